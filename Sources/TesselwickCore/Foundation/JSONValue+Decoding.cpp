@@ -1,0 +1,269 @@
+#include <charconv>
+#include <cmath>
+
+#include "Foundation/JSONValue.h"
+
+namespace tesselwick {
+namespace {
+
+// Strict RFC 8259 reader over UTF-8 bytes.
+class JSONReader {
+public:
+    explicit JSONReader(std::string_view bytes) : text_(bytes) {}
+
+    JSONValue readDocument() {
+        skipWhitespace();
+        JSONValue value = readValue(0);
+        skipWhitespace();
+        if (position_ != text_.size()) fail("Unexpected text after the JSON value");
+        return value;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string& what) const {
+        throw JSONDecodeError(what + " at byte " + std::to_string(position_) + ".");
+    }
+
+    bool atEnd() const { return position_ >= text_.size(); }
+    char peek() const { return atEnd() ? '\0' : text_[position_]; }
+
+    void skipWhitespace() {
+        while (!atEnd()) {
+            char c = text_[position_];
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+            ++position_;
+        }
+    }
+
+    void expectWord(std::string_view word) {
+        if (text_.substr(position_, word.size()) != word) fail("Not a JSON value");
+        position_ += word.size();
+    }
+
+    JSONValue readValue(int depth) {
+        if (depth > JSONValue::kMaxDecodeDepth) fail("JSON nested too deeply");
+        switch (peek()) {
+            case 'n': expectWord("null"); return nullptr;
+            case 't': expectWord("true"); return true;
+            case 'f': expectWord("false"); return false;
+            case '"': return readString();
+            case '[': return readArray(depth);
+            case '{': return readObject(depth);
+            default:
+                if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return readNumber();
+                fail(atEnd() ? "Unexpected end of JSON" : "Not a JSON value");
+        }
+    }
+
+    JSONValue readArray(int depth) {
+        ++position_;
+        JSONValue::Array elements;
+        skipWhitespace();
+        if (peek() == ']') {
+            ++position_;
+            return elements;
+        }
+        while (true) {
+            skipWhitespace();
+            elements.push_back(readValue(depth + 1));
+            skipWhitespace();
+            char c = peek();
+            ++position_;
+            if (c == ']') return elements;
+            if (c != ',') fail("Expected , or ] in an array");
+        }
+    }
+
+    JSONValue readObject(int depth) {
+        ++position_;
+        JSONValue::Object members;
+        skipWhitespace();
+        if (peek() == '}') {
+            ++position_;
+            return members;
+        }
+        while (true) {
+            skipWhitespace();
+            if (peek() != '"') fail("Expected a key in an object");
+            std::string key = readRawString();
+            skipWhitespace();
+            if (peek() != ':') fail("Expected : in an object");
+            ++position_;
+            skipWhitespace();
+            members.insert_or_assign(std::move(key), readValue(depth + 1));
+            skipWhitespace();
+            char c = peek();
+            ++position_;
+            if (c == '}') return members;
+            if (c != ',') fail("Expected , or } in an object");
+        }
+    }
+
+    JSONValue readNumber() {
+        std::size_t start = position_;
+        if (peek() == '-') ++position_;
+        if (peek() == '0') {
+            ++position_;
+        } else if (peek() >= '1' && peek() <= '9') {
+            while (isDigit(peek())) ++position_;
+        } else {
+            fail("Malformed number");
+        }
+        bool integral = true;
+        if (peek() == '.') {
+            integral = false;
+            ++position_;
+            if (!isDigit(peek())) fail("Malformed number");
+            while (isDigit(peek())) ++position_;
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            integral = false;
+            ++position_;
+            if (peek() == '+' || peek() == '-') ++position_;
+            if (!isDigit(peek())) fail("Malformed number");
+            while (isDigit(peek())) ++position_;
+        }
+        const char* first = text_.data() + start;
+        const char* last = text_.data() + position_;
+        if (integral) {
+            if (*first == '-') {
+                std::int64_t value;
+                auto [end, error] = std::from_chars(first, last, value);
+                if (error == std::errc() && end == last && value != 0) return JSONNumber::fromInt64(value);
+            } else {
+                std::uint64_t value;
+                auto [end, error] = std::from_chars(first, last, value);
+                if (error == std::errc() && end == last) return JSONNumber::fromUInt64(value);
+            }
+        }
+        double value;
+        auto [end, error] = std::from_chars(first, last, value);
+        if (end != last || (error != std::errc() && error != std::errc::result_out_of_range)) fail("Malformed number");
+        if (!std::isfinite(value) || error == std::errc::result_out_of_range) {
+            // Underflow reads as zero; overflow cannot be held.
+            if (std::isfinite(value) && std::fabs(value) < 1) return 0.0;
+            fail("Number out of range");
+        }
+        return value;
+    }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+    JSONValue readString() { return readRawString(); }
+
+    std::string readRawString() {
+        ++position_;  // opening quote
+        std::string out;
+        while (true) {
+            if (atEnd()) fail("Unterminated string");
+            unsigned char c = static_cast<unsigned char>(text_[position_]);
+            if (c == '"') {
+                ++position_;
+                return out;
+            }
+            if (c == '\\') {
+                ++position_;
+                readEscape(out);
+            } else if (c < 0x20) {
+                fail("Unescaped control character in a string");
+            } else if (c < 0x80) {
+                out.push_back(static_cast<char>(c));
+                ++position_;
+            } else {
+                copyUTF8Sequence(out);
+            }
+        }
+    }
+
+    void readEscape(std::string& out) {
+        char c = peek();
+        ++position_;
+        switch (c) {
+            case '"': out.push_back('"'); return;
+            case '\\': out.push_back('\\'); return;
+            case '/': out.push_back('/'); return;
+            case 'b': out.push_back('\b'); return;
+            case 'f': out.push_back('\f'); return;
+            case 'n': out.push_back('\n'); return;
+            case 'r': out.push_back('\r'); return;
+            case 't': out.push_back('\t'); return;
+            case 'u': break;
+            default: fail("Invalid escape in a string");
+        }
+        std::uint32_t scalar = readHex4();
+        if (scalar >= 0xD800 && scalar <= 0xDBFF) {
+            if (text_.substr(position_, 2) != "\\u") fail("Unpaired surrogate in a string");
+            position_ += 2;
+            std::uint32_t low = readHex4();
+            if (low < 0xDC00 || low > 0xDFFF) fail("Unpaired surrogate in a string");
+            scalar = 0x10000 + ((scalar - 0xD800) << 10) + (low - 0xDC00);
+        } else if (scalar >= 0xDC00 && scalar <= 0xDFFF) {
+            fail("Unpaired surrogate in a string");
+        }
+        appendUTF8(out, scalar);
+    }
+
+    std::uint32_t readHex4() {
+        if (position_ + 4 > text_.size()) fail("Invalid escape in a string");
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            char c = text_[position_++];
+            value <<= 4;
+            if (c >= '0' && c <= '9') value |= c - '0';
+            else if (c >= 'a' && c <= 'f') value |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') value |= c - 'A' + 10;
+            else fail("Invalid escape in a string");
+        }
+        return value;
+    }
+
+    static void appendUTF8(std::string& out, std::uint32_t scalar) {
+        if (scalar < 0x80) {
+            out.push_back(static_cast<char>(scalar));
+        } else if (scalar < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (scalar >> 6)));
+            out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
+        } else if (scalar < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (scalar >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (scalar >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((scalar >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
+        }
+    }
+
+    // Copies one well-formed multi-byte UTF-8 sequence; overlong forms,
+    // surrogates and values past U+10FFFF are refused.
+    void copyUTF8Sequence(std::string& out) {
+        auto byteAt = [this](std::size_t i) -> unsigned { return static_cast<unsigned char>(text_[i]); };
+        unsigned lead = byteAt(position_);
+        int length;
+        std::uint32_t scalar, minimum;
+        if (lead >= 0xC2 && lead <= 0xDF) { length = 2; scalar = lead & 0x1F; minimum = 0x80; }
+        else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; scalar = lead & 0x0F; minimum = 0x800; }
+        else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; scalar = lead & 0x07; minimum = 0x10000; }
+        else fail("Invalid UTF-8 in a string");
+        if (position_ + length > text_.size()) fail("Invalid UTF-8 in a string");
+        for (int i = 1; i < length; ++i) {
+            unsigned next = byteAt(position_ + i);
+            if ((next & 0xC0) != 0x80) fail("Invalid UTF-8 in a string");
+            scalar = (scalar << 6) | (next & 0x3F);
+        }
+        if (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF))
+            fail("Invalid UTF-8 in a string");
+        out.append(text_.substr(position_, length));
+        position_ += length;
+    }
+
+    std::string_view text_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace
+
+JSONValue JSONValue::decode(std::string_view bytes) { return JSONReader(bytes).readDocument(); }
+
+}  // namespace tesselwick

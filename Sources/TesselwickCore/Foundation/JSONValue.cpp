@@ -1,0 +1,124 @@
+#include "Foundation/JSONValue.h"
+
+#include <cmath>
+
+#include "Foundation/FNV1a.h"
+
+namespace tesselwick {
+
+JSONNumber JSONNumber::fromInt64(std::int64_t value) {
+    JSONNumber n(static_cast<double>(value));
+    n.form_ = Form::signedInt;
+    n.bits_ = static_cast<std::uint64_t>(value);
+    return n;
+}
+
+JSONNumber JSONNumber::fromUInt64(std::uint64_t value) {
+    JSONNumber n(static_cast<double>(value));
+    n.form_ = Form::unsignedInt;
+    n.bits_ = value;
+    return n;
+}
+
+std::optional<std::int64_t> JSONNumber::exactInt64() const {
+    if (form_ == Form::signedInt) return static_cast<std::int64_t>(bits_);
+    if (form_ == Form::unsignedInt && bits_ <= std::uint64_t(INT64_MAX)) return static_cast<std::int64_t>(bits_);
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> JSONNumber::exactUInt64() const {
+    if (form_ == Form::unsignedInt) return bits_;
+    if (form_ == Form::signedInt && static_cast<std::int64_t>(bits_) >= 0) return bits_;
+    return std::nullopt;
+}
+
+bool operator==(const JSONNumber& a, const JSONNumber& b) {
+    if (a.isExactInteger() && b.isExactInteger()) {
+        bool aNegative = a.form_ == JSONNumber::Form::signedInt && static_cast<std::int64_t>(a.bits_) < 0;
+        bool bNegative = b.form_ == JSONNumber::Form::signedInt && static_cast<std::int64_t>(b.bits_) < 0;
+        return aNegative == bNegative && a.bits_ == b.bits_;
+    }
+    return a.value_ == b.value_;
+}
+
+JSONValue::JSONValue(const std::optional<std::string>& text) {
+    if (text) storage_ = *text;
+}
+
+JSONValue::JSONValue(const std::optional<Date>& date) {
+    if (date) storage_ = date->iso8601();
+}
+
+JSONValue JSONValue::object(std::initializer_list<std::pair<std::string, JSONValue>> members) {
+    Object result;
+    for (const auto& [key, value] : members) result.insert_or_assign(key, value);
+    return result;
+}
+
+const JSONValue* JSONValue::operator[](std::string_view key) const {
+    const Object* members = objectValue();
+    if (!members) return nullptr;
+    auto found = members->find(key);
+    return found == members->end() ? nullptr : &found->second;
+}
+
+std::optional<std::string> JSONValue::stringValue() const {
+    if (auto text = std::get_if<std::string>(&storage_)) return *text;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> JSONValue::intValue() const {
+    const JSONNumber* n = numberValue();
+    if (!n) return std::nullopt;
+    double v = n->value();
+    if (!std::isfinite(v) || std::round(v) != v || std::fabs(v) >= 1e15) return std::nullopt;
+    return static_cast<std::int64_t>(v);
+}
+
+std::optional<std::uint64_t> JSONValue::uint64Value() const {
+    const JSONNumber* n = numberValue();
+    if (!n) return std::nullopt;
+    if (n->isExactInteger()) return n->exactUInt64();
+    double v = n->value();
+    if (!std::isfinite(v) || std::round(v) != v || v < 0 || v > 9007199254740992.0) return std::nullopt;
+    return static_cast<std::uint64_t>(v);
+}
+
+std::optional<double> JSONValue::doubleValue() const {
+    if (const JSONNumber* n = numberValue()) return n->value();
+    return std::nullopt;
+}
+
+std::optional<bool> JSONValue::boolValue() const {
+    if (auto flag = std::get_if<bool>(&storage_)) return *flag;
+    return std::nullopt;
+}
+
+}  // namespace tesselwick
+
+std::size_t std::hash<tesselwick::JSONValue>::operator()(const tesselwick::JSONValue& value) const noexcept {
+    using tesselwick::JSONValue;
+    std::size_t seed = static_cast<std::size_t>(value.kind()) * 0x9E3779B97F4A7C15ULL;
+    auto mix = [&seed](std::size_t h) { seed ^= h + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2); };
+    switch (value.kind()) {
+        case JSONValue::Kind::null: break;
+        case JSONValue::Kind::boolean: mix(*value.boolValue()); break;
+        case JSONValue::Kind::number: {
+            double v = value.numberValue()->value();
+            mix(std::hash<double>{}(v == 0 ? 0.0 : v));  // 0 and -0 are equal
+            break;
+        }
+        case JSONValue::Kind::string: mix(std::hash<std::string>{}(*value.stringValue())); break;
+        case JSONValue::Kind::array:
+            for (const auto& element : *value.arrayValue()) mix((*this)(element));
+            break;
+        case JSONValue::Kind::object:
+            // Members are kept sorted, so the order they were added in cannot show.
+            for (const auto& [key, member] : *value.objectValue()) {
+                mix(std::hash<std::string>{}(key));
+                mix((*this)(member));
+            }
+            break;
+    }
+    return seed;
+}

@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 
+#include <filesystem>
+
 namespace tesselwick {
 
 // lstat looks at the path as given; the record carries it standardized.
 std::optional<FileInfo> FileInfoReader::read(const std::string& path) const {
-    return readEntry(AT_FDCWD, path, standardizedPath(path));
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(path, error);
+    return readEntry(AT_FDCWD, path, standardizedPath(error ? path : absolute.string()));
 }
 
 }  // namespace tesselwick

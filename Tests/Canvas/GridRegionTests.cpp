@@ -3,35 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "BoardFixtures.h"
+#include "GridFixtures.h"
 
 using namespace tesselwick;
 using namespace tesselwick::testing;
-
-namespace {
-
-CanvasItem noteItem(Rect frame, std::optional<UUID> parent = std::nullopt) {
-    CanvasItem item;
-    item.id = UUID::random();
-    item.kind = ItemKind::note;
-    item.frame = frame;
-    item.parentID = parent;
-    item.text = "Note";
-    return item;
-}
-
-CanvasItem labelItem(Rect frame, std::optional<UUID> parent = std::nullopt) {
-    CanvasItem item = noteItem(frame, parent);
-    item.kind = ItemKind::label;
-    return item;
-}
-
-CanvasItem sized(CanvasItem item, double height) {
-    item.frame.size.height = height;
-    return item;
-}
-
-}  // namespace
 
 TEST(GridGeometry, WidthsAndColumns) {
     EXPECT_EQ(BoardDocument::gridWidth(1), 264);

@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "Foundation/JSONValue.h"
 
@@ -136,13 +137,15 @@ private:
                 if (error == std::errc() && end == last) return JSONNumber::fromUInt64(value);
             }
         }
-        double value;
+        double value = 0;
         auto [end, error] = std::from_chars(first, last, value);
-        if (end != last || (error != std::errc() && error != std::errc::result_out_of_range)) fail("Malformed number");
-        if (!std::isfinite(value) || error == std::errc::result_out_of_range) {
-            // Underflow reads as zero; overflow cannot be held.
-            if (std::isfinite(value) && std::fabs(value) < 1) return 0.0;
-            fail("Number out of range");
+        if (end != last) fail("Malformed number");
+        if (error == std::errc::result_out_of_range) {
+            // from_chars leaves the value alone here; strtod tells overflow from underflow.
+            value = std::strtod(std::string(first, last).c_str(), nullptr);
+            if (!std::isfinite(value)) fail("Number out of range");
+        } else if (error != std::errc()) {
+            fail("Malformed number");
         }
         return value;
     }

@@ -1,0 +1,55 @@
+#include "Platform/LocalFileInfoReader.h"
+
+#include <fcntl.h>
+
+#include "Platform/FileAttributes.h"
+#include "Platform/MediaPixelSize.h"
+#include "Platform/TypeIdentifiers.h"
+
+namespace tesselwick {
+
+namespace {
+
+std::string lastComponent(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const ContentType& contentTypeOf(FileAttributes::Kind kind, const std::string& extension) {
+    switch (kind) {
+        case FileAttributes::Kind::directory: return TypeIdentifiers::forDirectory(extension);
+        case FileAttributes::Kind::symbolicLink: return TypeIdentifiers::forSymbolicLink();
+        default: return TypeIdentifiers::forFile(extension);
+    }
+}
+
+}  // namespace
+
+std::optional<FileInfo> LocalFileInfoReader::readEntry(int directoryFD, const std::string& name,
+                                                       const std::string& path) const {
+    auto attributes = FileAttributes::read(directoryFD, name.c_str());
+    if (!attributes) return std::nullopt;
+
+    FileInfo info;
+    info.path = path;
+    info.name = lastComponent(path);
+    const std::string extension = pathExtension(info.name);
+    const ContentType& type = contentTypeOf(attributes->kind, extension);
+    const bool isDirectory = attributes->kind == FileAttributes::Kind::directory;
+    info.isDirectory = isDirectory;
+    info.isPackage = isDirectory && TypeIdentifiers::isPackageExtension(extension);
+    info.typeIdentifier = type.identifier;
+    info.category = fileCategoryOf(&type, info.isDirectory && !info.isPackage);
+    info.size = isDirectory ? 0 : attributes->size;
+    info.created = attributes->created;
+    info.modified = attributes->modified;
+    info.fileID = attributes->inode;
+    // A relative read has no tag call relative to a directory; the path serves.
+    info.tags = readFileTags(directoryFD == AT_FDCWD ? name.c_str() : path.c_str());
+    if (info.category == FileCategory::image || info.category == FileCategory::video) {
+        info.pixelSize = mediaPixelSize(directoryFD, name, info.category == FileCategory::image);
+    }
+    return info;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,62 @@
+#include "Canvas/BoardDocument.h"
+
+namespace tesselwick {
+
+namespace {
+
+const CanvasItem* lookUp(const ItemMap& items, const UUID& id) {
+    auto found = items.find(id);
+    return found == items.end() ? nullptr : &found->second;
+}
+
+std::optional<CanvasItem> copyOf(const CanvasItem* item) {
+    return item ? std::optional<CanvasItem>(*item) : std::nullopt;
+}
+
+bool sameState(const CanvasItem* a, const CanvasItem* b) { return a && b ? *a == *b : a == b; }
+
+}  // namespace
+
+void BoardDocument::beginGesture() {
+    gestureBase_ = items_;
+    gestureTouched_.clear();
+}
+
+void BoardDocument::live(const EditBody& body) {
+    Transaction transaction(items_);
+    body(transaction);
+    Edit edit = transaction.makeEdit("");
+    if (!edit.isEmpty()) apply(edit);
+}
+
+Edit BoardDocument::endGesture(std::string name) {
+    Edit edit{std::move(name), {}};
+    if (!gestureBase_) return edit;
+    for (const UUID& id : gestureTouched_) {
+        const CanvasItem* before = lookUp(*gestureBase_, id);
+        const CanvasItem* after = find(id);
+        if (sameState(before, after)) continue;
+        edit.changes.emplace(id, Edit::Change{copyOf(before), copyOf(after)});
+    }
+    gestureBase_.reset();
+    gestureTouched_.clear();
+    if (!edit.isEmpty()) pushUndo(edit);
+    return edit;
+}
+
+void BoardDocument::cancelGesture() {
+    if (!gestureBase_) return;
+    Edit restore;
+    for (const UUID& id : gestureTouched_) {
+        const CanvasItem* current = find(id);
+        const CanvasItem* base = lookUp(*gestureBase_, id);
+        if (sameState(current, base)) continue;
+        restore.changes.emplace(id, Edit::Change{copyOf(current), copyOf(base)});
+    }
+    // Closed before applying, so the restoring edit does not count as a step.
+    gestureBase_.reset();
+    gestureTouched_.clear();
+    if (!restore.changes.empty()) apply(restore);
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,131 @@
+#include "Canvas/BoardDocument.h"
+
+namespace tesselwick {
+
+std::vector<CanvasItem> BoardDocument::children(const UUID& id) const {
+    std::vector<CanvasItem> result;
+    auto entry = childrenByParent_.find(id);
+    if (entry == childrenByParent_.end()) return result;
+    for (const UUID& child : entry->second)
+        if (const CanvasItem* item = find(child)) result.push_back(*item);
+    return result;
+}
+
+std::vector<UUID> BoardDocument::descendants(const UUID& id) const {
+    std::vector<UUID> result;
+    // A damaged board may hold a parent cycle; each id is listed once at most
+    // and `id` never, so the walk always ends.
+    IDSet seen{id};
+    std::vector<UUID> stack;
+    auto pushChildren = [&](const UUID& parent) {
+        auto entry = childrenByParent_.find(parent);
+        if (entry == childrenByParent_.end()) return;
+        for (const UUID& child : entry->second)
+            if (seen.insert(child).second) stack.push_back(child);
+    };
+    pushChildren(id);
+    while (!stack.empty()) {
+        UUID next = stack.back();
+        stack.pop_back();
+        result.push_back(next);
+        pushChildren(next);
+    }
+    return result;
+}
+
+bool BoardDocument::isHidden(const UUID& id) const {
+    const CanvasItem* item = find(id);
+    if (!item || !item->parentID) return false;
+    std::optional<UUID> parent = item->parentID;
+    // Bounded, so a parent cycle cannot loop.
+    for (int step = 0; step < kMaxNestingDepth && parent; ++step) {
+        const CanvasItem* ancestor = find(*parent);
+        if (!ancestor) return false;
+        if (ancestor->isCollapsed) return true;
+        parent = ancestor->parentID;
+    }
+    return false;
+}
+
+int BoardDocument::depth(const UUID& id) const {
+    const CanvasItem* item = find(id);
+    if (!item || !item->parentID) return 0;
+    int count = 1;
+    const CanvasItem* ancestor = find(*item->parentID);
+    while (count < kMaxNestingDepth && ancestor && ancestor->parentID) {
+        ++count;
+        ancestor = find(*ancestor->parentID);
+    }
+    return count;
+}
+
+std::vector<CanvasItem> BoardDocument::visibleItems(const Rect& rect) const {
+    std::vector<CanvasItem> result;
+    for (const UUID& id : index_.query(rect)) {
+        const CanvasItem* item = find(id);
+        if (item && !isHidden(id)) result.push_back(*item);
+    }
+    return result;
+}
+
+std::vector<const CanvasItem*> BoardDocument::visibleCandidatesAt(Point point) const {
+    std::vector<const CanvasItem*> result;
+    for (const UUID& id : index_.query(point)) {
+        const CanvasItem* item = find(id);
+        if (item && !isHidden(id) && item->frame.contains(point)) result.push_back(item);
+    }
+    return result;
+}
+
+std::optional<CanvasItem> BoardDocument::hitTest(Point point) const {
+    const CanvasItem* best = nullptr;
+    for (const CanvasItem* candidate : visibleCandidatesAt(point)) {
+        if (!best) {
+            best = candidate;
+        } else if (candidate->kind == ItemKind::region) {
+            if (best->kind == ItemKind::region && depth(best->id) < depth(candidate->id)) best = candidate;
+        } else if (best->kind == ItemKind::region || best->z < candidate->z) {
+            best = candidate;
+        }
+    }
+    if (!best) return std::nullopt;
+    return *best;
+}
+
+std::optional<CanvasItem> BoardDocument::region(Point point, const IDSet& excluding) const {
+    IDSet excluded = excluding;
+    for (const UUID& id : excluding)
+        for (const UUID& inner : descendants(id)) excluded.insert(inner);
+    const CanvasItem* best = nullptr;
+    int bestDepth = 0;
+    for (const CanvasItem* candidate : visibleCandidatesAt(point)) {
+        if (candidate->kind != ItemKind::region || candidate->isCollapsed || excluded.contains(candidate->id))
+            continue;
+        int candidateDepth = depth(candidate->id);
+        if (!best || candidateDepth > bestDepth) {
+            best = candidate;
+            bestDepth = candidateDepth;
+        }
+    }
+    if (!best) return std::nullopt;
+    return *best;
+}
+
+std::optional<Rect> BoardDocument::contentBounds() const {
+    std::optional<Rect> bounds;
+    for (const auto& [id, item] : items_) {
+        if (!item.isSpatial() || isHidden(id)) continue;
+        bounds = bounds ? bounds->united(item.frame) : item.frame.standardized();
+    }
+    return bounds;
+}
+
+double BoardDocument::maxZ() const {
+    if (items_.empty()) return 0;
+    double highest = items_.begin()->second.z;
+    for (const auto& [id, item] : items_)
+        if (item.z > highest) highest = item.z;
+    return highest;
+}
+
+}  // namespace tesselwick

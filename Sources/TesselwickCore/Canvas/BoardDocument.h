@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Canvas/CanvasItem.h"
+#include "Canvas/Edit.h"
+#include "Canvas/SpatialIndex.h"
+#include "Canvas/Transaction.h"
+
+namespace tesselwick {
+
+// The open board in memory: its items with three indexes over them, the ids
+// changed since the last save, undo and redo, one change callback and the
+// state of a live gesture. Every change goes through `apply`. Used from one
+// thread only.
+class BoardDocument {
+public:
+    using ChangeCallback = std::function<void(const IDSet&)>;
+    using EditBody = std::function<void(Transaction&)>;
+
+    static constexpr double kIndexCellSize = 512;
+    static constexpr std::size_t kDefaultUndoLimit = 200;
+
+    // Enters the items in list order; nothing is dirty, no callback is called.
+    explicit BoardDocument(const std::vector<CanvasItem>& items = {});
+    BoardDocument(const BoardDocument&) = delete;
+    BoardDocument& operator=(const BoardDocument&) = delete;
+
+    // --- State (readable by all, changed only by apply) ---
+    const ItemMap& items() const { return items_; }
+    const SpatialIndex& index() const { return index_; }
+    const std::map<UUID, IDSet>& childrenByParent() const { return childrenByParent_; }
+    const std::unordered_map<std::string, UUID>& itemByPath() const { return itemByPath_; }
+    const IDSet& dirty() const { return dirty_; }
+    // nullptr when absent; valid until the next applied edit.
+    const CanvasItem* find(const UUID& id) const;
+    std::optional<CanvasItem> operator[](const UUID& id) const;
+
+    std::size_t undoLimit() const { return undoLimit_; }
+    void setUndoLimit(std::size_t limit) { undoLimit_ = limit; }
+    const ChangeCallback& onChange() const { return onChange_; }
+    void setOnChange(ChangeCallback callback) { onChange_ = std::move(callback); }
+
+    // --- Edits and history ---
+    // Runs `body` on a transaction over the current items and applies the
+    // resulting edit unless it is empty. Undoable edits go on the undo stack,
+    // trimmed to undoLimit, and empty the redo stack. Returns the edit, empty or not.
+    Edit perform(std::string name, const EditBody& body);
+    Edit perform(std::string name, bool undoable, const EditBody& body);
+    // Applies an edit, marks its ids dirty and calls the callback once. Records nothing.
+    void apply(const Edit& edit);
+    // Files an already applied edit for undo, without trimming.
+    void record(const Edit& edit);
+    void undo();
+    void redo();
+    bool canUndo() const { return !undoStack_.empty(); }
+    bool canRedo() const { return !redoStack_.empty(); }
+    std::optional<std::string> undoName() const;
+    std::optional<std::string> redoName() const;
+    // Strikes these ids from every edit of both stacks, dropping edits left empty.
+    void forgetHistory(const IDSet& ids);
+    // Returns the dirty ids and empties the set.
+    IDSet takeDirty();
+
+    // --- Gestures: live steps shown at once, recorded as one edit ---
+    void beginGesture();
+    void live(const EditBody& body);
+    Edit endGesture(std::string name);
+    void cancelGesture();
+    bool isInGesture() const { return gestureBase_.has_value(); }
+
+    // --- Queries over the committed items ---
+    static constexpr int kMaxNestingDepth = 64;
+    // In no particular order.
+    std::vector<CanvasItem> children(const UUID& id) const;
+    // Depth-first pre-order; `id` itself excluded; safe on a parent cycle.
+    std::vector<UUID> descendants(const UUID& id) const;
+    // Whether a collapsed region lies above the item.
+    bool isHidden(const UUID& id) const;
+    std::vector<CanvasItem> visibleItems(const Rect& rect) const;
+    // Any non-region beats every region; then the highest z; regions by depth.
+    std::optional<CanvasItem> hitTest(Point point) const;
+    // The number of regions above the item, at most kMaxNestingDepth.
+    int depth(const UUID& id) const;
+    // The innermost open region under the point, ignoring `excluding` and
+    // everything inside them.
+    std::optional<CanvasItem> region(Point point, const IDSet& excluding = {}) const;
+    std::optional<Rect> contentBounds() const;
+    double maxZ() const;
+
+private:
+    void insertIndexes(const CanvasItem& item);
+    void removeIndexes(const CanvasItem& item);
+    void pushUndo(Edit edit);
+    std::vector<const CanvasItem*> visibleCandidatesAt(Point point) const;
+
+    ItemMap items_;
+    SpatialIndex index_{kIndexCellSize};
+    std::map<UUID, IDSet> childrenByParent_;
+    std::unordered_map<std::string, UUID> itemByPath_;
+    IDSet dirty_;
+    std::deque<Edit> undoStack_;  // oldest first
+    std::deque<Edit> redoStack_;  // oldest first
+    std::size_t undoLimit_ = kDefaultUndoLimit;
+    ChangeCallback onChange_;
+    std::optional<ItemMap> gestureBase_;
+    IDSet gestureTouched_;
+};
+
+}  // namespace tesselwick

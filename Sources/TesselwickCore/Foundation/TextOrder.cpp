@@ -1,0 +1,99 @@
+#include "Foundation/TextOrder.h"
+
+#include <cstring>
+#include <memory>
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/ucol.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace tesselwick {
+
+namespace {
+
+bool isASCII(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+bool isValidUTF8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+struct CollatorCloser {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+
+// The POSIX locale's collation orders by case first; file names want the
+// language's own collation, so "C"/"POSIX" environments fall back to the root.
+const char* collationLocale() {
+    const icu::Locale& locale = icu::Locale::getDefault();
+    if (std::strcmp(locale.getVariant(), "POSIX") == 0) return "";
+    return locale.getName();
+}
+
+UCollator* makeCollator() {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(collationLocale(), &status);
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
+        collator = ucol_open("", &status);
+    }
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+    ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_TERTIARY, &status);
+    return collator;
+}
+
+// Comparing through one collator is safe from several threads.
+const UCollator* sharedCollator() {
+    static const std::unique_ptr<UCollator, CollatorCloser> collator(makeCollator());
+    return collator.get();
+}
+
+std::weak_ordering toOrdering(UCollationResult result) {
+    if (result == UCOL_LESS) return std::weak_ordering::less;
+    if (result == UCOL_GREATER) return std::weak_ordering::greater;
+    return std::weak_ordering::equivalent;
+}
+
+}  // namespace
+
+std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view b) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto result = ucol_strcollUTF8(sharedCollator(), a.data(), static_cast<int32_t>(a.size()),
+                                   b.data(), static_cast<int32_t>(b.size()), &status);
+    if (U_FAILURE(status)) return a <=> b;
+    return toOrdering(result);
+}
+
+std::string canonicalComposition(std::string_view text) {
+    if (isASCII(text) || !isValidUTF8(text)) return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::string(text);
+    std::string result;
+    icu::StringByteSink<std::string> sink(&result);
+    nfc->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
+                       nullptr, status);
+    if (U_FAILURE(status)) return std::string(text);
+    return result;
+}
+
+// UTF-8 byte order is code point order, so the composed forms compare as bytes.
+std::strong_ordering plainTextCompare(std::string_view a, std::string_view b) {
+    if (isASCII(a) && isASCII(b)) return a <=> b;
+    return canonicalComposition(a) <=> canonicalComposition(b);
+}
+
+}  // namespace tesselwick

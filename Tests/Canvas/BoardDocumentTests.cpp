@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include "BoardFixtures.h"
+
+using namespace tesselwick;
+using namespace tesselwick::testing;
+
+namespace {
+
+class BoardDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        region = regionItem(Rect(0, 0, 1000, 1000));
+        other = regionItem(Rect(2000, 0, 1000, 1000));
+        a = card(10, 10, region.id);
+        b = card(300, 10);
+        document = std::make_unique<BoardDocument>(std::vector<CanvasItem>{region, other, a, b});
+        document->setOnChange([this](const IDSet& ids) { notifications.push_back(ids); });
+    }
+
+    Rect frameOf(const CanvasItem& item) const { return document->find(item.id)->frame; }
+
+    CanvasItem region, other, a, b;
+    std::unique_ptr<BoardDocument> document;
+    std::vector<IDSet> notifications;
+};
+
+int undoDepth(BoardDocument& document) {
+    int count = 0;
+    while (document.canUndo()) {
+        document.undo();
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(BoardDocumentTest, InitEntersItemsQuietly) {
+    EXPECT_EQ(document->items().size(), 4u);
+    EXPECT_EQ(document->index().count(), 4u);
+    EXPECT_EQ(document->childrenByParent().at(region.id), IDSet({a.id}));
+    EXPECT_EQ(document->itemByPath().at(*a.path), a.id);
+    EXPECT_EQ(document->itemByPath().count(*region.text), 0u);
+    EXPECT_TRUE(document->dirty().empty());
+    EXPECT_FALSE(document->canUndo());
+    EXPECT_EQ(document->undoLimit(), 200u);
+    EXPECT_EQ((*document)[a.id], a);
+    EXPECT_FALSE((*document)[UUID::random()]);
+}
+
+TEST_F(BoardDocumentTest, PerformAppliesRecordsAndUndoes) {
+    Edit edit = document->perform("Move", moveBy(b.id, 50, 0));
+    ASSERT_EQ(edit.changes.size(), 1u);
+    EXPECT_EQ(edit.name, "Move");
+    EXPECT_EQ(frameOf(b), Rect(350, 10, 200, 214));
+    EXPECT_EQ(document->index().frame(b.id), Rect(350, 10, 200, 214));
+    EXPECT_EQ(document->dirty(), IDSet({b.id}));
+    EXPECT_EQ(notifications, std::vector<IDSet>{IDSet({b.id})});
+    EXPECT_EQ(document->undoName(), "Move");
+    EXPECT_FALSE(document->redoName());
+
+    document->undo();
+    EXPECT_EQ(frameOf(b), b.frame);
+    EXPECT_EQ(document->redoName(), "Move");
+    EXPECT_FALSE(document->canUndo());
+    document->redo();
+    EXPECT_EQ(frameOf(b), Rect(350, 10, 200, 214));
+    EXPECT_EQ(notifications.size(), 3u);
+    EXPECT_EQ(document->takeDirty(), IDSet({b.id}));
+    EXPECT_TRUE(document->dirty().empty());
+}
+
+TEST_F(BoardDocumentTest, NoOpEditsTouchNothing) {
+    document->perform("Move", moveBy(b.id, 50, 0));
+    document->undo();
+    document->takeDirty();
+    notifications.clear();
+
+    const std::pair<const char*, BoardDocument::EditBody> bodies[] = {
+        {"same value", [&](Transaction& t) { t.set(*document->find(b.id)); }},
+        {"create and remove", [](Transaction& t) {
+             CanvasItem fresh = card(0, 0);
+             t.set(fresh);
+             t.remove(fresh.id);
+         }},
+        {"remove missing", [](Transaction& t) { t.remove(UUID::random()); }},
+        {"nothing", [](Transaction&) {}},
+    };
+    for (const auto& [label, body] : bodies) {
+        SCOPED_TRACE(label);
+        Edit edit = document->perform("Nothing", body);
+        EXPECT_TRUE(edit.changes.empty());
+        EXPECT_EQ(edit.name, "Nothing");
+        EXPECT_TRUE(document->canRedo());
+        EXPECT_FALSE(document->canUndo());
+        EXPECT_TRUE(document->dirty().empty());
+        EXPECT_TRUE(notifications.empty());
+    }
+}
+
+TEST_F(BoardDocumentTest, PerformTrimsUndoToLimitButGesturesDoNot) {
+    for (int i = 1; i <= 201; ++i) document->perform("Move", moveBy(b.id, 1, 0));
+    EXPECT_EQ(undoDepth(*document), 200);
+    // The first move is gone from the history, so it stays.
+    EXPECT_EQ(frameOf(b), b.frame.offsetBy(1, 0));
+
+    for (int i = 1; i <= 201; ++i) {
+        document->beginGesture();
+        document->live(moveBy(a.id, 1, 0));
+        EXPECT_EQ(document->endGesture("Drag").changes.size(), 1u);
+    }
+    document->perform("Move", moveBy(b.id, 1, 0));  // the next perform trims
+    EXPECT_EQ(undoDepth(*document), 200);
+
+    for (int i = 1; i <= 201; ++i) {
+        document->beginGesture();
+        document->live(moveBy(a.id, 1, 0));
+        document->endGesture("Drag");
+    }
+    EXPECT_EQ(undoDepth(*document), 201);
+}
+
+TEST_F(BoardDocumentTest, RecordAndRedoDoNotTrim) {
+    document->setUndoLimit(2);
+    for (int i = 0; i < 3; ++i) {
+        CanvasItem before = *document->find(b.id);
+        CanvasItem after = before;
+        after.frame = before.frame.offsetBy(5, 0);
+        Edit step{"Step", {{b.id, {before, after}}}};
+        document->apply(step);
+        document->record(step);
+    }
+    document->record(Edit{"Empty", {}});
+    EXPECT_EQ(document->undoName(), "Step");
+    EXPECT_EQ(undoDepth(*document), 3);
+    EXPECT_EQ(frameOf(b), b.frame);
+
+    document->setUndoLimit(0);
+    document->perform("Move", moveBy(b.id, 1, 0));
+    EXPECT_FALSE(document->canUndo());
+    EXPECT_EQ(frameOf(b), b.frame.offsetBy(1, 0));
+}
+
+TEST_F(BoardDocumentTest, RedoSurvivesOnlyNonUndoableEdits) {
+    document->perform("Move", moveBy(b.id, 10, 0));
+    document->undo();
+    document->perform("Sync", false, moveBy(a.id, 10, 0));
+    EXPECT_TRUE(document->canRedo());
+    EXPECT_FALSE(document->canUndo());
+    document->perform("Move", moveBy(a.id, 10, 0));
+    EXPECT_FALSE(document->canRedo());
+}
+
+TEST_F(BoardDocumentTest, MovingBetweenRegionsNotifiesBothRegions) {
+    document->perform("Reparent", [&](Transaction& t) { t.update(a.id, [&](CanvasItem& item) { item.parentID = other.id; }); });
+    EXPECT_EQ(notifications.back(), IDSet({a.id, region.id, other.id}));
+    EXPECT_FALSE(document->childrenByParent().contains(region.id));
+    EXPECT_EQ(document->childrenByParent().at(other.id), IDSet({a.id}));
+}
+
+TEST_F(BoardDocumentTest, ApplyAlwaysCallsBackOnce) {
+    document->apply(Edit{"", {}});
+    EXPECT_EQ(notifications, std::vector<IDSet>{IDSet{}});
+    CanvasItem fresh = card(5000, 5000);
+    document->apply(Edit{"Add", {{fresh.id, {std::nullopt, fresh}}}});
+    EXPECT_EQ(notifications.size(), 2u);
+    EXPECT_EQ(document->index().query(Point{5001, 5001}), IDSet({fresh.id}));
+    EXPECT_FALSE(document->canUndo());
+}
+
+TEST_F(BoardDocumentTest, RemovingAndAddingKeepsIndexesInStep) {
+    CanvasItem connector = connectorItem(a.id, b.id);
+    document->perform("Edit", [&](Transaction& t) {
+        t.remove(a.id);
+        t.set(connector);
+    });
+    EXPECT_FALSE(document->find(a.id));
+    EXPECT_FALSE(document->childrenByParent().contains(region.id));
+    EXPECT_FALSE(document->itemByPath().contains(*a.path));
+    EXPECT_FALSE(document->index().frame(a.id));
+    EXPECT_FALSE(document->index().frame(connector.id));  // connectors are never indexed
+    document->undo();
+    EXPECT_EQ(document->find(a.id)->frame, a.frame);
+    EXPECT_EQ(document->itemByPath().at(*a.path), a.id);
+    EXPECT_FALSE(document->find(connector.id));
+}
+
+TEST_F(BoardDocumentTest, SharedPathMapsToLatestCard) {
+    CanvasItem twin = card(600, 600);
+    twin.path = b.path;
+    document->perform("Add", [&](Transaction& t) { t.set(twin); });
+    EXPECT_EQ(document->itemByPath().at(*b.path), twin.id);
+
+    document->perform("Remove", [&](Transaction& t) { t.remove(b.id); });  // not the mapped card
+    EXPECT_EQ(document->itemByPath().at(*b.path), twin.id);
+    document->undo();
+    // b came back last, so the path now maps to it; removing twin keeps that.
+    document->perform("Remove", [&](Transaction& t) { t.remove(twin.id); });
+    EXPECT_EQ(document->itemByPath().at(*b.path), b.id);
+    document->perform("Remove", [&](Transaction& t) { t.remove(b.id); });
+    EXPECT_FALSE(document->itemByPath().contains(*b.path));
+
+    // Removing the mapped card drops the entry although the other card stays.
+    BoardDocument pair({b, twin});
+    pair.perform("Remove", [&](Transaction& t) { t.remove(twin.id); });
+    EXPECT_TRUE(pair.find(b.id));
+    EXPECT_FALSE(pair.itemByPath().contains(*b.path));
+}
+
+TEST_F(BoardDocumentTest, EndGestureWithoutBeginDoesNothing) {
+    Edit edit = document->endGesture("Drag");
+    EXPECT_EQ(edit.name, "Drag");
+    EXPECT_TRUE(edit.changes.empty());
+    EXPECT_FALSE(document->canUndo());
+    EXPECT_TRUE(notifications.empty());
+    document->cancelGesture();
+    EXPECT_TRUE(notifications.empty());
+}
+
+TEST_F(BoardDocumentTest, GestureRecordsNetEffectOnce) {
+    document->beginGesture();
+    EXPECT_TRUE(document->isInGesture());
+    for (int i = 0; i < 5; ++i) document->live(moveBy(b.id, 10, 0));
+    document->perform("Tidy", false, moveBy(a.id, 0, 10));
+    EXPECT_FALSE(document->canUndo());
+    Edit edit = document->endGesture("Drag");
+    EXPECT_FALSE(document->isInGesture());
+    ASSERT_EQ(edit.changes.size(), 2u);
+    EXPECT_EQ(edit.changes.at(b.id).before->frame, b.frame);
+    EXPECT_EQ(edit.changes.at(b.id).after->frame, b.frame.offsetBy(50, 0));
+    EXPECT_EQ(notifications.size(), 6u);  // endGesture itself applies nothing
+    EXPECT_EQ(document->undoName(), "Drag");
+    document->undo();
+    EXPECT_EQ(frameOf(b), b.frame);
+    EXPECT_EQ(frameOf(a), a.frame);
+}
+
+TEST_F(BoardDocumentTest, GestureOutAndBackRecordsNothing) {
+    document->perform("Move", moveBy(b.id, 1, 0));
+    document->undo();
+    document->beginGesture();
+    document->live(moveBy(b.id, 100, 0));
+    document->live(moveBy(b.id, -100, 0));
+    EXPECT_TRUE(document->endGesture("Drag").changes.empty());
+    EXPECT_FALSE(document->canUndo());
+    EXPECT_TRUE(document->canRedo());
+}
+
+TEST_F(BoardDocumentTest, CancelGestureRestoresTouchedItems) {
+    CanvasItem c = card(900, 900);
+    document->perform("Add", [&](Transaction& t) { t.set(c); });
+    document->takeDirty();
+    notifications.clear();
+
+    document->beginGesture();
+    for (const UUID& id : {a.id, b.id, c.id}) document->live(moveBy(id, 30, 30));
+    document->cancelGesture();
+    EXPECT_FALSE(document->isInGesture());
+    EXPECT_EQ(frameOf(a), a.frame);
+    EXPECT_EQ(frameOf(b), b.frame);
+    EXPECT_EQ(frameOf(c), c.frame);
+    EXPECT_EQ(document->takeDirty(), IDSet({a.id, b.id, c.id}));
+    EXPECT_EQ(notifications.size(), 4u);  // three live steps, one restore
+    EXPECT_EQ(document->undoName(), "Add");
+    document->undo();
+    EXPECT_FALSE(document->canUndo());
+}
+
+TEST_F(BoardDocumentTest, GestureRestartsFromCurrentItems) {
+    document->beginGesture();
+    document->live(moveBy(b.id, 10, 0));
+    document->beginGesture();
+    document->live(moveBy(b.id, 10, 0));
+    Edit edit = document->endGesture("Drag");
+    EXPECT_EQ(edit.changes.at(b.id).before->frame, b.frame.offsetBy(10, 0));
+}
+
+TEST_F(BoardDocumentTest, ForgetHistoryStrikesIds) {
+    document->perform("Move B", moveBy(b.id, 10, 0));
+    document->perform("Move both", [&](Transaction& t) {
+        moveBy(a.id, 10, 0)(t);
+        moveBy(b.id, 10, 0)(t);
+    });
+    document->perform("Move A", moveBy(a.id, 10, 0));
+    document->undo();  // "Move A" goes to redo
+    document->forgetHistory({});
+    document->forgetHistory({b.id});
+    EXPECT_EQ(document->undoName(), "Move both");
+    EXPECT_EQ(document->redoName(), "Move A");
+    document->undo();
+    EXPECT_EQ(frameOf(a), a.frame);
+    EXPECT_EQ(frameOf(b), b.frame.offsetBy(20, 0));  // b's steps are no longer undone
+    EXPECT_FALSE(document->canUndo());
+
+    document->forgetHistory({a.id});
+    EXPECT_FALSE(document->canRedo());
+}
+
+TEST(Transaction, ReadsStagedStateOverSharedBase) {
+    CanvasItem a = card(0, 0), b = card(300, 0);
+    BoardDocument document({a, b});
+    document.perform("Edit", [&](Transaction& t) {
+        EXPECT_EQ(&t.base(), &document.items());
+        t.update(a.id, [](CanvasItem& item) { item.text = "one"; });
+        t.update(a.id, [](CanvasItem& item) { item.text = *item.text + " two"; });
+        EXPECT_EQ(t[a.id]->text, "one two");
+        EXPECT_FALSE(document.find(a.id)->text);  // base untouched
+
+        t.remove(b.id);
+        bool called = false;
+        t.update(b.id, [&](CanvasItem&) { called = true; });
+        t.update(UUID::random(), [&](CanvasItem&) { called = true; });
+        EXPECT_FALSE(called);
+        EXPECT_FALSE(t[b.id]);
+        EXPECT_EQ(t.pending().size(), 2u);
+    });
+    EXPECT_EQ(document.find(a.id)->text, "one two");
+    EXPECT_FALSE(document.find(b.id));
+}
+
+TEST(Edit, InverseAndEmptiness) {
+    CanvasItem a = card(0, 0);
+    CanvasItem moved = a;
+    moved.frame = moved.frame.offsetBy(1, 1);
+    Edit edit{"Move", {{a.id, {a, moved}}}};
+    Edit inverse = edit.inverse();
+    EXPECT_EQ(inverse.name, "Move");
+    EXPECT_EQ(inverse.changes.at(a.id).before, moved);
+    EXPECT_EQ(inverse.changes.at(a.id).after, a);
+    EXPECT_FALSE(edit.isEmpty());
+    EXPECT_TRUE((Edit{"", {}}).isEmpty());
+    EXPECT_TRUE((Edit{"", {{a.id, {a, a}}, {UUID::random(), {}}}}).isEmpty());
+}

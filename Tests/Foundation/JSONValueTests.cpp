@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "Foundation/JSONValue.h"
+
+using namespace tesselwick;
+
+namespace {
+
+TEST(JSONValueWriting, WritesCompactSortedJSON) {
+    struct Case {
+        const char* name;
+        JSONValue value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"integer", JSONValue(3), "3"},
+        {"whole double", JSONValue(2.0), "2"},
+        {"half", JSONValue(0.5), "0.5"},
+        {"negative zero", JSONValue(-0.0), "0"},
+        {"shortest double", JSONValue(0.1), "0.1"},
+        {"large exponent", JSONValue(1e300), "1e+300"},
+        {"uint64 max kept exactly", JSONValue(std::uint64_t(18446744073709551615ULL)), "18446744073709551615"},
+        {"int64 min kept exactly", JSONValue(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808"},
+        {"slash unescaped", JSONValue("/Users/a/b.txt"), "\"/Users/a/b.txt\""},
+        {"escapes", JSONValue(std::string("q\"b\\n\n\x01", 7)), "\"q\\\"b\\\\n\\n\\u0001\""},
+        {"non-ascii as is", JSONValue("Café ✓"), "\"Café ✓\""},
+        {"keys sorted at every depth",
+         JSONValue::object({{"b", 1}, {"a", JSONValue::array({JSONValue::object({{"y", 1}, {"x", 2}})})}}),
+         "{\"a\":[{\"x\":2,\"y\":1}],\"b\":1}"},
+        {"literals", JSONValue::array({nullptr, true, false}), "[null,true,false]"},
+        {"nan makes the whole document null", JSONValue::array({1, std::nan("")}), "null"},
+        {"infinity too", JSONValue::object({{"a", std::numeric_limits<double>::infinity()}}), "null"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.value.encoded(), c.expected) << c.name;
+}
+
+TEST(JSONValueWriting, EncodedOrThrowRefusesNonFiniteNumbers) {
+    EXPECT_THROW(JSONValue::array({-std::numeric_limits<double>::infinity()}).encodedOrThrow(), JSONEncodeError);
+    EXPECT_EQ(JSONValue::array({1.5}).encodedOrThrow(), "[1.5]");
+}
+
+TEST(JSONValueWriting, LaterKeyOfALiteralWins) {
+    EXPECT_EQ(JSONValue::object({{"a", 1}, {"a", 2}}).encoded(), "{\"a\":2}");
+}
+
+TEST(JSONValueWriting, OptionalTextAndDate) {
+    EXPECT_TRUE(JSONValue(std::optional<std::string>()).isNull());
+    EXPECT_EQ(JSONValue(std::optional<std::string>("")).stringValue(), "");
+    EXPECT_TRUE(JSONValue(std::optional<Date>()).isNull());
+    EXPECT_EQ(JSONValue(std::optional<Date>(Date{0.75})).stringValue(), "2001-01-01T00:00:00Z");
+    EXPECT_EQ(JSONValue(std::optional<Date>(Date::fromUnixTime(1700000000))).stringValue(), "2023-11-14T22:13:20Z");
+}
+
+TEST(JSONValueReading, AccessorsNeverConvertBetweenKinds) {
+    EXPECT_EQ(JSONValue(3.0).intValue(), 3);
+    EXPECT_EQ(JSONValue(2.5).intValue(), std::nullopt);
+    EXPECT_EQ(JSONValue(999999999999999.0).intValue(), 999999999999999);
+    EXPECT_EQ(JSONValue(-999999999999999.0).intValue(), -999999999999999);
+    EXPECT_EQ(JSONValue(1e15).intValue(), std::nullopt);
+    EXPECT_EQ(JSONValue(std::nan("")).intValue(), std::nullopt);
+    EXPECT_EQ(JSONValue(1).boolValue(), std::nullopt);
+    EXPECT_EQ(JSONValue(true).intValue(), std::nullopt);
+    EXPECT_EQ(JSONValue("true").boolValue(), std::nullopt);
+    EXPECT_EQ(JSONValue("3").intValue(), std::nullopt);
+    EXPECT_EQ(JSONValue::array({1})["a"], nullptr);
+    EXPECT_EQ(JSONValue("text")["a"], nullptr);
+    EXPECT_EQ(JSONValue::object({{"a", 1}})["b"], nullptr);
+    ASSERT_NE(JSONValue::object({{"a", 1}})["a"], nullptr);
+}
+
+TEST(JSONValueReading, UInt64ValueIsExactForIntegersAndBoundedForDoubles) {
+    EXPECT_EQ(JSONValue::decode("18446744073709551615").uint64Value(), 18446744073709551615ULL);
+    EXPECT_EQ(JSONValue::decode("9007199254740993").uint64Value(), 9007199254740993ULL);
+    EXPECT_EQ(JSONValue::decode("-1").uint64Value(), std::nullopt);
+    EXPECT_EQ(JSONValue(12.0).uint64Value(), 12u);
+    EXPECT_EQ(JSONValue(1e30).uint64Value(), std::nullopt);
+    EXPECT_EQ(JSONValue(0.5).uint64Value(), std::nullopt);
+}
+
+TEST(JSONValueDecoding, TopLevelScalarsAndContainers) {
+    EXPECT_EQ(JSONValue::decode("true"), JSONValue(true));
+    EXPECT_EQ(JSONValue::decode("1"), JSONValue(1.0));
+    EXPECT_EQ(JSONValue::decode("\"1\""), JSONValue("1"));
+    EXPECT_EQ(JSONValue::decode(" [ ] ").arrayValue()->size(), 0u);
+    EXPECT_EQ(JSONValue::decode("null"), JSONValue());
+    EXPECT_EQ(JSONValue::decode("-0.0"), JSONValue(0.0));
+    EXPECT_EQ(JSONValue::decode("1e-400"), JSONValue(0.0));
+    EXPECT_EQ(JSONValue::decode("\"\\u00e9\\ud83d\\ude00\\/\"").stringValue(), "é😀/");
+    EXPECT_EQ(JSONValue::decode("{\"a\":1,\"a\":2}"), JSONValue::object({{"a", 2}}));
+}
+
+TEST(JSONValueDecoding, RejectsMalformedInput) {
+    const char* bad[] = {
+        "", " ", "nul", "tru", "[1,]", "[1 2]", "{\"a\"}", "{\"a\":1,}", "{a:1}", "01", "1.", ".5",
+        "-", "1e", "+1", "\"abc", "\"\\x\"", "\"\\ud800\"", "\"\\udc00\"", "\"\\u12\"", "[1]x",
+        "1e400", "NaN", "Infinity", "\"tab\there\"",
+        "\"\xC3\"", "\"\xC0\xAF\"", "\"\xED\xA0\x80\"", "\"\xF5\x80\x80\x80\"",
+    };
+    for (const char* text : bad) EXPECT_THROW(JSONValue::decode(text), JSONDecodeError) << text;
+}
+
+TEST(JSONValueDecoding, DepthLimitRefusesHostileNesting) {
+    int limit = JSONValue::kMaxDecodeDepth;
+    std::string deepest = std::string(limit + 1, '[') + std::string(limit + 1, ']');
+    EXPECT_NO_THROW(JSONValue::decode(deepest));
+    std::string tooDeep = std::string(limit + 2, '[') + std::string(limit + 2, ']');
+    EXPECT_THROW(JSONValue::decode(tooDeep), JSONDecodeError);
+    // Far beyond the limit must fail cleanly rather than overflow the stack.
+    EXPECT_THROW(JSONValue::decode(std::string(1'000'000, '[')), JSONDecodeError);
+    EXPECT_THROW(JSONValue::decode(std::string(1'000'000, '{').insert(0, "")), JSONDecodeError);
+}
+
+TEST(JSONValueRoundTrip, EveryKindSurvivesWriteAndRead) {
+    JSONValue value = JSONValue::object({
+        {"null", nullptr},
+        {"bool", false},
+        {"int", -42},
+        {"fileID", std::uint64_t(18446744073709551000ULL)},
+        {"double", 1.0 / 3.0},
+        {"tiny", 5e-324},
+        {"huge", 1.7976931348623157e308},
+        {"text", "line\nbreak \"quoted\" \\ / é"},
+        {"array", JSONValue::array({1, "two", JSONValue::array({}), JSONValue::object({})})},
+    });
+    JSONValue decoded = JSONValue::decode(value.encoded());
+    EXPECT_EQ(decoded, value);
+    EXPECT_EQ(decoded["fileID"]->uint64Value(), 18446744073709551000ULL);
+    EXPECT_EQ(decoded["double"]->doubleValue(), 1.0 / 3.0);
+    EXPECT_EQ(decoded.encoded(), value.encoded());
+}
+
+TEST(JSONValueEquality, FollowsKindsAndNumbersAndHashesAlike) {
+    EXPECT_EQ(JSONValue(0.0), JSONValue(-0.0));
+    EXPECT_NE(JSONValue(std::nan("")), JSONValue(std::nan("")));
+    EXPECT_NE(JSONValue(1), JSONValue(true));
+    EXPECT_NE(JSONValue("1"), JSONValue(1));
+    EXPECT_EQ(JSONValue(3), JSONValue(3.0));
+    std::hash<JSONValue> hash;
+    EXPECT_EQ(hash(JSONValue(0.0)), hash(JSONValue(-0.0)));
+    EXPECT_EQ(hash(JSONValue(3)), hash(JSONValue(3.0)));
+    EXPECT_EQ(hash(JSONValue::object({{"a", 1}, {"b", 2}})), hash(JSONValue::object({{"b", 2}, {"a", 1}})));
+}
+
+}  // namespace

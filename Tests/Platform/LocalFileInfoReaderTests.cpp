@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+
+#include <vips/vips.h>
+
+#include "Files/FixtureTree.h"
+#include "Platform/LocalFileInfoReader.h"
+#include "Platform/MediaPixelSize.h"
+
+using namespace tesselwick;
+using tesselwick::testing::FixtureTree;
+
+namespace {
+
+std::optional<FileInfo> read(const std::string& path) { return LocalFileInfoReader().read(path); }
+
+// Writes a black JPEG whose EXIF carries `orientation`.
+void writeJPEG(const std::string& path, int width, int height, int orientation) {
+    VIPS_INIT("tests");
+    VipsImage* black = nullptr;
+    VipsImage* image = nullptr;
+    ASSERT_EQ(vips_black(&black, width, height, nullptr), 0);
+    // Metadata goes on a private copy: operation results are shared through the cache.
+    ASSERT_EQ(vips_copy(black, &image, nullptr), 0);
+    g_object_unref(black);
+    vips_image_set_int(image, VIPS_META_ORIENTATION, orientation);
+    ASSERT_EQ(vips_jpegsave(image, path.c_str(), nullptr), 0) << vips_error_buffer();
+    g_object_unref(image);
+}
+
+}  // namespace
+
+TEST(LocalFileInfoReaderTest, RegularFileAttributes) {
+    FixtureTree tree;
+    const std::string path = tree.file("docs/Report.Final.PDF", "12345");
+    struct stat status {};
+    ASSERT_EQ(lstat(path.c_str(), &status), 0);
+
+    auto info = read(tree.root() + "/docs/./../docs/Report.Final.PDF");
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->path, path);
+    EXPECT_EQ(info->name, "Report.Final.PDF");
+    EXPECT_EQ(info->typeIdentifier, "com.adobe.pdf");
+    EXPECT_EQ(info->category, FileCategory::pdf);
+    EXPECT_EQ(info->size, 5);
+    EXPECT_EQ(info->fileID, status.st_ino);
+    ASSERT_TRUE(info->modified.has_value());
+    EXPECT_NEAR(info->modified->unixTime(), status.st_mtim.tv_sec + status.st_mtim.tv_nsec / 1e9, 1e-6);
+    EXPECT_FALSE(info->isDirectory);
+    EXPECT_FALSE(info->isPackage);
+    EXPECT_TRUE(info->tags.empty());
+    EXPECT_FALSE(info->pixelSize.has_value());
+    EXPECT_EQ(info->parentFolder(), "docs");
+}
+
+TEST(LocalFileInfoReaderTest, FoldersLinksAndMissingFiles) {
+    FixtureTree tree;
+    tree.file("dir/inner.txt", "many bytes here");
+    tree.file("plain");
+    tree.symlink(tree.path("dir"), "link");
+
+    auto folder = read(tree.path("dir"));
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_TRUE(folder->isDirectory);
+    EXPECT_EQ(folder->size, 0);
+    EXPECT_EQ(folder->category, FileCategory::folder);
+    EXPECT_EQ(folder->typeIdentifier, "public.folder");
+
+    auto link = read(tree.path("link"));
+    ASSERT_TRUE(link.has_value());
+    EXPECT_FALSE(link->isDirectory);
+    EXPECT_EQ(link->category, FileCategory::other);
+    struct stat status {};
+    ASSERT_EQ(lstat(tree.path("link").c_str(), &status), 0);
+    EXPECT_EQ(link->fileID, status.st_ino);  // the link's own inode
+
+    auto plain = read(tree.path("plain"));
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->typeIdentifier, "public.data");
+    EXPECT_EQ(plain->category, FileCategory::other);
+
+    EXPECT_FALSE(read(tree.path("missing.txt")).has_value());
+}
+
+TEST(LocalFileInfoReaderTest, TagsComeFromTheXDGAttributeInOrder) {
+    FixtureTree tree;
+    const std::string path = tree.file("tagged.txt");
+    const std::string value = "Red,Work Stuff,,Blue";
+    if (setxattr(path.c_str(), "user.xdg.tags", value.data(), value.size(), 0) != 0) {
+        GTEST_SKIP() << "user extended attributes unsupported here (errno " << errno << ")";
+    }
+    EXPECT_EQ(read(path)->tags, (std::vector<std::string>{"Red", "Work Stuff", "Blue"}));
+
+    std::string large;
+    for (int i = 0; i < 200; ++i) large += "tag" + std::to_string(i) + ",";
+    ASSERT_EQ(setxattr(path.c_str(), "user.xdg.tags", large.data(), large.size(), 0), 0);
+    auto tags = read(path)->tags;
+    ASSERT_EQ(tags.size(), 200u);
+    EXPECT_EQ(tags.back(), "tag199");
+}
+
+TEST(LocalFileInfoReaderTest, ImagePixelSizesAreUprightFromTheHeader) {
+    FixtureTree tree;
+    struct Case {
+        int orientation;
+        Size expected;
+    };
+    const Case cases[] = {{1, {40, 30}}, {3, {40, 30}}, {6, {30, 40}}, {8, {30, 40}}};
+    for (const auto& c : cases) {
+        const std::string path = tree.path("o" + std::to_string(c.orientation) + ".jpg");
+        writeJPEG(path, 40, 30, c.orientation);
+        auto info = read(path);
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->category, FileCategory::image);
+        EXPECT_EQ(info->pixelSize, c.expected) << "orientation " << c.orientation;
+    }
+}
+
+TEST(LocalFileInfoReaderTest, NoPixelSizeWithoutARegularReadableImage) {
+    FixtureTree tree;
+    writeJPEG(tree.path("real.jpg"), 8, 6, 1);
+    tree.file("broken.jpg", "not an image at all");
+    tree.file("clip.mp4", "not read: no metadata index here");
+    tree.fifo("pipe.png");
+    tree.symlink(tree.path("real.jpg"), "link.jpg");
+
+    EXPECT_EQ(read(tree.path("real.jpg"))->pixelSize, (Size{8, 6}));
+    for (const char* name : {"broken.jpg", "clip.mp4", "pipe.png", "link.jpg"}) {
+        auto info = read(tree.path(name));
+        ASSERT_TRUE(info.has_value()) << name;
+        EXPECT_FALSE(info->pixelSize.has_value()) << name;
+    }
+    EXPECT_EQ(read(tree.path("pipe.png"))->category, FileCategory::image);
+    // Opening the link itself is refused even when asked directly.
+    EXPECT_FALSE(mediaPixelSize(AT_FDCWD, tree.path("link.jpg"), true).has_value());
+    EXPECT_FALSE(mediaPixelSize(AT_FDCWD, tree.path("real.jpg"), false).has_value());
+}

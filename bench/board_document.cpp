@@ -1,0 +1,105 @@
+// Spatial index queries and document edits on a board of 20,000 cards.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "Canvas/BoardDocument.h"
+
+using namespace tesselwick;
+
+namespace {
+
+constexpr int kCards = 20000;
+constexpr int kColumns = 141;  // about square
+
+std::vector<CanvasItem> cardGrid() {
+    std::vector<CanvasItem> cards;
+    cards.reserve(kCards);
+    for (int i = 0; i < kCards; ++i) {
+        Point origin{(i % kColumns) * 220.0, (i / kColumns) * 234.0};
+        cards.push_back(CanvasItem::file("/bench/file" + std::to_string(i), origin, CanvasItem::fileCardSize));
+    }
+    return cards;
+}
+
+SpatialIndex indexOf(const std::vector<CanvasItem>& cards) {
+    SpatialIndex index(BoardDocument::kIndexCellSize);
+    for (const CanvasItem& card : cards) index.insert(card.id, card.frame);
+    return index;
+}
+
+void BM_VisibleRectQuery(benchmark::State& state) {
+    std::vector<CanvasItem> cards = cardGrid();
+    SpatialIndex index = indexOf(cards);
+    // A 1440 × 900 view at zoom 1 / zoom, walked across the board.
+    double zoom = 1.0 / static_cast<double>(state.range(0));
+    Size visible{1440 / zoom, 900 / zoom};
+    double x = 0;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        auto ids = index.query(Rect(Point{x, x * 0.6}, visible));
+        found += ids.size();
+        benchmark::DoNotOptimize(ids);
+        x = x > 25000 ? 0 : x + 397;
+    }
+    state.counters["ids/query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_VisibleRectQuery)->Arg(1)->Arg(4)->Arg(16);
+
+void BM_PointQuery(benchmark::State& state) {
+    std::vector<CanvasItem> cards = cardGrid();
+    SpatialIndex index = indexOf(cards);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(index.query(cards[i].frame.center()));
+        i = (i + 7919) % cards.size();
+    }
+}
+BENCHMARK(BM_PointQuery);
+
+void BM_DocumentHitTest(benchmark::State& state) {
+    std::vector<CanvasItem> cards = cardGrid();
+    BoardDocument document(cards);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(document.hitTest(cards[i].frame.center()));
+        i = (i + 7919) % cards.size();
+    }
+}
+BENCHMARK(BM_DocumentHitTest);
+
+// One undoable move of one card, as a drag step or a nudge would make.
+void BM_PerformMoveOneCard(benchmark::State& state) {
+    std::vector<CanvasItem> cards = cardGrid();
+    BoardDocument document(cards);
+    document.setOnChange([](const IDSet& ids) { benchmark::DoNotOptimize(ids.size()); });
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const UUID& id = cards[i].id;
+        document.perform("Move", [&](Transaction& t) {
+            t.update(id, [](CanvasItem& item) { item.frame = item.frame.offsetBy(3, 0); });
+        });
+        i = (i + 7919) % cards.size();
+    }
+}
+BENCHMARK(BM_PerformMoveOneCard);
+
+// Moving a 100-card selection in one edit.
+void BM_PerformMoveHundredCards(benchmark::State& state) {
+    std::vector<CanvasItem> cards = cardGrid();
+    BoardDocument document(cards);
+    std::size_t start = 0;
+    for (auto _ : state) {
+        document.perform("Move", [&](Transaction& t) {
+            for (std::size_t k = 0; k < 100; ++k)
+                t.update(cards[(start + k) % cards.size()].id,
+                         [](CanvasItem& item) { item.frame = item.frame.offsetBy(3, 3); });
+        });
+        start = (start + 977) % cards.size();
+    }
+}
+BENCHMARK(BM_PerformMoveHundredCards);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -24,7 +24,7 @@ TEST(AISortingSettingsTest, WritesEveryKeyAndRoundTrips) {
 TEST(AISortingSettingsTest, ReadsMatchesByTheirStoredText) {
     for (auto match : {AISortRule::Match::fileType, AISortRule::Match::nameContains,
                        AISortRule::Match::folderContains}) {
-        EXPECT_EQ(parseAISortRuleMatch(text(match)), match);
+        EXPECT_EQ(parseAISortRuleMatch(aiSortRuleMatchText(match)), match);
     }
     EXPECT_EQ(parseAISortRuleMatch("FileType"), std::nullopt);
 }

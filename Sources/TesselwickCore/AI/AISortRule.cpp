@@ -1,10 +1,10 @@
 #include "AI/AISortRule.h"
 
-#include "Persistence/StoredJSON.h"
+#include "Canvas/JSONObjectReader.h"
 
 namespace tesselwick {
 
-std::string_view text(AISortRule::Match match) {
+std::string_view aiSortRuleMatchText(AISortRule::Match match) {
     switch (match) {
         case AISortRule::Match::fileType: return "fileType";
         case AISortRule::Match::nameContains: return "nameContains";
@@ -16,7 +16,7 @@ std::string_view text(AISortRule::Match match) {
 std::optional<AISortRule::Match> parseAISortRuleMatch(std::string_view text) {
     for (auto match : {AISortRule::Match::fileType, AISortRule::Match::nameContains,
                        AISortRule::Match::folderContains}) {
-        if (tesselwick::text(match) == text) return match;
+        if (aiSortRuleMatchText(match) == text) return match;
     }
     return std::nullopt;
 }
@@ -24,7 +24,7 @@ std::optional<AISortRule::Match> parseAISortRuleMatch(std::string_view text) {
 JSONValue AISortRule::json() const {
     JSONValue::Object object{
         {"id", id.text()},
-        {"match", text(match)},
+        {"match", aiSortRuleMatchText(match)},
         {"value", value},
     };
     if (destination) object["destination"] = destination->text();
@@ -32,13 +32,14 @@ JSONValue AISortRule::json() const {
 }
 
 AISortRule AISortRule::fromJSON(const JSONValue& json) {
+    JSONObjectReader reader(json, "AISortRule");
     AISortRule rule;
-    rule.id = storedjson::requiredUUID(json, "id");
-    std::optional<Match> match = parseAISortRuleMatch(storedjson::requiredText(json, "match"));
-    if (!match) throw JSONDecodeError("\"match\" is not a rule match");
+    rule.id = reader.uuid("id");
+    std::optional<Match> match = parseAISortRuleMatch(reader.text("match"));
+    if (!match) reader.fail("match", "unknown value");
     rule.match = *match;
-    rule.value = storedjson::requiredText(json, "value");
-    rule.destination = storedjson::optionalUUID(json, "destination");
+    rule.value = reader.text("value");
+    rule.destination = reader.optionalUUID("destination");
     return rule;
 }
 

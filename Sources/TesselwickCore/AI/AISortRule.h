@@ -26,7 +26,7 @@ struct AISortRule {
     friend bool operator==(const AISortRule&, const AISortRule&) = default;
 };
 
-std::string_view text(AISortRule::Match match);
+std::string_view aiSortRuleMatchText(AISortRule::Match match);
 std::optional<AISortRule::Match> parseAISortRuleMatch(std::string_view text);
 
 }  // namespace tesselwick

@@ -1,6 +1,6 @@
 #include "AI/AISortingSettings.h"
 
-#include "Persistence/StoredJSON.h"
+#include "Canvas/JSONObjectReader.h"
 
 namespace tesselwick {
 
@@ -12,9 +12,12 @@ JSONValue AISortingSettings::json() const {
 }
 
 AISortingSettings AISortingSettings::fromJSON(const JSONValue& json) {
+    JSONObjectReader reader(json, "AISortingSettings");
     AISortingSettings settings;
-    settings.onlyInbox = storedjson::requiredBool(json, "onlyInbox");
-    for (const JSONValue& rule : storedjson::requiredArray(json, "rules")) {
+    settings.onlyInbox = reader.boolean("onlyInbox");
+    const JSONValue::Array* rules = reader.required("rules").arrayValue();
+    if (!rules) reader.fail("rules", "expected an array");
+    for (const JSONValue& rule : *rules) {
         settings.rules.push_back(AISortRule::fromJSON(rule));
     }
     return settings;

@@ -1,5 +1,6 @@
 // tesselwick-mcp: relays JSON-RPC messages, one per line on standard input, to the app's
 // loopback MCP endpoint, and writes each answer as one line to standard output.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,19 @@ BridgeSettings::Environment processEnvironment() {
     environment.emplace(std::string(*entry, static_cast<size_t>(equals - *entry)), std::string(equals + 1));
   }
   return environment;
+}
+
+// A standard descriptor the parent left closed would be the next one opened, and libcurl's
+// own sockets would then be read as input or written with answers. Hold it on /dev/null.
+void holdStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
 }
 
 // Reads what standard input holds now and relays every whole line. Returns false at its end.
@@ -62,6 +76,7 @@ int relayUntilInputEnds(const BridgeSettings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  holdStandardDescriptors();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   BridgeSettings settings;
   try {

@@ -34,13 +34,17 @@ void closeFD(int& fd) {
 }  // namespace
 
 BridgeProcess::BridgeProcess(const std::vector<std::string>& arguments,
-                             const std::map<std::string, std::string>& environment) {
+                             const std::map<std::string, std::string>& environment, Input inputMode) {
   // A bridge that exits early must not end the test through a write to its input.
   ::signal(SIGPIPE, SIG_IGN);
   Pipe input, output, error;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input.read, STDIN_FILENO);
+  if (inputMode == Input::closed) {
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, input.read, STDIN_FILENO);
+  }
   posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, error.write, STDERR_FILENO);
 

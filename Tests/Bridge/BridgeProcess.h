@@ -21,7 +21,10 @@ class BridgeProcess {
     std::string error;
   };
 
-  BridgeProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment);
+  enum class Input { pipe, closed };
+
+  BridgeProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+                Input input = Input::pipe);
   ~BridgeProcess();
   BridgeProcess(const BridgeProcess&) = delete;
   BridgeProcess& operator=(const BridgeProcess&) = delete;

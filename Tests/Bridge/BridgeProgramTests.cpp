@@ -165,6 +165,16 @@ TEST(BridgeProgramTest, BlankLinesAreSkippedAndTheLastLineNeedsNoLineFeed) {
   EXPECT_EQ(linesOf(outcome.output).size(), 2u);
 }
 
+// libcurl's sockets must not take the place of a standard descriptor left closed.
+TEST(BridgeProgramTest, ClosedStandardInputIsTheEndOfInput) {
+  LoopbackServer server(idEcho);
+  BridgeProcess bridge({}, environmentFor(server.port()), BridgeProcess::Input::closed);
+  const auto outcome = bridge.finish();
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(server.requests().size(), 0u);
+}
+
 TEST(BridgeProgramTest, SessionIdHandedBackIsSentOnLaterRequests) {
   std::mutex mutex;
   std::map<std::string, CannedReply> replies = {

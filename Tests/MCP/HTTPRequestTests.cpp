@@ -24,6 +24,8 @@ struct ParseCase {
     std::size_t maxBodyBytes = kBodyLimit;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
+
 ParseCase withConsumed(ParseCase c) {
     if (c.expected.kind == Parse::Kind::complete) c.expected.consumed = c.data.size();
     c.data += c.tail;

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 namespace tesselwick {
@@ -36,6 +39,37 @@ std::vector<std::string> splitTags(std::string_view text) {
 
 constexpr const char* kTagsAttribute = "user.xdg.tags";
 
+// getxattrat (Linux 6.13) reads an attribute relative to an open directory,
+// so a scan neither walks the whole path again nor passes through a link
+// swapped in above the entry. Older kernels answer ENOSYS; lgetxattr on the
+// path serves there.
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr long kGetXattrAt = 464;
+#else
+constexpr long kGetXattrAt = -1;
+#endif
+
+struct XattrArguments {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+
+std::atomic<bool> relativeReadUnsupported{kGetXattrAt < 0};
+
+// Like lgetxattr; -1 with ENOSYS when the kernel has no relative read.
+ssize_t getTagsAttribute(int directoryFD, const char* name, char* buffer, std::size_t size) {
+    if (relativeReadUnsupported.load(std::memory_order_relaxed)) {
+        errno = ENOSYS;
+        return -1;
+    }
+    XattrArguments arguments{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
+    long length = syscall(kGetXattrAt, directoryFD, name, AT_SYMLINK_NOFOLLOW, kTagsAttribute,
+                          &arguments, sizeof arguments);
+    if (length < 0 && errno == ENOSYS) relativeReadUnsupported.store(true, std::memory_order_relaxed);
+    return length;
+}
+
 }  // namespace
 
 std::optional<FileAttributes> FileAttributes::read(int directoryFD, const char* name) {
@@ -53,17 +87,22 @@ std::optional<FileAttributes> FileAttributes::read(int directoryFD, const char* 
     return attributes;
 }
 
-std::vector<std::string> readFileTags(const char* path) {
+std::vector<std::string> readFileTags(int directoryFD, const char* name, const char* path) {
+    auto get = [&](char* buffer, std::size_t size) -> ssize_t {
+        ssize_t length = getTagsAttribute(directoryFD, name, buffer, size);
+        if (length < 0 && errno == ENOSYS) length = lgetxattr(path, kTagsAttribute, buffer, size);
+        return length;
+    };
     std::array<char, 512> small;
-    ssize_t length = lgetxattr(path, kTagsAttribute, small.data(), small.size());
+    ssize_t length = get(small.data(), small.size());
     if (length >= 0) return splitTags(std::string_view(small.data(), static_cast<std::size_t>(length)));
     if (errno != ERANGE) return {};
     // Larger than the first buffer: ask for the size; it may change between calls.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        ssize_t needed = lgetxattr(path, kTagsAttribute, nullptr, 0);
+        ssize_t needed = get(nullptr, 0);
         if (needed <= 0) return {};
         std::string buffer(static_cast<std::size_t>(needed), '\0');
-        length = lgetxattr(path, kTagsAttribute, buffer.data(), buffer.size());
+        length = get(buffer.data(), buffer.size());
         if (length >= 0) return splitTags(std::string_view(buffer.data(), static_cast<std::size_t>(length)));
         if (errno != ERANGE) return {};
     }

@@ -24,8 +24,9 @@ struct FileAttributes {
 };
 
 // The tag names in the "user.xdg.tags" extended attribute, comma-separated, in
-// their stored order; empty when there are none. The attribute of a symbolic
-// link itself is read, never its target's.
-std::vector<std::string> readFileTags(const char* path);
+// their stored order; empty when there are none. Reads `name` in the open
+// directory `directoryFD`, or `path` where the kernel can't read relative to a
+// directory. The attribute of a symbolic link itself is read, never its target's.
+std::vector<std::string> readFileTags(int directoryFD, const char* name, const char* path);
 
 }  // namespace tesselwick

@@ -44,8 +44,7 @@ std::optional<FileInfo> LocalFileInfoReader::readEntry(int directoryFD, const st
     info.created = attributes->created;
     info.modified = attributes->modified;
     info.fileID = attributes->inode;
-    // A relative read has no tag call relative to a directory; the path serves.
-    info.tags = readFileTags(directoryFD == AT_FDCWD ? name.c_str() : path.c_str());
+    info.tags = readFileTags(directoryFD, name.c_str(), directoryFD == AT_FDCWD ? name.c_str() : path.c_str());
     if (info.category == FileCategory::image || info.category == FileCategory::video) {
         info.pixelSize = mediaPixelSize(directoryFD, name, info.category == FileCategory::image);
     }

@@ -1,5 +1,6 @@
 #include "Platform/TypeIdentifiers.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -183,7 +184,9 @@ std::string asciiLowercased(std::string_view text) {
 const ContentType* forExtension(std::string_view extension) {
     if (extension.empty()) return nullptr;
     const auto& byExtension = table().byExtension;
-    auto found = byExtension.find(asciiLowercased(extension));
+    const bool lowercase =
+        std::none_of(extension.begin(), extension.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    auto found = lowercase ? byExtension.find(extension) : byExtension.find(asciiLowercased(extension));
     return found == byExtension.end() ? nullptr : found->second;
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -180,4 +181,22 @@ TEST(FolderScannerTest, UnreadableSubfoldersArePassedOver) {
     std::filesystem::permissions(tree.path("locked"), std::filesystem::perms::owner_all);
     EXPECT_THAT(relativePaths(tree, result), ElementsAre("open.txt"));
     EXPECT_TRUE(result.accessible);
+}
+
+TEST(FolderScannerTest, EntriesCarryTheirAttributesAndTags) {
+    FixtureTree tree;
+    const std::string path = tree.file("sub/notes.md", "hello");
+    const std::string tags = "Blue,Green";
+    if (setxattr(path.c_str(), "user.xdg.tags", tags.data(), tags.size(), 0) != 0) {
+        GTEST_SKIP() << "user extended attributes unsupported here";
+    }
+    auto result = scan(tree.root(), true);
+    ASSERT_EQ(result.files.size(), 1u);
+    const FileInfo& info = result.files[0];
+    EXPECT_EQ(info.path, path);
+    EXPECT_EQ(info.parentFolder(), "sub");
+    EXPECT_EQ(info.size, 5);
+    EXPECT_EQ(info.category, FileCategory::text);
+    EXPECT_EQ(info.tags, (std::vector<std::string>{"Blue", "Green"}));
+    EXPECT_EQ(info, *LocalFileInfoReader().read(path));
 }

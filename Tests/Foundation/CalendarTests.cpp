@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "Foundation/Calendar.h"
 #include "Foundation/DateFormatter.h"
 

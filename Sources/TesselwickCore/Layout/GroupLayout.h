@@ -8,6 +8,9 @@
 #include "Foundation/Point.h"
 #include "Foundation/Rect.h"
 #include "Foundation/Size.h"
+#include "Foundation/UUID.h"
+#include "Layout/LayoutGroup.h"
+#include "Layout/LayoutResult.h"
 
 namespace tesselwick {
 
@@ -45,6 +48,12 @@ double columnX(int column, double regionMinX);
 // The nearest spot for `rect` that keeps `clearance` from every obstacle; `rect`
 // itself when it overlaps none.
 Rect nearestFreeRect(const Rect& rect, std::span<const Rect> obstacles, double clearance);
+
+// Packs each group with members into a region, arranges the regions (near
+// their anchors when every group has one, else on shelves) and moves the whole
+// so that its top-left lands on `at`. Cards without a size get cardSize.
+LayoutResult layout(std::span<const LayoutGroup> groups, const std::unordered_map<UUID, Size>& sizes,
+                    Point at);
 
 // Steps of arranging regions; public so each can be checked on its own.
 // Rows of regions, wrapping at a width near the square of their total area.

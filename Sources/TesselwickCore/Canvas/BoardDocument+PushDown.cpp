@@ -14,22 +14,24 @@ constexpr int kPushCap = 200;           // most rectangles taken in one call
 
 void BoardDocument::pushDown(const Rect& below, double newBottom, const std::optional<UUID>& parent,
                              const UUID& excluding, const IDSet& preserving, Transaction& transaction) const {
+    // Candidates come from the committed table, so items created in this
+    // transaction never move; their parent is read through the transaction.
+    // Parents don't change during the push, so the siblings are gathered once.
+    std::vector<UUID> siblings;
+    for (const auto& [id, item] : items_) {
+        if (item.kind == ItemKind::connector || id == excluding || preserving.contains(id)) continue;
+        const CanvasItem* current = transaction.find(id);
+        std::optional<UUID> currentParent = current ? current->parentID : std::nullopt;
+        if (currentParent == parent) siblings.push_back(id);
+    }
     std::vector<Rect> stack{Rect(below.minX(), below.minY(), below.width(), newBottom - below.minY())};
-    IDSet moved{excluding};
+    IDSet moved;
     for (int taken = 0; taken < kPushCap && !stack.empty(); ++taken) {
         Rect pusher = stack.back();
         stack.pop_back();
         Rect reach = pusher.insetBy(0, -kPushReach);
-        // Candidates come from the committed table, so items created in this
-        // transaction never move; their parent is read through the transaction.
-        std::vector<UUID> candidates;
-        for (const auto& [id, item] : items_) {
-            if (item.kind == ItemKind::connector || moved.contains(id) || preserving.contains(id)) continue;
-            const CanvasItem* current = transaction.find(id);
-            std::optional<UUID> currentParent = current ? current->parentID : std::nullopt;
-            if (currentParent == parent) candidates.push_back(id);
-        }
-        for (const UUID& id : candidates) {
+        for (const UUID& id : siblings) {
+            if (moved.contains(id)) continue;
             const CanvasItem* current = transaction.find(id);
             if (!current) continue;
             Rect frame = current->frame;

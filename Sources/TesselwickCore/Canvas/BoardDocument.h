@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Canvas/Alignment.h"
 #include "Canvas/CanvasItem.h"
+#include "Canvas/DistributeAxis.h"
 #include "Canvas/Edit.h"
 #include "Canvas/SpatialIndex.h"
 #include "Canvas/Transaction.h"
@@ -94,6 +96,39 @@ public:
     std::optional<CanvasItem> region(Point point, const IDSet& excluding = {}) const;
     std::optional<Rect> contentBounds() const;
     double maxZ() const;
+
+    // === Edit primitives: deleting, moving, pushing down, regions ===
+    // Each stages its changes in `transaction` and leaves the document alone.
+    // Items are found through the committed tables (as they stood when the
+    // transaction began); the items changed are read and written through the
+    // transaction. Ids not on the board are ignored.
+
+    static constexpr double kRegionStackingBase = -1000;
+
+    // The ids of the set with no ancestor in the set (64 ancestors looked at).
+    IDSet topLevel(const IDSet& ids) const;
+    // What a move of the set shifts: its top-level items and their descendants; no connectors.
+    IDSet movingSet(const IDSet& ids) const;
+    // Removes the items and the connectors attached to them. A deleted region
+    // hands its children to its nearest ancestor that survives the call.
+    void deleteItems(const IDSet& ids, Transaction& transaction) const;
+    // Offsets the moving set of `ids` by (offset.width, offset.height).
+    void move(const IDSet& ids, Size offset, Transaction& transaction) const;
+    // Makes room below a region that grew from `below` to `newBottom`: pushes
+    // its siblings under `parent` down, each pushed sibling pushing in turn.
+    void pushDown(const Rect& below, double newBottom, const std::optional<UUID>& parent,
+                  const UUID& excluding, const IDSet& preserving, Transaction& transaction) const;
+    // A user region inside the open region under the frame's centre, adopting
+    // the siblings the frame wholly encloses. Returns its id.
+    UUID createRegion(std::string title, const Rect& frame, CanvasColor color,
+                      Transaction& transaction) const;
+    // Collapses a region to a tile or opens it again, keeping its centre.
+    void setCollapsed(const UUID& id, bool collapsed, Transaction& transaction) const;
+    void align(const IDSet& ids, Alignment alignment, Transaction& transaction) const;
+    void distribute(const IDSet& ids, DistributeAxis axis, Transaction& transaction) const;
+    // Raises the non-region items above every item, keeping their order.
+    void bringToFront(const IDSet& ids, Transaction& transaction) const;
+    // === End of deleting, moving, pushing down, regions ===
 
 private:
     void insertIndexes(const CanvasItem& item);

@@ -1,0 +1,42 @@
+#include "Canvas/BoardDocument.h"
+#include "Foundation/Numeric.h"
+
+namespace tesselwick {
+
+UUID BoardDocument::createRegion(std::string title, const Rect& frame, CanvasColor color,
+                                 Transaction& transaction) const {
+    std::optional<CanvasItem> parent = region(frame.center());
+    CanvasItem made = CanvasItem::region(std::move(title), frame, color);
+    made.parentID = parent ? std::optional(parent->id) : std::nullopt;
+    made.z = kRegionStackingBase + (parent ? depth(parent->id) + 1 : 0);
+    transaction.set(made);
+    // Adopts committed siblings only: items new in this transaction, and
+    // items inside collapsed regions, stay where they are.
+    for (const CanvasItem& sibling : visibleItems(frame)) {
+        if (sibling.parentID != made.parentID || !frame.contains(sibling.frame)) continue;
+        transaction.update(sibling.id, [&](CanvasItem& item) { item.parentID = made.id; });
+    }
+    return made.id;
+}
+
+void BoardDocument::setCollapsed(const UUID& id, bool collapsed, Transaction& transaction) const {
+    const CanvasItem* current = transaction.find(id);
+    if (!current || current->kind != ItemKind::region || current->isCollapsed == collapsed) return;
+    CanvasItem changed = *current;
+    Point center = current->frame.center();
+    Size currentSize{current->frame.width(), current->frame.height()};
+    Size size = currentSize;
+    if (collapsed) {
+        changed.expandedSize = currentSize;
+        size = CanvasItem::collapsedRegionSize;
+    } else if (current->expandedSize) {
+        // Kept after opening; the next collapse replaces it.
+        size = *current->expandedSize;
+    }
+    changed.frame = Rect(roundHalfAwayFromZero(center.x - size.width / 2),
+                         roundHalfAwayFromZero(center.y - size.height / 2), size.width, size.height);
+    changed.isCollapsed = collapsed;
+    transaction.set(std::move(changed));
+}
+
+}  // namespace tesselwick

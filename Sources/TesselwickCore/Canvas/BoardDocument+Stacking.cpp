@@ -1,0 +1,24 @@
+#include <algorithm>
+#include <vector>
+
+#include "Canvas/BoardDocument.h"
+
+namespace tesselwick {
+
+void BoardDocument::bringToFront(const IDSet& ids, Transaction& transaction) const {
+    double top = maxZ();
+    std::vector<const CanvasItem*> raised;
+    for (const UUID& id : ids) {
+        const CanvasItem* item = find(id);
+        // Regions keep their stacking by depth and are never raised.
+        if (item && item->kind != ItemKind::region) raised.push_back(item);
+    }
+    std::stable_sort(raised.begin(), raised.end(), [](const CanvasItem* a, const CanvasItem* b) { return a->z < b->z; });
+    double step = 0;
+    for (const CanvasItem* item : raised) {
+        step += 1;  // used up even when the transaction no longer holds the item
+        transaction.update(item->id, [&](CanvasItem& staged) { staged.z = top + step; });
+    }
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,232 @@
+#include "MCP/HTTPRequestParser.h"
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "MCP/HTTPText.h"
+
+namespace tesselwick {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kHeadEnd = "\r\n\r\n";
+
+std::optional<unsigned> digitValue(char c, unsigned base) {
+    unsigned value;
+    if (c >= '0' && c <= '9') value = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'z') value = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'Z') value = static_cast<unsigned>(c - 'A' + 10);
+    else return std::nullopt;
+    if (value >= base) return std::nullopt;
+    return value;
+}
+
+// Reads an optional sign and digits as a 64-bit signed integer. A value out
+// of range does not read, so a huge length can never wrap into a small one.
+std::optional<std::int64_t> readInteger(std::string_view text, unsigned base) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    std::uint64_t magnitude = 0;
+    for (char c : text) {
+        std::optional<unsigned> digit = digitValue(c, base);
+        if (!digit || magnitude > (limit - *digit) / base) return std::nullopt;
+        magnitude = magnitude * base + *digit;
+    }
+    if (!negative) return static_cast<std::int64_t>(magnitude);
+    if (magnitude == 0) return 0;
+    return -static_cast<std::int64_t>(magnitude - 1) - 1;
+}
+
+std::vector<std::string_view> split(std::string_view text, std::string_view separator, bool dropEmpty) {
+    std::vector<std::string_view> pieces;
+    while (true) {
+        std::size_t end = text.find(separator);
+        std::string_view piece = text.substr(0, end);
+        if (!piece.empty() || !dropEmpty) pieces.push_back(piece);
+        if (end == std::string_view::npos) return pieces;
+        text.remove_prefix(end + separator.size());
+    }
+}
+
+// The chunk size of a size line: its first non-empty piece before any ";",
+// trimmed, in hexadecimal; nothing when it does not read or is negative.
+std::optional<std::uint64_t> readChunkSize(std::string_view line) {
+    std::vector<std::string_view> pieces = split(line, ";", true);
+    std::string_view first = pieces.empty() ? std::string_view() : HTTPText::trimmingWhitespace(pieces.front());
+    std::optional<std::int64_t> size = readInteger(first, 16);
+    if (!size || *size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(*size);
+}
+
+// Where a search for a terminator of this length resumes once it failed:
+// far enough back that a terminator split across two arrivals is still found.
+std::size_t resumePoint(std::size_t from, std::size_t bufferSize, std::size_t terminatorLength) {
+    std::size_t back = bufferSize >= terminatorLength - 1 ? bufferSize - (terminatorLength - 1) : 0;
+    return back > from ? back : from;
+}
+
+}  // namespace
+
+HTTPRequestParser::HTTPRequestParser(std::size_t maxHeaderBytes, std::size_t maxBodyBytes)
+    : maxHeaderBytes_(maxHeaderBytes), maxBodyBytes_(maxBodyBytes) {}
+
+HTTPRequest::Parse HTTPRequestParser::append(std::string_view bytes) {
+    if (outcome_) return *outcome_;
+    buffer_.append(bytes);
+    return readOn();
+}
+
+HTTPRequest::Parse HTTPRequestParser::readOn() {
+    switch (stage_) {
+        case Stage::head: return readHead();
+        case Stage::lengthBody: return readLengthBody();
+        case Stage::chunkSizeLine:
+        case Stage::chunkData:
+        case Stage::lastChunk: return readChunkedBody();
+        case Stage::finished: break;
+    }
+    return *outcome_;
+}
+
+HTTPRequest::Parse HTTPRequestParser::finish(HTTPRequest::Parse outcome) {
+    stage_ = Stage::finished;
+    outcome_ = outcome;
+    return outcome;
+}
+
+HTTPRequest::Parse HTTPRequestParser::readHead() {
+    std::size_t end = buffer_.find(kHeadEnd, scanFrom_);
+    if (end == std::string::npos) {
+        if (buffer_.size() > maxHeaderBytes_) return finish(HTTPRequest::Parse::invalid(431));
+        scanFrom_ = resumePoint(0, buffer_.size(), kHeadEnd.size());
+        return HTTPRequest::Parse::incomplete(false);
+    }
+    if (end > maxHeaderBytes_) return finish(HTTPRequest::Parse::invalid(431));
+    return readHeadBlock(end);
+}
+
+HTTPRequest::Parse HTTPRequestParser::readHeadBlock(std::size_t blockLength) {
+    std::string_view block(buffer_.data(), blockLength);
+    if (!HTTPText::isValidUTF8(block)) return finish(HTTPRequest::Parse::invalid(431));
+    std::vector<std::string_view> lines = split(block, kLineEnd, false);
+    std::vector<std::string_view> requestLine = split(lines.front(), " ", true);
+    if (requestLine.size() != 3 || !requestLine[2].starts_with("HTTP/1.")) {
+        return finish(HTTPRequest::Parse::invalid(400));
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::size_t colon = lines[i].find(':');
+        if (colon == std::string_view::npos) return finish(HTTPRequest::Parse::invalid(400));
+        std::string name = HTTPText::lowercased(HTTPText::trimmingWhitespace(lines[i].substr(0, colon)));
+        if (name.empty()) return finish(HTTPRequest::Parse::invalid(400));
+        std::string_view value = HTTPText::trimmingWhitespace(lines[i].substr(colon + 1));
+        auto [entry, inserted] = request_.headers.try_emplace(std::move(name), value);
+        if (!inserted) entry->second.append(", ").append(value);
+    }
+    request_.method = std::string(requestLine[0]);
+    request_.path = std::string(requestLine[1].substr(0, requestLine[1].find('?')));
+    bodyStart_ = blockLength + kHeadEnd.size();
+    const std::string* expect = request_.header("expect");
+    expectsContinue_ = expect && HTTPText::lowercased(*expect) == "100-continue";
+
+    const std::string* coding = request_.header("transfer-encoding");
+    if (coding && HTTPText::lowercased(*coding).find("chunked") != std::string::npos) {
+        stage_ = Stage::chunkSizeLine;
+        chunkLine_ = scanFrom_ = bodyStart_;
+        return readChunkedBody();
+    }
+    if (const std::string* length = request_.header("content-length")) {
+        std::optional<std::int64_t> value = readInteger(*length, 10);
+        if (!value || *value < 0) return finish(HTTPRequest::Parse::invalid(400));
+        if (static_cast<std::uint64_t>(*value) > maxBodyBytes_) return finish(HTTPRequest::Parse::invalid(413));
+        bodyLength_ = static_cast<std::size_t>(*value);
+    }
+    stage_ = Stage::lengthBody;
+    return readLengthBody();
+}
+
+HTTPRequest::Parse HTTPRequestParser::readLengthBody() {
+    if (buffer_.size() - bodyStart_ < bodyLength_) return HTTPRequest::Parse::incomplete(expectsContinue_);
+    request_.body = buffer_.substr(bodyStart_, bodyLength_);
+    return finish(HTTPRequest::Parse::complete(request_, bodyStart_ + bodyLength_));
+}
+
+HTTPRequest::Parse HTTPRequestParser::readChunkedBody() {
+    while (true) {
+        Step step = Step::needMore;
+        switch (stage_) {
+            case Stage::chunkSizeLine: step = readChunkSizeLine(); break;
+            case Stage::chunkData: step = readChunkData(); break;
+            case Stage::lastChunk: step = readLastChunk(); break;
+            default: break;
+        }
+        if (step == Step::needMore) return HTTPRequest::Parse::incomplete(expectsContinue_);
+        if (step == Step::finished) {
+            if (chunkStatus_ != 0) return finish(HTTPRequest::Parse::invalid(chunkStatus_));
+            return finish(HTTPRequest::Parse::complete(request_, bodyEnd_));
+        }
+    }
+}
+
+HTTPRequestParser::Step HTTPRequestParser::readChunkSizeLine() {
+    std::size_t end = buffer_.find(kLineEnd, scanFrom_);
+    if (end == std::string::npos) {
+        scanFrom_ = resumePoint(chunkLine_, buffer_.size(), kLineEnd.size());
+        return Step::needMore;
+    }
+    std::optional<std::uint64_t> size = readChunkSize(std::string_view(buffer_).substr(chunkLine_, end - chunkLine_));
+    if (!size) {
+        chunkStatus_ = 400;
+        return Step::finished;
+    }
+    chunkData_ = scanFrom_ = end + kLineEnd.size();
+    if (*size == 0) {
+        stage_ = Stage::lastChunk;
+        return Step::advanced;
+    }
+    // Decided before the data arrives; written so that the sum cannot wrap.
+    if (*size > maxBodyBytes_ - request_.body.size()) {
+        chunkStatus_ = 413;
+        return Step::finished;
+    }
+    chunkSize_ = static_cast<std::size_t>(*size);
+    stage_ = Stage::chunkData;
+    return Step::advanced;
+}
+
+HTTPRequestParser::Step HTTPRequestParser::readChunkData() {
+    std::size_t available = buffer_.size() - chunkData_;
+    if (available < chunkSize_ || available - chunkSize_ < kLineEnd.size()) return Step::needMore;
+    request_.body.append(buffer_, chunkData_, chunkSize_);
+    if (buffer_.compare(chunkData_ + chunkSize_, kLineEnd.size(), kLineEnd) != 0) {
+        chunkStatus_ = 400;
+        return Step::finished;
+    }
+    chunkLine_ = scanFrom_ = chunkData_ + chunkSize_ + kLineEnd.size();
+    stage_ = Stage::chunkSizeLine;
+    return Step::advanced;
+}
+
+// After the last chunk: an empty line, or trailer lines up to a blank line,
+// which are skipped unread.
+HTTPRequestParser::Step HTTPRequestParser::readLastChunk() {
+    if (buffer_.size() - chunkData_ >= kLineEnd.size() && buffer_.compare(chunkData_, kLineEnd.size(), kLineEnd) == 0) {
+        bodyEnd_ = chunkData_ + kLineEnd.size();
+        return Step::finished;
+    }
+    std::size_t end = buffer_.find(kHeadEnd, scanFrom_);
+    if (end == std::string::npos) {
+        scanFrom_ = resumePoint(chunkData_, buffer_.size(), kHeadEnd.size());
+        return Step::needMore;
+    }
+    bodyEnd_ = end + kHeadEnd.size();
+    return Step::finished;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,52 @@
+#include "MCP/HTTPResponse.h"
+
+#include "MCP/HTTPText.h"
+
+namespace tesselwick {
+
+HTTPResponse HTTPResponse::text(int status, std::string_view message, Headers headers) {
+    HTTPResponse response{status, {{"Content-Type", "text/plain; charset=utf-8"}}, std::string(message)};
+    for (auto& header : headers) response.headers.push_back(std::move(header));
+    return response;
+}
+
+std::optional<std::string> HTTPResponse::header(std::string_view name) const {
+    std::string wanted = HTTPText::lowercased(name);
+    for (const auto& [headerName, value] : headers) {
+        if (HTTPText::lowercased(headerName) == wanted) return value;
+    }
+    return std::nullopt;
+}
+
+std::string HTTPResponse::serialized() const {
+    std::string out = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason(status)) + "\r\n";
+    for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
+    out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    out += "Connection: close\r\nCache-Control: no-store\r\n\r\n";
+    out += body;
+    return out;
+}
+
+std::string_view HTTPResponse::reason(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 202: return "Accepted";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 413: return "Content Too Large";
+        case 415: return "Unsupported Media Type";
+        case 431: return "Request Header Fields Too Large";
+        case 503: return "Service Unavailable";
+        default: return "Status";
+    }
+}
+
+const std::string& HTTPResponse::continueLine() {
+    static const std::string line = "HTTP/1.1 100 Continue\r\n\r\n";
+    return line;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,70 @@
+#include "MCP/MCPEndpoint.h"
+
+#include <array>
+
+#include "MCP/HTTPText.h"
+
+namespace tesselwick {
+namespace {
+
+constexpr std::array<std::string_view, 3> kLoopbackHosts = {"127.0.0.1", "localhost", "[::1]"};
+constexpr std::string_view kBearerPrefix = "bearer ";
+
+bool isLoopback(const std::string& value, std::string_view scheme, std::uint16_t port) {
+    std::string lowered = HTTPText::lowercased(value);
+    for (std::string_view host : kLoopbackHosts) {
+        if (lowered == std::string(scheme) + std::string(host) + ":" + std::to_string(port)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void MCPEndpoint::respond(const HTTPRequest& request, ResponseCompletion completion) const {
+    if (std::optional<HTTPResponse> refused = refusal(request)) {
+        completion(std::move(*refused));
+        return;
+    }
+    const std::string* session = request.header("mcp-session-id");
+    std::optional<std::string> sessionID = session ? std::optional<std::string>(*session) : std::nullopt;
+    server->handle(request.body, sessionID, [completion = std::move(completion)](MCPServer::Reply reply) {
+        HTTPResponse response{reply.body ? 200 : 202, {}, reply.body.value_or("")};
+        if (reply.body) response.headers.emplace_back("Content-Type", "application/json");
+        if (reply.sessionID) response.headers.emplace_back("Mcp-Session-Id", *reply.sessionID);
+        completion(std::move(response));
+    });
+}
+
+// The checks in their order; the first that fails answers.
+std::optional<HTTPResponse> MCPEndpoint::refusal(const HTTPRequest& request) const {
+    if (!isLocalHost(request.header("host"))) return HTTPResponse::text(403, "Forbidden host");
+    const std::string* origin = request.header("origin");
+    if (origin && !isLocalOrigin(*origin)) return HTTPResponse::text(403, "Forbidden origin");
+    if (request.path != "/mcp") return HTTPResponse::text(404, "Not found");
+    if (!matches(request.header("authorization"), token)) {
+        return HTTPResponse::text(
+            401, "Missing or wrong Tesselwick token. Copy the setup again from Tesselwick Settings > AI Apps.",
+            {{"WWW-Authenticate", "Bearer"}});
+    }
+    if (request.method != "POST") return HTTPResponse::text(405, "Method not allowed", {{"Allow", "POST"}});
+    return std::nullopt;
+}
+
+bool MCPEndpoint::isLocalHost(const std::string* value) const { return value && isLoopback(*value, "", port); }
+
+bool MCPEndpoint::isLocalOrigin(const std::string& value) const { return isLoopback(value, "http://", port); }
+
+bool MCPEndpoint::matches(const std::string* bearer, std::string_view token) {
+    if (!bearer || token.empty() || !HTTPText::hasASCIICaseInsensitivePrefix(*bearer, kBearerPrefix)) return false;
+    std::string_view presented = HTTPText::trimmingWhitespace(std::string_view(*bearer).substr(kBearerPrefix.size()));
+    if (presented.size() != token.size()) return false;
+    // No early exit: the time depends on the length only, never on where a
+    // difference lies.
+    volatile unsigned char difference = 0;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        difference = difference | static_cast<unsigned char>(presented[i] ^ token[i]);
+    }
+    return difference == 0;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,119 @@
+#include <algorithm>
+
+#include "Foundation/UUID.h"
+#include "MCP/MCPServer.h"
+
+namespace tesselwick {
+namespace {
+
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
+
+const JSONValue::Object& emptyObject() {
+    static const JSONValue::Object empty;
+    return empty;
+}
+
+const JSONValue::Object& objectOrEmpty(const JSONValue* value) {
+    const JSONValue::Object* object = value ? value->objectValue() : nullptr;
+    return object ? *object : emptyObject();
+}
+
+const JSONValue* member(const JSONValue::Object& object, std::string_view key) {
+    auto entry = object.find(key);
+    return entry == object.end() ? nullptr : &entry->second;
+}
+
+}  // namespace
+
+void MCPServer::respond(const JSONValue& message, const MCPClient& client, AnswerCompletion done) {
+    const JSONValue::Object* object = message.objectValue();
+    const JSONValue* jsonrpc = object ? message["jsonrpc"] : nullptr;
+    if (!jsonrpc || !jsonrpc->textValue() || *jsonrpc->textValue() != "2.0") {
+        done({error(nullptr, kInvalidRequest, "Invalid request"), std::nullopt});
+        return;
+    }
+    const JSONValue* id = message["id"];
+    if (!id) return done({});  // a notification
+    const JSONValue* method = message["method"];
+    if (!method || !method->textValue()) {
+        if (message["result"] || message["error"]) return done({});  // a response to us
+        done({error(*id, kInvalidRequest, "Invalid request"), std::nullopt});
+        return;
+    }
+    dispatch(*method->textValue(), *id, objectOrEmpty(message["params"]), client, std::move(done));
+}
+
+void MCPServer::dispatch(const std::string& method, const JSONValue& id, const JSONValue::Object& params,
+                         const MCPClient& client, AnswerCompletion done) {
+    if (method == "initialize") return done(initialize(id, params));
+    if (method == "ping") return done({result(id, JSONValue::Object{}), std::nullopt});
+    if (method == "tools/list") return listTools(id, std::move(done));
+    if (method == "tools/call") return callTool(id, params, client, std::move(done));
+    done({error(id, kMethodNotFound, "Method not found: " + method), std::nullopt});
+}
+
+MCPServer::Answer MCPServer::initialize(const JSONValue& id, const JSONValue::Object& params) {
+    const JSONValue* info = member(params, "clientInfo");
+    const JSONValue* name = info ? (*info)["name"] : nullptr;
+    const JSONValue* version = info ? (*info)["version"] : nullptr;
+    MCPClient client{name ? name->stringValue().value_or("") : "", version ? version->stringValue() : std::nullopt};
+    std::string sessionID = openSession(client);
+    if (onConnect_) onConnect_(client);
+
+    std::string_view negotiated = kSupportedVersions.front();
+    const JSONValue* requested = member(params, "protocolVersion");
+    if (requested && requested->textValue()) {
+        auto match = std::find(kSupportedVersions.begin(), kSupportedVersions.end(), *requested->textValue());
+        if (match != kSupportedVersions.end()) negotiated = *match;
+    }
+    JSONValue body = JSONValue::object({
+        {"protocolVersion", negotiated},
+        {"capabilities", JSONValue::object({{"tools", JSONValue::object({{"listChanged", false}})}})},
+        {"serverInfo", JSONValue::object({{"name", name_}, {"title", name_}, {"version", version_}})},
+        {"instructions", instructions_},
+    });
+    return {result(id, std::move(body)), std::move(sessionID)};
+}
+
+// Stores the client under a fresh id, even when the request came with a
+// session. Past the limit one other session goes: the first in map order.
+std::string MCPServer::openSession(const MCPClient& client) {
+    std::string sessionID = UUID::random().text();
+    std::lock_guard lock(mutex_);
+    sessions_[sessionID] = client;
+    if (sessions_.size() > kMaxSessions) {
+        auto victim = sessions_.begin();
+        if (victim->first == sessionID) ++victim;
+        sessions_.erase(victim);
+    }
+    return sessionID;
+}
+
+void MCPServer::listTools(const JSONValue& id, AnswerCompletion done) {
+    provider_->tools([id, done = std::move(done)](std::vector<MCPTool> tools) {
+        JSONValue::Array entries;
+        entries.reserve(tools.size());
+        for (const MCPTool& tool : tools) entries.push_back(tool.json());
+        done({result(id, JSONValue::object({{"tools", std::move(entries)}})), std::nullopt});
+    });
+}
+
+void MCPServer::callTool(const JSONValue& id, const JSONValue::Object& params, const MCPClient& client,
+                         AnswerCompletion done) {
+    const JSONValue* name = member(params, "name");
+    if (!name || !name->textValue()) {
+        done({error(id, kInvalidParams, "Missing tool name"), std::nullopt});
+        return;
+    }
+    std::string toolName = *name->textValue();
+    const JSONValue::Object& arguments = objectOrEmpty(member(params, "arguments"));
+    provider_->call(toolName, arguments, client,
+                    [id, toolName, done = std::move(done)](std::optional<MCPToolResult> answer) {
+                        if (!answer) return done({error(id, kInvalidParams, "Unknown tool: " + toolName), std::nullopt});
+                        done({result(id, answer->json()), std::nullopt});
+                    });
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Foundation/JSONValue.h"
+#include "MCP/MCPClient.h"
+#include "MCP/MCPToolProvider.h"
+
+namespace tesselwick {
+
+// Answers the Model Context Protocol as JSON-RPC 2.0, one HTTP body at a time:
+// "initialize", "ping", "tools/list" and "tools/call", single messages and
+// batches. It keeps the sessions that "initialize" opens.
+//
+// Threads: handle() is called from the listener's I/O thread (any thread will
+// do). The tool provider answers on its own thread (the main loop) whenever it
+// is ready; meanwhile handle() keeps serving other bodies, so a body's reply
+// is delivered through its completion, called once on whichever thread
+// finished that body's last message: the caller's thread when every answer was
+// at hand, else the provider's. The session map is the only shared state and
+// one mutex guards it; onConnect is called outside that mutex.
+//
+// Hold the server in a std::shared_ptr: a body that awaits the provider keeps
+// the server alive until its reply is delivered.
+class MCPServer : public std::enable_shared_from_this<MCPServer> {
+public:
+    struct Reply {
+        std::optional<std::string> body;       // JSON text; absent when nothing is answered (HTTP 202)
+        std::optional<std::string> sessionID;  // a session this body's "initialize" opened
+        friend bool operator==(const Reply&, const Reply&) = default;
+    };
+    using ReplyCompletion = std::function<void(Reply)>;
+    // Told of every "initialize"; must return at once.
+    using ConnectCallback = std::function<void(const MCPClient&)>;
+
+    static constexpr std::size_t kMaxSessions = 64;
+    // Newest first; the first is the fallback.
+    static constexpr std::array<std::string_view, 4> kSupportedVersions = {"2025-11-25", "2025-06-18", "2025-03-26",
+                                                                            "2024-11-05"};
+
+    MCPServer(std::shared_ptr<MCPToolProvider> provider, std::string name, std::string version, std::string instructions,
+              ConnectCallback onConnect = {});
+
+    // Never fails: protocol faults come back as JSON-RPC error objects.
+    void handle(std::string_view body, const std::optional<std::string>& sessionID, ReplyCompletion completion);
+
+    // The JSON-RPC success and error envelopes.
+    static JSONValue result(JSONValue id, JSONValue result);
+    static JSONValue error(JSONValue id, int code, std::string message);
+
+    // A copy of the session map, by session id.
+    std::map<std::string, MCPClient> sessions() const;
+
+private:
+    class Exchange;
+    struct Answer {
+        std::optional<JSONValue> message;      // absent for notifications and responses
+        std::optional<std::string> sessionID;  // opened by "initialize"
+    };
+    using AnswerCompletion = std::function<void(Answer)>;
+
+    MCPClient client(const std::optional<std::string>& sessionID) const;
+    void respond(const JSONValue& message, const MCPClient& client, AnswerCompletion done);
+    void dispatch(const std::string& method, const JSONValue& id, const JSONValue::Object& params, const MCPClient& client,
+                  AnswerCompletion done);
+    Answer initialize(const JSONValue& id, const JSONValue::Object& params);
+    std::string openSession(const MCPClient& client);
+    void listTools(const JSONValue& id, AnswerCompletion done);
+    void callTool(const JSONValue& id, const JSONValue::Object& params, const MCPClient& client, AnswerCompletion done);
+
+    const std::shared_ptr<MCPToolProvider> provider_;
+    const std::string name_;
+    const std::string version_;
+    const std::string instructions_;
+    const ConnectCallback onConnect_;
+    mutable std::mutex mutex_;                   // guards sessions_
+    std::map<std::string, MCPClient> sessions_;  // at most kMaxSessions after any initialize
+};
+
+}  // namespace tesselwick

@@ -1,0 +1,103 @@
+#include "Persistence/Arrangement.h"
+#include "Persistence/BoardStore.h"
+
+namespace tesselwick {
+
+namespace {
+
+using Value = SQLiteDatabase::Value;
+
+std::string arrangementJSON(const std::vector<CanvasItem>& arrangement) {
+    JSONValue::Array values;
+    values.reserve(arrangement.size());
+    for (const CanvasItem& item : arrangement) values.push_back(item.json());
+    return JSONValue(std::move(values)).encodedOrThrow();
+}
+
+std::vector<CanvasItem> arrangementFromJSON(const std::string& bytes) {
+    JSONValue json = JSONValue::decode(bytes);
+    const JSONValue::Array* values = json.arrayValue();
+    if (!values) throw JSONDecodeError("arrangement: expected a JSON array");
+    std::vector<CanvasItem> items;
+    items.reserve(values->size());
+    for (const JSONValue& value : *values) items.push_back(CanvasItem::fromJSON(value));
+    return items;
+}
+
+std::optional<BoardSnapshot> snapshotFromRow(const SQLiteDatabase::Row& row, const UUID& board) {
+    if (row.size() < 6) return std::nullopt;
+    const std::string* idText = row[0].asText();
+    std::optional<UUID> id = idText ? UUID::parse(*idText) : std::nullopt;
+    std::optional<double> created = row[1].asReal();
+    if (!id || !created) return std::nullopt;
+    BoardSnapshot snapshot;
+    snapshot.id = *id;
+    snapshot.boardID = board;
+    snapshot.created = Date{*created};
+    snapshot.label = row[2].asText() ? *row[2].asText() : std::string();
+    snapshot.author = row[3].asText() ? *row[3].asText() : std::string();
+    snapshot.files = row[4].asInteger().value_or(0);
+    snapshot.groups = row[5].asInteger().value_or(0);
+    return snapshot;
+}
+
+}  // namespace
+
+std::optional<BoardSnapshot> BoardStore::saveSnapshot(const UUID& board, const std::string& label,
+                                                      const std::string& author,
+                                                      const std::vector<CanvasItem>& arrangement, Date at) {
+    std::string fingerprint = Arrangement::fingerprint(arrangement);
+    Value boardID = Value::text(board.text());
+    std::vector<SQLiteDatabase::Row> newest =
+        db_.query("SELECT fingerprint FROM snapshots WHERE board_id = ? ORDER BY created DESC LIMIT 1", {boardID});
+    if (!newest.empty() && !newest.front().empty()) {
+        const std::string* stored = newest.front().front().asText();
+        if (stored && *stored == fingerprint) return std::nullopt;
+    }
+
+    std::string json = arrangementJSON(arrangement);
+    std::optional<std::string> packed = codec_ ? codec_->compress(json) : std::nullopt;
+    std::string data = packed ? std::move(*packed) : std::move(json);
+
+    BoardSnapshot snapshot{UUID::random(), board, at, label, author, 0, 0};
+    for (const CanvasItem& item : arrangement) {
+        if (item.kind == ItemKind::file) ++snapshot.files;
+        if (item.kind == ItemKind::region && item.role != RegionRole::row) ++snapshot.groups;
+    }
+
+    db_.transaction([&] {
+        db_.execute("INSERT INTO snapshots (id, board_id, created, label, author, files, groups, fingerprint, data)\n"
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                    {Value::text(snapshot.id.text()), boardID, Value::real(at.secondsSinceReferenceDate),
+                     Value::text(label), Value::text(author), Value::integer(snapshot.files),
+                     Value::integer(snapshot.groups), Value::text(fingerprint), Value::blob(std::move(data))});
+        db_.execute("DELETE FROM snapshots WHERE board_id = ? AND id NOT IN\n"
+                    "    (SELECT id FROM snapshots WHERE board_id = ? ORDER BY created DESC LIMIT ?)",
+                    {boardID, boardID, Value::integer(historyLimit)});
+    });
+    return snapshot;
+}
+
+std::vector<BoardSnapshot> BoardStore::snapshots(const UUID& board) {
+    std::vector<BoardSnapshot> snapshots;
+    for (const SQLiteDatabase::Row& row :
+         db_.query("SELECT id, created, label, author, files, groups FROM snapshots WHERE board_id = ? ORDER BY created DESC",
+                   {Value::text(board.text())})) {
+        if (std::optional<BoardSnapshot> snapshot = snapshotFromRow(row, board)) snapshots.push_back(std::move(*snapshot));
+    }
+    return snapshots;
+}
+
+std::optional<std::vector<CanvasItem>> BoardStore::arrangement(const UUID& snapshot) {
+    std::vector<SQLiteDatabase::Row> rows =
+        db_.query("SELECT data FROM snapshots WHERE id = ?", {Value::text(snapshot.text())});
+    if (rows.empty() || rows.front().empty()) return std::nullopt;
+    const std::string* blob = rows.front().front().asBlob();
+    if (!blob) return std::nullopt;
+    // Bytes that do not unpack are read as plain JSON: older snapshots were
+    // stored so when compression failed, and damaged ones then fail to decode.
+    std::optional<std::string> unpacked = codec_ ? codec_->decompress(*blob) : std::nullopt;
+    return arrangementFromJSON(unpacked ? *unpacked : *blob);
+}
+
+}  // namespace tesselwick

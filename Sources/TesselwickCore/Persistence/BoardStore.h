@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Canvas/CanvasItem.h"
+#include "Files/FileInfo.h"
+#include "Foundation/Date.h"
+#include "Foundation/UUID.h"
+#include "Persistence/BoardRecord.h"
+#include "Persistence/BoardSnapshot.h"
+#include "Persistence/SQLiteDatabase.h"
+#include "Persistence/SnapshotCodec.h"
+
+namespace tesselwick {
+
+// The only gateway to the board database: boards, their items, the
+// arrangement history and the per-file signal cache. Every operation reads or
+// writes the file directly and may be called from any thread.
+class BoardStore {
+public:
+    static constexpr std::int64_t schemaVersion = 3;
+    static constexpr std::int64_t historyLimit = 80;  // snapshots kept per board
+
+    // What the organizer learned about one file.
+    struct Signals {
+        std::optional<std::string> snippet;
+        std::optional<std::vector<float>> image;  // image feature vector
+
+        friend bool operator==(const Signals&, const Signals&) = default;
+    };
+
+    // "$XDG_DATA_HOME/Tesselwick/Tesselwick.sqlite" (~/.local/share when unset),
+    // with its folder created. Throws std::filesystem::filesystem_error.
+    static std::string defaultPath();
+
+    // Opens the file and brings its schema to `schemaVersion`. Snapshots are
+    // packed with `codec`; without one they are stored as plain JSON.
+    explicit BoardStore(const std::string& path, std::shared_ptr<const SnapshotCodec> codec = nullptr);
+
+    // Every readable board, by sortIndex, then by creation date.
+    std::vector<BoardRecord> boards();
+    void save(const BoardRecord& record);
+    // Deletes the board with its items and snapshots.
+    void deleteBoard(const UUID& board);
+
+    // The board's readable items, in no particular order.
+    std::vector<CanvasItem> items(const UUID& board);
+    // Applies both lists as one transaction: all of it is stored, or none.
+    void saveItems(const UUID& board, const std::vector<CanvasItem>& upsert, const std::vector<UUID>& remove);
+
+    // The cached signals, or nothing when absent or stale. Never throws.
+    std::optional<Signals> signals(const FileInfo& file) noexcept;
+    // Best effort: a failure is dropped.
+    void storeSignals(const Signals& signals, const FileInfo& file) noexcept;
+    void clearSignalCache();
+
+    // Nothing when the arrangement's fingerprint equals the board's newest one.
+    std::optional<BoardSnapshot> saveSnapshot(const UUID& board, const std::string& label, const std::string& author,
+                                              const std::vector<CanvasItem>& arrangement, Date at);
+    // Newest first.
+    std::vector<BoardSnapshot> snapshots(const UUID& board);
+    // Nothing when no such snapshot is stored; throws JSONDecodeError when its
+    // data cannot be read.
+    std::optional<std::vector<CanvasItem>> arrangement(const UUID& snapshot);
+
+private:
+    std::int64_t userVersion();
+    void migrate();
+
+    SQLiteDatabase db_;
+    std::shared_ptr<const SnapshotCodec> codec_;
+};
+
+}  // namespace tesselwick

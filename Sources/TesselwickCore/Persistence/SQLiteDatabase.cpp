@@ -1,0 +1,149 @@
+#include "Persistence/SQLiteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+
+namespace tesselwick {
+
+namespace {
+
+// A statement lives only for one query call.
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return statement_; }
+
+private:
+    sqlite3_stmt* statement_;
+};
+
+void bind(sqlite3_stmt* statement, int position, const SQLiteValue& value) {
+    if (const std::string* text = value.asText()) {
+        sqlite3_bind_text(statement, position, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+    } else if (value.isInteger()) {
+        sqlite3_bind_int64(statement, position, *value.asInteger());
+    } else if (value.isReal()) {
+        sqlite3_bind_double(statement, position, *value.asReal());
+    } else if (const std::string* bytes = value.asBlob()) {
+        // A zero-length blob stays a blob: SQLite binds NULL for a null pointer.
+        static const char kEmpty = 0;
+        const char* data = bytes->empty() ? &kEmpty : bytes->data();
+        sqlite3_bind_blob(statement, position, data, static_cast<int>(bytes->size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(statement, position);
+    }
+}
+
+// SQLite binds with 32-bit lengths; larger values are refused up front.
+void checkBindable(const std::vector<SQLiteValue>& parameters) {
+    for (const SQLiteValue& value : parameters) {
+        const std::string* bytes = value.isText() ? value.asText() : value.asBlob();
+        if (bytes && bytes->size() > static_cast<std::size_t>(INT_MAX)) {
+            throw SQLiteError("string or blob too big");
+        }
+    }
+}
+
+SQLiteValue column(sqlite3_stmt* statement, int index) {
+    switch (sqlite3_column_type(statement, index)) {
+        case SQLITE_INTEGER:
+            return SQLiteValue::integer(sqlite3_column_int64(statement, index));
+        case SQLITE_FLOAT:
+            return SQLiteValue::real(sqlite3_column_double(statement, index));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+            return SQLiteValue::text(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index))));
+        }
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, index));
+            int count = sqlite3_column_bytes(statement, index);
+            return SQLiteValue::blob(count > 0 ? std::string(bytes, static_cast<std::size_t>(count)) : std::string());
+        }
+        default:
+            return SQLiteValue::null();
+    }
+}
+
+}  // namespace
+
+SQLiteDatabase::SQLiteDatabase(const std::string& path) {
+    sqlite3* handle = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
+        std::string message = handle ? sqlite3_errmsg(handle) : "open failed";
+        sqlite3_close(handle);
+        throw SQLiteError(message);
+    }
+    db_ = handle;
+    try {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+        execute("PRAGMA journal_mode = WAL");
+        execute("PRAGMA foreign_keys = ON");
+    } catch (...) {
+        sqlite3_close(db_);
+        throw;
+    }
+}
+
+SQLiteDatabase::~SQLiteDatabase() { sqlite3_close(db_); }
+
+void SQLiteDatabase::fail() const { throw SQLiteError(sqlite3_errmsg(db_)); }
+
+std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(const std::string& sql,
+                                                       const std::vector<Value>& parameters) {
+    std::lock_guard guard(lock_);
+    checkBindable(parameters);
+    sqlite3_stmt* compiled = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &compiled, nullptr) != SQLITE_OK) fail();
+    Statement statement(compiled);
+    // Whitespace or a comment alone compiles to no statement: nothing to run.
+    if (!compiled) return {};
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        bind(compiled, static_cast<int>(i + 1), parameters[i]);
+    }
+    std::vector<Row> rows;
+    int result;
+    while ((result = sqlite3_step(compiled)) == SQLITE_ROW) {
+        int count = sqlite3_column_count(compiled);
+        Row row;
+        row.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) row.push_back(column(compiled, i));
+        rows.push_back(std::move(row));
+    }
+    if (result != SQLITE_DONE) fail();
+    return rows;
+}
+
+void SQLiteDatabase::execute(const std::string& sql, const std::vector<Value>& parameters) {
+    query(sql, parameters);
+}
+
+void SQLiteDatabase::transaction(const std::function<void()>& body) {
+    std::lock_guard guard(lock_);
+    execute("BEGIN IMMEDIATE");
+    auto rollback = [this] {
+        try {
+            execute("ROLLBACK");
+        } catch (const SQLiteError&) {
+            // The transaction may already be gone; the first error is what matters.
+        }
+    };
+    try {
+        body();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    try {
+        execute("COMMIT");
+    } catch (...) {
+        rollback();
+        throw;
+    }
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tesselwick {
+
+// How the store packs arrangement snapshots. The store lives in the core and
+// the codec on the platform side, so the store is handed one when it is made.
+class SnapshotCodec {
+public:
+    virtual ~SnapshotCodec() = default;
+
+    // Nothing when compression fails; the store then keeps the plain bytes.
+    virtual std::optional<std::string> compress(std::string_view bytes) const = 0;
+    // Nothing when the bytes are not this codec's output or are damaged; the
+    // store then reads them as plain JSON.
+    virtual std::optional<std::string> decompress(std::string_view bytes) const = 0;
+};
+
+}  // namespace tesselwick

@@ -1,0 +1,48 @@
+#include "JSONRPC.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace tesselwick {
+namespace {
+
+TEST(JSONRPCTest, OnlySingleMessagesWithAnIdCanBeAnswered) {
+  struct Case {
+    std::string message;
+    std::optional<std::string> id;
+  };
+  const Case cases[] = {
+      {R"({"jsonrpc":"2.0","id":7,"method":"ping"})", "7"},
+      {R"(  {"id":"a\"b","method":"ping"}  )", R"("a\"b")"},
+      {R"({"id":-3.5})", "-3.5"},
+      {R"({"id":18446744073709551615})", "18446744073709551615"},
+      {R"({"id":{"nested":[1,2]}})", R"({"nested":[1,2]})"},
+      {R"({"id":null,"method":"ping"})", std::nullopt},
+      {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", std::nullopt},
+      {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", std::nullopt},
+      {R"({"id":7)", std::nullopt},
+      {R"({"id":7} trailing)", std::nullopt},
+      {"not json", std::nullopt},
+      {"7", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JSONRPC::answerableID(c.message), c.id) << c.message;
+}
+
+TEST(JSONRPCTest, ErrorAnswerIsCompactJSONOnOneLine) {
+  const std::string message = "Tesselwick couldn’t answer (HTTP 500).\nSecond \"line\"";
+  const auto answer = JSONRPC::errorAnswer(R"("req-1")", message);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->find('\n'), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(*answer), (nlohmann::json{{"jsonrpc", "2.0"},
+                                                            {"id", "req-1"},
+                                                            {"error", {{"code", -32000}, {"message", message}}}}));
+}
+
+TEST(JSONRPCTest, ErrorAnswerThatCannotBeSerializedIsNone) {
+  EXPECT_EQ(JSONRPC::errorAnswer("7", "bad \xff byte"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tesselwick

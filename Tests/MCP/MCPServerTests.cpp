@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "FakeToolProvider.h"
+#include "Foundation/UUID.h"
+#include "MCP/MCPServer.h"
+
+namespace tesselwick {
+namespace {
+
+using testing::FakeToolProvider;
+
+class MCPServerTest : public ::testing::Test {
+protected:
+    std::shared_ptr<MCPServer> makeServer(std::shared_ptr<FakeToolProvider> toolProvider) {
+        return std::make_shared<MCPServer>(toolProvider, "Tesselwick", "1.2", "Use the board tools.",
+                                           [this](const MCPClient& client) { connected.push_back(client); });
+    }
+
+    // Handles a body whose reply must come back at once.
+    MCPServer::Reply handle(const std::string& body, const std::optional<std::string>& sessionID = std::nullopt) {
+        std::optional<MCPServer::Reply> reply;
+        server->handle(body, sessionID, [&](MCPServer::Reply r) { reply = std::move(r); });
+        EXPECT_TRUE(reply.has_value()) << body;
+        return reply.value_or(MCPServer::Reply{});
+    }
+
+    std::string initialize(const std::string& clientName, const std::optional<std::string>& sessionID = std::nullopt) {
+        MCPServer::Reply reply = handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":")" +
+                                            clientName + R"(","version":"9"}}})",
+                                        sessionID);
+        return reply.sessionID.value_or("");
+    }
+
+    std::shared_ptr<FakeToolProvider> provider = std::make_shared<FakeToolProvider>();
+    std::vector<MCPClient> connected;
+    std::shared_ptr<MCPServer> server = makeServer(provider);
+};
+
+struct ProtocolCase {
+    const char* name;
+    std::string body;
+    std::optional<std::string> reply;  // the whole reply body; absent for HTTP 202
+};
+
+TEST_F(MCPServerTest, ErrorCodesAndIds) {
+    const std::vector<ProtocolCase> cases = {
+        {"not JSON", "{nope", R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"},
+        {"empty body", "", R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"},
+        {"scalar", "5", R"({"error":{"code":-32600,"message":"Invalid request"},"id":null,"jsonrpc":"2.0"})"},
+        {"wrong version drops the id", R"({"jsonrpc":"1.0","id":5,"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request"},"id":null,"jsonrpc":"2.0"})"},
+        {"version as a number", R"({"jsonrpc":2.0,"id":5,"method":"ping"})",
+         R"({"error":{"code":-32600,"message":"Invalid request"},"id":null,"jsonrpc":"2.0"})"},
+        {"no method keeps the id", R"({"jsonrpc":"2.0","id":7})",
+         R"({"error":{"code":-32600,"message":"Invalid request"},"id":7,"jsonrpc":"2.0"})"},
+        {"method not a string", R"({"jsonrpc":"2.0","id":"a","method":7})",
+         R"({"error":{"code":-32600,"message":"Invalid request"},"id":"a","jsonrpc":"2.0"})"},
+        {"a response with a result", R"({"jsonrpc":"2.0","id":7,"result":{}})", std::nullopt},
+        {"a response with an error", R"({"jsonrpc":"2.0","id":7,"error":{"code":1}})", std::nullopt},
+        {"notification", R"({"jsonrpc":"2.0","method":"notifications/initialized"})", std::nullopt},
+        {"notification of a known method", R"({"jsonrpc":"2.0","method":"ping"})", std::nullopt},
+        {"unknown method", R"({"jsonrpc":"2.0","id":"x","method":"notifications/initialized"})",
+         R"({"error":{"code":-32601,"message":"Method not found: notifications/initialized"},"id":"x","jsonrpc":"2.0"})"},
+        {"method compared exactly", R"({"jsonrpc":"2.0","id":1,"method":"Ping"})",
+         R"({"error":{"code":-32601,"message":"Method not found: Ping"},"id":1,"jsonrpc":"2.0"})"},
+        {"ping", R"({"jsonrpc":"2.0","id":3,"method":"ping","params":[1]})", R"({"id":3,"jsonrpc":"2.0","result":{}})"},
+        {"null id echoed", R"({"jsonrpc":"2.0","id":null,"method":"ping"})", R"({"id":null,"jsonrpc":"2.0","result":{}})"},
+        {"fractional id", R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})", R"({"id":1.5,"jsonrpc":"2.0","result":{}})"},
+        {"negative id", R"({"jsonrpc":"2.0","id":-3,"method":"ping"})", R"({"id":-3,"jsonrpc":"2.0","result":{}})"},
+        {"id past 2^53 kept exact", R"({"jsonrpc":"2.0","id":9007199254740993,"method":"ping"})",
+         R"({"id":9007199254740993,"jsonrpc":"2.0","result":{}})"},
+        {"text id stays text", R"({"jsonrpc":"2.0","id":"7","method":"ping"})", R"({"id":"7","jsonrpc":"2.0","result":{}})"},
+        {"tool call without a name", R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{}})",
+         R"({"error":{"code":-32602,"message":"Missing tool name"},"id":4,"jsonrpc":"2.0"})"},
+        {"tool name not a string", R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":1}})",
+         R"({"error":{"code":-32602,"message":"Missing tool name"},"id":4,"jsonrpc":"2.0"})"},
+        {"tool call with params not an object", R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":"echo"})",
+         R"({"error":{"code":-32602,"message":"Missing tool name"},"id":4,"jsonrpc":"2.0"})"},
+        {"unknown tool", R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"nope"}})",
+         R"({"error":{"code":-32602,"message":"Unknown tool: nope"},"id":4,"jsonrpc":"2.0"})"},
+        {"failing tool is a result", R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"fail"}})",
+         R"({"id":4,"jsonrpc":"2.0","result":{"content":[{"text":"Use list_groups to see them.","type":"text"}],"isError":true}})"},
+        {"tool call", R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"echo","arguments":{"a":"/x"}}})",
+         R"({"id":4,"jsonrpc":"2.0","result":{"content":[{"text":"{\"arguments\":{\"a\":\"/x\"},\"client\":\"\"}","type":"text"}],"isError":false}})"},
+        {"arguments not an object", R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"echo","arguments":[1]}})",
+         R"({"id":4,"jsonrpc":"2.0","result":{"content":[{"text":"{\"arguments\":{},\"client\":\"\"}","type":"text"}],"isError":false}})"},
+        {"tools list", R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})",
+         R"({"id":2,"jsonrpc":"2.0","result":{"tools":[)"
+         R"({"annotations":{"destructiveHint":false,"openWorldHint":false,"readOnlyHint":true,"title":"Echo"},"description":"Answers its arguments.","inputSchema":{"type":"object"},"name":"echo","title":"Echo"},)"
+         R"({"annotations":{"destructiveHint":false,"openWorldHint":false,"readOnlyHint":false,"title":"Fail"},"description":"Always fails.","inputSchema":{"type":"object"},"name":"fail","title":"Fail"}]}})"},
+        {"empty batch", "[]", std::nullopt},
+        {"batch of notifications and responses",
+         R"([{"jsonrpc":"2.0","method":"ping"},{"jsonrpc":"2.0","id":1,"result":{}}])", std::nullopt},
+        {"batch keeps its order",
+         R"([{"jsonrpc":"2.0","id":2,"method":"ping"},1,{"jsonrpc":"2.0","method":"x"},{"jsonrpc":"2.0","id":3,"method":"x"}])",
+         R"([{"id":2,"jsonrpc":"2.0","result":{}},{"error":{"code":-32600,"message":"Invalid request"},"id":null,"jsonrpc":"2.0"},)"
+         R"({"error":{"code":-32601,"message":"Method not found: x"},"id":3,"jsonrpc":"2.0"}])"},
+        {"nested batch is no message", "[[]]",
+         R"([{"error":{"code":-32600,"message":"Invalid request"},"id":null,"jsonrpc":"2.0"}])"},
+    };
+    for (const ProtocolCase& c : cases) {
+        MCPServer::Reply reply = handle(c.body);
+        EXPECT_EQ(reply.body, c.reply) << c.name;
+        EXPECT_EQ(reply.sessionID, std::nullopt) << c.name;
+    }
+    EXPECT_TRUE(server->sessions().empty());
+}
+
+TEST_F(MCPServerTest, InitializeOpensASessionAndAnswersTheServer) {
+    MCPServer::Reply reply = handle(
+        R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-06-18","clientInfo":{"name":"claude-code","version":"2.1"}}})");
+    ASSERT_TRUE(reply.sessionID.has_value());
+    EXPECT_EQ(reply.sessionID->size(), 36u);
+    EXPECT_EQ(UUID::parse(*reply.sessionID).value_or(UUID()).text(), *reply.sessionID) << "upper-case UUID text";
+    EXPECT_EQ(reply.body,
+              R"({"id":0,"jsonrpc":"2.0","result":{"capabilities":{"tools":{"listChanged":false}},)"
+              R"("instructions":"Use the board tools.","protocolVersion":"2025-06-18",)"
+              R"("serverInfo":{"name":"Tesselwick","title":"Tesselwick","version":"1.2"}}})");
+    const MCPClient expected{"claude-code", "2.1"};
+    EXPECT_EQ(server->sessions(), (std::map<std::string, MCPClient>{{*reply.sessionID, expected}}));
+    EXPECT_EQ(connected, std::vector<MCPClient>{expected});
+}
+
+TEST_F(MCPServerTest, NegotiatesTheProtocolVersion) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"("protocolVersion":"2025-11-25",)", "2025-11-25"},
+        {R"("protocolVersion":"2025-06-18",)", "2025-06-18"},
+        {R"("protocolVersion":"2025-03-26",)", "2025-03-26"},
+        {R"("protocolVersion":"2024-11-05",)", "2024-11-05"},
+        {R"("protocolVersion":"2099-01-01",)", "2025-11-25"},
+        {R"("protocolVersion":20250618,)", "2025-11-25"},
+        {"", "2025-11-25"},
+    };
+    for (const auto& [member, version] : cases) {
+        MCPServer::Reply reply = handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{)" + member +
+                                        R"("clientInfo":{}}})");
+        JSONValue body = JSONValue::decode(reply.body.value_or("null"));
+        const JSONValue* result = body["result"];
+        ASSERT_NE(result, nullptr) << member;
+        EXPECT_EQ((*result)["protocolVersion"]->stringValue(), version) << member;
+    }
+}
+
+TEST_F(MCPServerTest, ClientInfoOfOtherKindsGivesAnEmptyName) {
+    handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":5,"version":true}}})");
+    handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":"x"}})");
+    handle(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})");
+    EXPECT_EQ(connected, std::vector<MCPClient>(3, MCPClient::unknown()));
+}
+
+TEST_F(MCPServerTest, SessionHeaderNamesTheCallingClient) {
+    std::string session = initialize("Cursor");
+    handle(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo"}})", session);
+    handle(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo"}})", "NO-SUCH-SESSION");
+    handle(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"echo"}})");
+    std::vector<FakeToolProvider::Call> calls = provider->calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].client, (MCPClient{"Cursor", "9"}));
+    EXPECT_EQ(calls[1].client, MCPClient::unknown());
+    EXPECT_EQ(calls[2].client, MCPClient::unknown());
+}
+
+TEST_F(MCPServerTest, InitializeWithASessionHeaderStillOpensANewOne) {
+    std::string first = initialize("Cursor");
+    std::string second = initialize("Zed", first);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(server->sessions().size(), 2u);
+}
+
+TEST_F(MCPServerTest, SessionsStopAtSixtyFour) {
+    std::string last;
+    for (int i = 0; i < 65; ++i) last = initialize("client " + std::to_string(i));
+    std::map<std::string, MCPClient> sessions = server->sessions();
+    EXPECT_EQ(sessions.size(), 64u);
+    ASSERT_EQ(sessions.count(last), 1u) << "the new session stays";
+    EXPECT_EQ(sessions[last].name, "client 64");
+    EXPECT_EQ(connected.size(), 65u);
+}
+
+TEST_F(MCPServerTest, BatchOfInitializeAndPing) {
+    MCPServer::Reply reply =
+        handle(R"([{"jsonrpc":"2.0","id":1,"method":"initialize"},{"jsonrpc":"2.0","id":2,"method":"ping"}])");
+    ASSERT_TRUE(reply.sessionID.has_value());
+    JSONValue answers = JSONValue::decode(reply.body.value_or("null"));
+    ASSERT_NE(answers.arrayValue(), nullptr);
+    ASSERT_EQ(answers.arrayValue()->size(), 2u);
+    EXPECT_EQ((*answers.arrayValue())[0]["id"]->intValue(), 1);
+    EXPECT_NE((*answers.arrayValue())[0]["result"], nullptr);
+    EXPECT_EQ((*answers.arrayValue())[1].encoded(), R"({"id":2,"jsonrpc":"2.0","result":{}})");
+}
+
+TEST_F(MCPServerTest, BatchOfTwoInitializesCarriesTheSecondSession) {
+    MCPServer::Reply reply = handle(
+        R"([{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"a"}}},)"
+        R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{"clientInfo":{"name":"b"}}}])");
+    std::map<std::string, MCPClient> sessions = server->sessions();
+    EXPECT_EQ(sessions.size(), 2u);
+    ASSERT_TRUE(reply.sessionID.has_value());
+    EXPECT_EQ(sessions[*reply.sessionID].name, "b");
+}
+
+TEST_F(MCPServerTest, BatchElementsAllUseTheClientFoundFirst) {
+    MCPServer::Reply reply = handle(
+        R"([{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"Codex"}}},)"
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo"}}])");
+    ASSERT_EQ(provider->calls().size(), 1u);
+    EXPECT_EQ(provider->calls()[0].client, MCPClient::unknown());
+}
+
+// Answers that come back at once are looped over, not recursed into.
+TEST_F(MCPServerTest, LongBatchOfInstantAnswers) {
+    std::string body = "[";
+    for (int i = 0; i < 30000; ++i) body += R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fail"}},)";
+    body.back() = ']';
+    MCPServer::Reply reply = handle(body);
+    EXPECT_EQ(JSONValue::decode(reply.body.value_or("null")).arrayValue()->size(), 30000u);
+}
+
+class MCPServerWaitingTest : public MCPServerTest {
+protected:
+    MCPServerWaitingTest() {
+        provider = std::make_shared<FakeToolProvider>(false);
+        server = makeServer(provider);
+    }
+};
+
+TEST_F(MCPServerWaitingTest, ServesOtherBodiesWhileAToolCallWaits) {
+    std::optional<MCPServer::Reply> callReply;
+    server->handle(R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"echo"}})", std::nullopt,
+                   [&](MCPServer::Reply reply) { callReply = std::move(reply); });
+    EXPECT_FALSE(callReply.has_value());
+
+    EXPECT_EQ(handle(R"({"jsonrpc":"2.0","id":1,"method":"ping"})").body, R"({"id":1,"jsonrpc":"2.0","result":{}})");
+    std::string session = initialize("Windsurf");
+    EXPECT_FALSE(session.empty());
+    EXPECT_FALSE(callReply.has_value());
+
+    provider->answerCall(0);
+    ASSERT_TRUE(callReply.has_value());
+    EXPECT_EQ(callReply->body,
+              R"({"id":"c","jsonrpc":"2.0","result":{"content":[{"text":"{\"arguments\":{},\"client\":\"\"}","type":"text"}],"isError":false}})");
+}
+
+TEST_F(MCPServerWaitingTest, BatchWaitsForEachElementInOrder) {
+    std::optional<MCPServer::Reply> reply;
+    server->handle(R"([{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo"}},)"
+                   R"({"jsonrpc":"2.0","id":2,"method":"ping"},)"
+                   R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"nope"}}])",
+                   std::nullopt, [&](MCPServer::Reply r) { reply = std::move(r); });
+    EXPECT_EQ(provider->calls().size(), 1u) << "the second call waits for the first";
+    provider->answerCall(0);
+    ASSERT_EQ(provider->calls().size(), 2u);
+    EXPECT_FALSE(reply.has_value());
+    provider->answerCall(1);
+    ASSERT_TRUE(reply.has_value());
+    JSONValue answers = JSONValue::decode(reply->body.value_or("null"));
+    ASSERT_EQ(answers.arrayValue()->size(), 3u);
+    for (std::int64_t id = 1; id <= 3; ++id) EXPECT_EQ((*answers.arrayValue())[id - 1]["id"]->intValue(), id);
+    EXPECT_EQ((*answers.arrayValue())[2]["error"]->encoded(), R"({"code":-32602,"message":"Unknown tool: nope"})");
+}
+
+// The provider answers from its own thread while this thread keeps opening
+// sessions and calling tools.
+TEST_F(MCPServerWaitingTest, ProviderAnswersFromAnotherThread) {
+    constexpr int kCalls = 200;
+    std::mutex mutex;
+    std::vector<std::string> replies;
+    std::atomic<bool> done = false;
+    std::thread answerer([&] {
+        std::size_t answered = 0;
+        while (answered < static_cast<std::size_t>(kCalls)) {
+            if (provider->calls().size() > answered) provider->answerCall(answered++);
+            else std::this_thread::yield();
+        }
+        done = true;
+    });
+    for (int i = 0; i < kCalls; ++i) {
+        server->handle(R"({"jsonrpc":"2.0","id":)" + std::to_string(i) +
+                           R"(,"method":"tools/call","params":{"name":"echo"}})",
+                       std::nullopt, [&](MCPServer::Reply reply) {
+                           std::lock_guard lock(mutex);
+                           replies.push_back(reply.body.value_or(""));
+                       });
+        initialize("client " + std::to_string(i));
+    }
+    answerer.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(replies.size(), static_cast<std::size_t>(kCalls));
+    EXPECT_EQ(server->sessions().size(), MCPServer::kMaxSessions);
+}
+
+}  // namespace
+}  // namespace tesselwick

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "StoreFixture.h"
+
+namespace tesselwick {
+namespace {
+
+using Value = SQLiteDatabase::Value;
+
+class BoardStoreTest : public ::testing::Test, protected testing::StoreFixture {
+protected:
+    std::unique_ptr<BoardStore> store = open();
+
+    void putBoardRow(const UUID& id, const std::string& json) {
+        SQLiteDatabase db(path);
+        db.execute("INSERT INTO boards (id, data) VALUES (?, ?)", {Value::text(id.text()), Value::blob(json)});
+    }
+    std::int64_t rowCount(const std::string& table) {
+        SQLiteDatabase db(path);
+        return *db.query("SELECT count(*) FROM " + table)[0][0].asInteger();
+    }
+};
+
+TEST_F(BoardStoreTest, BoardsRoundTripAndListBySortIndexThenCreated) {
+    BoardRecord c = board("C", 2, 10), a = board("A", 0, 30), b2 = board("B2", 1, 20), b1 = board("B1", 1, 5);
+    c.camera = Camera(Point{-12.5, 40}, 0.5);
+    c.newFiles = NewFileHandling::autoSort;
+    c.aiSorting.onlyInbox = true;
+    c.aiSorting.rules.push_back({UUID::random(), AISortRule::Match::fileType, "image", std::nullopt});
+    SourceFolder source;
+    source.id = UUID::random();
+    source.path = "/home/me/Pictures";
+    source.bookmark = std::string("\x00\x01", 2);
+    source.includeSubfolders = false;
+    c.sources.push_back(source);
+    for (const BoardRecord& record : {c, a, b2, b1}) store->save(record);
+    EXPECT_EQ(store->boards(), (std::vector<BoardRecord>{a, b1, b2, c}));
+}
+
+TEST_F(BoardStoreTest, SavingAnExistingIdReplacesItsRow) {
+    BoardRecord record = board("Old");
+    store->save(record);
+    record.name = "New";
+    store->save(record);
+    EXPECT_EQ(rowCount("boards"), 1);
+    EXPECT_EQ(store->boards().at(0).name, "New");
+}
+
+TEST_F(BoardStoreTest, MissingNewFilesAndAISortingReadAsDefaults) {
+    UUID id = UUID::random();
+    putBoardRow(id, R"({"id":")" + id.text() +
+                        R"(","name":"Old","created":3,"sortIndex":0,"camera":{"origin":[1,2],"zoom":100},"sources":[]})");
+    std::vector<BoardRecord> boards = store->boards();
+    ASSERT_EQ(boards.size(), 1u);
+    EXPECT_EQ(boards[0].newFiles, NewFileHandling::inbox);
+    EXPECT_EQ(boards[0].aiSorting, AISortingSettings{});
+    // A stored zoom outside the usual range is kept as stored.
+    EXPECT_EQ(boards[0].camera.zoom, 100);
+}
+
+TEST_F(BoardStoreTest, UnreadableBoardRowsAreSkippedAndTheRestLoad) {
+    BoardRecord good = board("Good");
+    store->save(good);
+    std::string base = R"("name":"X","created":0,"sortIndex":0,"camera":{"origin":[0,0],"zoom":1},"sources":[])";
+    const std::string bad[] = {
+        R"({"id":"00000000-0000-0000-0000-000000000001",)" + base + R"(,"newFiles":"later"})",
+        R"({"id":"00000000-0000-0000-0000-000000000002",)" + base + R"(,"aiSorting":{"rules":[]}})",
+        R"({"id":"00000000-0000-0000-0000-000000000003","name":"X","created":0,"camera":{"origin":[0,0],"zoom":1},"sources":[]})",
+        R"({"id":"00000000-0000-0000-0000-000000000004",)" + base.substr(0, 20),
+    };
+    for (std::size_t i = 0; i < std::size(bad); ++i) putBoardRow(id(int(i) + 1), bad[i]);
+    {
+        SQLiteDatabase db(path);
+        db.execute("INSERT INTO boards (id, data) VALUES ('T', ?)", {Value::text(good.encodedJSON())});
+    }
+    EXPECT_EQ(store->boards(), std::vector<BoardRecord>{good});
+}
+
+// A zoom of zero or below would turn every later conversion non-finite and
+// make each save fail; it reads as the default camera.
+TEST_F(BoardStoreTest, UnusableStoredZoomReadsAsTheDefaultCamera) {
+    for (const char* zoom : {"0", "-0", "-2"}) {
+        UUID boardID = UUID::random();
+        putBoardRow(boardID, R"({"id":")" + boardID.text() + R"(","name":"Z","created":0,"sortIndex":0,)" +
+                                 R"("camera":{"origin":[5,6],"zoom":)" + zoom + R"(},"sources":[]})");
+        std::vector<BoardRecord> boards = store->boards();
+        ASSERT_EQ(boards.size(), 1u) << zoom;
+        EXPECT_EQ(boards[0].camera, Camera()) << zoom;
+        EXPECT_NO_THROW(store->save(boards[0]));
+        store->deleteBoard(boardID);
+    }
+}
+
+TEST_F(BoardStoreTest, NonFiniteRecordIsNotSaved) {
+    BoardRecord record = board("NaN");
+    record.camera.origin.x = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(store->save(record), JSONEncodeError);
+    EXPECT_EQ(rowCount("boards"), 0);
+}
+
+TEST_F(BoardStoreTest, ItemsSaveMoveAndDeleteInOneBatch) {
+    BoardRecord first = board("First"), second = board("Second");
+    store->save(first);
+    store->save(second);
+    CanvasItem a = file(1, {0, 0, 200, 214}), b = file(2, {220, 0, 200, 214}), c = region(3, {0, 0, 500, 500});
+    a.bookmark = std::string("\xff\x00", 2);
+    a.fileID = 18446744073709551615ull;
+    store->saveItems(first.id, {a, b}, {});
+    store->saveItems(second.id, {c}, {});
+    auto sorted = [](std::vector<CanvasItem> items) {
+        std::sort(items.begin(), items.end(), [](const auto& x, const auto& y) { return x.id < y.id; });
+        return items;
+    };
+    EXPECT_EQ(sorted(store->items(first.id)), (std::vector<CanvasItem>{a, b}));
+
+    // An id in both lists ends deleted; one stored under another board moves here.
+    store->saveItems(second.id, {a, b}, {b.id});
+    EXPECT_EQ(store->items(first.id), std::vector<CanvasItem>{});
+    EXPECT_EQ(sorted(store->items(second.id)), (std::vector<CanvasItem>{a, c}));
+}
+
+TEST_F(BoardStoreTest, NonFiniteItemFailsTheWholeBatch) {
+    BoardRecord record = board("B");
+    store->save(record);
+    CanvasItem kept = file(1, {0, 0, 200, 214});
+    store->saveItems(record.id, {kept}, {});
+    CanvasItem moved = kept;
+    moved.frame.origin.x = 500;
+    CanvasItem broken = file(2, {std::numeric_limits<double>::infinity(), 0, 200, 214});
+    EXPECT_THROW(store->saveItems(record.id, {moved, broken}, {}), JSONEncodeError);
+    EXPECT_EQ(store->items(record.id), std::vector<CanvasItem>{kept});
+    EXPECT_NO_THROW(store->saveItems(record.id, {}, {}));
+}
+
+TEST_F(BoardStoreTest, ItemsOfAnUnknownBoardBreakTheForeignKey) {
+    EXPECT_THROW(store->saveItems(UUID::random(), {file(1, {0, 0, 1, 1})}, {}), SQLiteError);
+    EXPECT_EQ(rowCount("items"), 0);
+}
+
+TEST_F(BoardStoreTest, UnreadableItemRowsAreSkipped) {
+    BoardRecord record = board("B");
+    store->save(record);
+    CanvasItem good = file(1, {0, 0, 200, 214});
+    store->saveItems(record.id, {good}, {});
+    {
+        SQLiteDatabase db(path);
+        db.execute("INSERT INTO items VALUES ('X', ?, ?)", {Value::text(record.id.text()), Value::blob("{\"id\":")});
+        db.execute("INSERT INTO items VALUES ('Y', ?, ?)", {Value::text(record.id.text()), Value::text(good.encodedJSON())});
+    }
+    EXPECT_EQ(store->items(record.id), std::vector<CanvasItem>{good});
+}
+
+TEST_F(BoardStoreTest, DeletingABoardTakesItsItemsAndSnapshots) {
+    BoardRecord gone = board("Gone"), kept = board("Kept");
+    store->save(gone);
+    store->save(kept);
+    store->saveItems(gone.id, {file(1, {0, 0, 1, 1})}, {});
+    store->saveItems(kept.id, {file(2, {0, 0, 1, 1})}, {});
+    store->saveSnapshot(gone.id, "L", "You", {file(1, {0, 0, 1, 1})}, Date{1});
+    store->saveSnapshot(kept.id, "L", "You", {file(2, {0, 0, 1, 1})}, Date{1});
+    store->deleteBoard(gone.id);
+    store->deleteBoard(UUID::random());
+    EXPECT_EQ(store->boards(), std::vector<BoardRecord>{kept});
+    EXPECT_EQ(rowCount("items"), 1);
+    EXPECT_EQ(rowCount("snapshots"), 1);
+}
+
+TEST_F(BoardStoreTest, SignalsAreValidOnlyForTheSameDateAndSize) {
+    FileInfo info;
+    info.path = "/files/a.png";
+    info.size = 1200;
+    info.modified = Date{1000.25};
+    BoardStore::Signals signals{"hello", std::vector<float>{1.5f, -0.0f, 3e-39f}};
+    EXPECT_EQ(store->signals(info), std::nullopt);
+    store->storeSignals(signals, info);
+    EXPECT_EQ(store->signals(info), signals);
+
+    FileInfo newer = info;
+    newer.modified = Date{1000.5};
+    FileInfo bigger = info;
+    bigger.size = 1201;
+    EXPECT_EQ(store->signals(newer), std::nullopt);
+    EXPECT_EQ(store->signals(bigger), std::nullopt);
+
+    BoardStore::Signals replaced{std::nullopt, std::vector<float>{}};
+    store->storeSignals(replaced, newer);
+    EXPECT_EQ(store->signals(newer), replaced);
+    EXPECT_EQ(store->signals(info), std::nullopt);
+    EXPECT_EQ(rowCount("signals"), 1);
+}
+
+TEST_F(BoardStoreTest, SignalsAreStoredInTheirRawForm) {
+    FileInfo undated;
+    undated.path = "/files/b.png";
+    undated.size = 7;
+    store->storeSignals({std::nullopt, std::vector<float>{1.0f, -2.0f}}, undated);
+    FileInfo none = undated;
+    none.path = "/files/c.png";
+    store->storeSignals({}, none);
+
+    SQLiteDatabase db(path);
+    auto rows = db.query("SELECT modified, size, snippet, image FROM signals ORDER BY path");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (SQLiteDatabase::Row{Value::real(0), Value::integer(7), Value::null(),
+                                            Value::blob(std::string("\x00\x00\x80\x3f\x00\x00\x00\xc0", 8))}));
+    EXPECT_TRUE(rows[1][3].isNull());
+    EXPECT_EQ(store->signals(none), BoardStore::Signals{});
+
+    // Odd byte counts read whole floats only, and a row of other kinds is stale.
+    db.execute("UPDATE signals SET image = x'0000803F00' WHERE path = '/files/b.png'");
+    EXPECT_EQ(store->signals(undated)->image, std::vector<float>{1.0f});
+    db.execute("UPDATE signals SET size = 'seven' WHERE path = '/files/b.png'");
+    EXPECT_EQ(store->signals(undated), std::nullopt);
+}
+
+TEST_F(BoardStoreTest, SignalCacheNeverThrowsAndClears) {
+    FileInfo info;
+    info.path = "/files/a.txt";
+    store->storeSignals({"x", std::nullopt}, info);
+    store->clearSignalCache();
+    EXPECT_EQ(store->signals(info), std::nullopt);
+    {
+        SQLiteDatabase db(path);
+        db.execute("DROP TABLE signals");
+    }
+    EXPECT_NO_THROW(store->storeSignals({"x", std::nullopt}, info));
+    EXPECT_EQ(store->signals(info), std::nullopt);
+    EXPECT_THROW(store->clearSignalCache(), SQLiteError);
+}
+
+}  // namespace
+}  // namespace tesselwick
+
+namespace tesselwick {
+namespace {
+
+TEST(BoardRecordTest, WritesAllEightKeys) {
+    BoardRecord record;
+    record.id = *UUID::parse("00000000-0000-0000-0000-0000000000AB");
+    record.name = "My Files";
+    record.created = Date{12.5};
+    record.sortIndex = -3;
+    JSONValue json = record.json();
+    EXPECT_EQ(json.encoded(),
+              R"({"aiSorting":{"onlyInbox":false,"rules":[]},"camera":{"origin":[0,0],"zoom":1},"created":12.5,)"
+              R"("id":"00000000-0000-0000-0000-0000000000AB","name":"My Files","newFiles":"inbox","sortIndex":-3,"sources":[]})");
+    EXPECT_EQ(BoardRecord::fromJSON(json), record);
+    for (NewFileHandling handling : kAllNewFileHandlings) {
+        EXPECT_EQ(parseNewFileHandling(newFileHandlingText(handling)), handling);
+    }
+}
+
+}  // namespace
+}  // namespace tesselwick

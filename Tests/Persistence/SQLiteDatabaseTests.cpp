@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Persistence/SQLiteDatabase.h"
+#include "TemporaryFolder.h"
+
+namespace tesselwick {
+namespace {
+
+using Value = SQLiteDatabase::Value;
+
+class SQLiteDatabaseTest : public ::testing::Test {
+protected:
+    testing::TemporaryFolder folder;
+    std::string path = folder.file("test.sqlite");
+    SQLiteDatabase db{path};
+};
+
+TEST_F(SQLiteDatabaseTest, OpensInWALWithForeignKeysAndVersionZero) {
+    EXPECT_EQ(db.query("PRAGMA journal_mode"), (std::vector<SQLiteDatabase::Row>{{Value::text("wal")}}));
+    EXPECT_EQ(db.query("PRAGMA foreign_keys"), (std::vector<SQLiteDatabase::Row>{{Value::integer(1)}}));
+    EXPECT_EQ(db.query("PRAGMA user_version"), (std::vector<SQLiteDatabase::Row>{{Value::integer(0)}}));
+}
+
+TEST_F(SQLiteDatabaseTest, RoundTripsEveryKindOfValue) {
+    db.execute("CREATE TABLE t (v)");
+    std::vector<Value> values = {
+        Value::text("héllo"), Value::integer(-9007199254740993), Value::real(0.1),
+        Value::blob(std::string("\0\x01\xff", 3)), Value::blob(""), Value::null(),
+    };
+    for (const Value& value : values) {
+        EXPECT_TRUE(db.query("INSERT INTO t (v) VALUES (?)", {value}).empty());
+    }
+    auto rows = db.query("SELECT v FROM t ORDER BY rowid");
+    ASSERT_EQ(rows.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(rows[i][0], values[i]) << i;
+    // An empty blob stays a blob rather than turning into NULL.
+    EXPECT_NE(rows[4][0].asBlob(), nullptr);
+    EXPECT_EQ(db.query("SELECT count(*) FROM t WHERE v IS NULL")[0][0], Value::integer(1));
+}
+
+TEST(SQLiteValueTest, ReadAccessorsConvertOnlyIntegerToReal) {
+    EXPECT_EQ(Value::integer(3).asReal(), 3.0);
+    EXPECT_EQ(Value::real(3.0).asInteger(), std::nullopt);
+    EXPECT_EQ(Value::text("3").asInteger(), std::nullopt);
+    EXPECT_EQ(Value::blob("x").asText(), nullptr);
+    EXPECT_EQ(Value::text("x").asBlob(), nullptr);
+    EXPECT_TRUE(Value().isNull());
+}
+
+TEST_F(SQLiteDatabaseTest, RunsOnlyTheFirstStatementOfAText) {
+    db.execute("CREATE TABLE a (x); CREATE TABLE b (x)");
+    auto tables = db.query("SELECT name FROM sqlite_master WHERE type = 'table'");
+    EXPECT_EQ(tables, (std::vector<SQLiteDatabase::Row>{{Value::text("a")}}));
+}
+
+TEST_F(SQLiteDatabaseTest, FailuresCarrySQLitesMessageAndLeaveTheConnectionUsable) {
+    try {
+        db.query("SELEC 1");
+        FAIL() << "expected an error";
+    } catch (const SQLiteError& error) {
+        EXPECT_EQ(std::string(error.what()), "SQLite: " + error.message());
+        EXPECT_NE(error.message().find("syntax error"), std::string::npos) << error.message();
+    }
+    db.execute("CREATE TABLE t (x INTEGER NOT NULL)");
+    EXPECT_THROW(db.execute("INSERT INTO t VALUES (?)", {Value::null()}), SQLiteError);
+    EXPECT_EQ(db.query("SELECT 1")[0][0], Value::integer(1));
+}
+
+TEST_F(SQLiteDatabaseTest, TransactionCommitsOrLeavesNoTrace) {
+    db.execute("CREATE TABLE t (x)");
+    db.transaction([&] { db.execute("INSERT INTO t VALUES (1)"); });
+    struct BodyError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    EXPECT_THROW(db.transaction([&] {
+        db.execute("INSERT INTO t VALUES (2)");
+        throw BodyError("stop");
+    }),
+                 BodyError);
+    EXPECT_EQ(db.query("SELECT x FROM t"), (std::vector<SQLiteDatabase::Row>{{Value::integer(1)}}));
+    // The connection is out of the transaction again.
+    db.transaction([&] { db.execute("INSERT INTO t VALUES (3)"); });
+    EXPECT_EQ(db.query("SELECT count(*) FROM t")[0][0], Value::integer(2));
+}
+
+TEST_F(SQLiteDatabaseTest, AnotherThreadWaitsForAnOpenTransaction) {
+    db.execute("CREATE TABLE t (x)");
+    std::atomic<bool> inside{false};
+    std::atomic<bool> committed{false};
+    std::thread writer([&] {
+        db.transaction([&] {
+            inside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            db.execute("INSERT INTO t VALUES (1)");
+            committed = true;
+        });
+    });
+    while (!inside) std::this_thread::yield();
+    // This statement cannot run until the transaction above has committed.
+    auto rows = db.query("SELECT count(*) FROM t");
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(rows[0][0], Value::integer(1));
+    writer.join();
+}
+
+TEST(SQLiteDatabaseOpenTest, FolderThatDoesNotExistFailsWithSQLitesMessage) {
+    testing::TemporaryFolder folder;
+    try {
+        SQLiteDatabase db(folder.file("missing/test.sqlite"));
+        FAIL() << "expected an error";
+    } catch (const SQLiteError& error) {
+        EXPECT_EQ(error.message(), "unable to open database file");
+    }
+}
+
+// A second connection briefly holding the write lock (another process, a
+// checkpoint) delays a write instead of failing it.
+TEST_F(SQLiteDatabaseTest, BriefLockByAnotherConnectionIsWaitedOut) {
+    db.execute("CREATE TABLE t (x)");
+    SQLiteDatabase other(path);
+    other.execute("BEGIN IMMEDIATE");
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other.execute("COMMIT");
+    });
+    EXPECT_NO_THROW(db.transaction([&] { db.execute("INSERT INTO t VALUES (1)"); }));
+    releaser.join();
+    EXPECT_EQ(db.query("SELECT count(*) FROM t")[0][0], Value::integer(1));
+}
+
+TEST_F(SQLiteDatabaseTest, LockHeldBeyondTheTimeoutFailsAsLocked) {
+    db.execute("CREATE TABLE t (x)");
+    SQLiteDatabase other(path);
+    other.execute("BEGIN IMMEDIATE");
+    try {
+        db.execute("INSERT INTO t VALUES (1)");
+        FAIL() << "expected an error";
+    } catch (const SQLiteError& error) {
+        EXPECT_STREQ(error.what(), "SQLite: database is locked");
+    }
+    other.execute("ROLLBACK");
+}
+
+}  // namespace
+}  // namespace tesselwick

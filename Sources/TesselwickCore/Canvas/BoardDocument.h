@@ -78,6 +78,75 @@ public:
     void cancelGesture();
     bool isInGesture() const { return gestureBase_.has_value(); }
 
+    // === Card grids, rows, appending and reparenting ===
+    // Queries read the committed tables; the `Transaction&` members stage their
+    // changes in it, reading the items they change through it, and record nothing.
+
+    // Grids: columns 220 apart under a 40-point header, 32 padding, masonry packed.
+    // A file card, or a note exactly 200 wide.
+    static bool fitsGrid(const CanvasItem& item);
+    // An expanded region whose committed children all fit a grid; an empty one too.
+    bool isGridRegion(const UUID& id) const;
+    static double gridWidth(int columns);
+    // The columns a region's width holds, at least 1.
+    static int gridColumns(const CanvasItem& region);
+    // Reading order: rounded top, then left edge; stable.
+    static bool readsBefore(const CanvasItem& a, const CanvasItem& b);
+    // The region's committed children, read through `transaction` when given,
+    // that still name it as parent, in reading order.
+    std::vector<UUID> gridOrder(const UUID& region, const IDSet& excluding = {},
+                                const Transaction* transaction = nullptr) const;
+    // The slot in gridOrder for a card dropped at `point`.
+    std::size_t gridInsertionIndex(const UUID& region, Point point, const IDSet& excluding = {}) const;
+    // Lays `order` out as the region's grid and fits its height; `floating`
+    // cards keep their slot but are not moved. Returns the region's frame
+    // before, or nothing when the transaction does not hold the region.
+    std::optional<Rect> packGrid(const UUID& region, const std::vector<UUID>& order, const IDSet& floating,
+                                 Transaction& transaction) const;
+
+    // Labelled rows: a row is a region with role row inside its group.
+    static constexpr double rowsTopInset = 34;
+    static constexpr double rowsBottomInset = 6;
+    bool isRowsGroup(const UUID& id) const;
+    // Top to bottom; equal tops by id.
+    std::vector<UUID> rowIDs(const UUID& group) const;
+    std::vector<UUID> rowIDs(const UUID& group, const Transaction& transaction) const;
+    // The item's children as the transaction sees them, in id order.
+    std::vector<UUID> children(const UUID& id, const Transaction& transaction) const;
+    // The region's grid cards as the transaction sees them, in reading order.
+    std::vector<UUID> cardOrder(const UUID& region, const Transaction& transaction) const;
+    // The grid region or row that would take a card dropped at `point`.
+    std::optional<UUID> gridTarget(Point point, const IDSet& excluding = {}) const;
+    // Stacks the rows (`order`, else rowIDs) under the group's header, packs
+    // each and fits the group around them, pushing content below when it grew.
+    void restackRows(const UUID& group, const std::optional<std::vector<UUID>>& order,
+                     Transaction& transaction) const;
+
+    // Repacking, columns and placement.
+    // packGrid, then restacks a row's group or pushes down below a grown region.
+    void repackGrid(const UUID& region, const std::vector<UUID>& order, const IDSet& floating,
+                    Transaction& transaction) const;
+    // Inserts the cards into the region's reading order at `index` (clamped) and repacks.
+    void dropIntoGrid(const std::vector<UUID>& ids, const UUID& region, std::ptrdiff_t index,
+                      Transaction& transaction) const;
+    // Sets a grid's (or a row's group's) width to `columns` columns and repacks.
+    void setGridColumns(const UUID& region, int columns, bool anchorRight, Transaction& transaction) const;
+    // The columns a drag of the region's edge to `width` asks for; never more than its cards.
+    int gridColumns(double width, const UUID& region) const;
+    // Repacks every grid region whose cards overlap, as an unrecorded "Tidy" edit.
+    bool tidyGridRegions();
+    // Puts new cards beside `source` as an unrecorded "Add Converted Files" edit;
+    // a card whose file is already on the board is moved instead. Returns their ids.
+    std::vector<UUID> place(const std::vector<CanvasItem>& cards, const UUID& source);
+
+    // Places the cards column by column below the region's contents, growing it.
+    void append(const std::vector<UUID>& ids, const UUID& region, const IDSet& preserving,
+                Transaction& transaction) const;
+
+    // Gives each moved item the region under its centre as parent after a drag.
+    void reparent(const IDSet& ids, Transaction& transaction) const;
+    // === End of card grids, rows, appending and reparenting ===
+
     // --- Queries over the committed items ---
     static constexpr int kMaxNestingDepth = 64;
     // In no particular order.

@@ -1,0 +1,134 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Canvas/BoardDocument.h"
+#include "Foundation/Numeric.h"
+#include "Layout/GroupLayout.h"
+
+namespace tesselwick {
+
+namespace {
+
+// A packed region is never shorter than its header and paddings.
+constexpr double kLeastRegionHeight = GroupLayout::headerHeight + 2 * GroupLayout::regionPadding;
+
+Size sizeOf(const CanvasItem& item) { return {item.frame.width(), item.frame.height()}; }
+
+}  // namespace
+
+bool BoardDocument::fitsGrid(const CanvasItem& item) {
+    if (item.kind == ItemKind::file) return true;
+    return item.kind == ItemKind::note && item.frame.width() == GroupLayout::cardSize.width;
+}
+
+bool BoardDocument::isGridRegion(const UUID& id) const {
+    const CanvasItem* region = find(id);
+    if (!region || region->kind != ItemKind::region || region->isCollapsed) return false;
+    auto entry = childrenByParent_.find(id);
+    if (entry == childrenByParent_.end()) return true;
+    for (const UUID& childID : entry->second) {
+        const CanvasItem* child = find(childID);
+        if (child && !fitsGrid(*child)) return false;
+    }
+    return true;
+}
+
+double BoardDocument::gridWidth(int columns) {
+    const double count = std::max(columns, 1);
+    return count * GroupLayout::cardSize.width + 2 * GroupLayout::regionPadding + (count - 1) * GroupLayout::cardGap;
+}
+
+int BoardDocument::gridColumns(const CanvasItem& region) {
+    // Truncated; a non-finite width gives one column (NaN) or the clamp (infinity).
+    const double columns =
+        (region.frame.width() - 2 * GroupLayout::regionPadding + GroupLayout::cardGap) / GroupLayout::columnPitch;
+    return std::max(1, clampToInt(columns));
+}
+
+bool BoardDocument::readsBefore(const CanvasItem& a, const CanvasItem& b) {
+    const double topA = roundHalfAwayFromZero(a.frame.minY());
+    const double topB = roundHalfAwayFromZero(b.frame.minY());
+    if (topA != topB) return topA < topB;
+    return a.frame.minX() < b.frame.minX();
+}
+
+std::vector<UUID> BoardDocument::gridOrder(const UUID& regionID, const IDSet& excluding,
+                                           const Transaction* transaction) const {
+    std::vector<const CanvasItem*> members;
+    auto entry = childrenByParent_.find(regionID);
+    if (entry != childrenByParent_.end()) {
+        members.reserve(entry->second.size());
+        for (const UUID& id : entry->second) {
+            if (excluding.contains(id)) continue;
+            const CanvasItem* item = transaction ? transaction->find(id) : nullptr;
+            if (!item) item = find(id);
+            if (item && item->parentID == regionID) members.push_back(item);
+        }
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [](const CanvasItem* a, const CanvasItem* b) { return readsBefore(*a, *b); });
+    std::vector<UUID> order;
+    order.reserve(members.size());
+    for (const CanvasItem* item : members) order.push_back(item->id);
+    return order;
+}
+
+std::size_t BoardDocument::gridInsertionIndex(const UUID& region, Point point, const IDSet& excluding) const {
+    const std::vector<UUID> order = gridOrder(region, excluding);
+    std::optional<std::size_t> nearest;
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const CanvasItem* item = find(order[i]);
+        if (!item) continue;
+        const double distance = std::hypot(point.x - item->frame.midX(), point.y - item->frame.midY());
+        if (!nearest || distance < nearestDistance) {
+            nearest = i;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest) return 0;
+    const Rect& frame = find(order[*nearest])->frame;
+    const double dx = (point.x - frame.midX()) / frame.width();
+    const double dy = (point.y - frame.midY()) / frame.height();
+    const bool horizontal = std::abs(dy) <= std::abs(dx);
+    const bool after = horizontal ? dx >= 0 : dy >= 0;
+    return *nearest + (after ? 1 : 0);
+}
+
+std::optional<Rect> BoardDocument::packGrid(const UUID& regionID, const std::vector<UUID>& order,
+                                            const IDSet& floating, Transaction& transaction) const {
+    const CanvasItem* region = transaction.find(regionID);
+    if (!region) return std::nullopt;
+    const Rect before = region->frame;
+    std::vector<Size> sizes;
+    sizes.reserve(order.size());
+    for (const UUID& id : order) {
+        const CanvasItem* item = transaction.find(id);
+        sizes.push_back(item ? sizeOf(*item) : GroupLayout::cardSize);
+    }
+    // Columns beyond the card count stay empty and change nothing, so they are
+    // not allocated: a damaged, enormous width costs no memory.
+    const std::size_t cards = std::max<std::size_t>(order.size(), 1);
+    const int columns = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(gridColumns(*region)), cards));
+    const GroupLayout::Packing packing = GroupLayout::pack(sizes, columns, {before.minX(), before.minY()});
+
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (floating.contains(order[i])) continue;
+        const CanvasItem* held = transaction.find(order[i]);
+        if (!held) continue;
+        CanvasItem item = *held;
+        item.frame = Rect(packing.origins[i], sizes[i]);
+        item.parentID = regionID;
+        transaction.set(std::move(item));
+    }
+    if (const CanvasItem* held = transaction.find(regionID)) {
+        CanvasItem packed = *held;
+        packed.frame = packed.frame.standardized();
+        packed.frame.size.height = std::max(packing.regionSize.height, kLeastRegionHeight);
+        transaction.set(std::move(packed));
+    }
+    return before;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,212 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Canvas/BoardDocument.h"
+#include "Foundation/Numeric.h"
+#include "Layout/GroupLayout.h"
+
+namespace tesselwick {
+
+namespace {
+
+// Width changes this small are left alone by a column change.
+constexpr double kWidthTolerance = 0.5;
+
+bool isRowWithParent(const CanvasItem& item) { return item.role == RegionRole::row && item.parentID; }
+
+// Two frames overlap when one, shrunk by a point on every side, still shares
+// area with the other; touching or hairline overlaps do not count.
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.insetBy(1, 1).intersects(b) || b.insetBy(1, 1).intersects(a);
+}
+
+// Whether any two of the frames overlap. Sweeps the frames top to bottom so a
+// grid without overlaps costs about one comparison per card of the same row.
+bool anyOverlap(std::vector<Rect> frames) {
+    std::vector<Rect> odd;  // non-finite frames cannot be ordered; checked against all
+    std::erase_if(frames, [&](const Rect& frame) {
+        if (frame.isFinite()) return false;
+        odd.push_back(frame);
+        return true;
+    });
+    for (std::size_t i = 0; i < odd.size(); ++i) {
+        for (std::size_t j = i + 1; j < odd.size(); ++j)
+            if (overlaps(odd[i], odd[j])) return true;
+        for (const Rect& frame : frames)
+            if (overlaps(odd[i], frame)) return true;
+    }
+    std::sort(frames.begin(), frames.end(), [](const Rect& a, const Rect& b) { return a.minY() < b.minY(); });
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        for (std::size_t j = i + 1; j < frames.size() && frames[j].minY() < frames[i].maxY(); ++j)
+            if (overlaps(frames[i], frames[j])) return true;
+    return false;
+}
+
+// Puts the placed cards after the source card in its grid, under it in a
+// collapsed region, or else in a column to its right.
+void placeBeside(const BoardDocument& document, const CanvasItem& source, const std::vector<UUID>& placed,
+                 Transaction& transaction) {
+    const IDSet placedSet(placed.begin(), placed.end());
+    if (source.parentID && document.isGridRegion(*source.parentID)) {
+        // Right after the source card in reading order.
+        const std::vector<UUID> order = document.gridOrder(*source.parentID, placedSet, &transaction);
+        const auto at = std::find(order.begin(), order.end(), source.id);
+        const std::ptrdiff_t index = at == order.end() ? -1 : at - order.begin();
+        document.dropIntoGrid(placed, *source.parentID, index + 1, transaction);
+        return;
+    }
+    const CanvasItem* parent = source.parentID ? transaction.find(*source.parentID) : nullptr;
+    if (parent && parent->kind == ItemKind::region && parent->isCollapsed) {
+        // Hidden under the source card while the region stays collapsed.
+        for (const UUID& id : placed)
+            transaction.update(id, [&](CanvasItem& item) { item.frame.origin = source.frame.origin; });
+        return;
+    }
+    double y = source.frame.minY();
+    for (const UUID& id : placed) {
+        const CanvasItem* held = transaction.find(id);
+        if (!held) {
+            y += GroupLayout::cardGap;
+            continue;
+        }
+        CanvasItem item = *held;
+        item.frame.origin = {source.frame.maxX() + GroupLayout::cardGap, y};
+        y += item.frame.height() + GroupLayout::cardGap;
+        transaction.set(std::move(item));
+    }
+}
+
+}  // namespace
+
+void BoardDocument::repackGrid(const UUID& regionID, const std::vector<UUID>& order, const IDSet& floating,
+                               Transaction& transaction) const {
+    const CanvasItem* region = transaction.find(regionID);
+    if (!region) return;
+    const bool isRow = region->role == RegionRole::row;
+    const std::optional<UUID> parent = region->parentID;
+    const std::optional<Rect> before = packGrid(regionID, order, floating, transaction);
+    if (!before) return;
+    if (isRow && parent) {
+        restackRows(*parent, std::nullopt, transaction);
+        return;
+    }
+    const CanvasItem* packed = transaction.find(regionID);
+    if (packed && packed->frame.height() > before->height())
+        pushDown(*before, before->minY() + packed->frame.height(), packed->parentID, regionID, {}, transaction);
+}
+
+void BoardDocument::dropIntoGrid(const std::vector<UUID>& ids, const UUID& regionID, std::ptrdiff_t index,
+                                 Transaction& transaction) const {
+    const IDSet dropped(ids.begin(), ids.end());
+    std::vector<UUID> order = gridOrder(regionID, dropped, &transaction);
+    const auto at = std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(order.size()));
+    order.insert(order.begin() + at, ids.begin(), ids.end());
+    for (const UUID& id : ids) transaction.update(id, [&](CanvasItem& item) { item.parentID = regionID; });
+    repackGrid(regionID, order, {}, transaction);
+}
+
+void BoardDocument::setGridColumns(const UUID& id, int columns, bool anchorRight, Transaction& transaction) const {
+    // A row's columns are its group's. Bounded, so a damaged chain of rows cannot loop.
+    UUID regionID = id;
+    const CanvasItem* region = transaction.find(regionID);
+    for (int step = 0; region && isRowWithParent(*region) && step < kMaxNestingDepth; ++step) {
+        regionID = *region->parentID;
+        region = transaction.find(regionID);
+    }
+    if (!region) return;
+    const double width = gridWidth(columns);
+    if (std::abs(width - region->frame.width()) <= kWidthTolerance) return;
+    const bool rowsGroup = isRowsGroup(regionID);
+    if (!rowsGroup && !isGridRegion(regionID)) return;
+
+    std::vector<UUID> order;
+    if (!rowsGroup) order = gridOrder(regionID, {}, &transaction);
+    transaction.update(regionID, [&](CanvasItem& item) {
+        Rect frame = item.frame.standardized();
+        if (anchorRight) frame.origin.x = frame.maxX() - width;
+        frame.size.width = width;
+        item.frame = frame;
+    });
+    if (rowsGroup)
+        restackRows(regionID, std::nullopt, transaction);
+    else
+        repackGrid(regionID, order, {}, transaction);
+}
+
+int BoardDocument::gridColumns(double width, const UUID& id) const {
+    UUID owner = id;
+    if (const CanvasItem* item = find(id); item && isRowWithParent(*item)) owner = *item->parentID;
+    std::size_t cards = 0;
+    if (isRowsGroup(owner)) {
+        for (const UUID& row : rowIDs(owner)) {
+            auto entry = childrenByParent_.find(row);
+            if (entry != childrenByParent_.end()) cards = std::max(cards, entry->second.size());
+        }
+    } else if (auto entry = childrenByParent_.find(owner); entry != childrenByParent_.end()) {
+        cards = entry->second.size();
+    }
+    const double asked = roundHalfAwayFromZero(
+        (width - 2 * GroupLayout::regionPadding + GroupLayout::cardGap) / GroupLayout::columnPitch);
+    const int cap = static_cast<int>(std::min<std::size_t>(std::max<std::size_t>(cards, 1), static_cast<std::size_t>(std::numeric_limits<int>::max())));
+    return std::min(cap, std::max(clampToInt(asked), 1));
+}
+
+bool BoardDocument::tidyGridRegions() {
+    std::vector<UUID> untidy;  // in id order, as the children table is
+    for (const auto& [parentID, childIDs] : childrenByParent_) {
+        if (childIDs.size() < 2 || !isGridRegion(parentID)) continue;
+        std::vector<Rect> frames;
+        frames.reserve(childIDs.size());
+        for (const UUID& child : childIDs)
+            if (const CanvasItem* item = find(child)) frames.push_back(item->frame);
+        if (anyOverlap(std::move(frames))) untidy.push_back(parentID);
+    }
+    if (untidy.empty()) return false;
+    const Edit edit = perform("Tidy", false, [&](Transaction& transaction) {
+        for (const UUID& regionID : untidy) repackGrid(regionID, gridOrder(regionID, {}, &transaction), {}, transaction);
+    });
+    return !edit.isEmpty();
+}
+
+std::vector<UUID> BoardDocument::place(const std::vector<CanvasItem>& cards, const UUID& sourceID) {
+    const CanvasItem* found = find(sourceID);
+    if (!found || cards.empty()) return {};
+    const CanvasItem source = *found;
+    std::vector<UUID> placed;
+    perform("Add Converted Files", false, [&](Transaction& transaction) {
+        double z = maxZ();
+        IDSet regionsToTidy;
+        for (const CanvasItem& given : cards) {
+            CanvasItem card = given;
+            // A converted file already on the board is moved, never added twice.
+            if (given.path) {
+                auto existing = itemByPath_.find(*given.path);
+                const CanvasItem* held = existing == itemByPath_.end() ? nullptr : transaction.find(existing->second);
+                if (held) {
+                    card = *held;
+                    if (card.parentID && card.parentID != source.parentID) regionsToTidy.insert(*card.parentID);
+                }
+            }
+            z += 1;
+            card.z = z;
+            card.parentID = source.parentID;
+            placed.push_back(card.id);
+            transaction.set(std::move(card));
+        }
+        placeBeside(*this, source, placed, transaction);
+        const IDSet placedSet(placed.begin(), placed.end());
+        for (const UUID& regionID : regionsToTidy) {
+            const CanvasItem* region = transaction.find(regionID);
+            if (!region) continue;
+            const std::vector<UUID> order = gridOrder(regionID, placedSet, &transaction);
+            if (order.empty() && region->role == RegionRole::inbox)
+                transaction.remove(regionID);
+            else if (isGridRegion(regionID))
+                repackGrid(regionID, order, {}, transaction);
+        }
+    });
+    return placed;
+}
+
+}  // namespace tesselwick

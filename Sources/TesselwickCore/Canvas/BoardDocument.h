@@ -76,6 +76,26 @@ public:
     // Returns the dirty ids and empties the set.
     IDSet takeDirty();
 
+    // === Board maintenance and group edits ===
+    // Maintenance edits follow the folders or tidy the board: they are applied
+    // but never recorded, so undo and redo pass over them.
+    static constexpr double kRegionSpacing = 120;
+    static constexpr int kMaxSeparationMoves = 200;
+    using CardSizeFunction = std::function<std::optional<Size>(const CanvasItem&)>;
+
+    // Takes the folder's file cards off the board ("Remove Folder") and clears
+    // the folder from its regions, which stay.
+    void removeSource(const UUID& sourceID);
+    // Resizes the file cards `size` prescribes and repacks the all-card regions
+    // holding them ("Card Sizes"). True when some card needed a new size.
+    bool normalizeCardSizes(const CardSizeFunction& size);
+    // Pushes top-level regions apart ("Spacing"). True when anything moved.
+    bool tidyRegionSpacing();
+    // Moves top-level regions right or down until each pair keeps
+    // kRegionSpacing apart on one axis, or kMaxSeparationMoves moves are made.
+    void separateTopLevelRegions(Transaction& transaction) const;
+    // === End of board maintenance and group edits ===
+
     // --- Gestures: live steps shown at once, recorded as one edit ---
     void beginGesture();
     void live(const EditBody& body);

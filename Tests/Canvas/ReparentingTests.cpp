@@ -64,9 +64,9 @@ TEST_F(ReparentTest, RegionMustFitWhollyInsideItsTarget) {
         t.set(sticking);
         t.set(fitting);
     });
-    dropAt(sticking, {850, 500});  // centre inside G, right edge 1150
+    dropAt(sticking, {850, 200});  // centre inside G, right edge 1150
     EXPECT_FALSE(parentOf(sticking));
-    dropAt(fitting, {700, 500});    // right edge 1000 touches G's
+    dropAt(fitting, {700, 700});    // right edge 1000 touches G's
     EXPECT_EQ(parentOf(fitting), group.id);
 }
 

@@ -101,24 +101,29 @@ std::optional<Rect> BoardDocument::packGrid(const UUID& regionID, const std::vec
     const CanvasItem* region = transaction.find(regionID);
     if (!region) return std::nullopt;
     const Rect before = region->frame;
+    // Looked up once: staging one card leaves the pointers to the others valid.
+    std::vector<const CanvasItem*> cards;
     std::vector<Size> sizes;
+    cards.reserve(order.size());
     sizes.reserve(order.size());
     for (const UUID& id : order) {
-        const CanvasItem* item = transaction.find(id);
-        sizes.push_back(item ? sizeOf(*item) : GroupLayout::cardSize);
+        cards.push_back(transaction.find(id));
+        sizes.push_back(cards.back() ? sizeOf(*cards.back()) : GroupLayout::cardSize);
     }
     // Columns beyond the card count stay empty and change nothing, so they are
     // not allocated: a damaged, enormous width costs no memory.
-    const std::size_t cards = std::max<std::size_t>(order.size(), 1);
-    const int columns = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(gridColumns(*region)), cards));
+    const std::size_t cardCount = std::max<std::size_t>(order.size(), 1);
+    const int columns = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(gridColumns(*region)), cardCount));
     const GroupLayout::Packing packing = GroupLayout::pack(sizes, columns, {before.minX(), before.minY()});
 
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (floating.contains(order[i])) continue;
-        const CanvasItem* held = transaction.find(order[i]);
-        if (!held) continue;
+        const CanvasItem* held = cards[i];
+        const Rect frame(packing.origins[i], sizes[i]);
+        // A card already in its slot is not copied: most of a live drag's repack.
+        if (!held || (held->frame == frame && held->parentID == regionID)) continue;
         CanvasItem item = *held;
-        item.frame = Rect(packing.origins[i], sizes[i]);
+        item.frame = frame;
         item.parentID = regionID;
         transaction.set(std::move(item));
     }

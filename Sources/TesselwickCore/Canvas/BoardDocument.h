@@ -94,6 +94,41 @@ public:
     // Moves top-level regions right or down until each pair keeps
     // kRegionSpacing apart on one axis, or kMaxSeparationMoves moves are made.
     void separateTopLevelRegions(Transaction& transaction) const;
+
+    // Group edits: each stand-alone one commits one undoable edit under the
+    // caller's name and returns it (empty when nothing was done).
+    static constexpr double kExpandClearance = 40;
+    static constexpr double kGroupGap = 120;
+    static constexpr double kNewGroupZ = -1000;
+    // Opens a collapsed region and moves it, with its contents, clear of its siblings.
+    void expand(const UUID& region, Transaction& transaction) const;
+    // Moves items into a region (a rows group's bottom row) and closes the gaps they leave.
+    Edit moveCards(const std::vector<UUID>& ids, const UUID& target, std::string name);
+    // A new top-level group around the cards, right of everything else. Its id,
+    // or none when no id names a card that can be grouped.
+    std::optional<UUID> makeGroup(std::string title, const std::vector<UUID>& ids,
+                                  std::optional<CanvasColor> color, std::string name);
+    // Puts the leading cards first in a grid region's reading order.
+    Edit reorderCards(const UUID& region, const std::vector<UUID>& leading, std::string name);
+    // Lines the top-level groups up in top-aligned rows, the leading ones first.
+    Edit arrangeGroups(const std::vector<UUID>& leading, std::optional<int> perRow, std::string name);
+
+    // Row edits, each one undoable edit.
+    struct RowPlan {
+        std::string title;
+        std::vector<UUID> cards;
+    };
+    static constexpr double kNewRowHeight = 104;
+    // Replaces the group's rows by new ones holding the planned cards; the
+    // group's other grid cards go to a last row.
+    Edit arrangeRows(const UUID& group, const std::vector<RowPlan>& rows, std::string name);
+    // Adds an empty titled row at the bottom ("Add Row"), turning a plain group
+    // into rows first. The new row's id.
+    std::optional<UUID> addRow(const UUID& group, std::string title);
+    // Removes rows, giving their cards to the nearest remaining row, else to the group.
+    Edit removeRows(const IDSet& rows, std::string name);
+    // Removes every row of the group ("Back to Grid").
+    Edit flattenRows(const UUID& group);
     // === End of board maintenance and group edits ===
 
     // --- Gestures: live steps shown at once, recorded as one edit ---

@@ -5,6 +5,7 @@
 #include "Canvas/BoardFixtures.h"
 #include "Files/FixtureTree.h"
 #include "Files/FolderScanner.h"
+#include "Layout/GroupLayout.h"
 #include "Platform/LocalFileInfoReader.h"
 
 namespace tesselwick {
@@ -265,6 +266,50 @@ TEST(InboxFilingOnDisk, FilesSyncedCardsAndRemovesTheInbox) {
     EXPECT_FALSE(document.inbox().has_value());
     document.undo();
     EXPECT_EQ(document.inboxFiles().size(), 2u);
+}
+
+}  // namespace
+}  // namespace tesselwick
+
+namespace tesselwick {
+namespace {
+
+// Two synced folders make two generated groups; a layout of all their cards
+// replaces the one that holds only cards and keeps the one with a note.
+TEST(ApplyLayoutOnDisk, ReplacesFolderGroupsThatHoldOnlyPlacedCards) {
+    FixtureTree tree;
+    LocalFileInfoReader reader;
+    FolderScanner scanner;
+    scanner.limit = 100;
+    SourceFolder first{UUID::random(), tree.path("a"), std::nullopt, true};
+    SourceFolder second{UUID::random(), tree.path("b"), std::nullopt, true};
+    tree.file("a/one.txt");
+    tree.file("a/two.txt");
+    tree.file("b/three.txt");
+    BoardDocument document;
+    std::vector<UUID> cards;
+    for (const SourceFolder& source : {first, second})
+        for (const UUID& id : document.applySync(document.syncPlan(source, scanner.scan(source, reader).files), source))
+            cards.push_back(id);
+    UUID groupA = *document.find(cards[0])->parentID;
+    UUID groupB = *document.find(cards[2])->parentID;
+    CanvasItem note;
+    note.id = UUID::random();
+    note.kind = ItemKind::note;
+    note.frame = Rect(document.find(groupB)->frame.minX() + 252, 72, 200, 180);
+    note.parentID = groupB;
+    document.perform("Note", [&](Transaction& t) { t.set(note); });
+
+    std::vector<LayoutGroup> groups{{"Text", cards, std::nullopt}};
+    LayoutResult result = GroupLayout::layout(groups, {}, document.layoutOrigin(IDSet(cards.begin(), cards.end()), {}));
+    Edit edit = document.applyLayout(result, "Lay Out By Type", {}, {});
+
+    EXPECT_EQ(document.find(groupA), nullptr);
+    ASSERT_NE(document.find(groupB), nullptr);
+    EXPECT_EQ(document.find(note.id)->parentID, groupB);
+    for (const UUID& id : cards) EXPECT_EQ(document.find(document.find(id)->parentID.value())->text, "Text");
+    document.undo();
+    EXPECT_EQ(document.find(cards[0])->parentID, groupA);
 }
 
 }  // namespace

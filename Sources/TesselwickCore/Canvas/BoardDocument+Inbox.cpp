@@ -39,7 +39,7 @@ UUID BoardDocument::ensureInbox(Transaction& transaction) const {
     for (auto entry = transaction.pending().begin(); !found && entry != transaction.pending().end(); ++entry)
         if (entry->second && isInboxRegion(&*entry->second)) found = entry->first;
     if (found) {
-        if (transaction.find(*found)->isCollapsed) setCollapsed(*found, false, transaction);
+        expand(*found, transaction);  // opens it clear of its neighbours; nothing when open
         return *found;
     }
 

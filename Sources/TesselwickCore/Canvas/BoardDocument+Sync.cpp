@@ -57,6 +57,7 @@ SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<F
     for (const FileInfo& file : files) scanned.emplace(file.path, &file);  // the first of a path counts
 
     std::unordered_set<std::string_view> seen;
+    seen.reserve(files.size());
     std::unordered_map<std::uint64_t, UUID> unmatchedByInode;
     std::vector<UUID> orphans;
     for (const auto& [id, item] : items_) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,7 +15,11 @@
 #include "Canvas/DistributeAxis.h"
 #include "Canvas/Edit.h"
 #include "Canvas/SpatialIndex.h"
+#include "Canvas/SyncPlan.h"
 #include "Canvas/Transaction.h"
+#include "Files/SourceFolder.h"
+#include "Layout/LayoutGroup.h"
+#include "Layout/LayoutResult.h"
 
 namespace tesselwick {
 
@@ -202,6 +207,45 @@ public:
     void reparent(const IDSet& ids, Transaction& transaction) const;
     // === End of card grids, rows, appending and reparenting ===
 
+    // === Folder sync, the Inbox, filing, layouts and restoring ===
+    // Sync follows the file system: it is applied but never recorded. Filing,
+    // applying a layout and restoring are single undoable edits.
+    using Assignments = std::map<UUID, UUID>;  // card id -> destination region id
+
+    static constexpr std::string_view kSyncEditName = "Sync";
+    static constexpr std::string_view kInboxTitle = "Inbox";
+
+    // Which of the folder's cards were matched, moved or removed by the scan,
+    // and which scanned files need new cards.
+    SyncPlan syncPlan(const SourceFolder& folder, const std::vector<FileInfo>& files) const;
+    // Applies the plan as one unrecorded "Sync" edit, striking the removed
+    // cards from the history first. Returns the new cards in placement order.
+    std::vector<UUID> applySync(const SyncPlan& plan, const SourceFolder& folder);
+    // The Inbox the transaction holds, opened when collapsed, or a new one
+    // left of the content. Returns its id.
+    UUID ensureInbox(Transaction& transaction) const;
+    std::optional<CanvasItem> inbox() const;
+    // The file cards in the Inbox, in id order.
+    std::vector<UUID> inboxFiles() const;
+    // Appends assigned cards to their groups, lays new generated groups out
+    // right of the content and removes an Inbox left empty.
+    Edit fileInbox(const Assignments& assignments, const std::vector<LayoutGroup>& newGroups,
+                   std::string name, const IDSet& preserving);
+    // Replaces the generated regions the layout makes obsolete with its
+    // regions, places its cards and appends the assigned ones.
+    Edit applyLayout(const LayoutResult& result, std::string name, const Assignments& assignments,
+                     const IDSet& preserving);
+    // Where a block of `size` laid out for the scope's cards goes.
+    Point layoutOrigin(const IDSet& scope, Size size) const;
+
+    // Every item without its bookmark, in id text order.
+    std::vector<CanvasItem> arrangement() const;
+    static std::string fingerprint(const std::vector<CanvasItem>& items);
+    // Brings a stored arrangement back as one undoable edit; file cards are
+    // matched by path, never recreated.
+    Edit restoreArrangement(const std::vector<CanvasItem>& stored, std::string name);
+    // === End of folder sync, the Inbox, filing, layouts and restoring ===
+
     // --- Queries over the committed items ---
     static constexpr int kMaxNestingDepth = 64;
     // In no particular order.
@@ -255,6 +299,10 @@ public:
     // === End of deleting, moving, pushing down, regions ===
 
 private:
+    // Folder sync and filing: appends each destination's cards in id order,
+    // destinations in id order.
+    void appendAssigned(const Assignments& assignments, const IDSet& preserving, Transaction& transaction) const;
+
     void insertIndexes(const CanvasItem& item);
     void removeIndexes(const CanvasItem& item);
     void pushUndo(Edit edit);

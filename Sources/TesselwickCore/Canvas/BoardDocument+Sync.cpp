@@ -1,0 +1,153 @@
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "Canvas/BoardDocument.h"
+#include "Foundation/TextOrder.h"
+#include "Layout/CardSizing.h"
+#include "Layout/GroupLayout.h"
+
+namespace tesselwick {
+
+namespace {
+
+constexpr double kContentGap = 120;  // between the board's content and a first-sync group
+constexpr double kFirstSyncGroupZ = -1;
+
+std::string lowercased(std::string_view text) {
+    std::string result;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(result);
+    return result;
+}
+
+// Folders first, then by lower-cased name in plain text order; ties keep scan order.
+std::vector<const FileInfo*> placementOrder(const std::vector<FileInfo>& files) {
+    struct Keyed {
+        const FileInfo* file;
+        std::string key;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(files.size());
+    for (const FileInfo& file : files) keyed.push_back({&file, lowercased(file.name)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.file->isDirectory != b.file->isDirectory) return a.file->isDirectory;
+        return plainTextLess(a.key, b.key);
+    });
+    std::vector<const FileInfo*> order;
+    order.reserve(keyed.size());
+    for (const Keyed& entry : keyed) order.push_back(entry.file);
+    return order;
+}
+
+CanvasItem newCard(const FileInfo& file, const SourceFolder& folder) {
+    return CanvasItem::file(file.path, {0, 0}, CardSizing::size(file), file.fileID, folder.id);
+}
+
+}  // namespace
+
+SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<FileInfo>& files) const {
+    std::unordered_map<std::string_view, const FileInfo*> scanned;
+    scanned.reserve(files.size());
+    for (const FileInfo& file : files) scanned.emplace(file.path, &file);  // the first of a path counts
+
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(files.size());
+    std::unordered_map<std::uint64_t, UUID> unmatchedByInode;
+    std::vector<UUID> orphans;
+    for (const auto& [id, item] : items_) {
+        if (item.kind != ItemKind::file || item.sourceID != folder.id || !item.path) continue;
+        if (scanned.contains(*item.path))
+            seen.insert(*item.path);
+        else if (!item.fileID)
+            orphans.push_back(id);
+        else
+            unmatchedByInode.insert_or_assign(*item.fileID, id);
+    }
+
+    SyncPlan plan;
+    for (const FileInfo& file : files) {
+        if (!seen.insert(file.path).second) continue;  // matched, or a repeat of a path already handled
+        if (auto owner = itemByPath_.find(file.path); owner != itemByPath_.end()) {
+            auto item = items_.find(owner->second);
+            // A file that already has a card from elsewhere is never added twice.
+            if (item == items_.end() || item->second.sourceID != folder.id) continue;
+        }
+        auto card = file.fileID ? unmatchedByInode.find(*file.fileID) : unmatchedByInode.end();
+        if (card != unmatchedByInode.end()) {
+            plan.moved.push_back({card->second, file});
+            unmatchedByInode.erase(card);
+        } else {
+            plan.added.push_back(file);
+        }
+    }
+    for (const auto& [inode, id] : unmatchedByInode) plan.removed.push_back(id);
+    plan.removed.insert(plan.removed.end(), orphans.begin(), orphans.end());
+    return plan;
+}
+
+std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFolder& folder) {
+    if (plan.isEmpty()) return {};
+    const bool firstSync = std::none_of(items_.begin(), items_.end(), [&](const auto& entry) {
+        return entry.second.kind == ItemKind::file && entry.second.sourceID == folder.id;
+    });
+    const IDSet removed(plan.removed.begin(), plan.removed.end());
+    // An undo must never bring back a card whose file is gone.
+    forgetHistory(removed);
+
+    Transaction transaction(items_);
+    deleteItems(removed, transaction);
+    for (const SyncPlan::Move& move : plan.moved) {
+        transaction.update(move.id, [&](CanvasItem& card) {
+            card.path = move.info.path;
+            card.fileID = move.info.fileID;
+        });
+    }
+
+    std::vector<CanvasItem> cards;
+    for (const FileInfo* file : placementOrder(plan.added)) cards.push_back(newCard(*file, folder));
+    std::vector<UUID> placed;
+    for (const CanvasItem& card : cards) placed.push_back(card.id);
+
+    if (cards.empty()) {
+        if (auto box = inbox()) {
+            auto members = childrenByParent_.find(box->id);
+            bool emptied = members == childrenByParent_.end() ||
+                           std::none_of(members->second.begin(), members->second.end(),
+                                        [&](const UUID& id) { return transaction.find(id) != nullptr; });
+            if (emptied) transaction.remove(box->id);
+        }
+    } else if (firstSync) {
+        std::optional<Rect> bounds = contentBounds();
+        Point origin = bounds ? Point{bounds->maxX() + kContentGap, bounds->minY()} : Point{0, 0};
+        std::vector<Size> sizes;
+        for (const CanvasItem& card : cards) sizes.push_back(card.frame.size);
+        GroupLayout::Packing packing =
+            GroupLayout::pack(sizes, GroupLayout::columns(static_cast<std::int64_t>(cards.size())), origin);
+        CanvasItem group = CanvasItem::region(folder.name(), Rect(origin, packing.regionSize),
+                                              canvasColorCycling(folder.id.bytes()[0]), true);
+        group.z = kFirstSyncGroupZ;
+        group.sourceID = folder.id;
+        transaction.set(group);
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            cards[i].frame.origin = packing.origins[i];
+            cards[i].parentID = group.id;
+            transaction.set(std::move(cards[i]));
+        }
+    } else {
+        for (CanvasItem& card : cards) transaction.set(std::move(card));
+        UUID box = ensureInbox(transaction);
+        append(placed, box, {}, transaction);
+    }
+
+    Edit edit = transaction.makeEdit(std::string(kSyncEditName));
+    if (!edit.isEmpty()) apply(edit);
+    return placed;
+}
+
+}  // namespace tesselwick

@@ -174,6 +174,22 @@ TEST(TidyGridRegions, RepacksOnlyOverlappingGridsWithoutRecording) {
     EXPECT_FALSE(document.tidyGridRegions());
 }
 
+TEST(TidyGridRegions, CardsTooSmallToShrinkOverlapOnlyWhatShrinksOntoThem) {
+    // Shrunk by a point on every side, a card 2 points or less across is
+    // nothing: two such cards on one spot do not overlap, a big one over them does.
+    CanvasItem grid = regionItem(Rect(0, 0, 264, 318));
+    CanvasItem a = CanvasItem::file("/files/a", {32, 72}, {1, 1});
+    CanvasItem b = CanvasItem::file("/files/b", {32, 72}, {2, 2});
+    a.parentID = grid.id;
+    b.parentID = grid.id;
+    BoardDocument document({grid, a, b});
+    EXPECT_FALSE(document.tidyGridRegions());
+
+    CanvasItem cover = card(20, 60, grid.id);
+    document.perform("Add", [&](Transaction& t) { t.set(cover); });
+    EXPECT_TRUE(document.tidyGridRegions());
+}
+
 TEST(TidyGridRegions, ARepackedGridThatGrowsPushesItsNeighbours) {
     CanvasItem grid = regionItem(Rect(0, 0, 264, 318));
     CanvasItem a = card(32, 72, grid.id);

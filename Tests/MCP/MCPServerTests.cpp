@@ -179,6 +179,18 @@ TEST_F(MCPServerTest, SessionsStopAtSixtyFour) {
     EXPECT_EQ(connected.size(), 65u);
 }
 
+// The session to drop is the first in map order unless that is the new one;
+// over many opens the new id sorts first now and then and must still stay.
+TEST_F(MCPServerTest, NewSessionSurvivesTheLimitWhereverItSorts) {
+    for (int i = 0; i < 64; ++i) initialize("client");
+    for (int i = 0; i < 1000; ++i) {
+        std::string opened = initialize("client");
+        std::map<std::string, MCPClient> sessions = server->sessions();
+        ASSERT_EQ(sessions.size(), MCPServer::kMaxSessions);
+        ASSERT_EQ(sessions.count(opened), 1u) << "open " << i;
+    }
+}
+
 TEST_F(MCPServerTest, BatchOfInitializeAndPing) {
     MCPServer::Reply reply =
         handle(R"([{"jsonrpc":"2.0","id":1,"method":"initialize"},{"jsonrpc":"2.0","id":2,"method":"ping"}])");

@@ -15,11 +15,17 @@ constexpr double kWidthTolerance = 0.5;
 
 bool isRowWithParent(const CanvasItem& item) { return item.role == RegionRole::row && item.parentID; }
 
+// A frame shrunk by a point on every side shares area with `other`. A frame
+// 2 points or less across shrinks to nothing, never to a flipped rectangle.
+bool shrunkIntersects(const Rect& frame, const Rect& other) {
+    const Rect shrunk = frame.standardized();
+    if (shrunk.width() <= 2 || shrunk.height() <= 2) return false;
+    return shrunk.insetBy(1, 1).intersects(other);
+}
+
 // Two frames overlap when one, shrunk by a point on every side, still shares
 // area with the other; touching or hairline overlaps do not count.
-bool overlaps(const Rect& a, const Rect& b) {
-    return a.insetBy(1, 1).intersects(b) || b.insetBy(1, 1).intersects(a);
-}
+bool overlaps(const Rect& a, const Rect& b) { return shrunkIntersects(a, b) || shrunkIntersects(b, a); }
 
 // Whether any two of the frames overlap. Sweeps the frames top to bottom so a
 // grid without overlaps costs about one comparison per card of the same row.

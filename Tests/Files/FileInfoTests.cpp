@@ -16,7 +16,7 @@ TEST(FileInfoTest, DerivedNamesOfThePath) {
         {"/x/README", "", "x"},
         {"/x/file.", "", "x"},
         {"/x/Ünïcode.ÄBC", "äbc", "x"},
-        {"/top.JPG", "jpg", ""},
+        {"/top.JPG", "jpg", "/"},  // the root folder is named "/"
     };
     for (const auto& c : cases) {
         FileInfo info;

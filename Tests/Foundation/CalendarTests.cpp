@@ -49,6 +49,16 @@ TEST(Calendar, AddsCalendarUnitsNotFixedSeconds) {
     EXPECT_EQ(newYork.adding(Calendar::Unit::month, -12, utc("2026-12-13T05:00")), utc("2025-12-13T05:00"));
 }
 
+TEST(Calendar, StartsInALeapMonthStayInThatMonth) {
+    // The Chinese year 2023 repeated its second month: the leap month ran from
+    // 22 March to 19 April, after the plain second month from 20 February.
+    const Calendar chinese("UTC", "zh_CN@calendar=chinese");
+    const Date date = utc("2023-04-10T12:00");
+    EXPECT_EQ(chinese.startOfDay(date), utc("2023-04-10T00:00"));
+    EXPECT_EQ(chinese.startOfMonth(date), utc("2023-03-22T00:00"));
+    EXPECT_EQ(chinese.startOfMonth(utc("2023-03-01T12:00")), utc("2023-02-20T00:00"));
+}
+
 TEST(Calendar, CopiesAreIndependentAndKeepTheirZone) {
     Calendar a("Asia/Tokyo", "ja_JP");
     Calendar b = a;

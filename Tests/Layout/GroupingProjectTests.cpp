@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,24 @@ TEST_F(ProjectTree, UsesTheFirstSourceThatHoldsTheFile) {
                                             {UUID::random(), path("S"), std::nullopt, true}};
     const auto never = [](const std::string&) { return false; };
     EXPECT_EQ(titles(Grouping::byProject(files, sources, never)), std::vector<std::string>{"deep"});
+}
+
+TEST(GroupingByProject, AnEmptySourcePathStopsAtTheRoot) {
+    FileRef file{UUID::random(), {}};
+    file.info.path = "/a/b.txt";
+    file.info.name = "b.txt";
+    const std::vector<FileRef> files{file};
+    const std::vector<SourceFolder> sources{{UUID::random(), "", std::nullopt, true}};
+    std::vector<std::string> asked;
+    const auto test = [&](const std::string& dir) {
+        asked.push_back(dir);
+        if (asked.size() > 10) throw std::runtime_error("the walk above the root never stops");
+        return false;
+    };
+    const auto groups = Grouping::byProject(files, sources, test);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/a", "/"}));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].members, std::vector<UUID>{file.id});
 }
 
 TEST_F(ProjectTree, SameProjectNamesAreDisambiguated) {

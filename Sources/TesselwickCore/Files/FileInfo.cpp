@@ -48,6 +48,7 @@ std::string FileInfo::parentFolder() const {
     std::string_view text = path;
     auto slash = text.rfind('/');
     if (slash == std::string_view::npos) return {};
+    if (slash == 0) return "/";  // a file at the top of the volume
     return std::string(lastComponent(text.substr(0, slash)));
 }
 

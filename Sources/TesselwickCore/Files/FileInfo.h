@@ -27,7 +27,7 @@ struct FileInfo {
     std::vector<std::string> tags;
     std::optional<Size> pixelSize;  // upright, images and videos only
 
-    // Name of the folder holding the file: b for /a/b/c.txt.
+    // Name of the folder holding the file: b for /a/b/c.txt, "/" for /c.txt.
     std::string parentFolder() const;
     // Text after the last "." of the last component, lower-cased; empty when none.
     std::string fileExtension() const;

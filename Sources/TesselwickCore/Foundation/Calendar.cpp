@@ -65,11 +65,14 @@ Date Calendar::startOf(Field field, Date date) const {
     const int32_t year = calendar->get(UCAL_YEAR, status);
     const int32_t month = calendar->get(UCAL_MONTH, status);
     const int32_t day = calendar->get(UCAL_DATE, status);
+    // A lunar calendar may repeat a month; the repeat is told apart by this flag.
+    const int32_t leapMonth = calendar->get(UCAL_IS_LEAP_MONTH, status);
     // Cleared fields fall back to the first month, the first day and midnight.
     calendar->clear();
     calendar->set(UCAL_ERA, era);
     calendar->set(UCAL_YEAR, year);
     if (field != Field::year) calendar->set(UCAL_MONTH, month);
+    if (field != Field::year && leapMonth != 0) calendar->set(UCAL_IS_LEAP_MONTH, leapMonth);
     if (field == Field::day) calendar->set(UCAL_DATE, day);
     const UDate start = calendar->getTime(status);
     return U_FAILURE(status) ? date : fromUDate(start);

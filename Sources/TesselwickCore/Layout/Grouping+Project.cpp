@@ -45,7 +45,8 @@ private:
         while (true) {
             if (isProjectRoot_(current)) found = current;  // a later, outer root wins
             std::string parent = containingFolder(current);
-            if (parent.size() <= sourceLength) break;
+            // The root is its own parent: an empty source path must not loop there.
+            if (parent.size() <= sourceLength || parent == current) break;
             current = std::move(parent);
         }
         return found ? found : current;

@@ -41,8 +41,8 @@ constexpr const char* kTagsAttribute = "user.xdg.tags";
 
 // getxattrat (Linux 6.13) reads an attribute relative to an open directory,
 // so a scan neither walks the whole path again nor passes through a link
-// swapped in above the entry. Older kernels answer ENOSYS; lgetxattr on the
-// path serves there.
+// swapped in above the entry. Older kernels answer ENOSYS (and system-call
+// filters EPERM); lgetxattr on the path serves there.
 #if defined(__x86_64__) || defined(__aarch64__)
 constexpr long kGetXattrAt = 464;
 #else
@@ -66,7 +66,11 @@ ssize_t getTagsAttribute(int directoryFD, const char* name, char* buffer, std::s
     XattrArguments arguments{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
     long length = syscall(kGetXattrAt, directoryFD, name, AT_SYMLINK_NOFOLLOW, kTagsAttribute,
                           &arguments, sizeof arguments);
-    if (length < 0 && errno == ENOSYS) relativeReadUnsupported.store(true, std::memory_order_relaxed);
+    // Sandboxes that filter unknown system calls answer EPERM rather than ENOSYS.
+    if (length < 0 && (errno == ENOSYS || errno == EPERM)) {
+        relativeReadUnsupported.store(true, std::memory_order_relaxed);
+        errno = ENOSYS;
+    }
     return length;
 }
 

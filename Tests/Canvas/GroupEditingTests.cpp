@@ -177,6 +177,23 @@ TEST(MoveCardsRowsTest, EndsOnACycleOfRows) {
     EXPECT_EQ(at(document, other).parentID, self.id);
 }
 
+TEST(MoveCardsNestingTest, AGroupNeverGoesIntoItsOwnContents) {
+    CanvasItem outer = regionItem(Rect(0, 0, 1500, 1000));
+    CanvasItem inner = regionItem(Rect(40, 80, 704, 318), outer.id);
+    CanvasItem rows = regionItem(Rect(3000, 0, 704, 400));
+    CanvasItem row = rowItem(Rect(3000, 34, 704, 104), rows.id);
+    CanvasItem loose = card(6000, 0);
+    BoardDocument document({outer, inner, rows, row, loose});
+
+    EXPECT_TRUE(document.moveCards({outer.id}, inner.id, "Move").changes.empty());
+    EXPECT_FALSE(document.canUndo());
+    // The group named alongside a card stays where it is while the card goes to its row.
+    document.moveCards({rows.id, loose.id}, rows.id, "Move");
+    EXPECT_EQ(at(document, loose).parentID, row.id);
+    EXPECT_EQ(at(document, rows).parentID, std::nullopt);
+    EXPECT_EQ(at(document, row).parentID, rows.id);
+}
+
 TEST(MoveCardsInboxTest, TheLastCardOutOfTheInboxRemovesIt) {
     CanvasItem inbox = regionItem(Rect(0, 0, 264, 318));
     inbox.role = RegionRole::inbox;

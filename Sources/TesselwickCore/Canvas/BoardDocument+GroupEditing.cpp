@@ -23,6 +23,18 @@ void closeUp(const BoardDocument& document, const IDSet& regions, Transaction& t
     }
 }
 
+// The region itself and the regions above it: moving any of them into it would
+// make the board's parents a cycle.
+IDSet selfAndAncestors(const BoardDocument& document, const UUID& region) {
+    IDSet chain{region};
+    const CanvasItem* item = document.find(region);
+    for (int depth = 0; item && item->parentID && depth < BoardDocument::kMaxNestingDepth; ++depth) {
+        if (!chain.insert(*item->parentID).second) break;
+        item = document.find(*item->parentID);
+    }
+    return chain;
+}
+
 IDSet parentsOf(const BoardDocument& document, const std::vector<UUID>& ids) {
     IDSet parents;
     for (const UUID& id : ids)
@@ -84,9 +96,10 @@ Edit BoardDocument::moveCards(const std::vector<UUID>& ids, const UUID& targetID
         const CanvasItem* region = find(target);
         if (!region || region->kind != ItemKind::region) return Edit{std::move(name), {}};
         kept.clear();
+        const IDSet enclosing = selfAndAncestors(*this, target);
         for (const UUID& id : ids) {
             const CanvasItem* item = find(id);
-            if (item && id != target && item->parentID != target) kept.push_back(id);
+            if (item && !enclosing.contains(id) && item->parentID != target) kept.push_back(id);
         }
         if (kept.empty()) return Edit{std::move(name), {}};
         if (!isRowsGroup(target) || descended.size() >= kMaxNestingDepth) break;

@@ -111,7 +111,9 @@ public:
     static constexpr int kMaxDecodeDepth = 512;
     static JSONValue decode(std::string_view bytes);
 
-    friend bool operator==(const JSONValue& a, const JSONValue& b) { return a.storage_ == b.storage_; }
+    // Numbers compare as doubles; texts and object keys compare as equal when
+    // canonically equivalent (the same after NFC).
+    friend bool operator==(const JSONValue& a, const JSONValue& b);
 
 private:
     std::variant<std::monostate, bool, JSONNumber, std::string, Array, Object> storage_;

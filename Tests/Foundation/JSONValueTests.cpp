@@ -164,4 +164,11 @@ TEST(JSONValueEquality, CanonicallyEquivalentTextsAreEqual) {
     EXPECT_NE(composedKey, JSONValue::object({{"Cafe", 1}, {"b", JSONValue::array({composed})}}));
 }
 
+TEST(JSONValueWriting, JSONStringReplacesInvalidUTF8) {
+    // Linux file names need not be UTF-8; the text form must still be valid.
+    JSONValue value = JSONValue::object({{"path", std::string("/tmp/a\xFF\xC3" "b")}, {"ok", "\xC3\xA9"}});
+    EXPECT_EQ(value.jsonString(), "{\"ok\":\"\xC3\xA9\",\"path\":\"/tmp/a\xEF\xBF\xBD\xEF\xBF\xBD" "b\"}");
+    EXPECT_NO_THROW(JSONValue::decode(value.jsonString()));
+}
+
 }  // namespace

@@ -103,7 +103,9 @@ public:
     // Compact UTF-8 JSON with sorted keys and unescaped slashes. A non-finite
     // number anywhere makes the whole document "null".
     std::string encoded() const;
-    std::string jsonString() const { return encoded(); }
+    // encoded() as text: byte sequences that are not UTF-8 (a text may hold
+    // any file name) become U+FFFD, so the result is always valid UTF-8.
+    std::string jsonString() const;
     // As encoded(), but a non-finite number throws: for writers that must fail.
     std::string encodedOrThrow() const;
 

@@ -145,4 +145,30 @@ TEST(JSONValueEquality, FollowsKindsAndNumbersAndHashesAlike) {
     EXPECT_EQ(hash(JSONValue::object({{"a", 1}, {"b", 2}})), hash(JSONValue::object({{"b", 2}, {"a", 1}})));
 }
 
+TEST(JSONValueEquality, CanonicallyEquivalentTextsAreEqual) {
+    const std::string composed = "Caf\xC3\xA9";     // é as one scalar
+    const std::string decomposed = "Cafe\xCC\x81";  // e + combining acute
+    const std::string kelvin = "\xE2\x84\xAA";       // canonically the letter K
+    std::hash<JSONValue> hash;
+    EXPECT_EQ(JSONValue(composed), JSONValue(decomposed));
+    EXPECT_EQ(hash(JSONValue(composed)), hash(JSONValue(decomposed)));
+    EXPECT_EQ(JSONValue(kelvin), JSONValue("K"));
+    EXPECT_NE(JSONValue("Cafe"), JSONValue(composed));
+    EXPECT_NE(JSONValue("a"), JSONValue("A"));
+
+    JSONValue composedKey = JSONValue::object({{composed, 1}, {"b", JSONValue::array({composed})}});
+    JSONValue decomposedKey = JSONValue::object({{"b", JSONValue::array({decomposed})}, {decomposed, 1.0}});
+    EXPECT_EQ(composedKey, decomposedKey);
+    EXPECT_EQ(hash(composedKey), hash(decomposedKey));
+    EXPECT_NE(composedKey, JSONValue::object({{composed, 2}, {"b", JSONValue::array({composed})}}));
+    EXPECT_NE(composedKey, JSONValue::object({{"Cafe", 1}, {"b", JSONValue::array({composed})}}));
+}
+
+TEST(JSONValueWriting, JSONStringReplacesInvalidUTF8) {
+    // Linux file names need not be UTF-8; the text form must still be valid.
+    JSONValue value = JSONValue::object({{"path", std::string("/tmp/a\xFF\xC3" "b")}, {"ok", "\xC3\xA9"}});
+    EXPECT_EQ(value.jsonString(), "{\"ok\":\"\xC3\xA9\",\"path\":\"/tmp/a\xEF\xBF\xBD\xEF\xBF\xBD" "b\"}");
+    EXPECT_NO_THROW(JSONValue::decode(value.jsonString()));
+}
+
 }  // namespace

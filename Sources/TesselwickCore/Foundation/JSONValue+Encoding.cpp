@@ -1,5 +1,8 @@
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+
+#include <unicode/unistr.h>
 
 #include "Foundation/JSONValue.h"
 
@@ -82,7 +85,23 @@ void writeValue(std::string& out, const JSONValue& value) {
     }
 }
 
+bool isASCII(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
+
+std::string JSONValue::jsonString() const {
+    std::string bytes = encoded();
+    if (isASCII(bytes) || bytes.size() > std::size_t(INT32_MAX)) return bytes;
+    // ICU replaces every ill-formed sequence with U+FFFD; valid text passes unchanged.
+    std::string text;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size())))
+        .toUTF8String(text);
+    return text;
+}
 
 std::string JSONValue::encodedOrThrow() const {
     std::string out;

@@ -3,8 +3,47 @@
 #include <cmath>
 
 #include "Foundation/FNV1a.h"
+#include "Foundation/TextOrder.h"
 
 namespace tesselwick {
+
+namespace {
+
+bool sameText(std::string_view a, std::string_view b) { return a == b || plainTextCompare(a, b) == 0; }
+
+bool sameMembers(const JSONValue::Object& a, const JSONValue::Object& b) {
+    if (a.size() != b.size()) return false;
+    std::map<std::string, const JSONValue*> canonicalB;  // built only when a key differs in form
+    for (const auto& [key, value] : a) {
+        auto found = b.find(key);
+        const JSONValue* other = found == b.end() ? nullptr : &found->second;
+        if (!other) {
+            if (canonicalB.empty())
+                for (const auto& [bKey, bValue] : b) canonicalB.emplace(canonicalComposition(bKey), &bValue);
+            auto canonical = canonicalB.find(canonicalComposition(key));
+            if (canonical != canonicalB.end()) other = canonical->second;
+        }
+        if (!other || !(value == *other)) return false;
+    }
+    return true;
+}
+
+std::size_t textHash(std::string_view text) { return std::hash<std::string>{}(canonicalComposition(text)); }
+
+}  // namespace
+
+bool operator==(const JSONValue& a, const JSONValue& b) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+        case JSONValue::Kind::null: return true;
+        case JSONValue::Kind::boolean: return *a.boolValue() == *b.boolValue();
+        case JSONValue::Kind::number: return *a.numberValue() == *b.numberValue();
+        case JSONValue::Kind::string: return sameText(*a.textValue(), *b.textValue());
+        case JSONValue::Kind::array: return *a.arrayValue() == *b.arrayValue();
+        case JSONValue::Kind::object: return sameMembers(*a.objectValue(), *b.objectValue());
+    }
+    return false;
+}
 
 JSONNumber JSONNumber::fromInt64(std::int64_t value) {
     JSONNumber n(static_cast<double>(value));
@@ -108,17 +147,19 @@ std::size_t std::hash<tesselwick::JSONValue>::operator()(const tesselwick::JSONV
             mix(std::hash<double>{}(v == 0 ? 0.0 : v));  // 0 and -0 are equal
             break;
         }
-        case JSONValue::Kind::string: mix(std::hash<std::string>{}(*value.stringValue())); break;
+        case JSONValue::Kind::string: mix(tesselwick::textHash(*value.textValue())); break;
         case JSONValue::Kind::array:
             for (const auto& element : *value.arrayValue()) mix((*this)(element));
             break;
-        case JSONValue::Kind::object:
-            // Members are kept sorted, so the order they were added in cannot show.
-            for (const auto& [key, member] : *value.objectValue()) {
-                mix(std::hash<std::string>{}(key));
-                mix((*this)(member));
-            }
+        case JSONValue::Kind::object: {
+            // Summed, so that neither the order of the members nor the form of
+            // canonically equivalent keys changes the hash.
+            std::size_t members = 0;
+            for (const auto& [key, member] : *value.objectValue())
+                members += (tesselwick::textHash(key) * 0x9E3779B97F4A7C15ULL) ^ (*this)(member);
+            mix(members);
             break;
+        }
     }
     return seed;
 }

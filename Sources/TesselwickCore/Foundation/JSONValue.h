@@ -103,7 +103,9 @@ public:
     // Compact UTF-8 JSON with sorted keys and unescaped slashes. A non-finite
     // number anywhere makes the whole document "null".
     std::string encoded() const;
-    std::string jsonString() const { return encoded(); }
+    // encoded() as text: byte sequences that are not UTF-8 (a text may hold
+    // any file name) become U+FFFD, so the result is always valid UTF-8.
+    std::string jsonString() const;
     // As encoded(), but a non-finite number throws: for writers that must fail.
     std::string encodedOrThrow() const;
 
@@ -111,7 +113,9 @@ public:
     static constexpr int kMaxDecodeDepth = 512;
     static JSONValue decode(std::string_view bytes);
 
-    friend bool operator==(const JSONValue& a, const JSONValue& b) { return a.storage_ == b.storage_; }
+    // Numbers compare as doubles; texts and object keys compare as equal when
+    // canonically equivalent (the same after NFC).
+    friend bool operator==(const JSONValue& a, const JSONValue& b);
 
 private:
     std::variant<std::monostate, bool, JSONNumber, std::string, Array, Object> storage_;

@@ -103,6 +103,17 @@ TEST(JSONValueDecoding, RejectsMalformedInput) {
     for (const char* text : bad) EXPECT_THROW(JSONValue::decode(text), JSONDecodeError) << text;
 }
 
+TEST(JSONValueDecoding, KeepRawReadsBackBytesThatAreNotUTF8) {
+    std::string path = "/data/caf\xe9/\xff\xc3.txt";
+    std::string stored = JSONValue::object({{"path", path}}).encoded();
+    EXPECT_THROW(JSONValue::decode(stored), JSONDecodeError);
+    JSONValue read = JSONValue::decode(stored, JSONValue::TextBytes::keepRaw);
+    EXPECT_EQ(read["path"]->stringValue(), path);
+    // Well-formed text and the JSON grammar are unchanged.
+    EXPECT_EQ(JSONValue::decode("\"\u00e9\"", JSONValue::TextBytes::keepRaw).stringValue(), "é");
+    EXPECT_THROW(JSONValue::decode("[\"\xff\",]", JSONValue::TextBytes::keepRaw), JSONDecodeError);
+}
+
 TEST(JSONValueDecoding, DepthLimitRefusesHostileNesting) {
     int limit = JSONValue::kMaxDecodeDepth;
     std::string deepest = std::string(limit + 1, '[') + std::string(limit + 1, ']');

@@ -122,6 +122,20 @@ TEST_F(BoardStoreTest, ItemsSaveMoveAndDeleteInOneBatch) {
     EXPECT_EQ(sorted(store->items(second.id)), (std::vector<CanvasItem>{a, c}));
 }
 
+// Linux file names need not be UTF-8; a card for one must survive a reload.
+TEST_F(BoardStoreTest, PathsThatAreNotUTF8SurviveAReload) {
+    BoardRecord record = board("Bytes");
+    record.sources.push_back(SourceFolder{UUID::random(), "/data/caf\xe9", std::nullopt, true});
+    store->save(record);
+    CanvasItem card = file(1, {0, 0, 200, 214});
+    card.path = "/data/caf\xe9/r\xe9sum\xe9.txt";
+    store->saveItems(record.id, {card}, {});
+    auto reopened = open();
+    EXPECT_EQ(reopened->items(record.id), std::vector<CanvasItem>{card});
+    ASSERT_EQ(reopened->boards().size(), 1u);
+    EXPECT_EQ(reopened->boards()[0].sources.at(0).path, "/data/caf\xe9");
+}
+
 TEST_F(BoardStoreTest, NonFiniteItemFailsTheWholeBatch) {
     BoardRecord record = board("B");
     store->save(record);

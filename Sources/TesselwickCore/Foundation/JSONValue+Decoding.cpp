@@ -10,7 +10,8 @@ namespace {
 // Strict RFC 8259 reader over UTF-8 bytes.
 class JSONReader {
 public:
-    explicit JSONReader(std::string_view bytes) : text_(bytes) {}
+    JSONReader(std::string_view bytes, JSONValue::TextBytes textBytes)
+        : text_(bytes), keepRawBytes_(textBytes == JSONValue::TextBytes::keepRaw) {}
 
     JSONValue readDocument() {
         skipWhitespace();
@@ -172,8 +173,10 @@ private:
             } else if (c < 0x80) {
                 out.push_back(static_cast<char>(c));
                 ++position_;
-            } else {
-                copyUTF8Sequence(out);
+            } else if (!copyUTF8Sequence(out)) {
+                if (!keepRawBytes_) fail("Invalid UTF-8 in a string");
+                out.push_back(static_cast<char>(c));
+                ++position_;
             }
         }
     }
@@ -239,8 +242,8 @@ private:
     }
 
     // Copies one well-formed multi-byte UTF-8 sequence; overlong forms,
-    // surrogates and values past U+10FFFF are refused.
-    void copyUTF8Sequence(std::string& out) {
+    // surrogates and values past U+10FFFF are refused (nothing is copied).
+    bool copyUTF8Sequence(std::string& out) {
         auto byteAt = [this](std::size_t i) -> unsigned { return static_cast<unsigned char>(text_[i]); };
         unsigned lead = byteAt(position_);
         int length;
@@ -248,25 +251,28 @@ private:
         if (lead >= 0xC2 && lead <= 0xDF) { length = 2; scalar = lead & 0x1F; minimum = 0x80; }
         else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; scalar = lead & 0x0F; minimum = 0x800; }
         else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; scalar = lead & 0x07; minimum = 0x10000; }
-        else fail("Invalid UTF-8 in a string");
-        if (position_ + length > text_.size()) fail("Invalid UTF-8 in a string");
+        else return false;
+        if (position_ + length > text_.size()) return false;
         for (int i = 1; i < length; ++i) {
             unsigned next = byteAt(position_ + i);
-            if ((next & 0xC0) != 0x80) fail("Invalid UTF-8 in a string");
+            if ((next & 0xC0) != 0x80) return false;
             scalar = (scalar << 6) | (next & 0x3F);
         }
-        if (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF))
-            fail("Invalid UTF-8 in a string");
+        if (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return false;
         out.append(text_.substr(position_, length));
         position_ += length;
+        return true;
     }
 
     std::string_view text_;
     std::size_t position_ = 0;
+    bool keepRawBytes_ = false;
 };
 
 }  // namespace
 
-JSONValue JSONValue::decode(std::string_view bytes) { return JSONReader(bytes).readDocument(); }
+JSONValue JSONValue::decode(std::string_view bytes, TextBytes textBytes) {
+    return JSONReader(bytes, textBytes).readDocument();
+}
 
 }  // namespace tesselwick

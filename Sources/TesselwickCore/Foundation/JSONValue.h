@@ -111,7 +111,11 @@ public:
 
     // Nesting deeper than this is refused, so hostile input cannot exhaust the stack.
     static constexpr int kMaxDecodeDepth = 512;
-    static JSONValue decode(std::string_view bytes);
+    // Strict UTF-8 for outside input. What we stored ourselves is read with
+    // keepRaw: a Linux file name need not be UTF-8, and the writer keeps its
+    // bytes, so refusing them would drop the card on the next load.
+    enum class TextBytes { strictUTF8, keepRaw };
+    static JSONValue decode(std::string_view bytes, TextBytes textBytes = TextBytes::strictUTF8);
 
     // Numbers compare as doubles; texts and object keys compare as equal when
     // canonically equivalent (the same after NFC).

@@ -12,7 +12,7 @@ std::optional<BoardRecord> decodeRecord(const Value& data) {
     const std::string* bytes = data.asBlob();
     if (!bytes) return std::nullopt;
     try {
-        return BoardRecord::fromJSON(JSONValue::decode(*bytes));
+        return BoardRecord::fromJSON(JSONValue::decode(*bytes, JSONValue::TextBytes::keepRaw));
     } catch (const JSONDecodeError&) {
         return std::nullopt;
     }

@@ -10,7 +10,7 @@ std::optional<CanvasItem> decodeItem(const Value& data) {
     const std::string* bytes = data.asBlob();
     if (!bytes) return std::nullopt;
     try {
-        return CanvasItem::fromJSON(JSONValue::decode(*bytes));
+        return CanvasItem::fromJSON(JSONValue::decode(*bytes, JSONValue::TextBytes::keepRaw));
     } catch (const JSONDecodeError&) {
         return std::nullopt;
     }

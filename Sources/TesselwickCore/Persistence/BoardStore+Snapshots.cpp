@@ -15,7 +15,7 @@ std::string arrangementJSON(const std::vector<CanvasItem>& arrangement) {
 }
 
 std::vector<CanvasItem> arrangementFromJSON(const std::string& bytes) {
-    JSONValue json = JSONValue::decode(bytes);
+    JSONValue json = JSONValue::decode(bytes, JSONValue::TextBytes::keepRaw);
     const JSONValue::Array* values = json.arrayValue();
     if (!values) throw JSONDecodeError("arrangement: expected a JSON array");
     std::vector<CanvasItem> items;

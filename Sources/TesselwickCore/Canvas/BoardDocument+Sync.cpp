@@ -3,9 +3,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include "Canvas/BoardDocument.h"
 #include "Foundation/TextOrder.h"
 #include "Layout/CardSizing.h"
@@ -17,14 +14,6 @@ namespace {
 
 constexpr double kContentGap = 120;  // between the board's content and a first-sync group
 constexpr double kFirstSyncGroupZ = -1;
-
-std::string lowercased(std::string_view text) {
-    std::string result;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(result);
-    return result;
-}
 
 // Folders first, then by lower-cased name in plain text order; ties keep scan order.
 std::vector<const FileInfo*> placementOrder(const std::vector<FileInfo>& files) {

@@ -2,8 +2,7 @@
 
 #include <filesystem>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "Foundation/TextOrder.h"
 
 namespace tesselwick {
 
@@ -12,21 +11,6 @@ namespace {
 std::string_view lastComponent(std::string_view path) {
     auto slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string lowercased(std::string_view text) {
-    bool ascii = true;
-    std::string result(text);
-    for (char& c : result) {
-        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (ascii) return result;
-    result.clear();
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(result);
-    return result;
 }
 
 }  // namespace

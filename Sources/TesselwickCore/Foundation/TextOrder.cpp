@@ -90,6 +90,21 @@ std::string canonicalComposition(std::string_view text) {
     return result;
 }
 
+std::string lowercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string result(text);
+        for (char& c : result) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return result;
+    }
+    std::string result;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+        .toLower(icu::Locale::getRoot())
+        .toUTF8String(result);
+    return result;
+}
+
 // UTF-8 byte order is code point order, so the composed forms compare as bytes.
 std::strong_ordering plainTextCompare(std::string_view a, std::string_view b) {
     if (isASCII(a) && isASCII(b)) return a <=> b;

@@ -24,4 +24,7 @@ inline bool plainTextLess(std::string_view a, std::string_view b) {
 // The NFC form of UTF-8 text. Text that is not valid UTF-8 is returned as it is.
 std::string canonicalComposition(std::string_view text);
 
+// Unicode lowercasing (root locale); ASCII text takes a fast path.
+std::string lowercased(std::string_view text);
+
 }  // namespace tesselwick

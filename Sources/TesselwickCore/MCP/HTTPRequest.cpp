@@ -2,15 +2,15 @@
 
 #include <ostream>
 
+#include "Foundation/TextOrder.h"
 #include "MCP/HTTPRequestParser.h"
-#include "MCP/HTTPText.h"
 
 namespace tesselwick {
 
 HTTPRequest::HTTPRequest(std::string method, std::string path, const std::map<std::string, std::string>& headers,
                          std::string body)
     : method(std::move(method)), path(std::move(path)), body(std::move(body)) {
-    for (const auto& [name, value] : headers) this->headers[HTTPText::lowercased(name)] = value;
+    for (const auto& [name, value] : headers) this->headers[lowercased(name)] = value;
 }
 
 const std::string* HTTPRequest::header(std::string_view lowercasedName) const {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "Foundation/TextOrder.h"
 #include "MCP/HTTPText.h"
 
 namespace tesselwick {
@@ -123,7 +124,7 @@ HTTPRequest::Parse HTTPRequestParser::readHeadBlock(std::size_t blockLength) {
     for (std::size_t i = 1; i < lines.size(); ++i) {
         std::size_t colon = lines[i].find(':');
         if (colon == std::string_view::npos) return finish(HTTPRequest::Parse::invalid(400));
-        std::string name = HTTPText::lowercased(HTTPText::trimmingWhitespace(lines[i].substr(0, colon)));
+        std::string name = lowercased(HTTPText::trimmingWhitespace(lines[i].substr(0, colon)));
         if (name.empty()) return finish(HTTPRequest::Parse::invalid(400));
         std::string_view value = HTTPText::trimmingWhitespace(lines[i].substr(colon + 1));
         auto [entry, inserted] = request_.headers.try_emplace(std::move(name), value);
@@ -133,10 +134,10 @@ HTTPRequest::Parse HTTPRequestParser::readHeadBlock(std::size_t blockLength) {
     request_.path = std::string(requestLine[1].substr(0, requestLine[1].find('?')));
     bodyStart_ = blockLength + kHeadEnd.size();
     const std::string* expect = request_.header("expect");
-    expectsContinue_ = expect && HTTPText::lowercased(*expect) == "100-continue";
+    expectsContinue_ = expect && lowercased(*expect) == "100-continue";
 
     const std::string* coding = request_.header("transfer-encoding");
-    if (coding && HTTPText::lowercased(*coding).find("chunked") != std::string::npos) {
+    if (coding && lowercased(*coding).find("chunked") != std::string::npos) {
         stage_ = Stage::chunkSizeLine;
         chunkLine_ = scanFrom_ = bodyStart_;
         return readChunkedBody();

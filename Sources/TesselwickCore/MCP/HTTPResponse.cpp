@@ -1,6 +1,6 @@
 #include "MCP/HTTPResponse.h"
 
-#include "MCP/HTTPText.h"
+#include "Foundation/TextOrder.h"
 
 namespace tesselwick {
 
@@ -11,9 +11,9 @@ HTTPResponse HTTPResponse::text(int status, std::string_view message, Headers he
 }
 
 std::optional<std::string> HTTPResponse::header(std::string_view name) const {
-    std::string wanted = HTTPText::lowercased(name);
+    std::string wanted = lowercased(name);
     for (const auto& [headerName, value] : headers) {
-        if (HTTPText::lowercased(headerName) == wanted) return value;
+        if (lowercased(headerName) == wanted) return value;
     }
     return std::nullopt;
 }

@@ -1,9 +1,5 @@
 #include "MCP/HTTPText.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
-#include <algorithm>
 #include <array>
 
 namespace tesselwick::HTTPText {
@@ -36,10 +32,6 @@ std::size_t trailingSpaceLength(std::string_view text) {
         if (text.ends_with(space)) return space.size();
     }
     return 0;
-}
-
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
@@ -77,21 +69,6 @@ std::string_view trimmingWhitespace(std::string_view text) {
     while (std::size_t length = leadingSpaceLength(text)) text.remove_prefix(length);
     while (std::size_t length = trailingSpaceLength(text)) text.remove_suffix(length);
     return text;
-}
-
-std::string lowercased(std::string_view text) {
-    if (isASCII(text)) {
-        std::string result(text);
-        for (char& c : result) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return result;
-    }
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    unicode.toLower(icu::Locale::getRoot());
-    std::string result;
-    unicode.toUTF8String(result);
-    return result;
 }
 
 bool hasASCIICaseInsensitivePrefix(std::string_view text, std::string_view prefix) {

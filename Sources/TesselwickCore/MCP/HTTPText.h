@@ -15,9 +15,6 @@ bool isValidUTF8(std::string_view bytes);
 // U+2000-U+200A, U+202F, U+205F, U+3000) from both ends; CR and LF stay.
 std::string_view trimmingWhitespace(std::string_view text);
 
-// Unicode lowercasing (root locale); ASCII text takes a fast path.
-std::string lowercased(std::string_view text);
-
 // True when text begins with prefix, ASCII letters compared without case.
 bool hasASCIICaseInsensitivePrefix(std::string_view text, std::string_view prefix);
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "MCP/HTTPText.h"
+#include "Foundation/TextOrder.h"
 
 namespace tesselwick {
 namespace {
@@ -28,7 +28,7 @@ constexpr std::array<Family, 8> kFamilies = {{
 }  // namespace
 
 std::string MCPClient::displayName() const {
-    std::string lowered = HTTPText::lowercased(name);
+    std::string lowered = lowercased(name);
     for (const Family& family : kFamilies) {
         if (lowered.find(family.needle) != std::string::npos) return std::string(family.displayName);
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Foundation/TextOrder.h"
 #include "MCP/HTTPText.h"
 
 namespace tesselwick {
@@ -11,7 +12,7 @@ constexpr std::array<std::string_view, 3> kLoopbackHosts = {"127.0.0.1", "localh
 constexpr std::string_view kBearerPrefix = "bearer ";
 
 bool isLoopback(const std::string& value, std::string_view scheme, std::uint16_t port) {
-    std::string lowered = HTTPText::lowercased(value);
+    std::string lowered = lowercased(value);
     for (std::string_view host : kLoopbackHosts) {
         if (lowered == std::string(scheme) + std::string(host) + ":" + std::to_string(port)) return true;
     }

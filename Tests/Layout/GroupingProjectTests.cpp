@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Files/FixtureTree.h"
 #include "Layout/Grouping.h"
 
 namespace tesselwick {
@@ -16,19 +16,9 @@ namespace fs = std::filesystem;
 // A temporary folder that holds the fixture tree.
 class ProjectTree : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "grouping-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
-    std::string path(const std::string& relative) const { return root_ + "/" + relative; }
-    void touch(const std::string& relative) const {
-        fs::create_directories(fs::path(path(relative)).parent_path());
-        std::ofstream(path(relative)) << "x";
-    }
-    void mkdir(const std::string& relative) const { fs::create_directories(path(relative)); }
+    std::string path(const std::string& relative) const { return tree_.path(relative); }
+    void touch(const std::string& relative) const { tree_.file(relative); }
+    void mkdir(const std::string& relative) const { tree_.folder(relative); }
 
     FileRef card(const std::string& relative, bool isDirectory = false) const {
         FileRef ref{UUID::random(), {}};
@@ -39,7 +29,7 @@ protected:
         return ref;
     }
 
-    std::string root_;
+    testing::FixtureTree tree_;
 };
 
 std::vector<std::string> titles(const std::vector<LayoutGroup>& groups) {

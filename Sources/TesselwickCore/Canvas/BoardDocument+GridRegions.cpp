@@ -10,9 +10,6 @@ namespace tesselwick {
 
 namespace {
 
-// A packed region is never shorter than its header and paddings.
-constexpr double kLeastRegionHeight = GroupLayout::headerHeight + 2 * GroupLayout::regionPadding;
-
 Size sizeOf(const CanvasItem& item) { return {item.frame.width(), item.frame.height()}; }
 
 }  // namespace
@@ -34,10 +31,7 @@ bool BoardDocument::isGridRegion(const UUID& id) const {
     return true;
 }
 
-double BoardDocument::gridWidth(int columns) {
-    const double count = std::max(columns, 1);
-    return count * GroupLayout::cardSize.width + 2 * GroupLayout::regionPadding + (count - 1) * GroupLayout::cardGap;
-}
+double BoardDocument::gridWidth(int columns) { return GroupLayout::regionWidth(columns); }
 
 int BoardDocument::gridColumns(const CanvasItem& region) {
     // Truncated; a non-finite width gives one column (NaN) or the clamp (infinity).
@@ -130,7 +124,7 @@ std::optional<Rect> BoardDocument::packGrid(const UUID& regionID, const std::vec
     if (const CanvasItem* held = transaction.find(regionID)) {
         CanvasItem packed = *held;
         packed.frame = packed.frame.standardized();
-        packed.frame.size.height = std::max(packing.regionSize.height, kLeastRegionHeight);
+        packed.frame.size.height = std::max(packing.regionSize.height, GroupLayout::emptyRegionHeight);
         transaction.set(std::move(packed));
     }
     return before;

@@ -8,7 +8,6 @@ namespace tesselwick {
 
 namespace {
 
-constexpr double kLeastGroupHeight = GroupLayout::headerHeight + 2 * GroupLayout::regionPadding;
 // A row narrower or wider than its group by this much or less keeps its width.
 constexpr double kWidthTolerance = 0.5;
 
@@ -136,7 +135,7 @@ void BoardDocument::restackRows(const UUID& groupID, const std::optional<std::ve
         if (const CanvasItem* packed = transaction.find(rowID)) y = packed->frame.maxY();
     }
 
-    const double height = std::max(y - before.minY() + rowsBottomInset, kLeastGroupHeight);
+    const double height = std::max(y - before.minY() + rowsBottomInset, GroupLayout::emptyRegionHeight);
     transaction.update(groupID, [&](CanvasItem& item) {
         item.frame = item.frame.standardized();
         item.frame.size.height = height;

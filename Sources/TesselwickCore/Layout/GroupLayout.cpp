@@ -14,6 +14,11 @@ int columns(std::int64_t count) {
 
 double contentTop(Point regionOrigin) { return regionOrigin.y + headerHeight + regionPadding; }
 
+double regionWidth(int columns) {
+    const double count = std::max(columns, 1);
+    return count * cardSize.width + (count - 1) * cardGap + 2 * regionPadding;
+}
+
 double columnX(int column, double regionMinX) {
     return regionMinX + regionPadding + column * columnPitch;
 }
@@ -30,8 +35,8 @@ Packing pack(std::span<const Size> sizes, int columns, Point regionOrigin) {
         packing.origins.push_back({columnX(column, regionOrigin.x), *lowest});
         *lowest += size.height + cardGap;
     }
-    const double width = count * cardSize.width + (count - 1) * cardGap + 2 * regionPadding;
-    double height = headerHeight + 2 * regionPadding;
+    const double width = regionWidth(count);
+    double height = emptyRegionHeight;
     if (!sizes.empty()) {
         const double bottom = *std::max_element(bottoms.begin(), bottoms.end());
         height = (bottom - cardGap) - regionOrigin.y + regionPadding;

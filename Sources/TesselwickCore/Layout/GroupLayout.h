@@ -25,6 +25,7 @@ inline constexpr double regionGap = 120;
 inline constexpr double clearance = 40;    // what callers pass to nearestFreeRect
 inline constexpr double headerHeight = 40;
 inline constexpr double columnPitch = 220;  // card width + gap, whatever the card widths
+inline constexpr double emptyRegionHeight = headerHeight + 2 * regionPadding;  // a packed region's least height
 
 struct Packing {
     std::vector<Point> origins;  // one per packed size, in order
@@ -43,6 +44,8 @@ Packing pack(std::span<const Size> sizes, int columns, Point regionOrigin);
 // The region that `count` default-sized cards need.
 RegionSizing regionSize(std::int64_t count);
 double contentTop(Point regionOrigin);
+// The width of a region of `columns` card columns (at least 1).
+double regionWidth(int columns);
 double columnX(int column, double regionMinX);
 
 // The nearest spot for `rect` that keeps `clearance` from every obstacle; `rect`

@@ -8,14 +8,16 @@ namespace tesselwick {
 
 namespace {
 
-// A statement lives only for one query call.
-class Statement {
+// Leaves a kept statement ready for its next use, its bindings released.
+class StatementUse {
 public:
-    explicit Statement(sqlite3_stmt* statement) : statement_(statement) {}
-    ~Statement() { sqlite3_finalize(statement_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt* get() const { return statement_; }
+    explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+    ~StatementUse() {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
 
 private:
     sqlite3_stmt* statement_;
@@ -84,24 +86,43 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path) {
         execute("PRAGMA journal_mode = WAL");
         execute("PRAGMA foreign_keys = ON");
     } catch (...) {
-        sqlite3_close(db_);
+        close();
         throw;
     }
 }
 
-SQLiteDatabase::~SQLiteDatabase() { sqlite3_close(db_); }
+SQLiteDatabase::~SQLiteDatabase() { close(); }
+
+void SQLiteDatabase::close() {
+    finalizeStatements();
+    sqlite3_close(db_);
+}
 
 void SQLiteDatabase::fail() const { throw SQLiteError(sqlite3_errmsg(db_)); }
+
+void SQLiteDatabase::finalizeStatements() {
+    for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+    statements_.clear();
+}
+
+sqlite3_stmt* SQLiteDatabase::prepared(const std::string& sql) {
+    if (auto found = statements_.find(sql); found != statements_.end()) return found->second;
+    // No statement is running here: query never calls itself.
+    if (statements_.size() >= kMaxCachedStatements) finalizeStatements();
+    sqlite3_stmt* compiled = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &compiled, nullptr) != SQLITE_OK) fail();
+    if (compiled) statements_.emplace(sql, compiled);
+    return compiled;
+}
 
 std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(const std::string& sql,
                                                        const std::vector<Value>& parameters) {
     std::lock_guard guard(lock_);
     checkBindable(parameters);
-    sqlite3_stmt* compiled = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &compiled, nullptr) != SQLITE_OK) fail();
-    Statement statement(compiled);
+    sqlite3_stmt* compiled = prepared(sql);
     // Whitespace or a comment alone compiles to no statement: nothing to run.
     if (!compiled) return {};
+    StatementUse use(compiled);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         bind(compiled, static_cast<int>(i + 1), parameters[i]);
     }

@@ -3,12 +3,14 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Persistence/SQLiteError.h"
 #include "Persistence/SQLiteValue.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tesselwick {
 
@@ -38,10 +40,19 @@ public:
     void transaction(const std::function<void()>& body);
 
 private:
+    // Compiled statements are kept by their text: a save runs the same few
+    // statements thousands of times. At most this many are kept.
+    static constexpr std::size_t kMaxCachedStatements = 32;
+
     [[noreturn]] void fail() const;
+    // The compiled first statement of `sql`, or nullptr when it holds none.
+    sqlite3_stmt* prepared(const std::string& sql);
+    void finalizeStatements();
+    void close();
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex lock_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace tesselwick

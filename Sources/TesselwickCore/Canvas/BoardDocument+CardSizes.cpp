@@ -34,12 +34,7 @@ int distinctColumns(const std::vector<CanvasItem>& cards) {
 
 // Packs the region's cards, in reading order, into as many columns as they stood in.
 void repackCards(const CanvasItem& region, std::vector<CanvasItem> cards, Transaction& transaction) {
-    std::stable_sort(cards.begin(), cards.end(), [](const CanvasItem& a, const CanvasItem& b) {
-        double topA = roundHalfAwayFromZero(a.frame.minY());
-        double topB = roundHalfAwayFromZero(b.frame.minY());
-        if (topA != topB) return topA < topB;
-        return a.frame.minX() < b.frame.minX();
-    });
+    std::stable_sort(cards.begin(), cards.end(), BoardDocument::readsBefore);
     std::vector<Size> sizes;
     for (const CanvasItem& card : cards) sizes.push_back(card.frame.size);
     GroupLayout::Packing packing = GroupLayout::pack(sizes, distinctColumns(cards), region.frame.origin);

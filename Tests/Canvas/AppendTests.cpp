@@ -19,17 +19,12 @@ std::vector<UUID> idsOf(const std::vector<CanvasItem>& items) {
     return ids;
 }
 
-std::vector<CanvasItem> with(std::vector<CanvasItem> items, const std::vector<CanvasItem>& more) {
-    items.insert(items.end(), more.begin(), more.end());
-    return items;
-}
-
 }  // namespace
 
 TEST(Append, FillsColumnsOfAnEmptyRegionAndGrowsIt) {
     CanvasItem region = regionItem(Rect(100, 200, 704, 104));
     std::vector<CanvasItem> cards = looseCards(4);
-    BoardDocument document(with({region}, cards));
+    BoardDocument document(joined({region}, cards));
     const ItemMap original = document.items();
     document.perform("Move to Group", [&](Transaction& t) { document.append(idsOf(cards), region.id, {}, t); });
     EXPECT_EQ(document.find(cards[0].id)->frame.origin, (Point{132, 272}));
@@ -46,7 +41,7 @@ TEST(Append, NarrowRegionsGetOneColumn) {
     for (double width : {200.0, 264.0, 483.9}) {
         CanvasItem region = regionItem(Rect(0, 0, width, 104));
         std::vector<CanvasItem> cards = looseCards(2);
-        BoardDocument document(with({region}, cards));
+        BoardDocument document(joined({region}, cards));
         Transaction t(document.items());
         document.append(idsOf(cards), region.id, {}, t);
         EXPECT_EQ(frameIn(t, cards[1]).origin, (Point{32, 306})) << width;
@@ -63,7 +58,7 @@ TEST(Append, ContinuesBelowThePresentMembers) {
     connector.frame = Rect(252, 5000, 10, 10);
     CanvasItem newcomer = card(9000, 9000);  // entered earlier in this transaction
     std::vector<CanvasItem> cards = looseCards(3);
-    BoardDocument document(with({region, tall, offGrid, leaving, connector, newcomer}, cards));
+    BoardDocument document(joined({region, tall, offGrid, leaving, connector, newcomer}, cards));
     Transaction t(document.items());
     t.update(leaving.id, [](CanvasItem& item) { item.parentID.reset(); });
     t.update(newcomer.id, [&](CanvasItem& item) {
@@ -81,7 +76,7 @@ TEST(Append, ContinuesBelowThePresentMembers) {
 TEST(Append, UnknownCardsReserveTheirStep) {
     CanvasItem region = regionItem(Rect(0, 0, 264, 104));
     std::vector<CanvasItem> cards = looseCards(1);
-    BoardDocument document(with({region}, cards));
+    BoardDocument document(joined({region}, cards));
     Transaction t(document.items());
     document.append({UUID::random(), cards[0].id}, region.id, {}, t);
     EXPECT_EQ(frameIn(t, cards[0]).origin, (Point{32, 306}));
@@ -94,7 +89,7 @@ TEST(Append, GrowingPushesWhatIsBelowExceptThePreserved) {
     CanvasItem below = card(0, 400);
     CanvasItem kept = card(220, 400);
     std::vector<CanvasItem> cards = looseCards(1);
-    BoardDocument document(with({region, member, below, kept}, cards));
+    BoardDocument document(joined({region, member, below, kept}, cards));
     Transaction t(document.items());
     document.append(idsOf(cards), region.id, {kept.id}, t);
     EXPECT_EQ(frameIn(t, region).height(), 552);
@@ -107,7 +102,7 @@ TEST(Append, CardsThatFitLeaveTheRegionAndItsNeighbours) {
     CanvasItem member = card(32, 72, region.id);
     CanvasItem below = card(0, 420);
     std::vector<CanvasItem> cards = looseCards(2);
-    BoardDocument document(with({region, member, below}, cards));
+    BoardDocument document(joined({region, member, below}, cards));
     Transaction t(document.items());
     document.append(idsOf(cards), region.id, {}, t);
     EXPECT_EQ(frameIn(t, cards[1]).origin, (Point{472, 72}));
@@ -121,7 +116,7 @@ TEST(Append, ARowRestacksItsGroup) {
     CanvasItem next = rowItem(Rect(0, 138, 704, 104), group.id);
     CanvasItem below = card(0, 300);
     std::vector<CanvasItem> cards = looseCards(1);
-    BoardDocument document(with({group, row, next, below}, cards));
+    BoardDocument document(joined({group, row, next, below}, cards));
     Transaction t(document.items());
     document.append(idsOf(cards), row.id, {}, t);
     EXPECT_EQ(frameIn(t, row), Rect(0, 34, 704, 318));
@@ -133,7 +128,7 @@ TEST(Append, ARowRestacksItsGroup) {
 TEST(Append, NothingToDo) {
     CanvasItem region = regionItem(Rect(0, 0, 264, 104));
     std::vector<CanvasItem> cards = looseCards(1);
-    BoardDocument document(with({region}, cards));
+    BoardDocument document(joined({region}, cards));
     Transaction t(document.items());
     document.append({}, region.id, {}, t);
     document.append(idsOf(cards), UUID::random(), {}, t);
@@ -144,7 +139,7 @@ TEST(Append, EnormousWidthKeepsOnlyReachableColumns) {
     CanvasItem region = regionItem(Rect(0, 0, 1e15, 104));
     CanvasItem far = sized(card(1e12, 72, region.id), 1000);
     std::vector<CanvasItem> cards = looseCards(2);
-    BoardDocument document(with({region, far}, cards));
+    BoardDocument document(joined({region, far}, cards));
     Transaction t(document.items());
     document.append(idsOf(cards), region.id, {}, t);
     EXPECT_EQ(frameIn(t, cards[0]).origin, (Point{32, 72}));

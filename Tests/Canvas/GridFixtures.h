@@ -35,6 +35,12 @@ inline CanvasItem sized(CanvasItem item, double height) {
 // A UUID with the given text, for tests that need a known id order.
 inline UUID idFrom(const char* text) { return *UUID::parse(text); }
 
+// The items followed by more, for building a board from several lists.
+inline std::vector<CanvasItem> joined(std::vector<CanvasItem> items, const std::vector<CanvasItem>& more) {
+    items.insert(items.end(), more.begin(), more.end());
+    return items;
+}
+
 inline Rect frameIn(const Transaction& transaction, const CanvasItem& item) {
     return transaction.find(item.id)->frame;
 }

@@ -13,11 +13,6 @@ std::vector<CanvasItem> cardsIn(const UUID& region, int count, Point origin = {3
     return result;
 }
 
-std::vector<CanvasItem> joined(std::vector<CanvasItem> items, const std::vector<CanvasItem>& more) {
-    items.insert(items.end(), more.begin(), more.end());
-    return items;
-}
-
 }  // namespace
 
 TEST(GridColumnsForWidth, RoundsAndCapsByCards) {

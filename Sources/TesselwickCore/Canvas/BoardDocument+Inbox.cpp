@@ -11,7 +11,6 @@ namespace {
 constexpr double kInboxHeight = 104;
 constexpr double kInboxZ = -1000;
 constexpr double kContentGap = 120;  // between the board's content and a new Inbox or new groups
-constexpr double kNewGroupZ = -1000;
 
 bool isInboxRegion(const CanvasItem* item) {
     return item && item->kind == ItemKind::region && item->role == RegionRole::inbox;

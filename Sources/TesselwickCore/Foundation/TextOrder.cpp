@@ -20,17 +20,6 @@ bool isASCII(std::string_view text) {
     return true;
 }
 
-bool isValidUTF8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }
 };
@@ -75,6 +64,18 @@ std::weak_ordering localizedStandardCompare(std::string_view a, std::string_view
                                    b.data(), static_cast<int32_t>(b.size()), &status);
     if (U_FAILURE(status)) return a <=> b;
     return toOrdering(result);
+}
+
+bool isValidUTF8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    // 64-bit offsets: a text past 2 GiB is still read to its end.
+    const int64_t length = static_cast<int64_t>(text.size());
+    for (int64_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
 }
 
 std::string canonicalComposition(std::string_view text) {

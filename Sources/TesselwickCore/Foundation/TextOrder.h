@@ -21,6 +21,9 @@ inline bool plainTextLess(std::string_view a, std::string_view b) {
     return plainTextCompare(a, b) < 0;
 }
 
+// Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+bool isValidUTF8(std::string_view text);
+
 // The NFC form of UTF-8 text. Text that is not valid UTF-8 is returned as it is.
 std::string canonicalComposition(std::string_view text);
 

@@ -115,7 +115,7 @@ HTTPRequest::Parse HTTPRequestParser::readHead() {
 
 HTTPRequest::Parse HTTPRequestParser::readHeadBlock(std::size_t blockLength) {
     std::string_view block(buffer_.data(), blockLength);
-    if (!HTTPText::isValidUTF8(block)) return finish(HTTPRequest::Parse::invalid(431));
+    if (!isValidUTF8(block)) return finish(HTTPRequest::Parse::invalid(431));
     std::vector<std::string_view> lines = split(block, kLineEnd, false);
     std::vector<std::string_view> requestLine = split(lines.front(), " ", true);
     if (requestLine.size() != 3 || !requestLine[2].starts_with("HTTP/1.")) {

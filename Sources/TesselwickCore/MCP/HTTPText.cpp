@@ -5,10 +5,6 @@
 namespace tesselwick::HTTPText {
 namespace {
 
-unsigned char byteAt(std::string_view text, std::size_t index) { return static_cast<unsigned char>(text[index]); }
-
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // The UTF-8 forms of the space separators that take more than one byte.
 constexpr std::array<std::string_view, 16> kWideSpaces = {
     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
@@ -35,35 +31,6 @@ std::size_t trailingSpaceLength(std::string_view text) {
 }
 
 }  // namespace
-
-bool isValidUTF8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char lead = byteAt(bytes, i);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-        else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-        else return false;
-        if (lead == 0xE0) low = 0xA0;       // overlong
-        else if (lead == 0xED) high = 0x9F;  // surrogates
-        else if (lead == 0xF0) low = 0x90;  // overlong
-        else if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-        if (bytes.size() - i < length) return false;
-        unsigned char second = byteAt(bytes, i + 1);
-        if (second < low || second > high) return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if (!isContinuation(byteAt(bytes, i + k))) return false;
-        }
-        i += length;
-    }
-    return true;
-}
 
 std::string_view trimmingWhitespace(std::string_view text) {
     while (std::size_t length = leadingSpaceLength(text)) text.remove_prefix(length);

@@ -8,9 +8,6 @@ namespace tesselwick {
 // Text rules shared by the HTTP parser and the endpoint gate.
 namespace HTTPText {
 
-// Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
-bool isValidUTF8(std::string_view bytes);
-
 // Trims the tab and the Unicode space separators (U+0020, U+00A0, U+1680,
 // U+2000-U+200A, U+202F, U+205F, U+3000) from both ends; CR and LF stay.
 std::string_view trimmingWhitespace(std::string_view text);

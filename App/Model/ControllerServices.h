@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "Foundation/Calendar.h"
+#include "Model/Dialogs.h"
+#include "Model/SystemLog.h"
+#include "Runtime/MainLoop.h"
+#include "Runtime/Workers.h"
+
+namespace tesselwick {
+
+// What a board controller needs from its surroundings: the main loop (its
+// only source of time), background workers, the dialogs, the system log, and
+// the calendar whose locale and time zone date texts use. The guide, the
+// Shelf and the workspace join as their features arrive.
+struct ControllerServices {
+    std::shared_ptr<MainLoop> loop;
+    std::shared_ptr<Workers> workers;
+    std::shared_ptr<Dialogs> dialogs;
+    std::shared_ptr<SystemLog> log;
+    Calendar calendar = Calendar::current();
+};
+
+}  // namespace tesselwick

@@ -12,8 +12,9 @@ namespace tesselwick {
 
 // What a board controller needs from its surroundings: the main loop (its
 // only source of time), background workers, the dialogs, the system log, and
-// the calendar whose locale and time zone date texts use. The guide, the
-// Shelf and the workspace join as their features arrive.
+// the calendar whose locale and time zone date texts use. The welcome guide
+// (GuidePort), the Shelf (ShelfPort) and file opening (Workspace) join with
+// the first feature that calls them.
 struct ControllerServices {
     std::shared_ptr<MainLoop> loop;
     std::shared_ptr<Workers> workers;

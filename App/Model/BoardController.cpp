@@ -45,7 +45,7 @@ void BoardController::load() {
                               [&](Transaction& transaction) { transaction.remove(inbox->id); });
             document_.takeDirty();
             try {
-                if (!detached_) store_->saveItems(record.get().id, {}, {inbox->id});
+                store_->saveItems(record.get().id, {}, {inbox->id});
             } catch (const std::exception&) {
                 // The Inbox is gone from the board all the same.
             }

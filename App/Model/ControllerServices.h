@@ -16,7 +16,7 @@ namespace tesselwick {
 // (GuidePort), the Shelf (ShelfPort) and file opening (Workspace) join with
 // the first feature that calls them.
 struct ControllerServices {
-    std::shared_ptr<MainLoop> loop;
+    std::shared_ptr<MainLoop> loop;  // required; the others may be null (nothing is shown or logged)
     std::shared_ptr<Workers> workers;
     std::shared_ptr<Dialogs> dialogs;
     std::shared_ptr<SystemLog> log;

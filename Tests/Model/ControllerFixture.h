@@ -29,15 +29,19 @@ public:
     BoardRecord record = board("Board");
 
     ControllerFixture() {
-        sqlite3(
-            "CREATE TABLE writes (kind TEXT, id TEXT);"
-            "CREATE TRIGGER board_insert AFTER INSERT ON boards BEGIN INSERT INTO writes VALUES ('board', NEW.id); END;"
-            "CREATE TRIGGER board_update AFTER UPDATE ON boards BEGIN INSERT INTO writes VALUES ('board', NEW.id); END;"
-            "CREATE TRIGGER item_insert AFTER INSERT ON items BEGIN INSERT INTO writes VALUES ('item', NEW.id); END;"
-            "CREATE TRIGGER item_update AFTER UPDATE ON items BEGIN INSERT INTO writes VALUES ('item', NEW.id); END;"
-            "CREATE TRIGGER item_delete AFTER DELETE ON items BEGIN INSERT INTO writes VALUES ('delete', OLD.id); END;"
-            "CREATE TRIGGER snapshot_insert AFTER INSERT ON snapshots "
-            "BEGIN INSERT INTO writes VALUES ('snapshot', NEW.label); END;");
+        SQLiteDatabase db(path);
+        for (const char* sql : {
+                 "CREATE TABLE writes (kind TEXT, id TEXT)",
+                 "CREATE TRIGGER board_insert AFTER INSERT ON boards BEGIN INSERT INTO writes VALUES ('board', NEW.id); END",
+                 "CREATE TRIGGER board_update AFTER UPDATE ON boards BEGIN INSERT INTO writes VALUES ('board', NEW.id); END",
+                 "CREATE TRIGGER item_insert AFTER INSERT ON items BEGIN INSERT INTO writes VALUES ('item', NEW.id); END",
+                 "CREATE TRIGGER item_update AFTER UPDATE ON items BEGIN INSERT INTO writes VALUES ('item', NEW.id); END",
+                 "CREATE TRIGGER item_delete AFTER DELETE ON items BEGIN INSERT INTO writes VALUES ('delete', OLD.id); END",
+                 "CREATE TRIGGER snapshot_insert AFTER INSERT ON snapshots "
+                 "BEGIN INSERT INTO writes VALUES ('snapshot', NEW.label); END",
+             }) {
+            db.execute(sql);
+        }
     }
 
     ControllerServices services() const {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -119,6 +124,23 @@ TEST(ThreadWorkersTest, DestroyingWaitsForTheRunningJob) {
         releaser.detach();
     }
     EXPECT_EQ(finished, 1);
+}
+
+TEST(ThreadWorkersTest, UtilityJobsRunAtALowerPriorityThanUserInitiatedOnes) {
+    if (getpriority(PRIO_PROCESS, 0) >= 19) GTEST_SKIP() << "already at the lowest priority";
+    ManualLoop loop;
+    std::map<Workers::Priority, int> niceness;
+    {
+        ThreadWorkers workers(1, 1);
+        for (auto priority : {Workers::Priority::userInitiated, Workers::Priority::utility}) {
+            workers.run(priority, [&loop, &niceness, priority] {
+                int value = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+                loop.post([&niceness, priority, value] { niceness[priority] = value; });
+            });
+        }
+        ASSERT_TRUE(loop.runUntil([&] { return niceness.size() == 2; }));
+    }
+    EXPECT_GT(niceness[Workers::Priority::utility], niceness[Workers::Priority::userInitiated]);
 }
 
 TEST(PublishedTest, EveryAssignmentNotifiesEqualValuesIncluded) {

@@ -10,7 +10,7 @@ namespace tesselwick {
 
 namespace {
 
-constexpr int kUtilityNiceness = 10;
+constexpr int kUtilityNiceness = 10;  // added to the process's niceness
 
 unsigned coreCount() { return std::max(2u, std::thread::hardware_concurrency()); }
 
@@ -21,8 +21,12 @@ public:
     Pool(unsigned threads, int niceness) {
         for (unsigned i = 0; i < threads; ++i) {
             threads_.emplace_back([this, niceness] {
-                // On Linux the niceness belongs to the calling thread only.
-                if (niceness != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), niceness);
+                // On Linux the niceness belongs to the calling thread only; it
+                // is raised from the process's own, up to the limit of 19.
+                if (niceness != 0) {
+                    auto thread = static_cast<id_t>(syscall(SYS_gettid));
+                    setpriority(PRIO_PROCESS, thread, std::min(19, getpriority(PRIO_PROCESS, thread) + niceness));
+                }
                 work();
             });
         }

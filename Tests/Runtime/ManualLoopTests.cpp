@@ -57,6 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
                          loop.advance(5);
                      },
                      "kept@1"},
+        OrderingCase{"ATimerCancelledByAnotherDueAtTheSameTimeNeverRuns",
+                     [](ManualLoop& loop, Trace& trace) {
+                         MainLoop::TimerID later = 0;
+                         loop.schedule(1, [&] {
+                             trace.add(loop, "first");
+                             loop.cancel(later);
+                         });
+                         later = loop.schedule(1, [&] { trace.add(loop, "cancelled"); });
+                         loop.advance(1);
+                     },
+                     "first@1"},
         OrderingCase{"WorkScheduledDuringAStepRunsWhenDueWithinIt",
                      [](ManualLoop& loop, Trace& trace) {
                          loop.schedule(1, [&] {

@@ -9,16 +9,11 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "Foundation/Characters.h"
+
 namespace tesselwick {
 
 namespace {
-
-bool isASCII(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
 
 struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }

@@ -1,0 +1,206 @@
+#include "Foundation/Characters.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+#include "Foundation/TextOrder.h"
+
+namespace tesselwick {
+
+namespace {
+
+constexpr UChar32 kReplacementCharacter = 0xFFFD;
+
+// Creating a break iterator loads rule data; each thread keeps one.
+icu::BreakIterator* characterBreaker() {
+    thread_local std::unique_ptr<icu::BreakIterator> breaker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> created(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_FAILURE(status) ? nullptr : std::move(created);
+    }();
+    return breaker.get();
+}
+
+// Points the thread's breaker at `text`, which must outlive its use.
+icu::BreakIterator* breakerOver(std::string_view text) {
+    icu::BreakIterator* breaker = characterBreaker();
+    if (breaker == nullptr) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    breaker->setText(utext, status);  // keeps its own shallow clone
+    utext_close(utext);
+    return U_FAILURE(status) ? nullptr : breaker;
+}
+
+std::vector<std::size_t> boundariesOf(const std::string& text) {
+    std::vector<std::size_t> boundaries{0};
+    if (isASCII(text)) {
+        forEachCharacter(text, [&](std::string_view character) {
+            boundaries.push_back(boundaries.back() + character.size());
+        });
+        return boundaries;
+    }
+    icu::BreakIterator* breaker = breakerOver(text);
+    if (breaker == nullptr) {
+        if (!text.empty()) boundaries.push_back(text.size());
+        return boundaries;
+    }
+    breaker->first();
+    for (int32_t next = breaker->next(); next != icu::BreakIterator::DONE; next = breaker->next()) {
+        boundaries.push_back(static_cast<std::size_t>(next));
+    }
+    if (boundaries.back() != text.size()) boundaries.push_back(text.size());
+    return boundaries;
+}
+
+UChar32 firstScalar(std::string_view character) {
+    if (character.empty()) return -1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(character.data());
+    int32_t index = 0;
+    UChar32 scalar;
+    U8_NEXT(bytes, index, static_cast<int32_t>(character.size()), scalar);
+    return scalar < 0 ? kReplacementCharacter : scalar;
+}
+
+bool isSingleScalar(std::string_view character) {
+    return !character.empty() && static_cast<std::size_t>(U8_LENGTH(firstScalar(character))) == character.size();
+}
+
+bool isASCIIByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// The case test shared by isLowercase and isUppercase: `property` on a single
+// scalar, else the character is a fixed point of `same` and not of `other`.
+bool hasCase(std::string_view character, UProperty property, std::string (*same)(std::string_view),
+             std::string (*other)(std::string_view)) {
+    if (isSingleScalar(character) && u_hasBinaryProperty(firstScalar(character), property)) return true;
+    const std::string original = canonicalComposition(character);
+    return canonicalComposition(same(character)) == original &&
+           canonicalComposition(other(character)) != original;
+}
+
+}  // namespace
+
+bool isASCII(std::string_view text) {
+    for (char c : text) {
+        if (!isASCIIByte(c)) return false;
+    }
+    return true;
+}
+
+std::string validUTF8(std::string_view text) {
+    if (isValidUTF8(text)) return std::string(text);
+    std::string result;
+    result.reserve(text.size() + 8);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int64_t length = static_cast<int64_t>(text.size());
+    for (int64_t i = 0; i < length;) {
+        const int64_t start = i;
+        UChar32 scalar;
+        U8_NEXT(bytes, i, length, scalar);
+        if (scalar < 0) {
+            result += "\xEF\xBF\xBD";
+        } else {
+            result.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        }
+    }
+    return result;
+}
+
+Characters::Characters(std::string_view text) : text_(validUTF8(text)), boundaries_(boundariesOf(text_)) {}
+
+std::string_view Characters::operator[](std::size_t index) const {
+    return std::string_view(text_).substr(boundaries_[index], boundaries_[index + 1] - boundaries_[index]);
+}
+
+std::string_view Characters::prefix(std::size_t n) const {
+    return std::string_view(text_).substr(0, boundaries_[std::min(n, count())]);
+}
+
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    forEachCharacter(text, [&](std::string_view) { ++count; });
+    return count;
+}
+
+bool isLetter(std::string_view character) {
+    if (character.size() == 1) return std::isalpha(static_cast<unsigned char>(character[0])) != 0;
+    return u_hasBinaryProperty(firstScalar(character), UCHAR_ALPHABETIC);
+}
+
+bool isNumber(std::string_view character) {
+    if (character.size() == 1) return character[0] >= '0' && character[0] <= '9';
+    return u_getIntPropertyValue(firstScalar(character), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isWhiteSpace(std::string_view character) {
+    return u_hasBinaryProperty(firstScalar(character), UCHAR_WHITE_SPACE);
+}
+
+bool isLowercase(std::string_view character) {
+    if (character.size() == 1 && isASCIIByte(character[0])) return character[0] >= 'a' && character[0] <= 'z';
+    return hasCase(character, UCHAR_LOWERCASE, lowercased, uppercased);
+}
+
+bool isUppercase(std::string_view character) {
+    if (character.size() == 1 && isASCIIByte(character[0])) return character[0] >= 'A' && character[0] <= 'Z';
+    return hasCase(character, UCHAR_UPPERCASE, uppercased, lowercased);
+}
+
+bool isCharacterBoundary(std::string_view text, std::size_t offset) {
+    if (offset == 0 || offset >= text.size()) return true;
+    const char before = text[offset - 1];
+    const char after = text[offset];
+    if (isASCIIByte(before) && isASCIIByte(after)) return !(before == '\r' && after == '\n');
+    icu::BreakIterator* breaker = breakerOver(text);
+    return breaker == nullptr || breaker->isBoundary(static_cast<int32_t>(offset));
+}
+
+bool hasCharacterPrefix(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix) && isCharacterBoundary(text, prefix.size());
+}
+
+bool containsCharacters(std::string_view text, std::string_view part) {
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+        if (isCharacterBoundary(text, at) && isCharacterBoundary(text, at + part.size())) return true;
+    }
+    return false;
+}
+
+bool endsWithCharacter(std::string_view text, std::string_view character) {
+    return !character.empty() && text.ends_with(character) &&
+           isCharacterBoundary(text, text.size() - character.size());
+}
+
+std::vector<std::string> splitAtWhiteSpace(std::string_view text) {
+    std::vector<std::string> pieces;
+    std::string current;
+    forEachCharacter(validUTF8(text), [&](std::string_view character) {
+        if (!isWhiteSpace(character)) {
+            current += character;
+        } else if (!current.empty()) {
+            pieces.push_back(std::move(current));
+            current.clear();
+        }
+    });
+    if (!current.empty()) pieces.push_back(std::move(current));
+    return pieces;
+}
+
+std::string uppercased(std::string_view text) {
+    std::string result;
+    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+        .toUpper(icu::Locale::getRoot())
+        .toUTF8String(result);
+    return result;
+}
+
+}  // namespace tesselwick

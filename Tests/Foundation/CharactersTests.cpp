@@ -24,6 +24,12 @@ TEST(CharactersTest, WalksUserPerceivedCharacters) {
     EXPECT_EQ(walk("ab\r\nc"), (std::vector<std::string>{"a", "b", "\r\n", "c"}));
     EXPECT_EQ(walk("x" + kDecomposedE + kFamily), (std::vector<std::string>{"x", kDecomposedE, kFamily}));
     EXPECT_EQ(characterCount(kFamily + kDecomposedE), 2u);
+    // Text beyond plain and accented Latin letters goes by the full grapheme rules.
+    EXPECT_EQ(walk("\xD8\x80" "1b"), (std::vector<std::string>{"\xD8\x80" "1", "b"}));  // a prepended sign
+    EXPECT_EQ(walk("\xC3\xA9\xCC\x81z"), (std::vector<std::string>{"\xC3\xA9\xCC\x81", "z"}));
+    EXPECT_EQ(walk("\xC2\xA9\xE2\x80\x8D\xC2\xA9x"),
+              (std::vector<std::string>{"\xC2\xA9\xE2\x80\x8D\xC2\xA9", "x"}));  // pictographs joined by ZWJ
+    EXPECT_EQ(characterCount("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB"), 2u);  // a flag and a lone letter
     const Characters characters("na" + kDecomposedE + "ve");
     EXPECT_EQ(characters.count(), 5u);
     EXPECT_EQ(characters.prefix(3), "na" + kDecomposedE);

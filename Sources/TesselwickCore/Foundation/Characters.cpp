@@ -1,7 +1,8 @@
 #include "Foundation/Characters.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -41,24 +42,59 @@ icu::BreakIterator* breakerOver(std::string_view text) {
     return U_FAILURE(status) ? nullptr : breaker;
 }
 
-std::vector<std::size_t> boundariesOf(const std::string& text) {
+bool isASCIIByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
+
+// Characters that every grapheme rule separates from their neighbours when the
+// neighbour is one too: ASCII other than CR, and the two-byte scalars U+00A0 to
+// U+02FF other than the soft hyphen (Latin letters with their accents
+// precomposed). A boundary between two of them is certain and no rule looks
+// across it, so only the stretches around other text need the break iterator.
+std::size_t simpleLengthAt(std::string_view text, std::size_t offset) {
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    if (lead < 0x80) return lead == '\r' ? 0 : 1;
+    if (lead < 0xC2 || lead > 0xCB || offset + 1 >= text.size()) return 0;
+    const auto second = static_cast<unsigned char>(text[offset + 1]);
+    if (lead == 0xC2 && (second < 0xA0 || second == 0xAD)) return 0;
+    return 2;
+}
+
+bool simpleEndsAt(std::string_view text, std::size_t offset) {
+    if (simpleLengthAt(text, offset - 1) == 1) return true;
+    return offset >= 2 && simpleLengthAt(text, offset - 2) == 2;
+}
+
+bool isSimpleBoundary(std::string_view text, std::size_t offset) {
+    if (offset == 0 || offset >= text.size()) return true;
+    return simpleLengthAt(text, offset) > 0 && simpleEndsAt(text, offset);
+}
+
+// Appends the boundaries of text[start, end) after `start`, which is one.
+void appendBreaks(std::string_view text, std::size_t start, std::size_t end, std::vector<std::size_t>& boundaries) {
+    icu::BreakIterator* breaker = breakerOver(text.substr(start, end - start));
+    if (breaker != nullptr) {
+        breaker->first();
+        for (int32_t next = breaker->next(); next != icu::BreakIterator::DONE; next = breaker->next()) {
+            boundaries.push_back(start + static_cast<std::size_t>(next));
+        }
+    }
+    if (boundaries.back() != end) boundaries.push_back(end);
+}
+
+std::vector<std::size_t> boundariesOf(std::string_view text) {
     std::vector<std::size_t> boundaries{0};
-    if (isASCII(text)) {
-        forEachCharacter(text, [&](std::string_view character) {
-            boundaries.push_back(boundaries.back() + character.size());
-        });
-        return boundaries;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t length = simpleLengthAt(text, start);
+        if (length > 0 && isSimpleBoundary(text, start + length)) {
+            start += length;
+            boundaries.push_back(start);
+            continue;
+        }
+        std::size_t end = start + 1;
+        while (!isSimpleBoundary(text, end)) ++end;
+        appendBreaks(text, start, end, boundaries);
+        start = end;
     }
-    icu::BreakIterator* breaker = breakerOver(text);
-    if (breaker == nullptr) {
-        if (!text.empty()) boundaries.push_back(text.size());
-        return boundaries;
-    }
-    breaker->first();
-    for (int32_t next = breaker->next(); next != icu::BreakIterator::DONE; next = breaker->next()) {
-        boundaries.push_back(static_cast<std::size_t>(next));
-    }
-    if (boundaries.back() != text.size()) boundaries.push_back(text.size());
     return boundaries;
 }
 
@@ -75,8 +111,6 @@ bool isSingleScalar(std::string_view character) {
     return !character.empty() && static_cast<std::size_t>(U8_LENGTH(firstScalar(character))) == character.size();
 }
 
-bool isASCIIByte(char c) { return static_cast<unsigned char>(c) < 0x80; }
-
 // The case test shared by isLowercase and isUppercase: `property` on a single
 // scalar, else the character is a fixed point of `same` and not of `other`.
 bool hasCase(std::string_view character, UProperty property, std::string (*same)(std::string_view),
@@ -89,9 +123,17 @@ bool hasCase(std::string_view character, UProperty property, std::string (*same)
 
 }  // namespace
 
+// Eight bytes at a time: this runs on every name and path the search index reads.
 bool isASCII(std::string_view text) {
-    for (char c : text) {
-        if (!isASCIIByte(c)) return false;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, text.data() + i, 8);
+        if ((chunk & kHighBits) != 0) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (!isASCIIByte(text[i])) return false;
     }
     return true;
 }
@@ -132,7 +174,10 @@ std::size_t characterCount(std::string_view text) {
 }
 
 bool isLetter(std::string_view character) {
-    if (character.size() == 1) return std::isalpha(static_cast<unsigned char>(character[0])) != 0;
+    if (character.size() == 1) {
+        const char c = character[0];
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
     return u_hasBinaryProperty(firstScalar(character), UCHAR_ALPHABETIC);
 }
 
@@ -156,10 +201,7 @@ bool isUppercase(std::string_view character) {
 }
 
 bool isCharacterBoundary(std::string_view text, std::size_t offset) {
-    if (offset == 0 || offset >= text.size()) return true;
-    const char before = text[offset - 1];
-    const char after = text[offset];
-    if (isASCIIByte(before) && isASCIIByte(after)) return !(before == '\r' && after == '\n');
+    if (isSimpleBoundary(text, offset)) return true;
     icu::BreakIterator* breaker = breakerOver(text);
     return breaker == nullptr || breaker->isBoundary(static_cast<int32_t>(offset));
 }

@@ -32,16 +32,21 @@ private:
     std::vector<std::size_t> boundaries_;  // byte offsets, 0 and text_.size() included
 };
 
-// Calls `visit(character)` for each character in order. ASCII text takes a
-// fast path: every byte is a character except CR LF, which is one.
+// The characters of ASCII text: every byte except CR LF, which is one.
+template <typename Visit>
+void forEachASCIICharacter(std::string_view text, Visit&& visit) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        visit(text.substr(i, crlf ? 2 : 1));
+        if (crlf) ++i;
+    }
+}
+
+// Calls `visit(character)` for each character in order.
 template <typename Visit>
 void forEachCharacter(std::string_view text, Visit&& visit) {
     if (isASCII(text)) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-            visit(text.substr(i, crlf ? 2 : 1));
-            if (crlf) ++i;
-        }
+        forEachASCIICharacter(text, visit);
         return;
     }
     const Characters characters(text);

@@ -86,6 +86,17 @@ std::string canonicalComposition(std::string_view text) {
     return result;
 }
 
+bool isCanonicallyComposed(std::string_view text) {
+    if (isASCII(text)) return true;
+    if (!isValidUTF8(text)) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return false;
+    const bool normalized =
+        nfc->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
+    return U_SUCCESS(status) && normalized;
+}
+
 std::string lowercased(std::string_view text) {
     if (isASCII(text)) {
         std::string result(text);

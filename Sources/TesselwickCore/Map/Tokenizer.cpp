@@ -14,29 +14,46 @@ struct Kind {
     bool number = false;
 };
 
-bool isAllNumbers(std::string_view word) {
-    bool allNumbers = true;
-    forEachCharacter(word, [&](std::string_view character) { allNumbers = allNumbers && isNumber(character); });
-    return allNumbers;
+// Names are mostly ASCII: their characters are classified without a call into ICU.
+Kind kindOf(std::string_view character) {
+    if (character.size() == 1) {
+        const char c = character[0];
+        return {(c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'), c >= '0' && c <= '9'};
+    }
+    return {isLetter(character), isNumber(character)};
 }
 
-// Splits one text; keeps the word being built and the previous character.
+bool isCaseStep(std::string_view previous, std::string_view character) {
+    if (previous.size() == 1 && character.size() == 1) {
+        return previous[0] >= 'a' && previous[0] <= 'z' && character[0] >= 'A' && character[0] <= 'Z';
+    }
+    return isLowercase(previous) && isUppercase(character);
+}
+
+// Splits one text; keeps the word being built and the previous character, both
+// views of the text, whose characters come in order and side by side.
 class WordSplitter {
 public:
-    WordSplitter(bool dropStopwords, std::size_t minLength) : dropStopwords_(dropStopwords), minLength_(minLength) {}
+    WordSplitter(bool dropStopwords, std::size_t minLength) : dropStopwords_(dropStopwords), minLength_(minLength) {
+        words_.reserve(8);  // enough for most names
+    }
 
     void take(std::string_view character) {
-        const Kind kind{isLetter(character), isNumber(character)};
+        const Kind kind = kindOf(character);
         if (!kind.letter && !kind.number) {
             finishWord();
         } else {
             if (!word_.empty() && startsNewWord(character, kind)) finishWord();
-            word_ += character;
+            const char* start = word_.empty() ? character.data() : word_.data();
+            word_ = std::string_view(start, static_cast<std::size_t>(character.data() + character.size() - start));
+            // Lowercasing keeps letters letters and numbers numbers.
+            wordAllNumbers_ = wordAllNumbers_ && kind.number;
         }
         previous_ = character;
         previousKind_ = kind;
     }
 
+    // Call while the text is still alive.
     std::vector<std::string> finish() {
         finishWord();
         return std::move(words_);
@@ -46,21 +63,31 @@ private:
     bool startsNewWord(std::string_view character, Kind kind) const {
         if (previous_.empty()) return false;
         if ((previousKind_.letter && kind.number) || (previousKind_.number && kind.letter)) return true;  // 'mp3'
-        return isLowercase(previous_) && isUppercase(character);                   // 'myReport'
+        return isCaseStep(previous_, character);                                     // 'myReport'
     }
 
     void finishWord() {
         if (word_.empty()) return;
         std::string word = lowercased(word_);
-        word_.clear();
-        if (characterCount(word) < minLength_ || isAllNumbers(word)) return;
+        const bool allNumbers = wordAllNumbers_;
+        word_ = {};
+        wordAllNumbers_ = true;
+        if (allNumbers || isShorterThanMinimum(word)) return;
         if (dropStopwords_ && stopwords().contains(word)) return;
         words_.push_back(std::move(word));
     }
 
+    // Counts characters only when bytes do not settle it.
+    bool isShorterThanMinimum(const std::string& word) const {
+        if (minLength_ <= 1) return false;  // words are never empty
+        if (word.size() < minLength_) return true;
+        return !isASCII(word) && characterCount(word) < minLength_;
+    }
+
     bool dropStopwords_;
     std::size_t minLength_;
-    std::string word_;
+    std::string_view word_;
+    bool wordAllNumbers_ = true;
     std::string_view previous_;
     Kind previousKind_;
     std::vector<std::string> words_;
@@ -81,8 +108,12 @@ const std::unordered_set<std::string>& stopwords() {
 
 std::vector<std::string> words(std::string_view text, bool dropStopwords, std::size_t minLength) {
     WordSplitter splitter(dropStopwords, minLength);
-    // The splitter keeps a view of the previous character, which stays valid for the whole walk.
-    forEachCharacter(text, [&](std::string_view character) { splitter.take(character); });
+    if (isASCII(text)) {
+        forEachASCIICharacter(text, [&](std::string_view character) { splitter.take(character); });
+        return splitter.finish();
+    }
+    const Characters characters(text);  // the valid text the splitter's views point into
+    for (std::size_t i = 0; i < characters.count(); ++i) splitter.take(characters[i]);
     return splitter.finish();
 }
 

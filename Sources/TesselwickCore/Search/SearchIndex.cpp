@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kNameScore = 15;  // scores from here up hit by name
 
-std::string searchForm(std::string_view text) { return canonicalComposition(lowercased(text)); }
+std::string composed(std::string text) { return isCanonicallyComposed(text) ? text : canonicalComposition(text); }
+
+std::string searchForm(std::string_view text) { return composed(lowercased(text)); }
 
 // A query word with what scoring needs of it, worked out once per call.
 struct Word {
@@ -64,9 +66,10 @@ SearchIndex::Entry::Entry(const FileRef& file, std::string_view excerpt)
       info(file.info),
       name(searchForm(file.info.name)),
       path(searchForm(file.info.path)),
-      content(searchForm(excerpt)) {
+      content(excerpt.empty() ? std::string() : searchForm(excerpt)) {
     // Split before lowercasing, so that case changes still separate words.
-    for (std::string& word : Tokenizer::words(file.info.name, false, 1)) nameWords.push_back(canonicalComposition(word));
+    nameWords = Tokenizer::words(file.info.name, false, 1);
+    for (std::string& word : nameWords) word = composed(std::move(word));
     for (const std::string& tag : file.info.tags) tags.push_back(searchForm(tag));
 }
 

@@ -225,7 +225,7 @@ bool endsWithCharacter(std::string_view text, std::string_view character) {
 std::vector<std::string> splitAtWhiteSpace(std::string_view text) {
     std::vector<std::string> pieces;
     std::string current;
-    forEachCharacter(validUTF8(text), [&](std::string_view character) {
+    forEachCharacter(text, [&](std::string_view character) {
         if (!isWhiteSpace(character)) {
             current += character;
         } else if (!current.empty()) {

@@ -168,3 +168,12 @@ TEST(SearchIndexTest, AllTagsAreDistinctAndInPlainOrder) {
                             noExcerpts());
     EXPECT_EQ(index.allTags(), (std::vector<std::string>{"Blue", "Caf\xC3\xA9", "Red", "red", "\xC3\x84pfel"}));
 }
+
+TEST(SearchIndexTest, CanonicallyEquivalentSpellingsFindEachOther) {
+    const SearchIndex index({fileNamed("Cafe\xCC\x81.txt", 1), fileNamed("caf\xC3\xA9 menu.pdf", 2), fileNamed("cafeteria.txt", 3)},
+                            noExcerpts());
+    // Both are prefix hits; "café menu.pdf" sorts first (a space before a dot).
+    EXPECT_EQ(searchFor(index, "caf\xC3\xA9"), (std::vector<UUID>{numberedID(2), numberedID(1)}));
+    EXPECT_EQ(searchFor(index, "CAFE\xCC\x81"), (std::vector<UUID>{numberedID(2), numberedID(1)}));
+    EXPECT_EQ(searchFor(index, "cafe"), std::vector<UUID>{numberedID(3)});
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "Canvas/SpatialIndex.h"
@@ -15,6 +16,13 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 std::set<UUID> ids(std::initializer_list<UUID> list) { return std::set<UUID>(list); }
+
+// The ids a query found, each of which must have been reported once.
+std::set<UUID> found(const std::vector<UUID>& reported) {
+    std::set<UUID> result(reported.begin(), reported.end());
+    EXPECT_EQ(result.size(), reported.size()) << "an id was reported twice";
+    return result;
+}
 
 }  // namespace
 
@@ -42,10 +50,10 @@ TEST(SpatialIndex, NegativeFramesAreFoundInNegativeCells) {
     SpatialIndex index(512);
     UUID a = UUID::random();
     index.insert(a, Rect(-10, -10, 20, 20));
-    EXPECT_EQ(index.query(Point{-5, -5}), ids({a}));
-    EXPECT_EQ(index.query(Point{5, 5}), ids({a}));
-    EXPECT_EQ(index.query(Rect(-600, -600, 100, 100)), ids({}));
-    EXPECT_EQ(index.query(Point{10, 0}), ids({}));
+    EXPECT_EQ(found(index.query(Point{-5, -5})), ids({a}));
+    EXPECT_EQ(found(index.query(Point{5, 5})), ids({a}));
+    EXPECT_EQ(found(index.query(Rect(-600, -600, 100, 100))), ids({}));
+    EXPECT_EQ(found(index.query(Point{10, 0})), ids({}));
 }
 
 TEST(SpatialIndex, ReinsertAndMoveLeaveNoTrace) {
@@ -58,8 +66,8 @@ TEST(SpatialIndex, ReinsertAndMoveLeaveNoTrace) {
 
     index.insert(a, Rect(5000, -5000, 10, 10));
     EXPECT_EQ(index.occupiedCellCount(), 1u);
-    EXPECT_EQ(index.query(Point{5, 5}), ids({}));
-    EXPECT_EQ(index.query(Point{5005, -4995}), ids({a}));
+    EXPECT_EQ(found(index.query(Point{5, 5})), ids({}));
+    EXPECT_EQ(found(index.query(Point{5005, -4995})), ids({a}));
     EXPECT_EQ(index.frame(a), Rect(5000, -5000, 10, 10));
 
     index.remove(UUID::random());
@@ -74,10 +82,10 @@ TEST(SpatialIndex, PointQueryEdges) {
     SpatialIndex index(512);
     UUID a = UUID::random();
     index.insert(a, Rect(100, 100, 200, 214));
-    EXPECT_EQ(index.query(Point{100, 100}), ids({a}));  // left and top edges
-    EXPECT_EQ(index.query(Point{300, 200}), ids({}));   // right edge
-    EXPECT_EQ(index.query(Point{200, 314}), ids({}));   // bottom edge
-    EXPECT_EQ(index.query(Rect(300, 100, 10, 10)), ids({}));  // touching only
+    EXPECT_EQ(found(index.query(Point{100, 100})), ids({a}));  // left and top edges
+    EXPECT_EQ(found(index.query(Point{300, 200})), ids({}));   // right edge
+    EXPECT_EQ(found(index.query(Point{200, 314})), ids({}));   // bottom edge
+    EXPECT_EQ(found(index.query(Rect(300, 100, 10, 10))), ids({}));  // touching only
 }
 
 TEST(SpatialIndex, NonFiniteFramesAreHeldButNeverFound) {
@@ -90,11 +98,11 @@ TEST(SpatialIndex, NonFiniteFramesAreHeldButNeverFound) {
     EXPECT_TRUE(std::isnan(index.frame(nan)->origin.x));
     EXPECT_EQ(index.occupiedCellCount(), 1u);
     // Both the cell walk and the pass over all frames.
-    EXPECT_EQ(index.query(Point{5, 5}), ids({normal}));
-    EXPECT_EQ(index.query(Rect(-1e9, -1e9, 2e9, 2e9)), ids({normal}));
+    EXPECT_EQ(found(index.query(Point{5, 5})), ids({normal}));
+    EXPECT_EQ(found(index.query(Rect(-1e9, -1e9, 2e9, 2e9))), ids({normal}));
 
     index.insert(nan, Rect(20, 20, 10, 10));
-    EXPECT_EQ(index.query(Point{25, 25}), ids({nan}));
+    EXPECT_EQ(found(index.query(Point{25, 25})), ids({nan}));
     index.remove(infinite);
     EXPECT_EQ(index.count(), 2u);
 }
@@ -114,12 +122,12 @@ TEST(SpatialIndex, HugeFramesAreKeptAsideAndStillFound) {
     index.insert(far, Rect(1e25, 1e25, 1e20, 1e20));     // cell numbers beyond int64
     index.insert(small, Rect(0, 0, 10, 10));
     EXPECT_EQ(index.occupiedCellCount(), 1u);
-    EXPECT_EQ(index.query(Point{5, 5}), ids({wide, small}));
-    EXPECT_EQ(index.query(Rect(1e25, 1e25, 1e19, 1e19)), ids({far}));
-    EXPECT_EQ(index.query(Rect(-2e30, -2e30, 4e30, 4e30)), ids({wide, far, small}));
+    EXPECT_EQ(found(index.query(Point{5, 5})), ids({wide, small}));
+    EXPECT_EQ(found(index.query(Rect(1e25, 1e25, 1e19, 1e19))), ids({far}));
+    EXPECT_EQ(found(index.query(Rect(-2e30, -2e30, 4e30, 4e30))), ids({wide, far, small}));
     index.remove(wide);
     index.remove(far);
-    EXPECT_EQ(index.query(Point{5, 5}), ids({small}));
+    EXPECT_EQ(found(index.query(Point{5, 5})), ids({small}));
     EXPECT_EQ(index.count(), 1u);
 }
 
@@ -147,7 +155,7 @@ TEST(SpatialIndex, QueriesMatchBruteForce) {
         std::set<UUID> expected;
         for (const auto& [id, frame] : frames)
             if (frame.intersects(query)) expected.insert(id);
-        ASSERT_EQ(index.query(query), expected) << i;
+        ASSERT_EQ(found(index.query(query)), expected) << i;
     }
 }
 

@@ -159,6 +159,110 @@ TEST(SpatialIndex, QueriesMatchBruteForce) {
     }
 }
 
+namespace {
+
+bool hasFiniteEdges(const Rect& rect) {
+    return std::isfinite(rect.minX()) && std::isfinite(rect.minY()) && std::isfinite(rect.maxX()) &&
+           std::isfinite(rect.maxY());
+}
+
+// Rectangles of every kind a board can hold or a view can ask for, drawn from
+// one seed: cards on both sides of the origin, frames on cell boundaries and
+// across many cells, frames too big for cells or beyond the cell numbers,
+// frames without area or with negative size, and non-finite ones.
+class RectMaker {
+public:
+    explicit RectMaker(unsigned seed) : random_(seed) {}
+
+    Rect next() {
+        switch (uniform(0, 9)) {
+            case 0: return Rect(between(-20000, 20000), between(-20000, 20000), between(0, 600), between(0, 600));
+            case 1: return Rect(between(-3000, 3000), between(-3000, 3000), between(0, 200), between(0, 200));
+            case 2: return Rect(512.0 * uniform(-20, 20), 512.0 * uniform(-20, 20), 512.0 * uniform(0, 3), 512);
+            case 3: return Rect(between(-40000, 40000), between(-40000, 40000), between(0, 30000), between(0, 30000));
+            case 4: return Rect(between(-1e12, 0), between(-1e12, 0), between(1e6, 2e12), between(1e6, 2e12));
+            case 5: return Rect(between(-1e25, 1e25), between(-1e25, 1e25), between(0, 1e25), between(0, 1e25));
+            case 6: return Rect(between(-5000, 5000), between(-5000, 5000), -between(0, 900), between(-900, 0));
+            case 7: return Rect(between(-5000, 5000), between(-5000, 5000), 0, between(0, 900));
+            case 8: return Rect(between(-1e308, 1e308), between(-1e3, 1e3), 1e308, 10);  // edges overflow
+            default: {
+                const double odd[] = {kNaN, kInfinity, -kInfinity};
+                Rect rect(between(-5000, 5000), between(-5000, 5000), between(0, 900), between(0, 900));
+                double* fields[] = {&rect.origin.x, &rect.origin.y, &rect.size.width, &rect.size.height};
+                *fields[uniform(0, 3)] = odd[uniform(0, 2)];
+                return rect;
+            }
+        }
+    }
+
+    Point point() { return {between(-40000, 40000), between(-40000, 40000)}; }
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+private:
+    double between(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
+    std::mt19937 random_;
+};
+
+// What testing every stored frame finds.
+std::set<UUID> bruteForce(const std::vector<std::pair<UUID, Rect>>& stored, const Rect& query) {
+    std::set<UUID> result;
+    if (!hasFiniteEdges(query)) return result;
+    for (const auto& [id, frame] : stored)
+        if (hasFiniteEdges(frame) && frame.intersects(query)) result.insert(id);
+    return result;
+}
+
+void expectMatchesBruteForce(const SpatialIndex& index, const std::vector<std::pair<UUID, Rect>>& stored,
+                             RectMaker& maker, const char* phase) {
+    ASSERT_EQ(index.count(), stored.size()) << phase;
+    for (int i = 0; i < 150; ++i) {
+        Rect query = maker.next();
+        ASSERT_EQ(found(index.query(query)), bruteForce(stored, query)) << phase << " query " << i;
+        Point point = i % 2 ? maker.point() : stored[i % stored.size()].second.origin;
+        ASSERT_EQ(found(index.query(point)), bruteForce(stored, Rect(point, Size{0.001, 0.001})))
+            << phase << " point " << i;
+    }
+}
+
+}  // namespace
+
+// Seeded random boards with frames of every kind, checked after inserts,
+// moves, unchanged re-inserts, removals and inserts into freed places.
+TEST(SpatialIndex, RandomBoardsMatchBruteForceThroughEdits) {
+    for (unsigned seed : {1u, 2u, 3u, 2024u}) {
+        SCOPED_TRACE(seed);
+        RectMaker maker(seed);
+        SpatialIndex index(512);
+        std::vector<std::pair<UUID, Rect>> stored;
+        auto add = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                stored.emplace_back(UUID::random(), maker.next());
+                index.insert(stored.back().first, stored.back().second);
+            }
+        };
+        add(500);
+        expectMatchesBruteForce(index, stored, maker, "inserted");
+
+        for (std::size_t i = 0; i < stored.size(); i += 3) {
+            stored[i].second = maker.next();
+            index.insert(stored[i].first, stored[i].second);
+            index.insert(stored[i + 1].first, stored[i + 1].second);
+        }
+        expectMatchesBruteForce(index, stored, maker, "moved");
+
+        for (int i = 0; i < 150; ++i) {
+            std::size_t victim = static_cast<std::size_t>(maker.uniform(0, static_cast<int>(stored.size()) - 1));
+            index.remove(stored[victim].first);
+            stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(victim));
+            index.remove(UUID::random());
+        }
+        expectMatchesBruteForce(index, stored, maker, "removed");
+
+        add(150);
+        expectMatchesBruteForce(index, stored, maker, "refilled");
+    }
+}
+
 TEST(SpatialIndex, RemoveAllKeepsCellSize) {
     SpatialIndex index(256);
     index.insert(UUID::random(), Rect(0, 0, 10, 10));

@@ -135,6 +135,25 @@ TEST_F(LocalProcessTest, CancelEndsTheChildEvenWhenItExitsWithZero) {
     EXPECT_TRUE(noChildLeft());
 }
 
+TEST_F(LocalProcessTest, CancelFromProgressStopsARealEncode) {
+    auto ffmpeg = LocalProcess::ffmpeg();
+    ASSERT_TRUE(ffmpeg) << "ffmpeg is a listed dependency";
+    int reports = 0;
+    std::vector<std::string> args{"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                  "testsrc=duration=600:size=320x240:rate=30", "-f", "null", "-progress", "pipe:1", "-"};
+    EXPECT_THROW(LocalProcess::run(*ffmpeg, args, std::nullopt, control,
+                                   [&](double fraction) {
+                                       EXPECT_GE(fraction, 0.02);
+                                       EXPECT_LE(fraction, 0.98);
+                                       ++reports;
+                                       control.cancel();
+                                   },
+                                   600),
+                 CancellationError);
+    EXPECT_GE(reports, 1);
+    EXPECT_TRUE(noChildLeft());
+}
+
 TEST_F(LocalProcessTest, ChildIgnoringTerminationIsKilledAfterTheGrace) {
     LocalProcess::Limits limits{10s, 100ms};
     EXPECT_THROW(runChild({"wait", "ignore-term"}, 1, [&](double) { control.cancel(); }, limits),

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include "VarnelCore/ArchiveEngine.h"
+#include "VarnelCore/ArchiveLibraryError.h"
+#include "VarnelCore/FileErrors.h"
 #include "VarnelCore/FileRules.h"
 #include "VarnelCore/ScopedUTF8Locale.h"
 #include "VarnelCore/VarnelError.h"
@@ -26,15 +27,6 @@ constexpr int kFormatRaw = 0x90000;
 constexpr int kStatusWarn = -20;
 
 using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
-
-[[noreturn]] void throwLibraryError(archive* reader) {
-    const char* message = archive_error_string(reader);
-    throw VarnelError(message && *message ? message : texts::kArchiveNotProcessed);
-}
-
-[[noreturn]] void throwErrno(int error, const std::filesystem::path& path) {
-    throw std::filesystem::filesystem_error(std::strerror(error), path, std::error_code(error, std::generic_category()));
-}
 
 class Descriptor {
 public:
@@ -105,7 +97,7 @@ Extraction::Extraction(const std::filesystem::path& archive, const std::filesyst
 void Extraction::run() {
     std::filesystem::create_directories(destination_);
     root_ = Descriptor(::open(destination_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (root_.get() < 0) throwErrno(errno, destination_);
+    if (root_.get() < 0) throwFileError(errno, destination_);
     openReader();
     setExpansionCap();
     control_.check();
@@ -120,7 +112,7 @@ void Extraction::openReader() {
     archive_read_support_format_all(reader_.get());
     archive_read_support_format_raw(reader_.get());
     if (archive_read_open_filename(reader_.get(), archive_.c_str(), kBlockSize) != ARCHIVE_OK) {
-        throwLibraryError(reader_.get());
+        throwArchiveLibraryError(reader_.get());
     }
 }
 
@@ -138,7 +130,7 @@ bool Extraction::readEntry() {
     int status = archive_read_next_header(reader_.get(), &entry);
     if (status == ARCHIVE_EOF) return false;
     const char* pathname = entry ? archive_entry_pathname_utf8(entry) : nullptr;
-    if (status < kStatusWarn || !entry || !pathname) throwLibraryError(reader_.get());
+    if (status < kStatusWarn || !entry || !pathname) throwArchiveLibraryError(reader_.get());
     if (++entries_ > limits_.entries) throw VarnelError(texts::kTooManyEntries);
     if (hasLinkTarget(entry)) throw VarnelError(texts::kLinksRefused);
     auto type = archive_entry_filetype(entry);
@@ -172,9 +164,9 @@ Descriptor Extraction::openFolder(const std::vector<std::string>& parts, std::si
     std::filesystem::path reached = destination_;
     for (std::size_t i = 0; i < count; ++i) {
         reached /= parts[i];
-        if (::mkdirat(current.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST) throwErrno(errno, reached);
+        if (::mkdirat(current.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST) throwFileError(errno, reached);
         Descriptor next(::openat(current.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.get() < 0) throwErrno(errno, reached);
+        if (next.get() < 0) throwFileError(errno, reached);
         current = std::move(next);
     }
     return current;
@@ -195,12 +187,12 @@ void Extraction::copyData(int fd, const std::filesystem::path& target) {
         control_.check();
         la_ssize_t got = archive_read_data(reader_.get(), buffer.data(), buffer.size());
         if (got == 0) return;
-        if (got < 0) throwLibraryError(reader_.get());
+        if (got < 0) throwArchiveLibraryError(reader_.get());
         addUnpacked(got);
         for (la_ssize_t written = 0; written < got;) {
             ssize_t count = ::write(fd, buffer.data() + written, static_cast<std::size_t>(got - written));
             if (count < 0 && errno == EINTR) continue;
-            if (count < 0) throwErrno(errno, target);
+            if (count < 0) throwFileError(errno, target);
             written += count;
         }
     }

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "VarnelCore/ArchiveEngine.h"
+#include "VarnelCore/ArchiveLibraryError.h"
+#include "VarnelCore/FileErrors.h"
 #include "VarnelCore/FileRules.h"
 #include "VarnelCore/ScopedUTF8Locale.h"
 #include "VarnelCore/VarnelError.h"
@@ -30,15 +31,6 @@ struct Item {
     std::string path;
     bool isFolder = false;
 };
-
-[[noreturn]] void throwLibraryError(archive* writer) {
-    const char* message = archive_error_string(writer);
-    throw VarnelError(message && *message ? message : texts::kArchiveNotProcessed);
-}
-
-[[noreturn]] void throwFileError(int error, const std::string& path) {
-    throw std::filesystem::filesystem_error(std::strerror(error), path, std::error_code(error, std::generic_category()));
-}
 
 // The folders and regular files below the root; a link anywhere refuses the
 // whole folder, sockets, devices and pipes are left out.
@@ -97,7 +89,7 @@ private:
 void Packing::add(const Item& item, const std::string& entryPath) {
     if (item.isFolder) {
         writeHeader(entryPath, true, 0);
-        if (archive_write_finish_entry(writer_) != ARCHIVE_OK) throwLibraryError(writer_);
+        if (archive_write_finish_entry(writer_) != ARCHIVE_OK) throwArchiveLibraryError(writer_);
         return;
     }
     // O_NONBLOCK: a file swapped for a pipe since the walk must not hang the job.
@@ -109,7 +101,7 @@ void Packing::add(const Item& item, const std::string& entryPath) {
     if (!S_ISREG(info.st_mode)) throwFileError(EINVAL, item.path);
     writeHeader(entryPath, false, static_cast<std::int64_t>(info.st_size));
     copyFile(fd);
-    if (archive_write_finish_entry(writer_) != ARCHIVE_OK) throwLibraryError(writer_);
+    if (archive_write_finish_entry(writer_) != ARCHIVE_OK) throwArchiveLibraryError(writer_);
 }
 
 void Packing::writeHeader(const std::string& entryPath, bool isFolder, std::int64_t size) {
@@ -118,7 +110,7 @@ void Packing::writeHeader(const std::string& entryPath, bool isFolder, std::int6
     archive_entry_set_filetype(entry.get(), isFolder ? AE_IFDIR : AE_IFREG);
     archive_entry_set_perm(entry.get(), isFolder ? kFolderPermissions : kFilePermissions);
     archive_entry_set_size(entry.get(), size);
-    if (archive_write_header(writer_, entry.get()) != ARCHIVE_OK) throwLibraryError(writer_);
+    if (archive_write_header(writer_, entry.get()) != ARCHIVE_OK) throwArchiveLibraryError(writer_);
 }
 
 void Packing::copyFile(int fd) {
@@ -130,7 +122,7 @@ void Packing::copyFile(int fd) {
         if (got == 0) return;
         control_.check();
         if (archive_write_data(writer_, buffer.data(), static_cast<std::size_t>(got)) != got) {
-            throwLibraryError(writer_);
+            throwArchiveLibraryError(writer_);
         }
     }
 }
@@ -146,7 +138,7 @@ void write(const std::filesystem::path& folder, const std::filesystem::path& out
     Writer writer(archive_write_new(), archive_write_free);
     if (!writer) throw VarnelError(texts::kWriterNotStarted);
     setFormat(writer.get(), output, items);
-    if (archive_write_open_filename(writer.get(), output.c_str()) != ARCHIVE_OK) throwLibraryError(writer.get());
+    if (archive_write_open_filename(writer.get(), output.c_str()) != ARCHIVE_OK) throwArchiveLibraryError(writer.get());
     // Byte order of the paths: a folder comes before everything inside it.
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.path < b.path; });
     std::string prefix = root.string();
@@ -157,7 +149,7 @@ void write(const std::filesystem::path& folder, const std::filesystem::path& out
         if (!item.path.starts_with(prefix)) throw VarnelError(texts::kOutsideFolder);
         packing.add(item, FileRules::safeArchivePath(item.path.substr(prefix.size())));
     }
-    if (archive_write_close(writer.get()) != ARCHIVE_OK) throwLibraryError(writer.get());
+    if (archive_write_close(writer.get()) != ARCHIVE_OK) throwArchiveLibraryError(writer.get());
 }
 
 }  // namespace varnel::ArchiveEngine

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include "VarnelCore/DocumentEngine.h"
+#include "VarnelCore/FileErrors.h"
 #include "VarnelCore/LocalProcess.h"
 #include "VarnelCore/UUIDText.h"
 #include "VarnelCore/VarnelText.h"
@@ -38,10 +38,6 @@ constexpr const char* kDocumentStart =
 constexpr const char* kDocumentEnd = "<w:sectPr/></w:body></w:document>";
 constexpr const char* kParagraphStart = "<w:p><w:r><w:t xml:space=\"preserve\">";
 constexpr const char* kParagraphEnd = "</w:t></w:r></w:p>";
-
-[[noreturn]] void throwFileError(int error, const std::filesystem::path& path) {
-    throw std::filesystem::filesystem_error(std::strerror(error), path, std::error_code(error, std::generic_category()));
-}
 
 // XML 1.0 forbids these characters anywhere, so a document holding one
 // cannot be opened at all.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "VarnelCore/FileErrors.h"
 #include "VarnelCore/UUIDText.h"
 #include "VarnelCore/VarnelError.h"
 #include "VarnelCore/VarnelText.h"
@@ -34,17 +35,13 @@ constexpr std::size_t kMessageLength = 600;
 constexpr std::size_t kMessageLines = 3;
 constexpr int kDrainReads = 64;
 
-[[noreturn]] void throwErrno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
 // The child's standard-error log: made with one exclusive open, so a failure
 // leaves nothing behind, and removed when the run ends.
 class LogFile {
 public:
     LogFile() : path_(std::filesystem::temp_directory_path() / ("varnel-log-" + freshUUIDText())) {
         fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0) throwErrno(path_.string());
+        if (fd_ < 0) throwFileError(errno, path_);
     }
     ~LogFile() {
         ::close(fd_);
@@ -150,7 +147,7 @@ void OutputCollector::reportLine(std::string_view line) {
 class Pipe {
 public:
     Pipe() {
-        if (::pipe2(fds_, O_CLOEXEC) != 0) throwErrno("pipe");
+        if (::pipe2(fds_, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
     }
     ~Pipe() {
         closeWriteEnd();
@@ -262,7 +259,7 @@ void Supervisor::runUntilExit(OutputCollector& output) {
         if (outputOpen_) fds[count++] = {outputFd_, POLLIN, 0};
         if (pidfd_ >= 0) fds[count++] = {pidfd_, POLLIN, 0};
         int ready = ::poll(fds, count, kTickMilliseconds);
-        if (ready < 0 && errno != EINTR) throwErrno("poll");
+        if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
         if (outputOpen_ && ready > 0 && fds[0].revents != 0) readOnce(output);
         if (hasExited(pid_)) {
             // A grandchild may still hold the pipe: take what is there and stop.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QRectF>
+#include <QTransform>
+
+#include "Canvas/Layers/Layer.h"
+
+class QPainter;
+
+namespace tesselwick {
+
+// Paints a layer tree with QPainter onto any device, as it shows at a media time.
+class LayerRenderer {
+public:
+    struct Stats {
+        int painted = 0;    // layers drawn
+        int culled = 0;     // subtrees skipped by one bounds test
+        bool animating = false;  // some layer has animations (a view repaints next frame)
+    };
+
+    // The root is placed by its own position and transform in the device's
+    // coordinates, as if its superlayer were the device.
+    static Stats render(QPainter& painter, const Layer& root, double mediaTime);
+
+private:
+    LayerRenderer(QPainter& painter, double mediaTime);
+    void paintTree(const Layer& layer, const QTransform& parentToDevice, double parentOpacity);
+    void paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
+                    const LayerExtras& extras);
+
+    QPainter& painter_;
+    double time_;
+    QRectF deviceClip_;
+    Stats stats_;
+};
+
+}  // namespace tesselwick

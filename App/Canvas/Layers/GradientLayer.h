@@ -27,6 +27,7 @@ public:
     void setEndPoint(Point p);
 
     void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
+    bool hasContent() const override { return !colors_.empty(); }
 
 protected:
     std::optional<LayerValue> ownValue(std::string_view key) const override;

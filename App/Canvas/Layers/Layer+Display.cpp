@@ -44,11 +44,11 @@ std::optional<Rect> Layer::paintExtent() const {
         r = r.united(shape.offsetBy(state_.shadowOffset.width, state_.shadowOffset.height).insetBy(-blur, -blur));
     }
     if (!state_.masksToBounds) {
-        Transform3D inner = state_.sublayerMatrix();
+        QTransform inner = state_.sublayerPlane();
         for (const auto& sublayer : sublayers_) {
             auto sub = sublayer->paintExtent();
             if (!sub) return std::nullopt;
-            QTransform map = sublayer->state_.toSuperlayer().concat(inner).flattened();
+            QTransform map = sublayer->state_.toSuperlayerPlane() * inner;
             if (!map.isAffine()) return std::nullopt;  // perspective can throw it anywhere
             QRectF mapped = map.mapRect(QRectF(sub->minX(), sub->minY(), sub->width(), sub->height()));
             r = r.united({mapped.x(), mapped.y(), mapped.width(), mapped.height()});

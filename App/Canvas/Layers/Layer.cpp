@@ -45,7 +45,7 @@ void Layer::setTransform(const Transform3D& t) { updateState("transform", &Layer
 void Layer::setSublayerTransform(const Transform3D& t) {
     updateState("sublayerTransform", &LayerState::sublayerTransform, t, true);
 }
-void Layer::setOpacity(double o) { updateState("opacity", &LayerState::opacity, o, false); }
+void Layer::setOpacity(double o) { updateState("opacity", &LayerState::opacity, o, true); }
 void Layer::setHidden(bool hidden) { updateState("hidden", &LayerState::isHidden, hidden, false); }
 void Layer::setMasksToBounds(bool masks) { updateState("masksToBounds", &LayerState::masksToBounds, masks, true); }
 
@@ -60,7 +60,7 @@ void Layer::setContentsGravity(ContentsGravity g) {
     updateState("contentsGravity", &LayerState::contentsGravity, g, false);
 }
 void Layer::setContentsScale(double scale) {
-    updateState("contentsScale", &LayerState::contentsScale, scale, false);
+    updateState("contentsScale", &LayerState::contentsScale, scale, true);
     if (drawsItself()) setNeedsDisplay();
 }
 void Layer::setMinificationFilter(ContentsFilter f) {
@@ -148,7 +148,12 @@ const std::vector<Layer*>& Layer::paintOrder() const {
 }
 
 void Layer::noteChanged(bool geometry) {
-    if (geometry) invalidateExtent();
+    if (geometry) {
+        invalidateExtent();
+        modelDrawable_ = state_.isDrawable();
+        identityTransform_ = state_.transform.isIdentity();
+        identitySublayerTransform_ = state_.sublayerTransform.isIdentity();
+    }
     Layer* root = this;
     while (root->superlayer_) root = root->superlayer_;
     if (root->changeHandler_) root->changeHandler_();

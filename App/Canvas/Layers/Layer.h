@@ -109,6 +109,10 @@ public:
     bool isDoubleSided() const { return state_.isDoubleSided; }
     void setDoubleSided(bool doubleSided);
     const LayerState& modelState() const { return state_; }
+    // Kept with every change so that painting need not inspect the transforms.
+    bool isModelDrawable() const { return modelDrawable_; }
+    bool hasIdentityTransform() const { return identityTransform_; }
+    bool hasIdentitySublayerTransform() const { return identitySublayerTransform_; }
 
     // Key-value access by key path, for actions, animations and callers that name keys.
     std::optional<LayerValue> value(std::string_view keyPath) const;
@@ -173,6 +177,7 @@ public:
 
     // Subclasses paint their own content after contents and before sublayers.
     virtual void paintContent(QPainter&, const LayerState&, const LayerExtras&) const {}
+    virtual bool hasContent() const { return false; }
 
 protected:
     // Keys a subclass owns: model values and setters (false for keys it does not know).
@@ -212,6 +217,9 @@ private:
     double beginTime_ = 0;
     double speed_ = 1;
     double timeOffset_ = 0;
+    bool modelDrawable_ = true;
+    bool identityTransform_ = true;
+    bool identitySublayerTransform_ = true;
     bool needsDisplayOnBoundsChange_ = false;
     bool needsDisplay_ = true;
     QImage backing_;

@@ -13,9 +13,7 @@ namespace tesselwick::LayerPainting {
 
 namespace {
 
-QRectF boundsOf(const LayerState& s) {
-    return {s.bounds.minX(), s.bounds.minY(), s.bounds.width(), s.bounds.height()};
-}
+QRectF boundsOf(const LayerState& s) { return s.boundsRect(); }
 
 QPainterPath roundedRect(const QRectF& r, double radius, unsigned corners) {
     double k = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
@@ -68,6 +66,12 @@ void blurAlpha(QImage& image, int radius) {
 
 bool isRounded(const LayerState& s) { return s.cornerRadius > 0 && (s.maskedCorners & allCorners) != 0; }
 
+// A corner under a pixel across differs from a square one by less than a pixel's
+// coverage; squares fill without antialiasing, many times faster.
+bool showsRounded(const LayerState& s, const QTransform& toDevice) {
+    return isRounded(s) && s.cornerRadius * deviceScale(toDevice) >= 1;
+}
+
 QPainterPath outline(const LayerState& s) {
     QRectF r = boundsOf(s);
     if (!isRounded(s)) {
@@ -80,39 +84,35 @@ QPainterPath outline(const LayerState& s) {
 
 double deviceScale(const QTransform& t) { return std::sqrt(std::fabs(t.m11() * t.m22() - t.m12() * t.m21())); }
 
-void paintShadow(QPainter& painter, const LayerState& s, const QTransform& toDevice) {
+void paintShadow(QPainter& painter, const LayerState& s, const QTransform& toDevice, const QTransform& map) {
     double alpha = s.shadowOpacity * s.shadowColor.alpha;
     if (!(alpha > 0)) return;
-    QPainterPath shape;
-    if (s.shadowPath) {
-        if (!s.shadowPath->isFinite()) return;
-        shape = s.shadowPath->toQPainterPath();
-    } else if (!s.backgroundColor.isClear() || !s.contents.isNull()) {
-        shape = outline(s);
-    } else {
-        return;
-    }
+    if (s.shadowPath ? !s.shadowPath->isFinite() : s.backgroundColor.isClear() && s.contents.isNull()) return;
+    auto shape = [&] { return s.shadowPath ? s.shadowPath->toQPainterPath() : outline(s); };
     QColor color = s.shadowColor.withAlpha(std::min(alpha, 1.0)).toQColor();
     double scale = deviceScale(toDevice);
     double blurPixels = std::fabs(s.shadowRadius) * scale / 2;
-    painter.save();
-    painter.translate(s.shadowOffset.width, s.shadowOffset.height);
+    double dx = s.shadowOffset.width, dy = s.shadowOffset.height;
     if (blurPixels < 0.5 || !std::isfinite(blurPixels)) {
-        painter.setRenderHint(QPainter::Antialiasing, scale > 0.5);
-        painter.fillPath(shape, color);
-        painter.restore();
+        std::optional<Rect> rect = s.shadowPath ? s.shadowPath->asRect() : std::nullopt;
+        if (!s.shadowPath && !showsRounded(s, toDevice)) rect = s.bounds;
+        if (rect) {
+            painter.fillRect(map.mapRect(QRectF(rect->minX() + dx, rect->minY() + dy, rect->width(), rect->height())),
+                             color);
+            return;
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(map.map(shape().translated(dx, dy)), color);
         return;
     }
     // Blurred once per shape, device scale and radius, then reused.
-    QRectF area = shape.boundingRect();
+    QPainterPath outlineShape = shape();
+    QRectF area = outlineShape.boundingRect();
     double margin = std::fabs(s.shadowRadius) * 1.5 + 1;
     area.adjust(-margin, -margin, margin, margin);
     double quantized = std::max(1.0 / 64, std::round(scale * 64) / 64);
     QSize size = pixelSize(area.width(), area.height(), quantized);
-    if (size.isEmpty()) {
-        painter.restore();
-        return;
-    }
+    if (size.isEmpty()) return;
     FNV1a h;
     std::uint64_t pathKey = s.shadowPath ? s.shadowPath->hash() : 0;
     double parts[] = {quantized, s.shadowRadius, area.width(), area.height(), s.cornerRadius,
@@ -127,7 +127,7 @@ void paintShadow(QPainter& painter, const LayerState& s, const QTransform& toDev
             p.setRenderHint(QPainter::Antialiasing);
             p.scale(size.width() / area.width(), size.height() / area.height());
             p.translate(-area.topLeft());
-            p.fillPath(shape, Qt::black);
+            p.fillPath(outlineShape, Qt::black);
         }
         blurAlpha(mask, clampToInt(std::round(std::fabs(s.shadowRadius) * quantized / 2)));
         QImage tinted(size, QImage::Format_ARGB32_Premultiplied);
@@ -138,19 +138,18 @@ void paintShadow(QPainter& painter, const LayerState& s, const QTransform& toDev
         return tinted;
     });
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(area, blurred);
-    painter.restore();
+    painter.drawImage(map.mapRect(area.translated(dx, dy)), blurred);
 }
 
-void paintBackground(QPainter& painter, const LayerState& s) {
+void paintBackground(QPainter& painter, const LayerState& s, const QTransform& toDevice, const QTransform& map) {
     if (s.backgroundColor.isClear()) return;
     QColor color = s.backgroundColor.toQColor();
-    if (!isRounded(s)) {
-        painter.fillRect(boundsOf(s), color);
+    if (!showsRounded(s, toDevice)) {
+        painter.fillRect(map.mapRect(boundsOf(s)), color);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(outline(s), color);
+    painter.fillPath(map.map(outline(s)), color);
 }
 
 QRectF contentsRect(const LayerState& s, QSizeF imageSize) {
@@ -162,13 +161,14 @@ QRectF contentsRect(const LayerState& s, QSizeF imageSize) {
     return {r.center().x() - size.width() / 2, r.center().y() - size.height() / 2, size.width(), size.height()};
 }
 
-void paintImage(QPainter& painter, const LayerState& s, const QImage& image, const QTransform& toDevice) {
+void paintImage(QPainter& painter, const LayerState& s, const QImage& image, const QTransform& toDevice,
+                const QTransform& map) {
     if (image.isNull()) return;
     QRectF target = contentsRect(s, QSizeF(image.size()));
     bool clip = s.masksToBounds && (isRounded(s) || s.contentsGravity == ContentsGravity::resizeAspectFill);
     if (clip) {
         painter.save();
-        clipToBounds(painter, s);
+        clipToBounds(painter, s, map);
     }
     QRectF device = toDevice.mapRect(target);
     bool axisAligned = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
@@ -177,45 +177,50 @@ void paintImage(QPainter& painter, const LayerState& s, const QImage& image, con
         (pixels.width() < image.width() || pixels.height() < image.height())) {
         // Minified on a plain scale: one scaled copy drawn pixel for pixel.
         QImage scaled = RenderCache::shared().scaled(image, pixels);
-        QTransform saved = painter.transform();
-        painter.setTransform(QTransform());
-        painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), scaled);
-        painter.setTransform(saved);
+        if (map.isIdentity()) {
+            painter.setTransform(QTransform());
+            painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), scaled);
+            painter.setTransform(toDevice);
+        } else {
+            painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), scaled);
+        }
     } else {
         QImage source = image;
         if (s.minificationFilter == ContentsFilter::trilinear && !pixels.isEmpty())
             source = RenderCache::shared().mipLevel(image, pixels);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, source);
+        painter.drawImage(map.mapRect(target), source);
     }
     if (clip) painter.restore();
 }
 
-void paintBorder(QPainter& painter, const LayerState& s) {
+void paintBorder(QPainter& painter, const LayerState& s, const QTransform& map) {
     double w = std::min(s.borderWidth, std::min(s.bounds.width(), s.bounds.height()) / 2);
     if (!(w > 0) || s.borderColor.isClear()) return;
     QColor color = s.borderColor.toQColor();
     QRectF r = boundsOf(s);
     if (!isRounded(s)) {
-        painter.fillRect(QRectF(r.left(), r.top(), r.width(), w), color);
-        painter.fillRect(QRectF(r.left(), r.bottom() - w, r.width(), w), color);
-        painter.fillRect(QRectF(r.left(), r.top() + w, w, r.height() - 2 * w), color);
-        painter.fillRect(QRectF(r.right() - w, r.top() + w, w, r.height() - 2 * w), color);
+        painter.fillRect(map.mapRect(QRectF(r.left(), r.top(), r.width(), w)), color);
+        painter.fillRect(map.mapRect(QRectF(r.left(), r.bottom() - w, r.width(), w)), color);
+        painter.fillRect(map.mapRect(QRectF(r.left(), r.top() + w, w, r.height() - 2 * w)), color);
+        painter.fillRect(map.mapRect(QRectF(r.right() - w, r.top() + w, w, r.height() - 2 * w)), color);
         return;
     }
     QPainterPath ring = outline(s);
     ring.addPath(roundedRect(r.adjusted(w, w, -w, -w), std::max(0.0, s.cornerRadius - w), s.maskedCorners));
     ring.setFillRule(Qt::OddEvenFill);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(ring, color);
+    painter.fillPath(map.map(ring), color);
 }
 
-void clipToBounds(QPainter& painter, const LayerState& s) {
+void clipToBounds(QPainter& painter, const LayerState& s, const QTransform& map) {
     if (isRounded(s)) {
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setClipPath(outline(s), Qt::IntersectClip);
-    } else {
+        painter.setClipPath(map.map(outline(s)), Qt::IntersectClip);
+    } else if (map.isIdentity()) {
         painter.setClipRect(boundsOf(s), Qt::IntersectClip);
+    } else {
+        painter.setClipRect(map.mapRect(boundsOf(s)), Qt::IntersectClip);
     }
 }
 

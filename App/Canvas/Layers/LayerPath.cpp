@@ -116,6 +116,18 @@ Rect LayerPath::boundingRect() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+std::optional<Rect> LayerPath::asRect() const {
+    static const std::vector<Verb> shape{Verb::move, Verb::line, Verb::line, Verb::line, Verb::close};
+    if (verbs_ != shape) return std::nullopt;
+    for (size_t i = 0; i < 4; ++i) {
+        Point a = points_[i], b = points_[(i + 1) % 4];
+        if (a.x != b.x && a.y != b.y) return std::nullopt;
+    }
+    Rect r = boundingRect();
+    if (r.isEmpty()) return std::nullopt;
+    return r;
+}
+
 bool LayerPath::isFinite() const {
     return std::all_of(points_.begin(), points_.end(), [](Point p) { return p.isFinite(); });
 }

@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "Foundation/Point.h"
@@ -31,6 +32,8 @@ public:
     const std::vector<Verb>& verbs() const { return verbs_; }
     const std::vector<Point>& points() const { return points_; }
     Rect boundingRect() const;
+    // The rectangle this path outlines, when it is one drawn with straight edges along the axes.
+    std::optional<Rect> asRect() const;
     bool isFinite() const;
     bool contains(Point p) const;
     QPainterPath toQPainterPath() const;

@@ -10,7 +10,11 @@ namespace tesselwick {
 
 namespace {
 
-QRectF toQRect(const Rect& r) { return {r.minX(), r.minY(), r.width(), r.height()}; }
+QRectF toQRect(const Rect& r) {
+    if (r.size.width >= 0 && r.size.height >= 0) return {r.origin.x, r.origin.y, r.size.width, r.size.height};
+    Rect s = r.standardized();
+    return {s.origin.x, s.origin.y, s.size.width, s.size.height};
+}
 
 QRectF visibleArea(const QPainter& painter) {
     const QPaintDevice* device = painter.device();
@@ -19,6 +23,8 @@ QRectF visibleArea(const QPainter& painter) {
     if (painter.hasClipping()) area &= painter.transform().mapRect(painter.clipBoundingRect());
     return area;
 }
+
+const LayerExtras kNoExtras;
 
 }  // namespace
 
@@ -30,67 +36,103 @@ LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root,
     painter.save();
     QTransform base = painter.transform();
     double opacity = painter.opacity();
-    renderer.paintTree(root, base, opacity);
+    renderer.paintTree(root, base, opacity, false);
     painter.restore();
     return renderer.stats_;
 }
 
-void LayerRenderer::paintTree(const Layer& layer, const QTransform& parentToDevice, double parentOpacity) {
+void LayerRenderer::paintTree(const Layer& layer, const QTransform& parentToDevice, double parentOpacity,
+                              bool insideClip) {
     std::optional<LayerPresentation> presented;
     const LayerState* state = &layer.modelState();
+    bool drawable = layer.isModelDrawable();
+    bool identityTransform = layer.hasIdentityTransform();
+    bool identitySublayerTransform = layer.hasIdentitySublayerTransform();
     if (layer.hasAnimations()) {
         presented = layer.presentation(time_);
         state = &presented->state;
+        drawable = state->isDrawable();
+        identityTransform = state->transform.isIdentity();
+        identitySublayerTransform = state->sublayerTransform.isIdentity();
         stats_.animating = true;
     }
     const LayerState& s = *state;
-    if (s.isHidden || !s.isDrawable()) return;
+    if (s.isHidden || !drawable) return;
     double opacity = parentOpacity * s.opacity;
     if (!(opacity > 0)) return;
-    QTransform toDevice = s.toSuperlayer().flattened() * parentToDevice;
-    if (toDevice.isAffine()) {
-        auto extent = layer.paintExtent();
-        if (extent && !toDevice.mapRect(toQRect(*extent)).intersects(deviceClip_)) {
-            ++stats_.culled;
-            return;
+    QTransform toDevice = s.toSuperlayerPlane(identityTransform) * parentToDevice;
+    // One bounds test per subtree; a subtree known to lie inside needs none below it.
+    if (!insideClip && toDevice.isAffine()) {
+        if (auto extent = layer.paintExtent()) {
+            QRectF device = toDevice.mapRect(toQRect(*extent));
+            if (!device.intersects(deviceClip_)) {
+                ++stats_.culled;
+                return;
+            }
+            insideClip = deviceClip_.contains(device);
         }
     }
     if (!s.isDoubleSided && toDevice.determinant() < 0) return;  // its back faces the viewer
-    static const LayerExtras none;
-    paintLayer(layer, s, toDevice, opacity, presented ? presented->extras : none);
+    paintLayer(layer, s, toDevice, opacity, presented ? presented->extras : kNoExtras, identitySublayerTransform,
+               insideClip);
 }
 
 void LayerRenderer::paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
-                               const LayerExtras& extras) {
+                               const LayerExtras& extras, bool identitySublayerTransform, bool insideClip) {
     ++stats_.painted;
-    painter_.setTransform(toDevice);
-    painter_.setOpacity(opacity);
-    LayerPainting::paintShadow(painter_, s, toDevice);
-    LayerPainting::paintBackground(painter_, s);
-    if (layer.drawsItself()) {
-        const_cast<Layer&>(layer).displayIfNeeded();  // the backing image is a cache of draw()
-        LayerPainting::paintImage(painter_, s, layer.backingImage(), toDevice);
+    if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
+    bool paintsItself = s.paintsItself() || layer.drawsItself() || layer.hasContent();
+    if (paintsItself) {
+        QTransform map = placePainter(toDevice);
+        LayerPainting::paintShadow(painter_, s, toDevice, map);
+        LayerPainting::paintBackground(painter_, s, toDevice, map);
+        if (layer.drawsItself()) {
+            const_cast<Layer&>(layer).displayIfNeeded();  // the backing image is a cache of draw()
+            LayerPainting::paintImage(painter_, s, layer.backingImage(), toDevice, map);
+        }
+        LayerPainting::paintImage(painter_, s, s.contents, toDevice, map);
+        if (layer.hasContent()) {
+            painter_.setTransform(toDevice);  // subclasses draw in layer points
+            painterInDeviceSpace_ = false;
+            layer.paintContent(painter_, s, extras);
+        }
     }
-    LayerPainting::paintImage(painter_, s, s.contents, toDevice);
-    layer.paintContent(painter_, s, extras);
 
     const auto& order = layer.paintOrder();
     if (!order.empty()) {
         bool clips = s.masksToBounds;
+        bool savedSpace = painterInDeviceSpace_;
         if (clips) {
             painter_.save();
-            LayerPainting::clipToBounds(painter_, s);
+            LayerPainting::clipToBounds(painter_, s, placePainter(toDevice));
         }
         QRectF savedClip = deviceClip_;
         if (clips) deviceClip_ &= toDevice.mapRect(toQRect(s.bounds));
-        QTransform inner = s.sublayerTransform.isIdentity() ? toDevice : s.sublayerMatrix().flattened() * toDevice;
-        for (const Layer* sublayer : order) paintTree(*sublayer, inner, opacity);
+        QTransform inner = identitySublayerTransform ? toDevice : s.sublayerPlane() * toDevice;
+        for (const Layer* sublayer : order) paintTree(*sublayer, inner, opacity, insideClip);
         deviceClip_ = savedClip;
-        if (clips) painter_.restore();
-        painter_.setTransform(toDevice);
-        painter_.setOpacity(opacity);
+        if (clips) {
+            painter_.restore();
+            painterInDeviceSpace_ = savedSpace;
+        }
+        if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
     }
-    LayerPainting::paintBorder(painter_, s);
+    if (s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
+}
+
+QTransform LayerRenderer::placePainter(const QTransform& toDevice) {
+    // Layers that are only moved and scaled paint in device coordinates, which
+    // spares the painter a transform change per layer.
+    if (toDevice.type() <= QTransform::TxScale) {
+        if (!painterInDeviceSpace_) {
+            painter_.setTransform(QTransform());
+            painterInDeviceSpace_ = true;
+        }
+        return toDevice;
+    }
+    if (painterInDeviceSpace_ || painter_.transform() != toDevice) painter_.setTransform(toDevice);
+    painterInDeviceSpace_ = false;
+    return {};
 }
 
 }  // namespace tesselwick

@@ -24,11 +24,14 @@ public:
 
 private:
     LayerRenderer(QPainter& painter, double mediaTime);
-    void paintTree(const Layer& layer, const QTransform& parentToDevice, double parentOpacity);
+    void paintTree(const Layer& layer, const QTransform& parentToDevice, double parentOpacity, bool insideClip);
     void paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
-                    const LayerExtras& extras);
+                    const LayerExtras& extras, bool identitySublayerTransform, bool insideClip);
+
+    QTransform placePainter(const QTransform& toDevice);
 
     QPainter& painter_;
+    bool painterInDeviceSpace_ = false;
     double time_;
     QRectF deviceClip_;
     Stats stats_;

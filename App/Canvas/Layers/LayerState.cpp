@@ -57,6 +57,30 @@ Transform3D LayerState::sublayerMatrix() const {
     return Transform3D::translation(-ax, -ay).concat(sublayerTransform).concat(Transform3D::translation(ax, ay));
 }
 
+QTransform LayerState::toSuperlayerPlane(bool identityTransform) const {
+    if (!identityTransform) return toSuperlayer().flattened();
+    double ax = bounds.origin.x + anchorPoint.x * bounds.size.width;
+    double ay = bounds.origin.y + anchorPoint.y * bounds.size.height;
+    return QTransform::fromTranslate(position.x - ax, position.y - ay);
+}
+
+QTransform LayerState::sublayerPlane() const {
+    if (sublayerTransform.isIdentity()) return {};
+    return sublayerMatrix().flattened();
+}
+
+QRectF LayerState::boundsRect() const {
+    const Size& z = bounds.size;
+    if (z.width >= 0 && z.height >= 0) return {bounds.origin.x, bounds.origin.y, z.width, z.height};
+    Rect r = bounds.standardized();
+    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
+}
+
+bool LayerState::paintsItself() const {
+    return !backgroundColor.isClear() || !contents.isNull() || (borderWidth > 0 && !borderColor.isClear()) ||
+           (shadowOpacity > 0 && !shadowColor.isClear());
+}
+
 bool LayerState::isDrawable() const {
     return bounds.isFinite() && position.isFinite() && anchorPoint.isFinite() && transform.isFinite() &&
            sublayerTransform.isFinite() && std::isfinite(contentsScale) && std::isfinite(opacity);

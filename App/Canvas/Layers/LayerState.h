@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRectF>
 #include <optional>
 #include <string_view>
 
@@ -32,8 +33,6 @@ struct LayerState {
     Point position;
     Point anchorPoint{0.5, 0.5};
     double zPosition = 0;
-    Transform3D transform;
-    Transform3D sublayerTransform;
     double opacity = 1;
     bool isHidden = false;
     bool masksToBounds = false;
@@ -53,13 +52,24 @@ struct LayerState {
     LayerColor shadowColor = LayerColor::rgb(0, 0, 0);
     std::optional<LayerPath> shadowPath;
     bool isDoubleSided = true;
+    // Last: painting reads them only for layers that are not plainly placed.
+    Transform3D transform;
+    Transform3D sublayerTransform;
 
     Rect frame() const;
     // Layer points to the superlayer's points, before its sublayer transform.
     Transform3D toSuperlayer() const;
     // The superlayer's sublayer transform, about its anchor point.
     Transform3D sublayerMatrix() const;
+    // Both flattened to the plane; cheap when the transforms are the identity.
+    QTransform toSuperlayerPlane() const { return toSuperlayerPlane(transform.isIdentity()); }
+    QTransform toSuperlayerPlane(bool identityTransform) const;
+    QTransform sublayerPlane() const;
     bool isDrawable() const;
+    // Bounds as a Qt rectangle, standardized.
+    QRectF boundsRect() const;
+    // Whether the layer itself paints anything (sublayers aside).
+    bool paintsItself() const;
 
     // The value at a key path ("bounds", "bounds.size", "transform.scale", …); none for other keys.
     std::optional<LayerValue> value(std::string_view keyPath) const;

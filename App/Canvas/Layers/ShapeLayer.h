@@ -19,6 +19,7 @@ public:
     void setLineWidth(double w);
 
     void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
+    bool hasContent() const override { return !path_.isEmpty(); }
 
 protected:
     std::optional<LayerValue> ownValue(std::string_view key) const override;

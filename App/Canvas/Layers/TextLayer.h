@@ -36,6 +36,7 @@ public:
     // The rendered text at the current bounds and scale (empty when nothing shows).
     const QImage& textImage() const;
     void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
+    bool hasContent() const override { return !string_.empty(); }
 
 protected:
     std::optional<LayerValue> ownValue(std::string_view key) const override;

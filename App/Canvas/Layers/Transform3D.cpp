@@ -57,10 +57,11 @@ Transform3D Transform3D::concat(const Transform3D& next) const {
 }
 
 bool Transform3D::isFinite() const {
+    // v × 0 is NaN exactly for infinities and NaN; one sum checks all sixteen.
+    double sum = 0;
     for (const auto& row : m)
-        for (double v : row)
-            if (!std::isfinite(v)) return false;
-    return true;
+        for (double v : row) sum += v * 0;
+    return sum == 0;
 }
 
 QTransform Transform3D::flattened() const {

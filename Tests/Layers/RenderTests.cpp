@@ -268,6 +268,21 @@ TEST_F(RenderTests, NonFiniteGeometryPaintsNothingAndBackingsAreCapped) {
     EXPECT_EQ(dot->draws, 2);
 }
 
+TEST_F(RenderTests, BlurredShadowsFadeOutFromTheirShape) {
+    auto card = box({100, 100, 60, 60}, kWhite);
+    card->setShadowOpacity(1);
+    card->setShadowRadius(8);
+    card->setShadowOffset({0, 4});
+    card->setShadowColor(kBlack);
+    QImage image = render();
+    auto alpha = [&](double x, double y) { return at(image, x, y).alpha(); };
+    EXPECT_GT(alpha(130, 166), alpha(130, 172));                // darker near the edge
+    EXPECT_GT(alpha(130, 172), 0);
+    EXPECT_EQ(alpha(130, 190), 0);                              // gone far away
+    EXPECT_LT(alpha(130, 96), alpha(130, 166));                 // pushed down by the offset
+    expectColor(image, 130, 130, Qt::white, "the card over its shadow");
+}
+
 TEST_F(RenderTests, OffScreenSubtreesAreSkippedWithOneTest) {
     for (int i = 0; i < 10; ++i) {
         auto card = box({1000.0 + i * 50, 0, 40, 40}, kRed);

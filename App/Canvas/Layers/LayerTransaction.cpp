@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "Canvas/Layers/LayerClock.h"
 
 namespace tesselwick {
 
@@ -31,23 +30,6 @@ std::optional<T> inherited(std::optional<T> Level::*field) {
 }
 
 }  // namespace
-
-void CompletionGroup::animationFinished() {
-    if (pending_ > 0) --pending_;
-    fireIfDone();
-}
-
-void CompletionGroup::commit(std::function<void()> block) {
-    committed_ = true;
-    block_ = std::move(block);
-    fireIfDone();
-}
-
-void CompletionGroup::fireIfDone() {
-    if (!committed_ || pending_ > 0 || !block_) return;
-    LayerClock::shared().post(std::move(block_));
-    block_ = nullptr;
-}
 
 void LayerTransaction::begin() { levels().emplace_back(); }
 

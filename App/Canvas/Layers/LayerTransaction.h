@@ -4,23 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "Canvas/Layers/CompletionGroup.h"
 #include "Canvas/Layers/TimingFunction.h"
 
 namespace tesselwick {
-
-// Waits for a set of animations, then posts a block to the main loop.
-class CompletionGroup {
-public:
-    void animationAdded() { ++pending_; }
-    void animationFinished();
-    void commit(std::function<void()> block);
-
-private:
-    void fireIfDone();
-    int pending_ = 0;
-    bool committed_ = false;
-    std::function<void()> block_;
-};
 
 // Batches layer changes (main thread only). Levels nest; an inner level inherits
 // the settings it does not set. A change made outside any transaction is a

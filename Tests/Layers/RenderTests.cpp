@@ -215,6 +215,14 @@ TEST_F(RenderTests, OrderCameraTransformsAndAnimations) {
     auto turned = box({150, 100, 40, 40}, kGreen);
     turned->setTransform(Transform3D::rotation(std::numbers::pi, 0, 1, 0));
 
+    // Turned 60° about y under a perspective camera: narrower, and its near side larger.
+    auto stage = box({0, 200, 100, 100}, LayerColor::clear());
+    Transform3D camera;
+    camera.setM34(-1.0 / 200);
+    stage->setSublayerTransform(camera);
+    auto tilted = box({30, 30, 40, 40}, kRed, stage.get());
+    tilted->setTransform(Transform3D::rotation(std::numbers::pi / 3, 0, 1, 0));
+
     auto moving = box({200, 100, 20, 20}, kBlue);
     auto slide = BasicAnimation::make("position");
     slide->fromValue = Point{210, 110};
@@ -230,6 +238,15 @@ TEST_F(RenderTests, OrderCameraTransformsAndAnimations) {
     expectColor(image, 25, 125, kClearPixel, "camera scale");
     expectColor(image, 120, 120, kClearPixel, "single-sided turned away");
     expectColor(image, 170, 120, Qt::green, "double-sided turned");
+    expectColor(image, 50, 250, Qt::red, "perspective centre");
+    expectColor(image, 33, 250, kClearPixel, "perspective narrows the left");
+    expectColor(image, 67, 250, kClearPixel, "perspective narrows the right");
+    int leftHeight = 0, rightHeight = 0;
+    for (int y = 200; y < 300; ++y) {
+        leftHeight += at(image, 42, y).red() > 128;
+        rightHeight += at(image, 58, y).red() > 128;
+    }
+    EXPECT_NE(leftHeight, rightHeight) << "one side nearer the viewer";
     expectColor(image, 260, 110, Qt::blue, "halfway");
     expectColor(image, 300, 110, kClearPixel, "not yet at the model value");
     EXPECT_EQ(render(0.5), image);  // one time, one picture

@@ -44,11 +44,13 @@ std::optional<Rect> Layer::paintExtent() const {
         r = r.united(shape.offsetBy(state_.shadowOffset.width, state_.shadowOffset.height).insetBy(-blur, -blur));
     }
     if (!state_.masksToBounds) {
-        QTransform inner = state_.sublayerPlane();
+        bool plainSublayers = identitySublayerTransform_;
+        Transform3D inner = state_.sublayerMatrix();
         for (const auto& sublayer : sublayers_) {
             auto sub = sublayer->paintExtent();
             if (!sub) return std::nullopt;
-            QTransform map = sublayer->state_.toSuperlayerPlane() * inner;
+            QTransform map = plainSublayers ? sublayer->state_.toSuperlayerPlane()
+                                            : sublayer->state_.toSuperlayer().concat(inner).flattened();
             if (!map.isAffine()) return std::nullopt;  // perspective can throw it anywhere
             QRectF mapped = map.mapRect(QRectF(sub->minX(), sub->minY(), sub->width(), sub->height()));
             r = r.united({mapped.x(), mapped.y(), mapped.width(), mapped.height()});

@@ -36,13 +36,13 @@ LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root,
     painter.save();
     QTransform base = painter.transform();
     double opacity = painter.opacity();
-    renderer.paintTree(root, base, opacity, false);
+    renderer.paintTree(root, base, nullptr, opacity, false);
     painter.restore();
     return renderer.stats_;
 }
 
-void LayerRenderer::paintTree(const Layer& layer, const QTransform& parentToDevice, double parentOpacity,
-                              bool insideClip) {
+void LayerRenderer::paintTree(const Layer& layer, const QTransform& parentToDevice, const Transform3D* parentSublayer,
+                              double parentOpacity, bool insideClip) {
     std::optional<LayerPresentation> presented;
     const LayerState* state = &layer.modelState();
     bool drawable = layer.isModelDrawable();
@@ -60,7 +60,11 @@ void LayerRenderer::paintTree(const Layer& layer, const QTransform& parentToDevi
     if (s.isHidden || !drawable) return;
     double opacity = parentOpacity * s.opacity;
     if (!(opacity > 0)) return;
-    QTransform toDevice = s.toSuperlayerPlane(identityTransform) * parentToDevice;
+    // The superlayer's sublayer transform acts in 3D (its perspective needs the
+    // layer's depth); the layer is flattened into the superlayer's plane after it.
+    QTransform toDevice = parentSublayer
+                              ? s.toSuperlayer().concat(*parentSublayer).flattened() * parentToDevice
+                              : s.toSuperlayerPlane(identityTransform) * parentToDevice;
     // One bounds test per subtree; a subtree known to lie inside needs none below it.
     if (!insideClip && toDevice.isAffine()) {
         if (auto extent = layer.paintExtent()) {
@@ -108,8 +112,10 @@ void LayerRenderer::paintLayer(const Layer& layer, const LayerState& s, const QT
         }
         QRectF savedClip = deviceClip_;
         if (clips) deviceClip_ &= toDevice.mapRect(toQRect(s.bounds));
-        QTransform inner = identitySublayerTransform ? toDevice : s.sublayerPlane() * toDevice;
-        for (const Layer* sublayer : order) paintTree(*sublayer, inner, opacity, insideClip);
+        std::optional<Transform3D> sublayerMatrix;
+        if (!identitySublayerTransform) sublayerMatrix = s.sublayerMatrix();
+        for (const Layer* sublayer : order)
+            paintTree(*sublayer, toDevice, sublayerMatrix ? &*sublayerMatrix : nullptr, opacity, insideClip);
         deviceClip_ = savedClip;
         if (clips) {
             painter_.restore();

@@ -24,7 +24,8 @@ public:
 
 private:
     LayerRenderer(QPainter& painter, double mediaTime);
-    void paintTree(const Layer& layer, const QTransform& parentToDevice, double parentOpacity, bool insideClip);
+    void paintTree(const Layer& layer, const QTransform& parentToDevice, const Transform3D* parentSublayer,
+                   double parentOpacity, bool insideClip);
     void paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
                     const LayerExtras& extras, bool identitySublayerTransform, bool insideClip);
 

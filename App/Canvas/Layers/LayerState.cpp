@@ -64,11 +64,6 @@ QTransform LayerState::toSuperlayerPlane(bool identityTransform) const {
     return QTransform::fromTranslate(position.x - ax, position.y - ay);
 }
 
-QTransform LayerState::sublayerPlane() const {
-    if (sublayerTransform.isIdentity()) return {};
-    return sublayerMatrix().flattened();
-}
-
 QRectF LayerState::boundsRect() const {
     const Size& z = bounds.size;
     if (z.width >= 0 && z.height >= 0) return {bounds.origin.x, bounds.origin.y, z.width, z.height};

@@ -61,10 +61,9 @@ struct LayerState {
     Transform3D toSuperlayer() const;
     // The superlayer's sublayer transform, about its anchor point.
     Transform3D sublayerMatrix() const;
-    // Both flattened to the plane; cheap when the transforms are the identity.
+    // toSuperlayer flattened to the plane; cheap for the identity transform.
     QTransform toSuperlayerPlane() const { return toSuperlayerPlane(transform.isIdentity()); }
     QTransform toSuperlayerPlane(bool identityTransform) const;
-    QTransform sublayerPlane() const;
     bool isDrawable() const;
     // Bounds as a Qt rectangle, standardized.
     QRectF boundsRect() const;

@@ -46,11 +46,13 @@ std::optional<Rect> Layer::paintExtent() const {
     if (!state_.masksToBounds) {
         bool plainSublayers = identitySublayerTransform_;
         Transform3D inner = state_.sublayerMatrix();
+        QTransform innerPlane = inner.flattened();
         for (const auto& sublayer : sublayers_) {
             auto sub = sublayer->paintExtent();
             if (!sub) return std::nullopt;
-            QTransform map = plainSublayers ? sublayer->state_.toSuperlayerPlane()
-                                            : sublayer->state_.toSuperlayer().concat(inner).flattened();
+            QTransform map = plainSublayers                         ? sublayer->state_.toSuperlayerPlane()
+                             : sublayer->identityTransform_ ? sublayer->state_.toSuperlayerPlane() * innerPlane
+                                                            : sublayer->state_.toSuperlayer().concat(inner).flattened();
             if (!map.isAffine()) return std::nullopt;  // perspective can throw it anywhere
             QRectF mapped = map.mapRect(QRectF(sub->minX(), sub->minY(), sub->width(), sub->height()));
             r = r.united({mapped.x(), mapped.y(), mapped.width(), mapped.height()});

@@ -36,13 +36,12 @@ LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root,
     painter.save();
     QTransform base = painter.transform();
     double opacity = painter.opacity();
-    renderer.paintTree(root, base, nullptr, opacity, false);
+    renderer.paintTree(root, SublayerSpace{base, base, std::nullopt}, opacity, false);
     painter.restore();
     return renderer.stats_;
 }
 
-void LayerRenderer::paintTree(const Layer& layer, const QTransform& parentToDevice, const Transform3D* parentSublayer,
-                              double parentOpacity, bool insideClip) {
+void LayerRenderer::paintTree(const Layer& layer, const SublayerSpace& space, double parentOpacity, bool insideClip) {
     std::optional<LayerPresentation> presented;
     const LayerState* state = &layer.modelState();
     bool drawable = layer.isModelDrawable();
@@ -61,10 +60,11 @@ void LayerRenderer::paintTree(const Layer& layer, const QTransform& parentToDevi
     double opacity = parentOpacity * s.opacity;
     if (!(opacity > 0)) return;
     // The superlayer's sublayer transform acts in 3D (its perspective needs the
-    // layer's depth); the layer is flattened into the superlayer's plane after it.
-    QTransform toDevice = parentSublayer
-                              ? s.toSuperlayer().concat(*parentSublayer).flattened() * parentToDevice
-                              : s.toSuperlayerPlane(identityTransform) * parentToDevice;
+    // layer's depth) and the layer is flattened into the superlayer's plane after
+    // it. A layer that stays in its plane can take the flattened form directly.
+    QTransform toDevice = space.sublayer && !identityTransform
+                              ? s.toSuperlayer().concat(*space.sublayer).flattened() * space.parentToDevice
+                              : s.toSuperlayerPlane(identityTransform) * space.toDevice;
     // One bounds test per subtree; a subtree known to lie inside needs none below it.
     if (!insideClip && toDevice.isAffine()) {
         if (auto extent = layer.paintExtent()) {
@@ -112,10 +112,12 @@ void LayerRenderer::paintLayer(const Layer& layer, const LayerState& s, const QT
         }
         QRectF savedClip = deviceClip_;
         if (clips) deviceClip_ &= toDevice.mapRect(toQRect(s.bounds));
-        std::optional<Transform3D> sublayerMatrix;
-        if (!identitySublayerTransform) sublayerMatrix = s.sublayerMatrix();
-        for (const Layer* sublayer : order)
-            paintTree(*sublayer, toDevice, sublayerMatrix ? &*sublayerMatrix : nullptr, opacity, insideClip);
+        SublayerSpace inner{toDevice, toDevice, std::nullopt};
+        if (!identitySublayerTransform) {
+            inner.sublayer = s.sublayerMatrix();
+            inner.toDevice = inner.sublayer->flattened() * toDevice;
+        }
+        for (const Layer* sublayer : order) paintTree(*sublayer, inner, opacity, insideClip);
         deviceClip_ = savedClip;
         if (clips) {
             painter_.restore();

@@ -2,6 +2,7 @@
 
 #include <QRectF>
 #include <QTransform>
+#include <optional>
 
 #include "Canvas/Layers/Layer.h"
 
@@ -24,8 +25,14 @@ public:
 
 private:
     LayerRenderer(QPainter& painter, double mediaTime);
-    void paintTree(const Layer& layer, const QTransform& parentToDevice, const Transform3D* parentSublayer,
-                   double parentOpacity, bool insideClip);
+    // Where a superlayer's sublayers go: its own plane to the device, its sublayer
+    // transform, and the two combined for sublayers that stay in their plane.
+    struct SublayerSpace {
+        QTransform toDevice;
+        QTransform parentToDevice;
+        std::optional<Transform3D> sublayer;
+    };
+    void paintTree(const Layer& layer, const SublayerSpace& space, double parentOpacity, bool insideClip);
     void paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
                     const LayerExtras& extras, bool identitySublayerTransform, bool insideClip);
 

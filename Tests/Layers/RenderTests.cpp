@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QPainter>
 #include <cmath>
 #include <numbers>
@@ -59,9 +60,17 @@ protected:
         painter.scale(2, 2);
         LayerRenderer::render(painter, *root, time);
         painter.end();
+        keep(image);
         LayerTransaction::begin();
         LayerTransaction::setDisableActions(true);
         return image;
+    }
+
+    // Saves the picture under the build folder, named after the test.
+    static void keep(const QImage& image) {
+        QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
+        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        image.save(QString(TESSELWICK_SCREENSHOTS_DIR "/%1.png").arg(info ? info->name() : "render"));
     }
 
     static QColor at(const QImage& image, double x, double y) {

@@ -209,25 +209,26 @@ private:
     void scheduleCompletionCheck(const LayerAnimation& animation);
     double mediaTimeOfLocal(double localTime, bool& reachable) const;
 
+    // What painting reads of every layer comes first, to share cache lines.
+    mutable std::optional<Rect> extent_;
+    mutable bool extentValid_ = false;
+    mutable bool paintOrderValid_ = false;
+    bool modelDrawable_ = true;
+    bool identityTransform_ = true;
+    bool identitySublayerTransform_ = true;
+    std::vector<RunningAnimation> animations_;
+    mutable std::vector<Layer*> paintOrder_;
     LayerState state_;
     Layer* superlayer_ = nullptr;
     std::vector<Ref> sublayers_;
-    std::vector<RunningAnimation> animations_;
     LayerActionsRef actions_;
     double beginTime_ = 0;
     double speed_ = 1;
     double timeOffset_ = 0;
-    bool modelDrawable_ = true;
-    bool identityTransform_ = true;
-    bool identitySublayerTransform_ = true;
     bool needsDisplayOnBoundsChange_ = false;
     bool needsDisplay_ = true;
     QImage backing_;
     std::function<void()> changeHandler_;
-    mutable std::vector<Layer*> paintOrder_;
-    mutable bool paintOrderValid_ = false;
-    mutable std::optional<Rect> extent_;
-    mutable bool extentValid_ = false;
 };
 
 }  // namespace tesselwick

@@ -87,6 +87,21 @@ TEST_F(ActionTests, RetargetingStartsFromThePresentedValue) {
     EXPECT_NEAR(shownPoint(*layer, "position").x, 25, 1e-9);
 }
 
+TEST_F(ActionTests, AnImplicitChangeStartsFromWhatAnExplicitTrackShows) {
+    auto layer = Layer::make();
+    auto slide = BasicAnimation::make("position");
+    slide->fromValue = Point{0, 0};
+    slide->toValue = Point{100, 0};
+    slide->duration = 1;
+    layer->addAnimation(*slide, "move");
+    clock->advance(0.5);
+    LayerTransaction::begin();
+    LayerTransaction::setAnimationTimingFunction(TimingFunction::named(TimingFunction::Name::linear));
+    layer->setPosition({200, 0});
+    LayerTransaction::commit();
+    EXPECT_NEAR(shownPoint(*layer, "position").x, 50, 1e-9);
+}
+
 TEST_F(ActionTests, ChangesJumpWithActionsDisabledOrANullInTheTable) {
     struct Case {
         const char* name;
@@ -202,6 +217,29 @@ TEST_F(ActionTests, ACompletionThatReleasesTheLayersIsSafe) {
     child.reset();  // only the tree holds it now
     clock->advance(1);
     EXPECT_EQ(root, nullptr);
+}
+
+TEST_F(ActionTests, CompletionFollowsAClockThatChangedSpeed) {
+    auto parent = Layer::make();
+    auto child = Layer::make();
+    parent->addSublayer(child);
+    double completedAt = -1;
+    LayerTransaction::begin();
+    LayerTransaction::setAnimationDuration(1);
+    LayerTransaction::setCompletionBlock([&] { completedAt = clock->now(); });
+    child->setOpacity(0);
+    LayerTransaction::commit();
+    clock->advance(0.5);
+    // From here the child's time runs at half speed: its last half second takes one second.
+    parent->setBeginTime(0.5);
+    parent->setTimeOffset(0.5);
+    parent->setSpeed(0.5);
+    clock->advance(0.9);
+    EXPECT_LT(completedAt, 0);
+    EXPECT_TRUE(child->hasAnimations());
+    clock->advance(0.2);
+    EXPECT_NEAR(completedAt, 1.5, 1e-6);
+    EXPECT_FALSE(child->hasAnimations());
 }
 
 TEST_F(ActionTests, TableTemplatesAnimateFromThePresentedValue) {

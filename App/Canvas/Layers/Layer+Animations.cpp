@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Canvas/Layers/BasicAnimation.h"
 #include "Canvas/Layers/Layer.h"
@@ -31,6 +32,8 @@ namespace {
 
 // A scheduled check landing a hair early must still count as the end.
 constexpr double kTimeTolerance = 1e-9;
+// A check that finds its end still ahead waits at least this long before the next.
+constexpr double kMinimumCheckDelay = 0.001;
 
 }  // namespace
 
@@ -40,7 +43,9 @@ void Layer::changeKey(std::string_view key, const std::function<void()>& apply) 
         apply();
         return;
     }
-    std::optional<LayerValue> before = animation(key) ? presentationValue(key) : value(key);
+    bool animated = std::any_of(animations_.begin(), animations_.end(),
+                                [&](const auto& running) { return running.animation->keyPath == key; });
+    std::optional<LayerValue> before = animated ? presentationValue(key) : value(key);
     apply();
     runAction(key, before.value_or(LayerValue{}));
 }
@@ -131,6 +136,9 @@ void Layer::finishEndedAnimations() {
         }
     }
     if (!removed.empty()) noteChanged(true);
+    // The next end still to come, in case a timer fired early or the clock changed.
+    for (const auto& running : animations_)
+        if (!running.animation->hasEnded(local)) scheduleCompletionCheck(*running.animation);
 }
 
 void Layer::scheduleCompletionCheck(const LayerAnimation& animation) {
@@ -138,11 +146,17 @@ void Layer::scheduleCompletionCheck(const LayerAnimation& animation) {
     double endLocal = animation.beginTime + animation.activeDuration() / animation.speed;
     bool reachable = true;
     double endMedia = mediaTimeOfLocal(endLocal, reachable);
-    if (!reachable) return;  // a stopped or reversed clock: the end never comes by itself
-    double delay = std::max(0.0, endMedia - LayerClock::shared().now());
+    if (!reachable || !std::isfinite(endMedia)) return;  // a stopped or reversed clock: the end never comes by itself
+    // One check per layer is enough: it waits for the earliest end.
+    if (endMedia >= pendingCheck_) return;
+    pendingCheck_ = endMedia;
+    double delay = std::max(kMinimumCheckDelay, endMedia - LayerClock::shared().now());
     std::weak_ptr<Layer> weak = weak_from_this();
-    LayerClock::shared().schedule(delay, [weak] {
-        if (auto layer = weak.lock()) layer->finishEndedAnimations();
+    LayerClock::shared().schedule(delay, [weak, endMedia] {
+        auto layer = weak.lock();
+        if (!layer) return;
+        if (layer->pendingCheck_ == endMedia) layer->pendingCheck_ = std::numeric_limits<double>::infinity();
+        layer->finishEndedAnimations();
     });
 }
 

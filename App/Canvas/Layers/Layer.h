@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -229,6 +230,7 @@ private:
     bool needsDisplay_ = true;
     QImage backing_;
     std::function<void()> changeHandler_;
+    double pendingCheck_ = std::numeric_limits<double>::infinity();  // media time of the scheduled end check
 };
 
 }  // namespace tesselwick

@@ -19,7 +19,7 @@ void QtLayerClock::schedule(double seconds, std::function<void()> task) {
     auto* app = QCoreApplication::instance();
     if (!app) return;  // no event loop: nothing would ever run it
     int milliseconds = clampToInt(std::ceil(std::max(0.0, seconds) * 1000));
-    QTimer::singleShot(milliseconds, app, std::move(task));
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, app, std::move(task));
 }
 
 }  // namespace tesselwick

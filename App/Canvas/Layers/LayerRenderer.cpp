@@ -42,20 +42,23 @@ LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root,
 }
 
 void LayerRenderer::paintTree(const Layer& layer, const SublayerSpace& space, double parentOpacity, bool insideClip) {
-    std::optional<LayerPresentation> presented;
-    const LayerState* state = &layer.modelState();
-    bool drawable = layer.isModelDrawable();
-    bool identityTransform = layer.hasIdentityTransform();
-    bool identitySublayerTransform = layer.hasIdentitySublayerTransform();
-    if (layer.hasAnimations()) {
-        presented = layer.presentation(time_);
-        state = &presented->state;
-        drawable = state->isDrawable();
-        identityTransform = state->transform.isIdentity();
-        identitySublayerTransform = state->sublayerTransform.isIdentity();
-        stats_.animating = true;
+    if (!layer.hasAnimations()) {
+        Shown shown{layer.modelState(), kNoExtras, layer.isModelDrawable(), layer.hasIdentityTransform(),
+                    layer.hasIdentitySublayerTransform()};
+        placeLayer(layer, shown, space, parentOpacity, insideClip);
+        return;
     }
-    const LayerState& s = *state;
+    LayerPresentation presented = layer.presentation(time_);
+    const LayerState& s = presented.state;
+    Shown shown{s, presented.extras, s.isDrawable(), s.transform.isIdentity(), s.sublayerTransform.isIdentity()};
+    stats_.animating = true;
+    placeLayer(layer, shown, space, parentOpacity, insideClip);
+}
+
+void LayerRenderer::placeLayer(const Layer& layer, const Shown& shown, const SublayerSpace& space, double parentOpacity,
+                               bool insideClip) {
+    const LayerState& s = shown.state;
+    bool drawable = shown.drawable, identityTransform = shown.identityTransform;
     if (s.isHidden || !drawable) return;
     double opacity = parentOpacity * s.opacity;
     if (!(opacity > 0)) return;
@@ -77,8 +80,7 @@ void LayerRenderer::paintTree(const Layer& layer, const SublayerSpace& space, do
         }
     }
     if (!s.isDoubleSided && toDevice.determinant() < 0) return;  // its back faces the viewer
-    paintLayer(layer, s, toDevice, opacity, presented ? presented->extras : kNoExtras, identitySublayerTransform,
-               insideClip);
+    paintLayer(layer, s, toDevice, opacity, shown.extras, shown.identitySublayerTransform, insideClip);
 }
 
 void LayerRenderer::paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,

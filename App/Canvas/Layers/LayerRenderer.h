@@ -32,7 +32,17 @@ private:
         QTransform parentToDevice;
         std::optional<Transform3D> sublayer;
     };
+    // A layer's values as painted, model or presented.
+    struct Shown {
+        const LayerState& state;
+        const LayerExtras& extras;
+        bool drawable;
+        bool identityTransform;
+        bool identitySublayerTransform;
+    };
     void paintTree(const Layer& layer, const SublayerSpace& space, double parentOpacity, bool insideClip);
+    void placeLayer(const Layer& layer, const Shown& shown, const SublayerSpace& space, double parentOpacity,
+                    bool insideClip);
     void paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
                     const LayerExtras& extras, bool identitySublayerTransform, bool insideClip);
 

@@ -18,7 +18,7 @@ public:
     // a path), without following a symbolic link at `name`. `path` becomes
     // FileInfo::path. None when the file's attributes can't be read.
     virtual std::optional<FileInfo> readEntry(int directoryFD, const std::string& name,
-                                              const std::string& path) const = 0;
+                                              std::string path) const = 0;
 
     // Reads the file at `path`.
     std::optional<FileInfo> read(const std::string& path) const;

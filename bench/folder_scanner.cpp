@@ -77,7 +77,8 @@ void BM_ScanRecursive(benchmark::State& state) {
     SourceFolder folder{UUID::random(), tree().root.string(), std::nullopt, true};
     FolderScanner scanner{20000};
     LocalFileInfoReader reader;
-    const int helpers = state.range(0) < 0 ? FolderScanner::defaultHelperThreads() : static_cast<int>(state.range(0));
+    const int helpers =
+        state.range(0) < 0 ? FolderScanner::defaultHelperThreads() : static_cast<int>(state.range(0));
     std::size_t files = 0;
     for (auto _ : state) {
         auto result = scanner.scan(folder, reader, helpers);

@@ -58,7 +58,8 @@ std::optional<FileInfo> LocalFileInfoReader::readEntry(int directoryFD, const st
     info.created = attributes->created;
     info.modified = attributes->modified;
     info.fileID = attributes->inode;
-    info.tags = readFileTags(directoryFD, name.c_str(), directoryFD == AT_FDCWD ? name.c_str() : info.path.c_str());
+    const char* tagPath = directoryFD == AT_FDCWD ? name.c_str() : info.path.c_str();
+    info.tags = readFileTags(directoryFD, name.c_str(), tagPath);
     if (info.category == FileCategory::image || info.category == FileCategory::video) {
         info.pixelSize = mediaPixelSize(directoryFD, name, info.category == FileCategory::image);
     }

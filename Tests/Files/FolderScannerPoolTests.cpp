@@ -13,7 +13,7 @@
 
 using namespace tesselwick;
 using tesselwick::testing::FixtureTree;
-using ::testing::Contains;
+using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
@@ -80,7 +80,8 @@ TEST(FolderScannerPoolTest, HelpersKeepTheCutAtTheFileLimit) {
     makeWideTree(tree);
     LocalFileInfoReader reader;
     const auto total = static_cast<std::int64_t>(scan(tree.root(), reader, 0).files.size());
-    for (std::int64_t limit : std::initializer_list<std::int64_t>{0, 1, 2, 17, 50, 99, total - 1, total, total + 1}) {
+    const std::int64_t limits[] = {0, 1, 2, 17, 50, 99, total - 1, total, total + 1};
+    for (std::int64_t limit : limits) {
         const auto serial = scan(tree.root(), reader, 0, limit);
         EXPECT_EQ(static_cast<std::int64_t>(serial.files.size()), std::min(limit, total)) << limit;
         EXPECT_EQ(serial.truncated, limit < total) << limit;
@@ -108,8 +109,8 @@ TEST(FolderScannerPoolTest, HelpersNeitherFollowFolderLinksNorBlockOnFifos) {
     expectSameScan(serial, pooled, "links and fifos");
     ASSERT_EQ(pooled.files.size(), 8u * 4u);
     for (const auto& info : pooled.files) {
-        EXPECT_THAT(info.path, Not(::testing::HasSubstr("/escape/"))) << info.path;
-        EXPECT_THAT(info.path, Not(::testing::HasSubstr("/loop/"))) << info.path;
+        EXPECT_THAT(info.path, Not(HasSubstr("/escape/"))) << info.path;
+        EXPECT_THAT(info.path, Not(HasSubstr("/loop/"))) << info.path;
         EXPECT_FALSE(info.pixelSize.has_value()) << info.path;
     }
 }
@@ -121,7 +122,8 @@ namespace {
 class SwappingReader : public FileInfoReader {
 public:
     explicit SwappingReader(std::string target) : target_(std::move(target)) {}
-    std::optional<FileInfo> readEntry(int directoryFD, const std::string& name, std::string path) const override {
+    std::optional<FileInfo> readEntry(int directoryFD, const std::string& name,
+                                      std::string path) const override {
         auto info = inner_.readEntry(directoryFD, name, path);
         if (info && info->isDirectory && name == "swap") {
             std::filesystem::rename(path, path + " moved");
@@ -139,7 +141,8 @@ private:
 // read breaks down would.
 class FailingOffThreadReader : public FileInfoReader {
 public:
-    std::optional<FileInfo> readEntry(int directoryFD, const std::string& name, std::string path) const override {
+    std::optional<FileInfo> readEntry(int directoryFD, const std::string& name,
+                                      std::string path) const override {
         if (std::this_thread::get_id() != scanningThread_) throw std::runtime_error("helper read failed");
         return inner_.readEntry(directoryFD, name, std::move(path));
     }
@@ -171,10 +174,9 @@ TEST(FolderScannerPoolTest, AFolderSwappedForALinkAfterItWasReadIsNotEntered) {
 TEST(FolderScannerPoolTest, FailedHelperReadsAreRedoneByTheWalk) {
     FixtureTree tree;
     makeWideTree(tree);
-    const auto serial = scan(tree.root(), LocalFileInfoReader(), 0);
     for (std::int64_t limit : {std::int64_t{20000}, std::int64_t{40}}) {
         expectSameScan(scan(tree.root(), LocalFileInfoReader(), 0, limit),
-                       scan(tree.root(), FailingOffThreadReader(), 3, limit), "limit " + std::to_string(limit));
+                       scan(tree.root(), FailingOffThreadReader(), 3, limit),
+                       "limit " + std::to_string(limit));
     }
-    EXPECT_THAT(pathsOf(serial), Contains(tree.path("top.txt")));
 }

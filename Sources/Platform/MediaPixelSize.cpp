@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include <vips/vips.h>
@@ -36,34 +38,38 @@ int openRegularFile(int directoryFD, const std::string& name, std::int64_t& leng
     return fd;
 }
 
-// The file as libvips sees it: seekable anywhere, but every read counts
-// against a budget, and a read past it fails. A file named like an image that
-// isn't one (or one of megabytes of padding before its header) then costs at
-// most the budget instead of a read end to end.
-struct BudgetedFile {
+// The file as libvips sees it. Reading stops within kMediaHeaderReadLimit
+// bytes, so a file named like an image that isn't one (or one with megabytes
+// of padding before its header) costs at most that much instead of a read end
+// to end. Most loaders see the file as if it ended there: seeks past the end
+// fail, which is how libheif learns that data it wants is missing (a read it
+// was promised and did not get aborts the process). A TIFF keeps its header
+// anywhere in the file, so its loader sees the whole length and a read past
+// the allowance fails instead.
+struct CappedFile {
     int fd = -1;
     std::int64_t length = 0;
     std::int64_t position = 0;
-    std::int64_t budget = 0;
+    std::int64_t allowance = INT64_MAX;  // bytes still to be read
 };
 
-gint64 readBudgeted(VipsSourceCustom*, void* buffer, gint64 wanted, gpointer data) {
-    auto* file = static_cast<BudgetedFile*>(data);
-    if (wanted <= 0) return 0;
-    if (file->budget <= 0) {
+gint64 readCapped(VipsSourceCustom*, void* buffer, gint64 wanted, gpointer data) {
+    auto* file = static_cast<CappedFile*>(data);
+    if (wanted <= 0 || file->position >= file->length) return 0;
+    if (file->allowance <= 0) {
         errno = EFBIG;
         return -1;
     }
-    const gint64 size = std::min(wanted, file->budget);
+    const gint64 size = std::min({wanted, file->length - file->position, file->allowance});
     ssize_t got = pread(file->fd, buffer, static_cast<std::size_t>(size), file->position);
     if (got < 0) return -1;
     file->position += got;
-    file->budget -= got;
+    file->allowance -= got;
     return got;
 }
 
-gint64 seekBudgeted(VipsSourceCustom*, gint64 offset, int whence, gpointer data) {
-    auto* file = static_cast<BudgetedFile*>(data);
+gint64 seekCapped(VipsSourceCustom*, gint64 offset, int whence, gpointer data) {
+    auto* file = static_cast<CappedFile*>(data);
     gint64 base = 0;
     switch (whence) {
         case SEEK_SET: base = 0; break;
@@ -71,7 +77,8 @@ gint64 seekBudgeted(VipsSourceCustom*, gint64 offset, int whence, gpointer data)
         case SEEK_END: base = file->length; break;
         default: errno = EINVAL; return -1;
     }
-    if (offset < 0 ? base < -offset : offset > INT64_MAX - base) {
+    // Both lie within [0, length], so the sum can't overflow.
+    if (offset < -base || offset > file->length - base) {
         errno = EINVAL;
         return -1;
     }
@@ -79,12 +86,17 @@ gint64 seekBudgeted(VipsSourceCustom*, gint64 offset, int whence, gpointer data)
     return file->position;
 }
 
-VipsSource* budgetedSource(BudgetedFile& file) {
+struct SourceDeleter {
+    void operator()(VipsSource* source) const { g_object_unref(source); }
+};
+using Source = std::unique_ptr<VipsSource, SourceDeleter>;
+
+Source cappedSource(CappedFile& file) {
     VipsSourceCustom* source = vips_source_custom_new();
     if (!source) return nullptr;
-    g_signal_connect(source, "read", G_CALLBACK(readBudgeted), &file);
-    g_signal_connect(source, "seek", G_CALLBACK(seekBudgeted), &file);
-    return VIPS_SOURCE(source);
+    g_signal_connect(source, "read", G_CALLBACK(readCapped), &file);
+    g_signal_connect(source, "seek", G_CALLBACK(seekCapped), &file);
+    return Source(VIPS_SOURCE(source));
 }
 
 // The loader a file's type names; none leaves the choice to the file's first
@@ -112,12 +124,21 @@ const char* loaderForType(const std::string& name) {
     return nullptr;
 }
 
+// The loader for a type without one of its own, from the file's first bytes.
+const char* sniffedLoader(int fd, std::int64_t length) {
+    CappedFile file{fd, std::min(length, kMediaHeaderReadLimit)};
+    Source source = cappedSource(file);
+    return source ? vips_foreign_find_load_source(source.get()) : nullptr;
+}
+
+bool isTIFFLoader(const char* loader) {
+    return vips_type_find("VipsOperation", loader) == vips_type_find("VipsOperation", "tiffload_source");
+}
+
 // Builds the loader outside the operation cache: a cached result keyed on a
 // source's address could be handed to a later source at the same address.
 // Loaders read the header when built; pixels only when asked for.
 VipsImage* loadHeader(VipsSource* source, const char* loader) {
-    if (!loader) loader = vips_foreign_find_load_source(source);
-    if (!loader) return nullptr;
     VipsOperation* operation = vips_operation_new(loader);
     if (!operation) return nullptr;
     g_object_set(operation, "source", source, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
@@ -140,15 +161,16 @@ std::optional<Size> uprightSize(VipsImage* image) {
     return Size{width, height};
 }
 
-std::optional<Size> headerSize(BudgetedFile& file, const char* loader) {
-    VipsSource* source = budgetedSource(file);
-    if (!source) return std::nullopt;
-    VipsImage* image = loadHeader(source, loader);
-    g_object_unref(source);
-    if (!image) {
-        vips_error_clear();
-        return std::nullopt;
+std::optional<Size> headerSize(int fd, std::int64_t length, const char* loader) {
+    CappedFile file{fd, length};
+    if (isTIFFLoader(loader)) {
+        file.allowance = kMediaHeaderReadLimit;
+    } else {
+        file.length = std::min(length, kMediaHeaderReadLimit);
     }
+    Source source = cappedSource(file);
+    VipsImage* image = source ? loadHeader(source.get(), loader) : nullptr;
+    if (!image) return std::nullopt;
     auto size = uprightSize(image);
     g_object_unref(image);
     return size;
@@ -158,13 +180,15 @@ std::optional<Size> headerSize(BudgetedFile& file, const char* loader) {
 
 std::optional<Size> mediaPixelSize(int directoryFD, const std::string& name, bool isImage) {
     if (!isImage) return std::nullopt;
-    BudgetedFile file;
-    file.fd = openRegularFile(directoryFD, name, file.length);
-    if (file.fd < 0) return std::nullopt;
-    file.budget = kMediaHeaderReadLimit;
+    std::int64_t length = 0;
+    int fd = openRegularFile(directoryFD, name, length);
+    if (fd < 0) return std::nullopt;
     startVips();
-    auto size = headerSize(file, loaderForType(name));
-    close(file.fd);
+    const char* loader = loaderForType(name);
+    if (!loader) loader = sniffedLoader(fd, length);
+    auto size = loader ? headerSize(fd, length, loader) : std::nullopt;
+    if (!size) vips_error_clear();
+    close(fd);
     return size;
 }
 

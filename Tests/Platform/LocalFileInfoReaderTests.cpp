@@ -201,6 +201,7 @@ TEST(LocalFileInfoReaderTest, ImageNamedFilesThatAreNotImagesAreNotReadThrough) 
         {"marker.jpg", jpegMarker, off_t{100} << 20},   // a JPEG start, then 100 MB of zeros
         {"marker.png", "\x89PNG", off_t{100} << 20},
         {"marker.bmp", "BM", off_t{100} << 20},          // no loader of its own: the first bytes decide
+        {"marker.tif", std::string("II*\0\0\0\0\5", 8), off_t{100} << 20},  // its header 80 MiB in
     };
     for (const auto& c : cases) {
         writeSparse(tree.path(c.name), c.head, c.size);
@@ -213,4 +214,20 @@ TEST(LocalFileInfoReaderTest, ImageNamedFilesThatAreNotImagesAreNotReadThrough) 
         EXPECT_FALSE(info->pixelSize.has_value()) << c.name;
         EXPECT_LE(read, 2 * kMediaHeaderReadLimit) << c.name;
     }
+}
+
+TEST(LocalFileInfoReaderTest, ATIFFHeaderPastTheReadLimitIsStillFound) {
+    VIPS_INIT("tests");
+    FixtureTree tree;
+    const std::string path = tree.path("scan.tif");
+    VipsImage* image = nullptr;
+    // Uncompressed and larger than the limit; libtiff writes the header after the pixels.
+    ASSERT_EQ(vips_black(&image, 2100, 1500, "bands", 3, nullptr), 0);
+    ASSERT_EQ(vips_tiffsave(image, path.c_str(), nullptr), 0) << vips_error_buffer();
+    g_object_unref(image);
+    ASSERT_GT(std::filesystem::file_size(path), static_cast<std::uintmax_t>(kMediaHeaderReadLimit));
+
+    const std::int64_t before = bytesReadSoFar();
+    EXPECT_EQ(read(path)->pixelSize, (Size{2100, 1500}));
+    EXPECT_LE(bytesReadSoFar() - before, kMediaHeaderReadLimit);
 }

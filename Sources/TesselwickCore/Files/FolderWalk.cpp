@@ -70,11 +70,14 @@ void FolderWalk::obtain(const FolderRef& folder) {
     std::unique_lock lock(mutex_);
     for (;;) {
         switch (folder->state) {
-            case State::read:
+            case State::read: {
+                const bool wasFull = bufferedEntries_ >= kReadAheadEntries;
                 bufferedEntries_ -= static_cast<std::int64_t>(folder->entries.size());
+                const bool roomMade = wasFull && bufferedEntries_ < kReadAheadEntries;
                 lock.unlock();
-                workChanged_.notify_all();
+                if (roomMade) workChanged_.notify_all();
                 return;
+            }
             case State::reading:
                 // Rather than idle, read ahead like a helper while one reads this folder.
                 if (FolderRef other = takeWaiting()) {
@@ -137,11 +140,16 @@ bool FolderWalk::read(Folder& folder, std::int64_t fileCap, bool byHelper) {
 
 void FolderWalk::enqueue(std::vector<FolderRef> children) {
     if (children.empty()) return;
+    const std::size_t count = children.size();
     {
         std::lock_guard lock(mutex_);
         for (auto& child : children) waiting_.push(std::move(child));
     }
-    workChanged_.notify_all();
+    if (count == 1) {
+        workChanged_.notify_one();
+    } else {
+        workChanged_.notify_all();
+    }
 }
 
 void FolderWalk::startHelpers(int count) {
@@ -177,7 +185,7 @@ void FolderWalk::readAhead(const FolderRef& folder) {
             folder->state = State::abandoned;
         }
     }
-    folderRead_.notify_all();
+    folderRead_.notify_one();  // only the walk waits there
 }
 
 // The earliest waiting folder in walk order when the read-ahead allowance has

@@ -24,7 +24,7 @@ namespace tesselwick {
 // first; the walk takes their listings in its own order, so the result is
 // the same for any number of helpers. A folder no helper has started, or whose
 // read a helper gave up (it could not open it, or was stopped), the walk reads
-// itself, exactly as it would without helpers. Every folder is opened relative
+// itself, exactly as it would without helpers. Every subfolder is opened relative
 // to its parent's open directory with O_NOFOLLOW, whoever reads it.
 class FolderWalk {
 public:

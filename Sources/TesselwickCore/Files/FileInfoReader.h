@@ -9,7 +9,8 @@ namespace tesselwick {
 
 // Reads FileInfo from the file system. The core scans through this interface;
 // the platform library supplies the implementation (types, attributes, tags,
-// pixel sizes), so the core needs no platform code.
+// pixel sizes), so the core needs no platform code. A recursive scan calls it
+// from several threads at once.
 class FileInfoReader {
 public:
     virtual ~FileInfoReader() = default;

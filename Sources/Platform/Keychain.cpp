@@ -111,6 +111,61 @@ Service connect(Error& error) {
     return secretService;
 }
 
+// The item stored or replaced in place; the failure's message, or empty.
+std::string storeItem(SecretService* secretService, GHashTable* attributes, const std::string& label,
+                      const std::string& value) {
+    Error error;
+    bool stored = store(secretService, attributes, label, value, error);
+    if (!stored && error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED &&
+        unlockDefaultCollection(secretService)) {
+        stored = store(secretService, attributes, label, value, error);
+    }
+    if (stored) return {};
+    return error ? messageFor(error.get()) : std::string(Keychain::lockedMessage);
+}
+
+// Every item of the account gone; the failure's message, or empty.
+std::string removeItems(SecretService* secretService, GHashTable* attributes) {
+    Error error;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        GError* raw = nullptr;
+        secret_service_clear_sync(secretService, &kSchema, attributes, nullptr, &raw);
+        error.reset(raw);
+        if (error) break;
+        // Clearing skips locked items without a word, so only a search tells whether the key is gone.
+        const ObjectList left = items(secretService, attributes, error);
+        if (error) break;
+        if (!left) return {};
+        if (attempt == 0 && !unlock(secretService, left.get())) break;
+    }
+    return error ? messageFor(error.get()) : std::string(Keychain::lockedMessage);
+}
+
+// The stored text when there is one in UTF-8; the failure's message, or empty.
+std::string lookUp(SecretService* secretService, GHashTable* attributes, std::optional<std::string>& text) {
+    GError* raw = nullptr;
+    std::unique_ptr<SecretValue, ValueDeleter> secret(
+        secret_service_lookup_sync(secretService, &kSchema, attributes, nullptr, &raw));
+    const Error error(raw);
+    if (error) return messageFor(error.get());
+    if (!secret) return {};
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(secret.get(), &length);
+    std::string stored(bytes, length);
+    if (isValidUTF8(stored)) text = std::move(stored);
+    return {};
+}
+
+// Runs `body` on the account's items with the keyring's service; the failure's message, or empty.
+template <typename Body>
+std::string onAccount(const std::string& service, const std::string& account, Body&& body) {
+    Error error;
+    const Service secretService = connect(error);
+    if (!secretService) return messageFor(error.get());
+    const Attributes attributes = attributesFor(service, account);
+    return body(secretService.get(), attributes.get());
+}
+
 }  // namespace
 
 Keychain::Keychain(std::string service) : service_(std::move(service)) {}
@@ -126,72 +181,27 @@ std::string Keychain::failureMessage() const {
 }
 
 std::optional<std::string> Keychain::read(const std::string& account) {
-    Error error;
-    const Service secretService = connect(error);
-    if (!secretService) {
-        finish(messageFor(error.get()));
-        return std::nullopt;
-    }
-    GError* raw = nullptr;
-    std::unique_ptr<SecretValue, ValueDeleter> secret(
-        secret_service_lookup_sync(secretService.get(), &kSchema, attributesFor(service_, account).get(), nullptr, &raw));
-    error.reset(raw);
-    finish(error ? messageFor(error.get()) : std::string());
-    if (!secret) return std::nullopt;
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(secret.get(), &length);
-    std::string text(bytes, length);
-    if (!isValidUTF8(text)) return std::nullopt;
+    std::optional<std::string> text;
+    finish(onAccount(service_, account, [&](SecretService* secretService, GHashTable* attributes) {
+        return lookUp(secretService, attributes, text);
+    }));
     return text;
 }
 
 bool Keychain::write(const std::string& value, const std::string& account) {
     if (value.empty()) return remove(account);
-    Error error;
-    const Service secretService = connect(error);
-    if (!secretService) {
-        finish(messageFor(error.get()));
-        return false;
-    }
-    const Attributes attributes = attributesFor(service_, account);
     const std::string label = "Tesselwick: " + account;
-    bool stored = store(secretService.get(), attributes.get(), label, value, error);
-    if (!stored && error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED &&
-        unlockDefaultCollection(secretService.get())) {
-        stored = store(secretService.get(), attributes.get(), label, value, error);
-    }
-    if (!stored) {
-        finish(error ? messageFor(error.get()) : std::string(lockedMessage));
-        return false;
-    }
-    finish({});
-    return true;
+    return succeeded(onAccount(service_, account, [&](SecretService* secretService, GHashTable* attributes) {
+        return storeItem(secretService, attributes, label, value);
+    }));
 }
 
-bool Keychain::remove(const std::string& account) {
-    Error error;
-    const Service secretService = connect(error);
-    if (!secretService) {
-        finish(messageFor(error.get()));
-        return false;
-    }
-    const Attributes attributes = attributesFor(service_, account);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        GError* raw = nullptr;
-        secret_service_clear_sync(secretService.get(), &kSchema, attributes.get(), nullptr, &raw);
-        error.reset(raw);
-        if (error) break;
-        // Clearing skips locked items without a word, so only a search tells whether the key is gone.
-        const ObjectList left = items(secretService.get(), attributes.get(), error);
-        if (error) break;
-        if (!left) {
-            finish({});
-            return true;
-        }
-        if (attempt == 0 && !unlock(secretService.get(), left.get())) break;
-    }
-    finish(error ? messageFor(error.get()) : std::string(lockedMessage));
-    return false;
+bool Keychain::remove(const std::string& account) { return succeeded(onAccount(service_, account, removeItems)); }
+
+bool Keychain::succeeded(std::string failure) {
+    const bool success = failure.empty();
+    finish(std::move(failure));
+    return success;
 }
 
 }  // namespace tesselwick

@@ -33,6 +33,8 @@ public:
 
 private:
     void finish(std::string message);
+    // Notes the failure (empty for none) and tells whether there was none.
+    bool succeeded(std::string failure);
 
     std::string service_;
     mutable std::mutex mutex_;

@@ -16,20 +16,36 @@ bool isUsableKey(const std::string& key) {
            std::none_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
 
-// The reply's text blocks joined in order; blocks without text are skipped.
-std::string replyText(const std::string& body) {
-    const JSONValue reply = JSONValue::decode(body);
-    const JSONObjectReader reader(reply, "messages reply");
-    const JSONValue::Array* content = reader.required("content").arrayValue();
-    if (content == nullptr) reader.fail("content", "not a list");
-    std::string text;
-    for (const JSONValue& block : *content) {
-        const JSONObjectReader blockReader(block, "messages reply block");
-        blockReader.text("type");
-        if (auto part = blockReader.optionalText("text")) text += *part;
+// One content block of a messages reply; its type is required but not examined.
+struct Block {
+    std::string type;
+    std::optional<std::string> text;
+};
+
+// A messages reply with status 200; keys other than "content" are ignored.
+struct Reply {
+    std::vector<Block> content;
+
+    static Reply decode(const std::string& body) {
+        const JSONValue json = JSONValue::decode(body);
+        const JSONObjectReader reader(json, "messages reply");
+        const JSONValue::Array* blocks = reader.required("content").arrayValue();
+        if (blocks == nullptr) reader.fail("content", "not a list");
+        Reply reply;
+        for (const JSONValue& block : *blocks) {
+            const JSONObjectReader blockReader(block, "messages reply block");
+            reply.content.push_back({blockReader.text("type"), blockReader.optionalText("text")});
+        }
+        return reply;
     }
-    return text;
-}
+
+    // The text of every block that has one, in order, joined with nothing between.
+    std::string joinedText() const {
+        std::string joined;
+        for (const Block& block : content) joined += block.text.value_or("");
+        return joined;
+    }
+};
 
 }  // namespace
 
@@ -64,7 +80,7 @@ ClusterSuggestions AnthropicClusterNamer::name(const std::vector<ClusterSample>&
     const HTTPClient::Response response = session_->post(request(samples, policy));
     if (response.exceededLimit) throw ClusterNamingError::invalidResponse();
     if (response.status != 200) throw ClusterNamingError::http(response.status, response.body);
-    return ClusterNamingPrompt::parse(replyText(response.body), samples.size());
+    return ClusterNamingPrompt::parse(Reply::decode(response.body).joinedText(), samples.size());
 }
 
 }  // namespace tesselwick

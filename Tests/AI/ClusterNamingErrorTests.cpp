@@ -17,7 +17,7 @@ TEST(ClusterNamingErrorTest, EveryCaseCarriesItsMessage) {
         {ClusterNamingError::invalidResponse(), ClusterNamingError::Case::invalidResponse,
          "The AI provider returned an unexpected answer."},
         {ClusterNamingError::onDeviceUnavailable(), ClusterNamingError::Case::onDeviceUnavailable,
-         "Apple Intelligence isn’t available on this Mac."},
+         "The on-device model isn’t available on this computer."},
         {ClusterNamingError::http(0, ""), ClusterNamingError::Case::http, "The AI provider returned 0. "},
         {ClusterNamingError::http(503, "busy"), ClusterNamingError::Case::http, "The AI provider returned 503. busy"},
     };

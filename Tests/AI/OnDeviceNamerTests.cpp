@@ -98,11 +98,11 @@ TEST(OnDeviceNamerTest, StatusFollowsTheModelsAvailability) {
         {OnDeviceLanguageModel::Availability::unavailable(Reason::deviceNotEligible),
          OnDeviceNamer::Status::unsupported()},
         {OnDeviceLanguageModel::Availability::unavailable(Reason::notEnabled),
-         OnDeviceNamer::Status::notReady("Turn on Apple Intelligence in System Settings to use it for group names.")},
+         OnDeviceNamer::Status::notReady("Turn on the on-device model in your system settings to use it for group names.")},
         {OnDeviceLanguageModel::Availability::unavailable(Reason::modelNotReady),
-         OnDeviceNamer::Status::notReady("Apple Intelligence is still getting ready. Try again later.")},
+         OnDeviceNamer::Status::notReady("The on-device model is still getting ready. Try again later.")},
         {OnDeviceLanguageModel::Availability::unavailable(Reason::other),
-         OnDeviceNamer::Status::notReady("Apple Intelligence isn’t available right now.")},
+         OnDeviceNamer::Status::notReady("The on-device model isn’t available right now.")},
     };
     for (const auto& c : cases) {
         FakeModel model;

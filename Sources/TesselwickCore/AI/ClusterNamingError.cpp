@@ -13,7 +13,7 @@ std::string messageOf(ClusterNamingError::Case errorCase) {
         case ClusterNamingError::Case::notAllowed: return "AI naming is turned off in Settings.";
         case ClusterNamingError::Case::missingKey: return "Add an API key in Settings > AI.";
         case ClusterNamingError::Case::invalidResponse: return "The AI provider returned an unexpected answer.";
-        case ClusterNamingError::Case::onDeviceUnavailable: return "Apple Intelligence isn’t available on this Mac.";
+        case ClusterNamingError::Case::onDeviceUnavailable: return "The on-device model isn’t available on this computer.";
         case ClusterNamingError::Case::http: break;
     }
     return {};

@@ -38,11 +38,11 @@ Status status(const OnDeviceLanguageModel* model) {
     switch (*availability.unavailableReason) {
         case Reason::deviceNotEligible: return Status::unsupported();
         case Reason::notEnabled:
-            return Status::notReady("Turn on Apple Intelligence in System Settings to use it for group names.");
-        case Reason::modelNotReady: return Status::notReady("Apple Intelligence is still getting ready. Try again later.");
+            return Status::notReady("Turn on the on-device model in your system settings to use it for group names.");
+        case Reason::modelNotReady: return Status::notReady("The on-device model is still getting ready. Try again later.");
         case Reason::other: break;
     }
-    return Status::notReady("Apple Intelligence isn’t available right now.");
+    return Status::notReady("The on-device model isn’t available right now.");
 }
 
 Status status() { return status(OnDeviceLanguageModel::system().get()); }

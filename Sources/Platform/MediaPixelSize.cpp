@@ -1,34 +1,13 @@
 #include "Platform/MediaPixelSize.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <mutex>
-
 #include <vips/vips.h>
+
+#include "Platform/Media/RegularFile.h"
+#include "Platform/Media/Vips.h"
 
 namespace tesselwick {
 
 namespace {
-
-void startVips() {
-    static std::once_flag once;
-    std::call_once(once, [] { VIPS_INIT("tesselwick"); });
-}
-
-// Opens without blocking (a FIFO named x.jpg must not stall a scan) and keeps
-// the descriptor only for a regular file.
-int openRegularFile(int directoryFD, const std::string& name) {
-    int fd = openat(directoryFD, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 std::optional<Size> headerSize(int fd) {
     VipsSource* source = vips_source_new_from_descriptor(fd);
@@ -56,12 +35,10 @@ std::optional<Size> headerSize(int fd) {
 
 std::optional<Size> mediaPixelSize(int directoryFD, const std::string& name, bool isImage) {
     if (!isImage) return std::nullopt;
-    int fd = openRegularFile(directoryFD, name);
-    if (fd < 0) return std::nullopt;
+    RegularFile file = RegularFile::open(directoryFD, name);
+    if (!file.isOpen()) return std::nullopt;
     startVips();
-    auto size = headerSize(fd);
-    close(fd);
-    return size;
+    return headerSize(file.fd());
 }
 
 }  // namespace tesselwick

@@ -1,50 +1,21 @@
 #include "MediaHelperServer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
+#include "Platform/Media/DescriptorIO.h"
 #include "Platform/Media/MediaDecoders.h"
 
 namespace tesselwick {
 
-namespace {
-
-bool readExactly(int fd, char* buffer, std::size_t length) {
-    while (length > 0) {
-        ssize_t count = ::read(fd, buffer, length);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        buffer += count;
-        length -= static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-}  // namespace
-
 std::optional<std::string> MediaHelperServer::readBody() {
     unsigned char prefix[4];
-    if (!readExactly(input_, reinterpret_cast<char*>(prefix), 4)) return std::nullopt;
+    if (!DescriptorIO::readFully(input_, reinterpret_cast<char*>(prefix), 4)) return std::nullopt;
     const std::uint32_t length = prefix[0] | prefix[1] << 8 | prefix[2] << 16 | static_cast<std::uint32_t>(prefix[3]) << 24;
     if (length > MediaHelperProtocol::kMaxRequestBody) return std::nullopt;
     std::string body(length, '\0');
-    if (!readExactly(input_, body.data(), length)) return std::nullopt;
+    if (!DescriptorIO::readFully(input_, body.data(), length)) return std::nullopt;
     return body;
 }
 
-bool MediaHelperServer::write(const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t count = ::write(output_, data, left);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        data += count;
-        left -= static_cast<std::size_t>(count);
-    }
-    return true;
-}
+bool MediaHelperServer::write(const std::string& bytes) { return DescriptorIO::writeFully(output_, bytes); }
 
 void MediaHelperServer::run() {
     while (auto body = readBody()) {
@@ -56,7 +27,7 @@ void MediaHelperServer::run() {
 }
 
 std::optional<MediaAnswer> MediaHelperServer::answer(const MediaRequest& request) {
-    MediaAnswer reply{request.id, MediaAnswerStatus::none, 0, nullptr};
+    MediaAnswer reply = MediaAnswer::none(request.id);
     switch (request.kind) {
         case MediaRequestKind::thumbnail:
             reply.image = MediaDecoders::thumbnail(request.path, request.box);

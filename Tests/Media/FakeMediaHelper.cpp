@@ -7,45 +7,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "Platform/Media/DescriptorIO.h"
 #include "Platform/Media/MediaHelperProtocol.h"
 
 using namespace tesselwick;
 
-namespace {
-
-bool readExactly(char* buffer, std::size_t length) {
-    while (length > 0) {
-        ssize_t count = read(STDIN_FILENO, buffer, length);
-        if (count <= 0) return false;
-        buffer += count;
-        length -= static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-void writeAll(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t count = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (count <= 0) std::exit(1);
-        done += static_cast<std::size_t>(count);
-    }
-}
-
-}  // namespace
-
 int main() {
     for (;;) {
         unsigned char prefix[4];
-        if (!readExactly(reinterpret_cast<char*>(prefix), 4)) return 0;
+        if (!DescriptorIO::readFully(STDIN_FILENO, reinterpret_cast<char*>(prefix), 4)) return 0;
         std::string body(prefix[0] | prefix[1] << 8 | prefix[2] << 16 | prefix[3] << 24, '\0');
-        if (!readExactly(body.data(), body.size())) return 0;
+        if (!DescriptorIO::readFully(STDIN_FILENO, body.data(), body.size())) return 0;
         auto request = MediaHelperProtocol::decodeRequest(body);
         if (!request) return 2;
         if (request->path == "crash") std::abort();
         if (request->path == "hang") pause();
         if (request->path == "garbage") {
-            writeAll(std::string("\x03\x00\x00\x00xyz", 7));
+            DescriptorIO::writeFully(STDOUT_FILENO, std::string("\x03\x00\x00\x00xyz", 7));
             continue;
         }
         if (request->kind == MediaRequestKind::closeVideo) continue;
@@ -54,6 +32,6 @@ int main() {
             answer.status = MediaAnswerStatus::image;
             answer.image = PixelImage::make(2, 1, 8, std::vector<std::uint8_t>(8, 0xff));
         }
-        writeAll(MediaHelperProtocol::encode(answer));
+        DescriptorIO::writeFully(STDOUT_FILENO, MediaHelperProtocol::encode(answer));
     }
 }

@@ -1,5 +1,7 @@
 #include "Platform/Media/MediaHelperProcess.h"
 
+#include "Platform/Media/DescriptorIO.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -49,17 +51,7 @@ MediaHelperProcess::~MediaHelperProcess() {
 }
 
 bool MediaHelperProcess::send(const MediaRequest& request) {
-    const std::string bytes = MediaHelperProtocol::encode(request);
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t count = ::send(socket_, data, left, MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return false;
-        data += count;
-        left -= static_cast<std::size_t>(count);
-    }
-    return true;
+    return DescriptorIO::writeFully(socket_, MediaHelperProtocol::encode(request));
 }
 
 void MediaHelperProcess::kill() {

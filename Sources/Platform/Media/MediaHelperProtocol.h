@@ -35,6 +35,8 @@ struct MediaAnswer {
     MediaAnswerStatus status = MediaAnswerStatus::none;
     double seconds = 0;        // with duration
     PixelImagePointer image;   // with image
+
+    static MediaAnswer none(std::uint64_t id) { return {id, MediaAnswerStatus::none, 0, nullptr}; }
 };
 
 // Messages on the helper's standard input and output: a 32-bit little-endian

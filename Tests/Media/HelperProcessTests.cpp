@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -123,4 +124,26 @@ TEST(MediaHelperProcessTest, MisbehavingHelpersEndWithoutAnswers) {
 TEST(MediaHelperProcessTest, MissingProgramDoesNotStart) {
     Collector collector;
     EXPECT_FALSE(MediaHelperProcess::start("/nonexistent/tesselwick-media-helper", collector.events()));
+}
+
+TEST(MediaHelperProgramTest, VideosStayOpenForFramesUntilClosed) {
+    FixtureTree tree;
+    const std::string clip = tree.path("clip.mp4");
+    writeRotatedClip(clip);
+    Collector collector;
+    auto helper = MediaHelperProcess::start(TESSELWICK_MEDIA_HELPER_PATH, collector.events());
+    ASSERT_TRUE(helper);
+    ASSERT_TRUE(helper->send({1, MediaRequestKind::frame, clip, 100, 0.5}));
+    ASSERT_EQ(collector.answers(1).size(), 1u);
+    // The open decoder still reads the file once its name is gone.
+    std::filesystem::remove(clip);
+    ASSERT_TRUE(helper->send({2, MediaRequestKind::frame, clip, 100, 1.5}));
+    ASSERT_TRUE(helper->send({3, MediaRequestKind::closeVideo, clip, 0, 0}));
+    ASSERT_TRUE(helper->send({4, MediaRequestKind::frame, clip, 100, 1.5}));
+    auto answers = collector.answers(3);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_TRUE(answers[0].image);
+    EXPECT_TRUE(answers[1].image);
+    EXPECT_EQ(answers[2].id, 4u);
+    EXPECT_FALSE(answers[2].image);
 }

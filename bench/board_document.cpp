@@ -1,4 +1,6 @@
-// Spatial index queries and document edits on a board of 20,000 cards.
+// Spatial index queries and document edits on a board of 20,000 cards. Each
+// index query has a brute-force twin over the same frames in a flat array;
+// compare the two within one run.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -28,34 +30,76 @@ SpatialIndex indexOf(const std::vector<CanvasItem>& cards) {
     return index;
 }
 
-void BM_VisibleRectQuery(benchmark::State& state) {
-    std::vector<CanvasItem> cards = cardGrid();
-    SpatialIndex index = indexOf(cards);
-    // A 1440 × 900 view at zoom 1 / zoom, walked across the board.
+// The reference the index must beat: every frame tested, hits pushed.
+class BruteForce {
+public:
+    explicit BruteForce(const std::vector<CanvasItem>& cards) {
+        for (const CanvasItem& card : cards) {
+            ids_.push_back(card.id);
+            frames_.push_back(card.frame);
+        }
+    }
+    std::vector<UUID> query(const Rect& rect) const {
+        std::vector<UUID> result;
+        for (std::size_t i = 0; i < frames_.size(); ++i)
+            if (frames_[i].intersects(rect)) result.push_back(ids_[i]);
+        return result;
+    }
+    std::vector<UUID> query(Point point) const { return query(Rect(point, Size{0.001, 0.001})); }
+
+private:
+    std::vector<UUID> ids_;
+    std::vector<Rect> frames_;
+};
+
+// A 1440 × 900 view at zoom 1 / range(0), walked across the board.
+template <typename Finder>
+void visibleRectQuery(benchmark::State& state, const Finder& finder) {
     double zoom = 1.0 / static_cast<double>(state.range(0));
     Size visible{1440 / zoom, 900 / zoom};
     double x = 0;
     std::size_t found = 0;
     for (auto _ : state) {
-        auto ids = index.query(Rect(Point{x, x * 0.6}, visible));
+        auto ids = finder.query(Rect(Point{x, x * 0.6}, visible));
         found += ids.size();
         benchmark::DoNotOptimize(ids);
         x = x > 25000 ? 0 : x + 397;
     }
     state.counters["ids/query"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_VisibleRectQuery)->Arg(1)->Arg(4)->Arg(16);
 
-void BM_PointQuery(benchmark::State& state) {
-    std::vector<CanvasItem> cards = cardGrid();
-    SpatialIndex index = indexOf(cards);
+template <typename Finder>
+void pointQuery(benchmark::State& state, const std::vector<CanvasItem>& cards, const Finder& finder) {
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(index.query(cards[i].frame.center()));
+        benchmark::DoNotOptimize(finder.query(cards[i].frame.center()));
         i = (i + 7919) % cards.size();
     }
 }
+
+void BM_VisibleRectQuery(benchmark::State& state) {
+    std::vector<CanvasItem> cards = cardGrid();
+    visibleRectQuery(state, indexOf(cards));
+}
+BENCHMARK(BM_VisibleRectQuery)->Arg(1)->Arg(4)->Arg(16);
+
+void BM_VisibleRectBruteForce(benchmark::State& state) {
+    std::vector<CanvasItem> cards = cardGrid();
+    visibleRectQuery(state, BruteForce(cards));
+}
+BENCHMARK(BM_VisibleRectBruteForce)->Arg(1)->Arg(4)->Arg(16);
+
+void BM_PointQuery(benchmark::State& state) {
+    std::vector<CanvasItem> cards = cardGrid();
+    pointQuery(state, cards, indexOf(cards));
+}
 BENCHMARK(BM_PointQuery);
+
+void BM_PointBruteForce(benchmark::State& state) {
+    std::vector<CanvasItem> cards = cardGrid();
+    pointQuery(state, cards, BruteForce(cards));
+}
+BENCHMARK(BM_PointBruteForce);
 
 void BM_DocumentHitTest(benchmark::State& state) {
     std::vector<CanvasItem> cards = cardGrid();

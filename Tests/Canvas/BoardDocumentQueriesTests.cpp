@@ -58,6 +58,17 @@ TEST(DocumentHitTest, EdgesAndStacking) {
     for (const Case& c : cases) EXPECT_EQ(idOf(document.hitTest(c.point)), c.expected) << c.point.x << "," << c.point.y;
 }
 
+// Cards level in z go to the lowest id, however the index came to hold them.
+TEST(DocumentHitTest, TiesDoNotDependOnEditHistory) {
+    CanvasItem first = card(100, 100), second = card(100, 100);
+    if (second.id < first.id) std::swap(first, second);
+    BoardDocument document({first, second});
+    EXPECT_EQ(idOf(document.hitTest({150, 150})), first.id);
+    document.perform("Away", moveBy(first.id, 5000, 0));
+    document.perform("Back", moveBy(first.id, -5000, 0));
+    EXPECT_EQ(idOf(document.hitTest({150, 150})), first.id);
+}
+
 TEST(DocumentHitTest, RegionsCompareByDepthOnly) {
     CanvasItem outer = regionItem(Rect(0, 0, 1000, 1000));
     outer.z = 10;

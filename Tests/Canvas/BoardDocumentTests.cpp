@@ -165,7 +165,7 @@ TEST_F(BoardDocumentTest, ApplyAlwaysCallsBackOnce) {
     CanvasItem fresh = card(5000, 5000);
     document->apply(Edit{"Add", {{fresh.id, {std::nullopt, fresh}}}});
     EXPECT_EQ(notifications.size(), 2u);
-    EXPECT_EQ(document->index().query(Point{5001, 5001}), IDSet({fresh.id}));
+    EXPECT_EQ(document->index().query(Point{5001, 5001}), std::vector<UUID>({fresh.id}));
     EXPECT_FALSE(document->canUndo());
 }
 

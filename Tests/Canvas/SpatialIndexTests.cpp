@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "Canvas/SpatialIndex.h"
@@ -15,6 +16,13 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 std::set<UUID> ids(std::initializer_list<UUID> list) { return std::set<UUID>(list); }
+
+// The ids a query found, each of which must have been reported once.
+std::set<UUID> found(const std::vector<UUID>& reported) {
+    std::set<UUID> result(reported.begin(), reported.end());
+    EXPECT_EQ(result.size(), reported.size()) << "an id was reported twice";
+    return result;
+}
 
 }  // namespace
 
@@ -42,10 +50,10 @@ TEST(SpatialIndex, NegativeFramesAreFoundInNegativeCells) {
     SpatialIndex index(512);
     UUID a = UUID::random();
     index.insert(a, Rect(-10, -10, 20, 20));
-    EXPECT_EQ(index.query(Point{-5, -5}), ids({a}));
-    EXPECT_EQ(index.query(Point{5, 5}), ids({a}));
-    EXPECT_EQ(index.query(Rect(-600, -600, 100, 100)), ids({}));
-    EXPECT_EQ(index.query(Point{10, 0}), ids({}));
+    EXPECT_EQ(found(index.query(Point{-5, -5})), ids({a}));
+    EXPECT_EQ(found(index.query(Point{5, 5})), ids({a}));
+    EXPECT_EQ(found(index.query(Rect(-600, -600, 100, 100))), ids({}));
+    EXPECT_EQ(found(index.query(Point{10, 0})), ids({}));
 }
 
 TEST(SpatialIndex, ReinsertAndMoveLeaveNoTrace) {
@@ -58,8 +66,8 @@ TEST(SpatialIndex, ReinsertAndMoveLeaveNoTrace) {
 
     index.insert(a, Rect(5000, -5000, 10, 10));
     EXPECT_EQ(index.occupiedCellCount(), 1u);
-    EXPECT_EQ(index.query(Point{5, 5}), ids({}));
-    EXPECT_EQ(index.query(Point{5005, -4995}), ids({a}));
+    EXPECT_EQ(found(index.query(Point{5, 5})), ids({}));
+    EXPECT_EQ(found(index.query(Point{5005, -4995})), ids({a}));
     EXPECT_EQ(index.frame(a), Rect(5000, -5000, 10, 10));
 
     index.remove(UUID::random());
@@ -74,10 +82,10 @@ TEST(SpatialIndex, PointQueryEdges) {
     SpatialIndex index(512);
     UUID a = UUID::random();
     index.insert(a, Rect(100, 100, 200, 214));
-    EXPECT_EQ(index.query(Point{100, 100}), ids({a}));  // left and top edges
-    EXPECT_EQ(index.query(Point{300, 200}), ids({}));   // right edge
-    EXPECT_EQ(index.query(Point{200, 314}), ids({}));   // bottom edge
-    EXPECT_EQ(index.query(Rect(300, 100, 10, 10)), ids({}));  // touching only
+    EXPECT_EQ(found(index.query(Point{100, 100})), ids({a}));  // left and top edges
+    EXPECT_EQ(found(index.query(Point{300, 200})), ids({}));   // right edge
+    EXPECT_EQ(found(index.query(Point{200, 314})), ids({}));   // bottom edge
+    EXPECT_EQ(found(index.query(Rect(300, 100, 10, 10))), ids({}));  // touching only
 }
 
 TEST(SpatialIndex, NonFiniteFramesAreHeldButNeverFound) {
@@ -90,11 +98,11 @@ TEST(SpatialIndex, NonFiniteFramesAreHeldButNeverFound) {
     EXPECT_TRUE(std::isnan(index.frame(nan)->origin.x));
     EXPECT_EQ(index.occupiedCellCount(), 1u);
     // Both the cell walk and the pass over all frames.
-    EXPECT_EQ(index.query(Point{5, 5}), ids({normal}));
-    EXPECT_EQ(index.query(Rect(-1e9, -1e9, 2e9, 2e9)), ids({normal}));
+    EXPECT_EQ(found(index.query(Point{5, 5})), ids({normal}));
+    EXPECT_EQ(found(index.query(Rect(-1e9, -1e9, 2e9, 2e9))), ids({normal}));
 
     index.insert(nan, Rect(20, 20, 10, 10));
-    EXPECT_EQ(index.query(Point{25, 25}), ids({nan}));
+    EXPECT_EQ(found(index.query(Point{25, 25})), ids({nan}));
     index.remove(infinite);
     EXPECT_EQ(index.count(), 2u);
 }
@@ -114,12 +122,12 @@ TEST(SpatialIndex, HugeFramesAreKeptAsideAndStillFound) {
     index.insert(far, Rect(1e25, 1e25, 1e20, 1e20));     // cell numbers beyond int64
     index.insert(small, Rect(0, 0, 10, 10));
     EXPECT_EQ(index.occupiedCellCount(), 1u);
-    EXPECT_EQ(index.query(Point{5, 5}), ids({wide, small}));
-    EXPECT_EQ(index.query(Rect(1e25, 1e25, 1e19, 1e19)), ids({far}));
-    EXPECT_EQ(index.query(Rect(-2e30, -2e30, 4e30, 4e30)), ids({wide, far, small}));
+    EXPECT_EQ(found(index.query(Point{5, 5})), ids({wide, small}));
+    EXPECT_EQ(found(index.query(Rect(1e25, 1e25, 1e19, 1e19))), ids({far}));
+    EXPECT_EQ(found(index.query(Rect(-2e30, -2e30, 4e30, 4e30))), ids({wide, far, small}));
     index.remove(wide);
     index.remove(far);
-    EXPECT_EQ(index.query(Point{5, 5}), ids({small}));
+    EXPECT_EQ(found(index.query(Point{5, 5})), ids({small}));
     EXPECT_EQ(index.count(), 1u);
 }
 
@@ -147,7 +155,111 @@ TEST(SpatialIndex, QueriesMatchBruteForce) {
         std::set<UUID> expected;
         for (const auto& [id, frame] : frames)
             if (frame.intersects(query)) expected.insert(id);
-        ASSERT_EQ(index.query(query), expected) << i;
+        ASSERT_EQ(found(index.query(query)), expected) << i;
+    }
+}
+
+namespace {
+
+bool hasFiniteEdges(const Rect& rect) {
+    return std::isfinite(rect.minX()) && std::isfinite(rect.minY()) && std::isfinite(rect.maxX()) &&
+           std::isfinite(rect.maxY());
+}
+
+// Rectangles of every kind a board can hold or a view can ask for, drawn from
+// one seed: cards on both sides of the origin, frames on cell boundaries and
+// across many cells, frames too big for cells or beyond the cell numbers,
+// frames without area or with negative size, and non-finite ones.
+class RectMaker {
+public:
+    explicit RectMaker(unsigned seed) : random_(seed) {}
+
+    Rect next() {
+        switch (uniform(0, 9)) {
+            case 0: return Rect(between(-20000, 20000), between(-20000, 20000), between(0, 600), between(0, 600));
+            case 1: return Rect(between(-3000, 3000), between(-3000, 3000), between(0, 200), between(0, 200));
+            case 2: return Rect(512.0 * uniform(-20, 20), 512.0 * uniform(-20, 20), 512.0 * uniform(0, 3), 512);
+            case 3: return Rect(between(-40000, 40000), between(-40000, 40000), between(0, 30000), between(0, 30000));
+            case 4: return Rect(between(-1e12, 0), between(-1e12, 0), between(1e6, 2e12), between(1e6, 2e12));
+            case 5: return Rect(between(-1e25, 1e25), between(-1e25, 1e25), between(0, 1e25), between(0, 1e25));
+            case 6: return Rect(between(-5000, 5000), between(-5000, 5000), -between(0, 900), between(-900, 0));
+            case 7: return Rect(between(-5000, 5000), between(-5000, 5000), 0, between(0, 900));
+            case 8: return Rect(between(-1e308, 1e308), between(-1e3, 1e3), 1e308, 10);  // edges overflow
+            default: {
+                const double odd[] = {kNaN, kInfinity, -kInfinity};
+                Rect rect(between(-5000, 5000), between(-5000, 5000), between(0, 900), between(0, 900));
+                double* fields[] = {&rect.origin.x, &rect.origin.y, &rect.size.width, &rect.size.height};
+                *fields[uniform(0, 3)] = odd[uniform(0, 2)];
+                return rect;
+            }
+        }
+    }
+
+    Point point() { return {between(-40000, 40000), between(-40000, 40000)}; }
+    int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+private:
+    double between(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
+    std::mt19937 random_;
+};
+
+// What testing every stored frame finds.
+std::set<UUID> bruteForce(const std::vector<std::pair<UUID, Rect>>& stored, const Rect& query) {
+    std::set<UUID> result;
+    if (!hasFiniteEdges(query)) return result;
+    for (const auto& [id, frame] : stored)
+        if (hasFiniteEdges(frame) && frame.intersects(query)) result.insert(id);
+    return result;
+}
+
+void expectMatchesBruteForce(const SpatialIndex& index, const std::vector<std::pair<UUID, Rect>>& stored,
+                             RectMaker& maker, const char* phase) {
+    ASSERT_EQ(index.count(), stored.size()) << phase;
+    for (int i = 0; i < 150; ++i) {
+        Rect query = maker.next();
+        ASSERT_EQ(found(index.query(query)), bruteForce(stored, query)) << phase << " query " << i;
+        Point point = i % 2 ? maker.point() : stored[i % stored.size()].second.origin;
+        ASSERT_EQ(found(index.query(point)), bruteForce(stored, Rect(point, Size{0.001, 0.001})))
+            << phase << " point " << i;
+    }
+}
+
+}  // namespace
+
+// Seeded random boards with frames of every kind, checked after inserts,
+// moves, unchanged re-inserts, removals and inserts into freed places.
+TEST(SpatialIndex, RandomBoardsMatchBruteForceThroughEdits) {
+    for (unsigned seed : {1u, 2u, 3u, 2024u}) {
+        SCOPED_TRACE(seed);
+        RectMaker maker(seed);
+        SpatialIndex index(512);
+        std::vector<std::pair<UUID, Rect>> stored;
+        auto add = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                stored.emplace_back(UUID::random(), maker.next());
+                index.insert(stored.back().first, stored.back().second);
+            }
+        };
+        add(500);
+        expectMatchesBruteForce(index, stored, maker, "inserted");
+
+        for (std::size_t i = 0; i < stored.size(); i += 3) {
+            stored[i].second = maker.next();
+            index.insert(stored[i].first, stored[i].second);
+            index.insert(stored[i + 1].first, stored[i + 1].second);
+        }
+        expectMatchesBruteForce(index, stored, maker, "moved");
+
+        for (int i = 0; i < 150; ++i) {
+            std::size_t victim = static_cast<std::size_t>(maker.uniform(0, static_cast<int>(stored.size()) - 1));
+            index.remove(stored[victim].first);
+            stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(victim));
+            index.remove(UUID::random());
+        }
+        expectMatchesBruteForce(index, stored, maker, "removed");
+
+        add(150);
+        expectMatchesBruteForce(index, stored, maker, "refilled");
     }
 }
 

@@ -114,12 +114,43 @@ TEST(JSONValueDecoding, KeepRawReadsBackBytesThatAreNotUTF8) {
     EXPECT_THROW(JSONValue::decode("[\"\xff\",]", JSONValue::TextBytes::keepRaw), JSONDecodeError);
 }
 
+namespace {
+
+// `levels` arrays or objects, each inside the one before, around `inner`.
+std::string nested(int levels, bool objects, const std::string& inner = "") {
+    std::string open = objects ? "{\"a\":" : "[";
+    std::string close = objects ? "}" : "]";
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += objects && inner.empty() ? "{}" : inner;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
+}  // namespace
+
 TEST(JSONValueDecoding, DepthLimitRefusesHostileNesting) {
-    int limit = JSONValue::kMaxDecodeDepth;
-    std::string deepest = std::string(limit + 1, '[') + std::string(limit + 1, ']');
-    EXPECT_NO_THROW(JSONValue::decode(deepest));
-    std::string tooDeep = std::string(limit + 2, '[') + std::string(limit + 2, ']');
-    EXPECT_THROW(JSONValue::decode(tooDeep), JSONDecodeError);
+    const int limit = JSONValue::kMaxDecodeDepth;
+    struct Case {
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {nested(limit, false), true},
+        {nested(limit, false, "1"), true},  // a scalar adds no level
+        {nested(limit + 1, false), false},
+        {nested(limit - 1, true), true},  // the innermost {} is the last level
+        {nested(limit, true), false},
+        {nested(limit - 1, false, "{}"), true},
+        {nested(limit, false, "{}"), false},
+    };
+    for (const Case& c : cases) {
+        if (c.accepted) {
+            EXPECT_NO_THROW(JSONValue::decode(c.text)) << c.text.size();
+        } else {
+            EXPECT_THROW(JSONValue::decode(c.text), JSONDecodeError) << c.text.size();
+        }
+    }
     // Far beyond the limit must fail cleanly rather than overflow the stack.
     EXPECT_THROW(JSONValue::decode(std::string(1'000'000, '[')), JSONDecodeError);
     EXPECT_THROW(JSONValue::decode(std::string(1'000'000, '{').insert(0, "")), JSONDecodeError);
@@ -154,6 +185,64 @@ TEST(JSONValueEquality, FollowsKindsAndNumbersAndHashesAlike) {
     EXPECT_EQ(hash(JSONValue(0.0)), hash(JSONValue(-0.0)));
     EXPECT_EQ(hash(JSONValue(3)), hash(JSONValue(3.0)));
     EXPECT_EQ(hash(JSONValue::object({{"a", 1}, {"b", 2}})), hash(JSONValue::object({{"b", 2}, {"a", 1}})));
+}
+
+// Equal exactly when in the same class: numbers by exact value, whatever
+// their form, so equality stays an equivalence and the hash agrees with it.
+TEST(JSONValueEquality, NumbersOfEveryFormCompareByExactValue) {
+    struct Case {
+        JSONValue value;
+        int sameAs;
+    };
+    const double twoTo53 = 9007199254740992.0, twoTo63 = 9223372036854775808.0;
+    const Case cases[] = {
+        {JSONValue(std::int64_t(9007199254740993)), 1},
+        {JSONValue(std::uint64_t(9007199254740993)), 1},
+        {JSONValue::decode("9007199254740993"), 1},
+        {JSONValue(std::int64_t(9007199254740992)), 2},
+        {JSONValue(twoTo53), 2},
+        {JSONValue::decode("9007199254740992.0"), 2},
+        {JSONValue(9007199254740994.0), 3},
+        {JSONValue(std::uint64_t(9007199254740994)), 3},
+        {JSONValue(std::uint64_t(1) << 63), 4},
+        {JSONValue(twoTo63), 4},
+        {JSONValue(std::numeric_limits<std::int64_t>::min()), 5},
+        {JSONValue(-twoTo63), 5},
+        {JSONValue(std::numeric_limits<std::uint64_t>::max()), 6},
+        {JSONValue(-1), 7},
+        {JSONValue(-1.0), 7},
+        {JSONValue(18446744073709551616.0), 8},  // 2^64: beyond every integer
+        {JSONValue(0), 9},
+        {JSONValue(0.0), 9},
+        {JSONValue(-0.0), 9},
+        {JSONValue(std::uint64_t(0)), 9},
+        {JSONValue(3), 10},
+        {JSONValue(3.0), 10},
+        {JSONValue(3.5), 11},
+        {JSONValue(1e300), 12},
+        {JSONValue(true), 13},
+        {JSONValue("3"), 14},
+        {JSONValue(), 15},
+        {JSONValue::array({3}), 16},
+        {JSONValue::array({3.0}), 16},
+    };
+    std::hash<JSONValue> hash;
+    for (const Case& a : cases) {
+        for (const Case& b : cases) {
+            EXPECT_EQ(a.value == b.value, a.sameAs == b.sameAs) << a.value.encoded() << " vs " << b.value.encoded();
+            if (!(a.value == b.value)) continue;
+            EXPECT_EQ(hash(a.value), hash(b.value)) << a.value.encoded();
+            for (const Case& c : cases) {
+                if (b.value == c.value) {
+                    EXPECT_EQ(a.value, c.value) << a.value.encoded() << " vs " << c.value.encoded();
+                }
+            }
+        }
+    }
+    // Integers stay exact through a round trip.
+    EXPECT_EQ(JSONValue::decode("9007199254740993").numberValue()->exactInt64(), 9007199254740993);
+    EXPECT_EQ(JSONValue::decode(JSONValue(std::numeric_limits<std::uint64_t>::max()).encoded()).uint64Value(),
+              std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(JSONValueEquality, CanonicallyEquivalentTextsAreEqual) {

@@ -62,4 +62,6 @@ IDSet BoardDocument::takeDirty() {
     return taken;
 }
 
+void BoardDocument::markDirty(const IDSet& ids) { dirty_.insert(ids.begin(), ids.end()); }
+
 }  // namespace tesselwick

@@ -1,5 +1,7 @@
 #include "Canvas/BoardDocument.h"
 
+#include <algorithm>
+
 namespace tesselwick {
 
 std::vector<CanvasItem> BoardDocument::children(const UUID& id) const {
@@ -74,6 +76,9 @@ std::vector<const CanvasItem*> BoardDocument::visibleCandidatesAt(Point point) c
         const CanvasItem* item = find(id);
         if (item && !isHidden(id) && item->frame.contains(point)) result.push_back(item);
     }
+    // The index reports in no particular order; ties in hitTest go to the
+    // lowest id, whatever the history of edits.
+    std::sort(result.begin(), result.end(), [](const CanvasItem* a, const CanvasItem* b) { return a->id < b->id; });
     return result;
 }
 

@@ -75,6 +75,8 @@ public:
     void forgetHistory(const IDSet& ids);
     // Returns the dirty ids and empties the set.
     IDSet takeDirty();
+    // Marks ids dirty again, for a save that failed to write what it took.
+    void markDirty(const IDSet& ids);
 
     // === Board maintenance and group edits ===
     // Maintenance edits follow the folders or tidy the board: they are applied

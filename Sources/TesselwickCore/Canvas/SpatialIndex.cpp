@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <limits>
+#include <utility>
 
 namespace tesselwick {
 
@@ -10,10 +11,19 @@ namespace {
 
 // Cell numbers stay well inside int64, so x1 - x0 + 1 never overflows.
 constexpr double kMaxCellNumber = 4.6e18;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool hasFiniteEdges(const Rect& rect) {
     return std::isfinite(rect.minX()) && std::isfinite(rect.minY()) && std::isfinite(rect.maxX()) &&
            std::isfinite(rect.maxY());
+}
+
+template <typename T>
+void eraseOne(std::vector<T>& values, T value) {
+    auto found = std::find(values.begin(), values.end(), value);
+    if (found == values.end()) return;
+    *found = values.back();
+    values.pop_back();
 }
 
 }  // namespace
@@ -31,6 +41,15 @@ double SpatialIndex::CellRange::cellCount() const {
     return (static_cast<double>(x1 - x0) + 1) * (static_cast<double>(y1 - y0) + 1);
 }
 
+// Two rectangles overlap with positive area exactly when both have area and
+// each one's minimum lies below the other's maximum on both axes; a rectangle
+// without area is given NaN edges, which overlap nothing.
+SpatialIndex::Edges SpatialIndex::Edges::of(const Rect& rect) {
+    Edges edges{rect.minX(), rect.minY(), rect.maxX(), rect.maxY()};
+    bool findable = hasFiniteEdges(rect) && edges.minX < edges.maxX && edges.minY < edges.maxY;
+    return findable ? edges : Edges{kNaN, kNaN, kNaN, kNaN};
+}
+
 std::optional<SpatialIndex::CellRange> SpatialIndex::cellRange(const Rect& rect) const {
     if (!hasFiniteEdges(rect)) return std::nullopt;
     double edges[4] = {std::floor(rect.minX() / cellSize_), std::floor(rect.minY() / cellSize_),
@@ -45,97 +64,143 @@ std::optional<SpatialIndex::CellRange> SpatialIndex::cellRange(const Rect& rect)
 }
 
 void SpatialIndex::insert(const UUID& id, const Rect& frame) {
-    auto stored = frames_.find(id);
-    if (stored != frames_.end()) {
-        if (stored->second == frame) return;
-        remove(id);
+    auto [stored, added] = slotOf_.try_emplace(id, Slot{0});
+    if (added) {
+        stored->second = takeSlot(id);
+    } else {
+        if (frames_[stored->second] == frame) return;
+        leave(stored->second);
     }
-    frames_.emplace(id, frame);
-    enter(id, frame);
+    Slot slot = stored->second;
+    frames_[slot] = frame;
+    edges_[slot] = Edges::of(frame);
+    enter(slot);
+}
+
+SpatialIndex::Slot SpatialIndex::takeSlot(const UUID& id) {
+    if (!freeSlots_.empty()) {
+        Slot slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        ids_[slot] = id;
+        return slot;
+    }
+    ids_.push_back(id);
+    frames_.emplace_back();
+    edges_.push_back(Edges::of(Rect()));
+    placements_.push_back(Placement::nowhere);
+    seen_.push_back(0);
+    return static_cast<Slot>(ids_.size() - 1);
 }
 
 void SpatialIndex::remove(const UUID& id) {
-    auto stored = frames_.find(id);
-    if (stored == frames_.end()) return;
-    Rect frame = stored->second;
-    frames_.erase(stored);
-    leave(id, frame);
+    auto stored = slotOf_.find(id);
+    if (stored == slotOf_.end()) return;
+    Slot slot = stored->second;
+    slotOf_.erase(stored);
+    leave(slot);
+    edges_[slot] = Edges::of(Rect());
+    freeSlots_.push_back(slot);
 }
 
 void SpatialIndex::removeAll() {
-    cells_.clear();
+    ids_.clear();
     frames_.clear();
-    oversized_.clear();
+    edges_.clear();
+    placements_.clear();
+    freeSlots_.clear();
+    slotOf_.clear();
+    cells_.clear();
+    aside_.clear();
+    seen_.clear();
+    stamp_ = 0;
 }
 
-void SpatialIndex::enter(const UUID& id, const Rect& frame) {
-    if (!hasFiniteEdges(frame)) return;
-    auto range = cellRange(frame);
-    if (!range || range->cellCount() > kMaxCellsPerFrame) {
-        oversized_.insert(id);
-        return;
+void SpatialIndex::enter(Slot slot) {
+    auto range = cellRange(frames_[slot]);
+    if (!hasFiniteEdges(frames_[slot])) {
+        placements_[slot] = Placement::nowhere;
+    } else if (!range || range->cellCount() > kMaxCellsPerFrame) {
+        placements_[slot] = Placement::aside;
+        aside_.push_back(slot);
+    } else {
+        placements_[slot] = Placement::cells;
+        for (std::int64_t x = range->x0; x <= range->x1; ++x)
+            for (std::int64_t y = range->y0; y <= range->y1; ++y) cells_[Cell{x, y}].push_back(slot);
     }
-    for (std::int64_t x = range->x0; x <= range->x1; ++x)
-        for (std::int64_t y = range->y0; y <= range->y1; ++y) cells_[Cell{x, y}].insert(id);
 }
 
-void SpatialIndex::leave(const UUID& id, const Rect& frame) {
-    if (!hasFiniteEdges(frame)) return;
-    if (oversized_.erase(id)) return;
-    auto range = cellRange(frame);
-    if (!range) return;
-    for (std::int64_t x = range->x0; x <= range->x1; ++x) {
-        for (std::int64_t y = range->y0; y <= range->y1; ++y) {
+void SpatialIndex::leave(Slot slot) {
+    Placement placement = std::exchange(placements_[slot], Placement::nowhere);
+    if (placement == Placement::aside) eraseOne(aside_, slot);
+    if (placement != Placement::cells) return;
+    CellRange range = *cellRange(frames_[slot]);
+    for (std::int64_t x = range.x0; x <= range.x1; ++x) {
+        for (std::int64_t y = range.y0; y <= range.y1; ++y) {
             auto cell = cells_.find(Cell{x, y});
             if (cell == cells_.end()) continue;
-            cell->second.erase(id);
+            eraseOne(cell->second, slot);
             if (cell->second.empty()) cells_.erase(cell);
         }
     }
 }
 
 std::optional<Rect> SpatialIndex::frame(const UUID& id) const {
-    auto stored = frames_.find(id);
-    if (stored == frames_.end()) return std::nullopt;
-    return stored->second;
+    auto stored = slotOf_.find(id);
+    if (stored == slotOf_.end()) return std::nullopt;
+    return frames_[stored->second];
 }
 
-std::set<UUID> SpatialIndex::query(const Rect& rect) const {
-    std::set<UUID> result;
+std::vector<UUID> SpatialIndex::query(const Rect& rect) const {
+    std::vector<UUID> result;
     if (!hasFiniteEdges(rect)) return result;
+    Edges edges = Edges::of(rect);
+    if (std::isnan(edges.minX)) return result;  // no area, so it overlaps nothing
     auto range = cellRange(rect);
     // Visit the cells only when there are fewer of them than cell entries;
     // otherwise one pass over the frames is cheaper.
     if (range && range->cellCount() <= static_cast<double>(cells_.size())) {
-        collectFromCells(*range, rect, result);
+        collectFromCells(*range, edges, result);
     } else {
-        collectFromFrames(rect, result);
+        collectFromSlots(edges, result);
     }
     return result;
 }
 
-std::set<UUID> SpatialIndex::query(Point point) const { return query(Rect(point, Size{0.001, 0.001})); }
+std::vector<UUID> SpatialIndex::query(Point point) const { return query(Rect(point, Size{0.001, 0.001})); }
 
-void SpatialIndex::collectFromCells(const CellRange& range, const Rect& rect, std::set<UUID>& result) const {
-    std::vector<UUID> found;
+std::uint32_t SpatialIndex::nextStamp() const {
+    if (++stamp_ == 0) {  // wrapped: old marks could match again
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
+    }
+    return stamp_;
+}
+
+void SpatialIndex::collectFromCells(const CellRange& range, const Edges& edges, std::vector<UUID>& result) const {
+    // A slot appears once in a cell, so one cell needs no marks.
+    const bool oneCell = range.x0 == range.x1 && range.y0 == range.y1;
+    const std::uint32_t stamp = oneCell ? 0 : nextStamp();
     for (std::int64_t x = range.x0; x <= range.x1; ++x) {
         for (std::int64_t y = range.y0; y <= range.y1; ++y) {
             auto cell = cells_.find(Cell{x, y});
             if (cell == cells_.end()) continue;
-            for (const UUID& id : cell->second)
-                if (frames_.at(id).intersects(rect)) found.push_back(id);
+            for (Slot slot : cell->second) {
+                if (!oneCell) {
+                    if (seen_[slot] == stamp) continue;
+                    seen_[slot] = stamp;
+                }
+                if (edges_[slot].overlaps(edges)) result.push_back(ids_[slot]);
+            }
         }
     }
-    for (const UUID& id : oversized_)
-        if (frames_.at(id).intersects(rect)) found.push_back(id);
-    std::sort(found.begin(), found.end());
-    result.insert(found.begin(), std::unique(found.begin(), found.end()));
+    for (Slot slot : aside_)
+        if (edges_[slot].overlaps(edges)) result.push_back(ids_[slot]);
 }
 
-void SpatialIndex::collectFromFrames(const Rect& rect, std::set<UUID>& result) const {
-    // Non-finite frames are left out, as they are from every cell.
-    for (const auto& [id, frame] : frames_)
-        if (hasFiniteEdges(frame) && frame.intersects(rect)) result.insert(id);
+void SpatialIndex::collectFromSlots(const Edges& edges, std::vector<UUID>& result) const {
+    // Free and non-finite slots have NaN edges and are never found.
+    for (std::size_t slot = 0; slot < edges_.size(); ++slot)
+        if (edges_[slot].overlaps(edges)) result.push_back(ids_[slot]);
 }
 
 }  // namespace tesselwick

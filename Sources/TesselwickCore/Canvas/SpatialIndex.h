@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "Foundation/Rect.h"
 #include "Foundation/UUID.h"
@@ -14,6 +13,9 @@ namespace tesselwick {
 
 // A uniform grid over the board: each id is entered in every square cell its
 // frame covers, so rectangle and point queries look only at nearby ids.
+// Ids live in a dense slot table and cells hold small vectors of slots, so a
+// query walks flat memory. A query writes scratch marks: one index must not be
+// queried from two threads at once.
 class SpatialIndex {
 public:
     // Frames covering more cells than this are kept aside and tested on every
@@ -25,7 +27,7 @@ public:
 
     double cellSize() const { return cellSize_; }
     // The number of ids held, whatever their frames.
-    std::size_t count() const { return frames_.size(); }
+    std::size_t count() const { return slotOf_.size(); }
     // The number of cells holding at least one id.
     std::size_t occupiedCellCount() const { return cells_.size(); }
 
@@ -37,12 +39,14 @@ public:
 
     std::optional<Rect> frame(const UUID& id) const;
 
-    // The ids whose stored frames overlap the rectangle with positive area.
-    std::set<UUID> query(const Rect& rect) const;
+    // The ids whose stored frames overlap the rectangle with positive area,
+    // each once; the order carries no meaning.
+    std::vector<UUID> query(const Rect& rect) const;
     // `query` of the 0.001 × 0.001 square at the point.
-    std::set<UUID> query(Point point) const;
+    std::vector<UUID> query(Point point) const;
 
 private:
+    using Slot = std::uint32_t;
     struct Cell {
         std::int64_t x;
         std::int64_t y;
@@ -55,18 +59,39 @@ private:
         std::int64_t x0, y0, x1, y1;
         double cellCount() const;
     };
+    // The edges a query tests, taken once from the stored frame. NaN edges for
+    // a slot no query may find: free, non-finite or without area.
+    struct Edges {
+        double minX, minY, maxX, maxY;
+        static Edges of(const Rect& rect);
+        bool overlaps(const Edges& other) const {
+            return minX < other.maxX && other.minX < maxX && minY < other.maxY && other.minY < maxY;
+        }
+    };
+    enum class Placement : std::uint8_t { nowhere, cells, aside };
 
     // Absent when the rectangle is not finite or its cell numbers do not fit.
     std::optional<CellRange> cellRange(const Rect& rect) const;
-    void enter(const UUID& id, const Rect& frame);
-    void leave(const UUID& id, const Rect& frame);
-    void collectFromCells(const CellRange& range, const Rect& rect, std::set<UUID>& result) const;
-    void collectFromFrames(const Rect& rect, std::set<UUID>& result) const;
+    Slot takeSlot(const UUID& id);
+    void enter(Slot slot);
+    void leave(Slot slot);
+    void collectFromCells(const CellRange& range, const Edges& edges, std::vector<UUID>& result) const;
+    void collectFromSlots(const Edges& edges, std::vector<UUID>& result) const;
+    std::uint32_t nextStamp() const;
 
     double cellSize_;
-    std::unordered_map<Cell, std::unordered_set<UUID>, CellHash> cells_;
-    std::unordered_map<UUID, Rect> frames_;
-    std::unordered_set<UUID> oversized_;  // finite frames too big for cells
+    std::vector<UUID> ids_;              // slot → id
+    std::vector<Rect> frames_;           // slot → stored frame
+    std::vector<Edges> edges_;           // slot → what queries test
+    std::vector<Placement> placements_;  // slot → where it is entered
+    std::vector<Slot> freeSlots_;
+    std::unordered_map<UUID, Slot> slotOf_;
+    std::unordered_map<Cell, std::vector<Slot>, CellHash> cells_;
+    std::vector<Slot> aside_;  // finite frames too big for cells
+    // Per-slot mark of the last query that saw it, so an id met in several
+    // cells is reported once.
+    mutable std::vector<std::uint32_t> seen_;
+    mutable std::uint32_t stamp_ = 0;
 };
 
 }  // namespace tesselwick

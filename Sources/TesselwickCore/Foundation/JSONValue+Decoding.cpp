@@ -42,8 +42,8 @@ private:
         position_ += word.size();
     }
 
+    // `depth` is the number of arrays and objects around the value.
     JSONValue readValue(int depth) {
-        if (depth > JSONValue::kMaxDecodeDepth) fail("JSON nested too deeply");
         switch (peek()) {
             case 'n': expectWord("null"); return nullptr;
             case 't': expectWord("true"); return true;
@@ -57,7 +57,12 @@ private:
         }
     }
 
+    void refuseDeeperThanLimit(int depth) const {
+        if (depth + 1 > JSONValue::kMaxDecodeDepth) fail("JSON nested too deeply");
+    }
+
     JSONValue readArray(int depth) {
+        refuseDeeperThanLimit(depth);
         ++position_;
         JSONValue::Array elements;
         skipWhitespace();
@@ -77,6 +82,7 @@ private:
     }
 
     JSONValue readObject(int depth) {
+        refuseDeeperThanLimit(depth);
         ++position_;
         JSONValue::Object members;
         skipWhitespace();

@@ -30,6 +30,28 @@ bool sameMembers(const JSONValue::Object& a, const JSONValue::Object& b) {
 
 std::size_t textHash(std::string_view text) { return std::hash<std::string>{}(canonicalComposition(text)); }
 
+// A whole number of the 64-bit range as its sign and two's complement bits:
+// the one form an exact integer and a whole double share, so that the two
+// compare by their exact value rather than through a rounded double.
+struct WholeNumber {
+    bool negative;
+    std::uint64_t bits;
+    friend bool operator==(const WholeNumber&, const WholeNumber&) = default;
+};
+
+std::optional<WholeNumber> wholeNumber(const JSONNumber& number) {
+    if (auto unsignedValue = number.exactUInt64()) return WholeNumber{false, *unsignedValue};
+    if (auto signedValue = number.exactInt64()) return WholeNumber{true, static_cast<std::uint64_t>(*signedValue)};
+    double v = number.value();
+    if (!std::isfinite(v) || std::trunc(v) != v) return std::nullopt;
+    if (v >= 0) {
+        if (v >= 18446744073709551616.0) return std::nullopt;  // 2^64
+        return WholeNumber{false, static_cast<std::uint64_t>(v)};
+    }
+    if (v < -9223372036854775808.0) return std::nullopt;  // -2^63
+    return WholeNumber{true, static_cast<std::uint64_t>(static_cast<std::int64_t>(v))};
+}
+
 }  // namespace
 
 bool operator==(const JSONValue& a, const JSONValue& b) {
@@ -72,11 +94,9 @@ std::optional<std::uint64_t> JSONNumber::exactUInt64() const {
 }
 
 bool operator==(const JSONNumber& a, const JSONNumber& b) {
-    if (a.isExactInteger() && b.isExactInteger()) {
-        bool aNegative = a.form_ == JSONNumber::Form::signedInt && static_cast<std::int64_t>(a.bits_) < 0;
-        bool bNegative = b.form_ == JSONNumber::Form::signedInt && static_cast<std::int64_t>(b.bits_) < 0;
-        return aNegative == bNegative && a.bits_ == b.bits_;
-    }
+    std::optional<WholeNumber> aWhole = wholeNumber(a), bWhole = wholeNumber(b);
+    // A whole number never equals one that is not whole or lies beyond 64 bits.
+    if (aWhole || bWhole) return aWhole == bWhole;
     return a.value_ == b.value_;
 }
 
@@ -143,8 +163,12 @@ std::size_t std::hash<tesselwick::JSONValue>::operator()(const tesselwick::JSONV
         case JSONValue::Kind::null: break;
         case JSONValue::Kind::boolean: mix(*value.boolValue()); break;
         case JSONValue::Kind::number: {
-            double v = value.numberValue()->value();
-            mix(std::hash<double>{}(v == 0 ? 0.0 : v));  // 0 and -0 are equal
+            // As equality: whole numbers by their exact value (0 and -0 alike).
+            const tesselwick::JSONNumber& number = *value.numberValue();
+            if (auto whole = tesselwick::wholeNumber(number))
+                mix(std::hash<std::uint64_t>{}(whole->bits) ^ whole->negative);
+            else
+                mix(std::hash<double>{}(number.value()));
             break;
         }
         case JSONValue::Kind::string: mix(tesselwick::textHash(*value.textValue())); break;

@@ -117,8 +117,9 @@ public:
     enum class TextBytes { strictUTF8, keepRaw };
     static JSONValue decode(std::string_view bytes, TextBytes textBytes = TextBytes::strictUTF8);
 
-    // Numbers compare as doubles; texts and object keys compare as equal when
-    // canonically equivalent (the same after NFC).
+    // Numbers compare by their exact value, integers beyond 2^53 included;
+    // texts and object keys compare as equal when canonically equivalent (the
+    // same after NFC).
     friend bool operator==(const JSONValue& a, const JSONValue& b);
 
 private:

@@ -9,16 +9,11 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include "Foundation/Characters.h"
+
 namespace tesselwick {
 
 namespace {
-
-bool isASCII(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
 
 struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }
@@ -89,6 +84,17 @@ std::string canonicalComposition(std::string_view text) {
                        nullptr, status);
     if (U_FAILURE(status)) return std::string(text);
     return result;
+}
+
+bool isCanonicallyComposed(std::string_view text) {
+    if (isASCII(text)) return true;
+    if (!isValidUTF8(text)) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return false;
+    const bool normalized =
+        nfc->isNormalizedUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
+    return U_SUCCESS(status) && normalized;
 }
 
 std::string lowercased(std::string_view text) {

@@ -27,6 +27,9 @@ bool isValidUTF8(std::string_view text);
 // The NFC form of UTF-8 text. Text that is not valid UTF-8 is returned as it is.
 std::string canonicalComposition(std::string_view text);
 
+// Whether the text is valid UTF-8 already in NFC form.
+bool isCanonicallyComposed(std::string_view text);
+
 // Unicode lowercasing (root locale); ASCII text takes a fast path.
 std::string lowercased(std::string_view text);
 

@@ -1,0 +1,20 @@
+#include "Model/BoardController.h"
+#include "Model/BoardControllerTexts.h"
+
+namespace tesselwick {
+
+void BoardController::show(const std::string& text) {
+    notice.set(text);
+    // Every notice gets its own timer; it clears only the text it showed.
+    std::weak_ptr<BoardController> weak = weak_from_this();
+    services_.loop->schedule(kNoticeDuration, [weak, text] {
+        auto self = weak.lock();
+        if (self && self->notice.get() == text) self->notice.set(std::nullopt);
+    });
+}
+
+void BoardController::report(const std::exception& error, const std::string& title) {
+    if (services_.dialogs) services_.dialogs->alert(title + std::string(BoardControllerTexts::didNotFinish), error.what());
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,106 @@
+#include <cmath>
+
+#include "Foundation/TextTrimming.h"
+#include "Model/BoardController.h"
+#include "Model/BoardControllerTexts.h"
+
+namespace tesselwick {
+
+namespace {
+
+// A camera that cannot be written as JSON would fail every save of the
+// record, and the items with it; it is stored as the default camera, which
+// is also how such a stored camera reads back.
+BoardRecord storable(BoardRecord record) {
+    const Camera& camera = record.camera;
+    bool finite = std::isfinite(camera.origin.x) && std::isfinite(camera.origin.y) && std::isfinite(camera.zoom);
+    if (!finite || camera.zoom <= 0) record.camera = Camera();
+    return record;
+}
+
+}  // namespace
+
+void BoardController::saveRecord(const BoardRecord& record) {
+    if (detached_) return;
+    store_->save(storable(record));
+}
+
+void BoardController::logLine(std::string_view prefix, const std::exception& error) {
+    if (services_.log) services_.log->write(BoardControllerTexts::logCategory, std::string(prefix) + error.what());
+}
+
+void BoardController::scheduleSave() {
+    std::weak_ptr<BoardController> weak = weak_from_this();
+    saveTask_.trigger([weak] {
+        if (auto self = weak.lock()) self->flushSave();
+    });
+}
+
+void BoardController::flushSave() {
+    if (savesSuspended_ || detached_) return;
+    if (services_.loop->now() - lastCheckpoint_ > kCheckpointInterval) {
+        checkpoint(std::string(BoardControllerTexts::yourArrangement), std::string(BoardControllerTexts::you));
+    }
+    saveTask_.cancel();
+
+    IDSet taken = document_.takeDirty();
+    std::vector<CanvasItem> upserts;
+    std::vector<UUID> deletions;
+    upserts.reserve(taken.size());
+    for (const UUID& id : taken) {
+        if (const CanvasItem* item = document_.find(id)) {
+            upserts.push_back(*item);
+        } else {
+            deletions.push_back(id);
+        }
+    }
+
+    try {
+        saveRecord(record.get());
+        store_->saveItems(record.get().id, upserts, deletions);
+    } catch (const std::exception& error) {
+        logLine(BoardControllerTexts::saveFailed, error);
+        // Marked again, so the next flush writes what this one could not.
+        document_.markDirty(taken);
+    }
+}
+
+void BoardController::checkpoint(const std::string& label, const std::string& author) {
+    lastCheckpoint_ = services_.loop->now();
+    if (document_.items().empty() || detached_) return;
+    try {
+        std::optional<BoardSnapshot> snapshot =
+            store_->saveSnapshot(record.get().id, label, author, document_.arrangement(), services_.loop->date());
+        if (snapshot) historyRevision.set(historyRevision.get() + 1);
+    } catch (const std::exception& error) {
+        logLine(BoardControllerTexts::historyFailed, error);
+    }
+}
+
+void BoardController::rename(const std::string& name) {
+    std::string_view trimmed = trimmingWhitespaceAndNewlines(name);
+    if (trimmed.empty()) return;
+    record.modify([&](BoardRecord& value) { value.name = std::string(trimmed); });
+    try {
+        saveRecord(record.get());
+    } catch (const std::exception&) {
+        // The next flush writes the record again.
+    }
+}
+
+bool BoardController::saveAISortRules(const AISortingSettings& settings) {
+    if (organizeState.get().isRunning()) cancelOrganize();
+    BoardRecord changed = record.get();
+    changed.aiSorting = settings;
+    if (detached_) return false;
+    try {
+        saveRecord(changed);
+    } catch (const std::exception& error) {
+        show(std::string(BoardControllerTexts::sortingRulesFailed) + error.what());
+        return false;
+    }
+    record.set(std::move(changed));
+    return true;
+}
+
+}  // namespace tesselwick

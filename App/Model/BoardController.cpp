@@ -1,0 +1,129 @@
+#include "Model/BoardController.h"
+
+#include "Model/BoardControllerTexts.h"
+
+namespace tesselwick {
+
+namespace {
+
+// A board whose items cannot be read opens empty; its rows stay as they are.
+std::vector<CanvasItem> readItems(BoardStore& store, const UUID& board) {
+    try {
+        return store.items(board);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<BoardController> BoardController::make(BoardRecord record, std::shared_ptr<BoardStore> store,
+                                                       ControllerServices services) {
+    auto controller = std::make_shared<BoardController>(Key(), std::move(record), std::move(store), std::move(services));
+    controller->load();
+    return controller;
+}
+
+BoardController::BoardController(Key, BoardRecord record, std::shared_ptr<BoardStore> store,
+                                 ControllerServices services)
+    : services_(std::move(services)),
+      store_(std::move(store)),
+      document_(readItems(*store_, record.id)),
+      record(std::move(record)),
+      saveTask_(services_.loop, kSaveDelay),
+      lastCheckpoint_(services_.loop->now()) {
+    document_.takeDirty();  // loading marks nothing for saving
+}
+
+void BoardController::load() {
+    isEmpty.set(document_.items().empty());
+
+    if (std::optional<CanvasItem> inbox = document_.inbox()) {
+        auto children = document_.childrenByParent().find(inbox->id);
+        if (children == document_.childrenByParent().end() || children->second.empty()) {
+            document_.perform(std::string(BoardControllerTexts::tidyInbox), false,
+                              [&](Transaction& transaction) { transaction.remove(inbox->id); });
+            document_.takeDirty();
+            try {
+                store_->saveItems(record.get().id, {}, {inbox->id});
+            } catch (const std::exception&) {
+                // The Inbox is gone from the board all the same.
+            }
+        }
+    }
+
+    inboxCount.set(static_cast<std::int64_t>(document_.inboxFiles().size()));
+    knownGroups_ = regionIDs();
+
+    std::weak_ptr<BoardController> weak = weak_from_this();
+    document_.setOnChange([weak](const IDSet& ids) {
+        if (auto self = weak.lock()) self->documentChanged(ids);
+    });
+}
+
+IDSet BoardController::regionIDs() const {
+    IDSet ids;
+    for (const auto& [id, item] : document_.items()) {
+        if (item.kind == ItemKind::region) ids.insert(id);
+    }
+    return ids;
+}
+
+void BoardController::documentChanged(const IDSet& ids) {
+    bool empty = document_.items().empty();
+    if (isEmpty.get() != empty) isEmpty.set(empty);
+
+    // Parent ids arrive with the changed ids, so a change inside a group counts.
+    for (const UUID& id : ids) {
+        const CanvasItem* item = document_.find(id);
+        if (knownGroups_.contains(id) || (item && item->kind == ItemKind::region)) {
+            knownGroups_ = regionIDs();
+            groupsRevision.set(groupsRevision.get() + 1);
+            break;
+        }
+    }
+
+    auto inboxFiles = static_cast<std::int64_t>(document_.inboxFiles().size());
+    if (inboxCount.get() != inboxFiles) inboxCount.set(inboxFiles);
+
+    if (auto view = canvas()) view->itemsChanged(ids);
+    scheduleSave();
+}
+
+void BoardController::setSelection(IDSet selection) {
+    bool changed = selection != selection_;
+    selection_ = std::move(selection);
+    if (!changed) return;
+    if (auto view = canvas()) view->selectionChanged();
+}
+
+void BoardController::close() {
+    // A pending preview is kept first: while saves are held the flush below
+    // would write nothing and every change since the preview would be lost.
+    keepPreview();
+    checkpoint(std::string(BoardControllerTexts::yourArrangement), std::string(BoardControllerTexts::you));
+    flushSave();
+    if (organizeTask_) organizeTask_->cancel();
+    cancelFlag_->cancel();
+    semanticFlag_->cancel();
+}
+
+void BoardController::keepPreview() {
+    if (!organizeState.get().isPreview()) return;
+    organizeState.set(OrganizeState::idle());
+    savesSuspended_ = false;
+    scheduleSave();
+}
+
+void BoardController::enterPreview(std::string message) {
+    savesSuspended_ = true;
+    organizeState.set(OrganizeState::preview(std::move(message)));
+}
+
+void BoardController::cancelOrganize() {
+    cancelFlag_->cancel();
+    if (organizeTask_) organizeTask_->cancel();
+    organizeState.set(OrganizeState::idle());
+}
+
+}  // namespace tesselwick

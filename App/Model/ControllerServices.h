@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "Foundation/Calendar.h"
+#include "Model/Dialogs.h"
+#include "Model/SystemLog.h"
+#include "Runtime/MainLoop.h"
+#include "Runtime/Workers.h"
+
+namespace tesselwick {
+
+// What a board controller needs from its surroundings: the main loop (its
+// only source of time), background workers, the dialogs, the system log, and
+// the calendar whose locale and time zone date texts use. The welcome guide
+// (GuidePort), the Shelf (ShelfPort) and file opening (Workspace) join with
+// the first feature that calls them.
+struct ControllerServices {
+    std::shared_ptr<MainLoop> loop;  // required; the others may be null (nothing is shown or logged)
+    std::shared_ptr<Workers> workers;
+    std::shared_ptr<Dialogs> dialogs;
+    std::shared_ptr<SystemLog> log;
+    Calendar calendar = Calendar::current();
+};
+
+}  // namespace tesselwick

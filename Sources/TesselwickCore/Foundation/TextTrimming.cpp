@@ -1,0 +1,45 @@
+#include "Foundation/TextTrimming.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "Foundation/TextOrder.h"
+
+namespace tesselwick {
+
+namespace {
+
+bool isASCIIWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimmingASCII(std::string_view text) {
+    while (!text.empty() && isASCIIWhitespace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isASCIIWhitespace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::string_view trimmingWhitespaceAndNewlines(std::string_view text) {
+    if (!isValidUTF8(text)) return trimmingASCII(text);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (!u_isUWhiteSpace(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, start, previous, c);
+        if (!u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+}  // namespace tesselwick

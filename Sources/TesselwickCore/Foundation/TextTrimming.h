@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace tesselwick {
+
+// `text` without leading and trailing Unicode white space, line breaks
+// included (tabs, U+00A0, U+2028…). Text that is not valid UTF-8 is trimmed
+// of ASCII white space only.
+std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
+
+}  // namespace tesselwick

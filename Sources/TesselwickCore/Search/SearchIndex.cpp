@@ -1,0 +1,153 @@
+#include "Search/SearchIndex.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "Foundation/Characters.h"
+#include "Foundation/TextOrder.h"
+#include "Map/Tokenizer.h"
+
+namespace tesselwick {
+
+namespace {
+
+constexpr int kNameScore = 15;  // scores from here up hit by name
+
+std::string composed(std::string text) { return isCanonicallyComposed(text) ? text : canonicalComposition(text); }
+
+std::string searchForm(std::string_view text) { return composed(lowercased(text)); }
+
+// A query word with what scoring needs of it, worked out once per call.
+struct Word {
+    std::string text;
+    std::size_t characters = 0;
+    std::string singular;  // empty when the plural fallback does not apply
+
+    explicit Word(std::string form) : text(std::move(form)) {
+        const Characters split(text);
+        characters = split.count();
+        // "invoices" falls back to "invoice"; "glass" and "bus" do not.
+        const bool plural = characters > 3 && split[characters - 1] == "s" && split[characters - 2] != "s";
+        if (plural) singular = std::string(split.prefix(characters - 1));
+    }
+};
+
+bool anyHasPrefix(const std::vector<std::string>& texts, std::string_view prefix) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const std::string& text) { return hasCharacterPrefix(text, prefix); });
+}
+
+int scoreOnce(const SearchIndex::Entry& entry, std::string_view word, std::size_t characters) {
+    if (entry.name == word) return 100;
+    if (hasCharacterPrefix(entry.name, word)) return 60;
+    if (anyHasPrefix(entry.nameWords, word)) return 40;
+    if (containsCharacters(entry.name, word)) return 20;
+    if (anyHasPrefix(entry.tags, word)) return 15;
+    if (characters > 2 && containsCharacters(entry.content, word)) return 8;
+    if (containsCharacters(entry.path, word)) return 5;
+    return 0;
+}
+
+int scoreWord(const SearchIndex::Entry& entry, const Word& word) {
+    const int full = scoreOnce(entry, word.text, word.characters);
+    if (full > 0 || word.singular.empty()) return full;
+    return scoreOnce(entry, word.singular, word.characters - 1);
+}
+
+std::string_view excerptOf(const UUID& id, const std::unordered_map<UUID, std::string>& contents) {
+    const auto found = contents.find(id);
+    return found == contents.end() ? std::string_view() : std::string_view(found->second);
+}
+
+}  // namespace
+
+SearchIndex::Entry::Entry(const FileRef& file, std::string_view excerpt)
+    : id(file.id),
+      info(file.info),
+      name(searchForm(file.info.name)),
+      path(searchForm(file.info.path)),
+      content(excerpt.empty() ? std::string() : searchForm(excerpt)) {
+    // Split before lowercasing, so that case changes still separate words.
+    nameWords = Tokenizer::words(file.info.name, false, 1);
+    for (std::string& word : nameWords) word = composed(std::move(word));
+    for (const std::string& tag : file.info.tags) tags.push_back(searchForm(tag));
+}
+
+int SearchIndex::Entry::score(std::string_view word) const { return scoreWord(*this, Word(searchForm(word))); }
+
+SearchIndex::SearchIndex(const std::vector<FileRef>& files, const std::unordered_map<UUID, std::string>& contents) {
+    entries_.reserve(files.size());
+    for (const FileRef& file : files) entries_.emplace_back(file, excerptOf(file.id, contents));
+}
+
+std::vector<UUID> SearchIndex::search(std::string_view query, const SearchFilter& filter, std::size_t limit,
+                                      Date now, const Calendar& calendar) const {
+    std::vector<Word> words;
+    for (std::string& piece : splitAtWhiteSpace(lowercased(query))) words.emplace_back(canonicalComposition(piece));
+    const std::optional<Date> cutoff = filter.cutoff(now, calendar);
+
+    struct Kept {
+        const Entry* entry;
+        int total;
+    };
+    std::vector<Kept> kept;
+    for (const Entry& entry : entries_) {
+        if (!filter.passes(entry.info, cutoff)) continue;
+        int total = 0;
+        bool everyWordHits = true;
+        for (const Word& word : words) {
+            const int wordScore = scoreWord(entry, word);
+            if (wordScore == 0) {
+                everyWordHits = false;
+                break;
+            }
+            total += wordScore;
+        }
+        if (everyWordHits) kept.push_back({&entry, total});
+    }
+    // Names are valid composed UTF-8, so byte order is plain text order.
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        if (a.total != b.total) return a.total > b.total;
+        return a.entry->name < b.entry->name;
+    });
+    std::vector<UUID> ids;
+    for (std::size_t i = 0; i < std::min(limit, kept.size()); ++i) ids.push_back(kept[i].entry->id);
+    return ids;
+}
+
+std::vector<SearchIndex::Match> SearchIndex::matches(std::string_view term, const SearchFilter& filter, Date now,
+                                                     const Calendar& calendar) const {
+    const Word word(searchForm(term));
+    const std::optional<Date> cutoff = filter.cutoff(now, calendar);
+    std::vector<Match> hits;
+    for (const Entry& entry : entries_) {
+        if (!filter.passes(entry.info, cutoff)) continue;
+        const int wordScore = scoreWord(entry, word);
+        if (wordScore == 0) continue;
+        hits.push_back({entry.id, wordScore >= kNameScore ? MatchStrength::name : MatchStrength::contents});
+    }
+    return hits;
+}
+
+std::unordered_set<UUID> SearchIndex::matching(const SearchFilter& filter, Date now, const Calendar& calendar) const {
+    const std::optional<Date> cutoff = filter.cutoff(now, calendar);
+    std::unordered_set<UUID> ids;
+    for (const Entry& entry : entries_) {
+        if (filter.passes(entry.info, cutoff)) ids.insert(entry.id);
+    }
+    return ids;
+}
+
+std::vector<std::string> SearchIndex::allTags() const {
+    std::vector<std::pair<std::string, const std::string*>> tags;  // composed form, tag as written
+    for (const Entry& entry : entries_) {
+        for (const std::string& tag : entry.info.tags) tags.emplace_back(canonicalComposition(tag), &tag);
+    }
+    std::stable_sort(tags.begin(), tags.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto end = std::unique(tags.begin(), tags.end(), [](const auto& a, const auto& b) { return a.first == b.first; });
+    std::vector<std::string> result;
+    for (auto it = tags.begin(); it != end; ++it) result.push_back(*it->second);
+    return result;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "Foundation/UUID.h"
+
+namespace tesselwick {
+
+// Unit-length meaning and feature vectors by card id, searched by cosine
+// similarity. Vectors of different lengths sit side by side and are never compared.
+class SemanticIndex {
+public:
+    struct Result {
+        UUID id;
+        float score;
+        friend bool operator==(const Result&, const Result&) = default;
+    };
+
+    using Vectors = std::unordered_map<UUID, std::vector<float>>;
+
+    bool contains(const UUID& id) const { return features_.contains(id); }
+    // The number of cards with a feature vector.
+    std::size_t count() const { return features_.size(); }
+    const Vectors& features() const { return features_; }
+
+    // Stores both vectors normalized; an absent meaning removes the card's meaning vector.
+    void set(const UUID& id, const std::optional<std::vector<float>>& meaning, std::span<const float> features);
+    void remove(const UUID& id);
+
+    // Cards closest in meaning to `query`: only when the best score reaches
+    // `floor`, then the leading run at or above max(floor, relative × best).
+    std::vector<Result> search(std::span<const float> query, std::size_t limit, float floor, float relative) const;
+    // Cards whose feature vectors score at least `floor` against the card's own, the card excluded.
+    std::vector<Result> similar(const UUID& id, std::size_t limit, float floor) const;
+
+private:
+    Vectors meaning_;
+    Vectors features_;
+};
+
+}  // namespace tesselwick

@@ -1,0 +1,52 @@
+#include <mutex>
+#include <string_view>
+
+#include "VarnelCore/LocalProcess.h"
+#include "VarnelCore/VarnelText.h"
+
+namespace varnel::LocalProcess {
+namespace {
+
+std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) pieces.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+// The names listed after the "------" line of `ffmpeg -encoders`.
+std::set<std::string> parseEncoderList(std::string_view output) {
+    std::set<std::string> names;
+    bool listing = false;
+    for (std::string_view line : nonEmptyPieces(output, '\n')) {
+        if (!listing) {
+            listing = strings::trimmedBlanks(line) == "------";
+            continue;
+        }
+        auto words = nonEmptyPieces(line, ' ');
+        if (words.size() >= 2) names.emplace(words[1]);
+    }
+    return names;
+}
+
+}  // namespace
+
+std::set<std::string> encoders(const std::filesystem::path& ffmpeg) {
+    static std::mutex encoderLock;
+    static std::map<std::filesystem::path, std::set<std::string>> encoderCache;
+    // Held through the child too, so racing callers ask ffmpeg only once.
+    std::lock_guard guard(encoderLock);
+    if (auto cached = encoderCache.find(ffmpeg); cached != encoderCache.end()) return cached->second;
+    JobControl ownControl;  // the job's Stop must not reach this query
+    std::string output = run(ffmpeg, {"-hide_banner", "-encoders"}, std::nullopt, ownControl);
+    auto names = parseEncoderList(output);
+    encoderCache.emplace(ffmpeg, names);
+    return names;
+}
+
+}  // namespace varnel::LocalProcess

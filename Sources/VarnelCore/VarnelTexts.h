@@ -1,0 +1,38 @@
+#pragma once
+
+// Every user-facing sentence of the conversion library, in one place so that
+// tests and views share them.
+namespace varnel::texts {
+
+inline constexpr const char* kImageSize =
+    "Choose image dimensions up to 32,768 pixels per side and 80 megapixels total.";
+inline constexpr const char* kPagesPrefix = "Choose pages between 1 and ";
+inline constexpr const char* kPagesSuffix = ", such as 1, 3-5.";
+inline constexpr const char* kUnsafeArchivePath = "The archive contains an unsafe file path.";
+inline constexpr const char* kEmptyArchivePath = "The archive contains an empty file path.";
+
+inline constexpr const char* kCropOutside = "The crop must stay inside the image.";
+inline constexpr const char* kCropTooSmall = "The crop is too small.";
+
+inline constexpr const char* kCancelled = "The operation was cancelled.";
+inline constexpr const char* kLocalEngineFailed = "The local engine could not process this file.";
+
+inline constexpr const char* kReaderNotStarted = "The archive reader could not start.";
+inline constexpr const char* kArchiveNotProcessed = "This archive could not be processed.";
+inline constexpr const char* kArchiveEmpty = "The archive is empty.";
+inline constexpr const char* kTooManyEntries = "Archives are limited to 10,000 entries.";
+inline constexpr const char* kLinksRefused = "Archives containing symbolic or hard links are not extracted.";
+inline constexpr const char* kSpecialFile = "This archive contains a special file that cannot be extracted.";
+inline constexpr const char* kEntryTooLarge = "An archive entry exceeds the 2 GB limit.";
+inline constexpr const char* kUnpackedTooLarge = "Unpacked archives are limited to 2 GB.";
+inline constexpr const char* kExpandsTooMuch = "This archive expands too much to be extracted safely.";
+inline constexpr const char* kDuplicatePaths = "This archive contains duplicate file paths.";
+inline constexpr const char* kFolderUnreadable = "This folder cannot be read.";
+inline constexpr const char* kFolderHasLinks = "Folders containing symbolic links cannot be archived.";
+inline constexpr const char* kCreationLimit = "Archive creation is limited to 2 GB and 10,000 files.";
+inline constexpr const char* kNothingToArchive = "The folder has no files to archive.";
+inline constexpr const char* kWriterNotStarted = "The archive writer could not start.";
+inline constexpr const char* kGzipOneFile = "GZIP contains one file. Choose ZIP or TAR.GZ for a folder.";
+inline constexpr const char* kOutsideFolder = "A file is outside the selected folder.";
+
+}  // namespace varnel::texts

@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include "Foundation/TextTrimming.h"
+
+namespace tesselwick {
+namespace {
+
+TEST(TextTrimming, DropsUnicodeWhiteSpaceAndLineBreaksAtBothEndsOnly) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {" \t\r\n", ""},
+        {"  Trip to Oslo \n", "Trip to Oslo"},
+        {"\u00A0\u3000Trip\u2028\u2029\u0085", "Trip"},
+        {"\u200BTrip\u200B", "\u200BTrip\u200B"},  // zero-width space is not white space
+        {"Trip\u00A0", "Trip"},
+        {"\xFF Trip \t", "\xFF Trip"},  // not UTF-8: ASCII blanks only
+        {" \xC3\xA9t\xC3\xA9 ", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trimmingWhitespaceAndNewlines(c.text), c.expected) << c.text;
+}
+
+}  // namespace
+}  // namespace tesselwick

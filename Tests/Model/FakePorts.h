@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Model/CanvasPort.h"
+#include "Model/Dialogs.h"
+#include "Model/SystemLog.h"
+
+namespace tesselwick::testing {
+
+// Records every canvas call as a line: "itemsChanged 3", "selectionChanged",
+// "animateNextChange 0.6"…
+class FakeCanvas final : public CanvasPort {
+public:
+    std::vector<std::string> calls;
+    std::vector<IDSet> changedIDs;
+
+    void itemsChanged(const IDSet& ids) override {
+        calls.push_back("itemsChanged " + std::to_string(ids.size()));
+        changedIDs.push_back(ids);
+    }
+    void selectionChanged() override { calls.push_back("selectionChanged"); }
+    void animateNextChange(double duration) override {
+        char text[48];
+        std::snprintf(text, sizeof text, "animateNextChange %g", duration);
+        calls.push_back(text);
+    }
+    void highlightChanged() override { calls.push_back("highlightChanged"); }
+    void refreshFileInfo() override { calls.push_back("refreshFileInfo"); }
+    void zoomToFit(bool animated) override { calls.push_back(animated ? "zoomToFit animated" : "zoomToFit"); }
+};
+
+class FakeDialogs final : public Dialogs {
+public:
+    struct Alert {
+        std::string message;
+        std::string informative;
+        friend bool operator==(const Alert&, const Alert&) = default;
+    };
+    std::vector<Alert> alerts;
+
+    void alert(const std::string& message, const std::string& informative) override {
+        alerts.push_back({message, informative});
+    }
+};
+
+// Each line as "category: line".
+class FakeSystemLog final : public SystemLog {
+public:
+    std::vector<std::string> lines;
+
+    void write(std::string_view category, std::string_view line) override {
+        lines.push_back(std::string(category) + ": " + std::string(line));
+    }
+};
+
+}  // namespace tesselwick::testing

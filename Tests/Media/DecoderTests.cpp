@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
+
+#include <vips/vips.h>
 
 #include "Files/FixtureTree.h"
 #include "Media/MediaFixtures.h"
@@ -10,6 +13,7 @@
 #include "Platform/Media/PDFThumbnail.h"
 #include "Platform/Media/RegularFile.h"
 #include "Platform/Media/VideoDecoder.h"
+#include "Platform/Media/Vips.h"
 
 using namespace tesselwick;
 using namespace tesselwick::testing;
@@ -174,5 +178,50 @@ TEST(MediaLimitsTest, DeclaredPixelCap) {
                           {-5, -5, true},        {1, 1 << 28, false},  {INT64_MAX, 2, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(MediaLimits::declaresTooManyPixels(c.width, c.height), c.tooMany) << c.width << "×" << c.height;
+    }
+}
+
+namespace {
+
+// Saves a 300 × 150 image of `bands` bands in `format`, every band at `level`
+// (on the format's own scale), under `name`.
+std::string writeUniform(const FixtureTree& tree, const std::string& name, int bands, VipsBandFormat format,
+                         VipsInterpretation interpretation, double level) {
+    startVips();
+    VipsImage *black = nullptr, *lifted = nullptr, *cast = nullptr, *tagged = nullptr;
+    vips_black(&black, 300, 150, "bands", bands, nullptr);
+    vips_linear1(black, &lifted, 1, level, nullptr);
+    vips_cast(lifted, &cast, format, nullptr);
+    vips_copy(cast, &tagged, "interpretation", interpretation, nullptr);
+    const std::string path = tree.path(name);
+    const int saved = vips_image_write_to_file(tagged, path.c_str(), nullptr);
+    for (VipsImage* image : {black, lifted, cast, tagged}) g_object_unref(image);
+    if (saved != 0) throw std::runtime_error(vips_error_buffer());
+    return path;
+}
+
+}  // namespace
+
+TEST(ImageThumbnailTest, EveryLayoutComesOutAs8BitColourWithAlpha) {
+    FixtureTree tree;
+    struct Case {
+        std::string path;
+        std::uint32_t pixel;  // premultiplied 0xAARRGGBB
+    };
+    const Case cases[] = {
+        {writeUniform(tree, "grey.jpg", 1, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W, 128), 0xff808080},
+        {writeUniform(tree, "grey-alpha.png", 2, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_B_W, 255), 0xffffffff},
+        {writeUniform(tree, "deep.png", 3, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_RGB16, 65535), 0xffffffff},
+        {writeUniform(tree, "deep-alpha.png", 4, VIPS_FORMAT_USHORT, VIPS_INTERPRETATION_RGB16, 32768), 0x80404040},  // half grey, half covered
+        {writeUniform(tree, "plain.tif", 3, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB, 200), 0xffc8c8c8},
+        {writeUniform(tree, "web.webp", 3, VIPS_FORMAT_UCHAR, VIPS_INTERPRETATION_sRGB, 60), 0xff3c3c3c},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto image = MediaDecoders::thumbnail(c.path, 100);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), 100);
+        EXPECT_EQ(image->height(), 50);
+        EXPECT_TRUE(near(image->pixel(50, 25), c.pixel, 3)) << std::hex << image->pixel(50, 25);
     }
 }

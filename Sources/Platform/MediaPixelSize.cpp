@@ -1,6 +1,5 @@
 #include "Platform/MediaPixelSize.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,34 +7,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
 #include <vips/vips.h>
 
 #include "Files/FileInfo.h"
+#include "Platform/Media/RegularFile.h"
+#include "Platform/Media/Vips.h"
 #include "Platform/TypeIdentifiers.h"
 
 namespace tesselwick {
 
 namespace {
 
-void startVips() {
-    static std::once_flag once;
-    std::call_once(once, [] { VIPS_INIT("tesselwick"); });
-}
-
-// Opens without blocking (a FIFO named x.jpg must not stall a scan) and keeps
-// the descriptor only for a regular file.
-int openRegularFile(int directoryFD, const std::string& name, std::int64_t& length) {
-    int fd = openat(directoryFD, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
+// The length of an open regular file, for the capped source.
+std::int64_t fileLength(int fd) {
     struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    length = status.st_size;
-    return fd;
+    return fstat(fd, &status) == 0 ? status.st_size : 0;
 }
 
 // The file as libvips sees it. Reading stops within kMediaHeaderReadLimit
@@ -180,15 +167,14 @@ std::optional<Size> headerSize(int fd, std::int64_t length, const char* loader) 
 
 std::optional<Size> mediaPixelSize(int directoryFD, const std::string& name, bool isImage) {
     if (!isImage) return std::nullopt;
-    std::int64_t length = 0;
-    int fd = openRegularFile(directoryFD, name, length);
-    if (fd < 0) return std::nullopt;
+    RegularFile file = RegularFile::open(directoryFD, name);
+    if (!file.isOpen()) return std::nullopt;
+    const std::int64_t length = fileLength(file.fd());
     startVips();
     const char* loader = loaderForType(name);
-    if (!loader) loader = sniffedLoader(fd, length);
-    auto size = loader ? headerSize(fd, length, loader) : std::nullopt;
+    if (!loader) loader = sniffedLoader(file.fd(), length);
+    auto size = loader ? headerSize(file.fd(), length, loader) : std::nullopt;
     if (!size) vips_error_clear();
-    close(fd);
     return size;
 }
 

@@ -60,7 +60,8 @@ ImageFile ImageFile::probe(const std::filesystem::path& url) {
     file.width = declared.width();
     file.height = declared.height();
     FileRules::imageSize(file.width, file.height);
-    file.quarterTurn = vips_image_get_orientation_swap(declared.get_image());
+    file.bands = declared.bands();
+    file.orientation = vips_image_get_orientation(declared.get_image());
     return file;
 }
 

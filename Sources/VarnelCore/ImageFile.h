@@ -15,10 +15,12 @@ struct ImageFile {
     std::string loader;  // libvips' nickname, such as "jpegload"
     std::int64_t width = 0;   // as declared
     std::int64_t height = 0;
-    bool quarterTurn = false;  // the stored orientation swaps width and height
+    int bands = 0;        // as stored, before the conversion to sRGB
+    int orientation = 1;  // as stored; 1 is upright, 5 to 8 swap the sides
 
-    std::int64_t uprightWidth() const { return quarterTurn ? height : width; }
-    std::int64_t uprightHeight() const { return quarterTurn ? width : height; }
+    bool quarterTurn() const { return orientation >= 5; }
+    std::int64_t uprightWidth() const { return quarterTurn() ? height : width; }
+    std::int64_t uprightHeight() const { return quarterTurn() ? width : height; }
 
     // Throws "cannot be decoded" for any other loader (PDF, PostScript and
     // ImageMagick's wider decoders) and the size message for a large header.

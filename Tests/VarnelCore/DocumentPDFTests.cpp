@@ -213,5 +213,21 @@ TEST_F(DocumentPDFTest, ImagesCairoCannotHoldAndCancelledJobsLeaveNothing) {
     EXPECT_EQ(names(work / "doc-pages"), std::vector<std::string>{});
 }
 
+TEST_F(DocumentPDFTest, WritingIntoAMissingFolderFailsWithTheWritersMessages) {
+    auto small = saved(solid(4, 4, kRed), root / "small.png");
+    auto missing = root / "missing";
+    EXPECT_EQ(failure([&] { DocumentEngine::imagesPDF({small}, missing / "a.pdf", control); }), texts::kPDFNotSaved);
+    EXPECT_EQ(failure([&] { DocumentEngine::textPDF("x", missing / "b.pdf", control); }), texts::kPDFWriterNotStarted);
+    PDFDocument copy;
+    copy.append(DocumentEngine::pdf(numberedPDF(2)), 1);
+    EXPECT_EQ(copy.pageCount(), 1);
+    EXPECT_EQ(failure([&] { copy.write(missing / "c.pdf"); }), texts::kPDFNotSaved);
+    // The copy outlives the document it came from.
+    copy.write(work / "copy.pdf");
+    auto pages = popplerPages(work / "copy.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].text.find("Page 2 text"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace varnel

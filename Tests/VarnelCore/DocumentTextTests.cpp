@@ -53,8 +53,10 @@ TEST_F(DocumentTextTest, PlainTextIsLimitedTo10MBAndMustBeUTF8) {
     EXPECT_THROW(DocumentEngine::text(root / "absent.txt"), std::filesystem::filesystem_error);
 }
 
-TEST_F(DocumentTextTest, AnEmptyTextGivesOneBlankA4Page) {
-    DocumentEngine::textPDF("", work / "empty.pdf", control);
+TEST_F(DocumentTextTest, AnEmptyTextFileGivesOneBlankA4Page) {
+    ConversionOptions options;
+    options.format = "pdf";
+    DocumentEngine::convert(file("empty.txt", ""), options, work, control);
     auto pages = popplerPages(work / "empty.pdf");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_DOUBLE_EQ(pages[0].width, 595);

@@ -11,7 +11,7 @@
 namespace varnel {
 
 std::string readFileBytes(const std::filesystem::path& path, std::size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) throwFileError(errno, path);
     std::string bytes;
     char buffer[65536];

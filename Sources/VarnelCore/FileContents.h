@@ -7,7 +7,9 @@
 
 namespace varnel {
 
-// The bytes of a file, at most `limit` of them; failures are the platform's errors.
+// The bytes of a file, at most `limit` of them; failures are the platform's
+// errors. Opened without blocking, so a pipe without a writer reads as empty
+// instead of stalling the job.
 std::string readFileBytes(const std::filesystem::path& path,
                           std::size_t limit = std::numeric_limits<std::size_t>::max());
 

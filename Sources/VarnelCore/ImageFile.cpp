@@ -54,6 +54,9 @@ ImageFile ImageFile::probe(const std::filesystem::path& url) {
     vipsimages::start();
     ImageFile file;
     file.path = std::filesystem::absolute(url);
+    // A pipe or device would stall the loader on its first read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file.path, error)) notDecoded();
     file.loader = loaderNickname(file.path);
     if (!isAllowed(file.loader, file.path)) notDecoded();
     vips::VImage declared = file.header();

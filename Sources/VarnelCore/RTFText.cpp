@@ -26,7 +26,7 @@ constexpr int kEnd = -1;
 class ByteReader {
 public:
     explicit ByteReader(const std::filesystem::path& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
         if (fd_ < 0) throwFileError(errno, path);
     }
     ~ByteReader() { ::close(fd_); }

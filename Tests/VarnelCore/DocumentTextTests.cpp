@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 #include "ImageFixtures.h"
@@ -51,6 +53,11 @@ TEST_F(DocumentTextTest, PlainTextIsLimitedTo10MBAndMustBeUTF8) {
     EXPECT_EQ(textFailure(root / "latin1.txt"), texts::kTextNotUTF8);
     EXPECT_EQ(DocumentEngine::text(root / "notes.md"), "# Title\n\n*not* interpreted\n");
     EXPECT_THROW(DocumentEngine::text(root / "absent.txt"), std::filesystem::filesystem_error);
+    // A pipe without a writer must not stall the job.
+    ASSERT_EQ(::mkfifo((root / "pipe.txt").c_str(), 0600), 0);
+    EXPECT_EQ(DocumentEngine::text(root / "pipe.txt"), "");
+    ASSERT_EQ(::mkfifo((root / "pipe.rtf").c_str(), 0600), 0);
+    EXPECT_EQ(textFailure(root / "pipe.rtf"), texts::kRTFUnreadable);
 }
 
 TEST_F(DocumentTextTest, AnEmptyTextFileGivesOneBlankA4Page) {

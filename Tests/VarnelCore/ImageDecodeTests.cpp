@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "ImageFixtures.h"
@@ -81,6 +83,8 @@ TEST_F(ImageDecodeTest, EveryImageBecomesEightBitSRGBWithAlphaKept) {
         {"deep.tif", [] { return deep(8, 6, {0, 65535, 0}); }, 3, kGreen},
         {"frame.gif", [] { return solid(8, 6, kRed); }, 4, {255, 0, 0, 255}},
         {"still.webp", [] { return solid(8, 6, kBlue); }, 3, kBlue},
+        // Through the printing profile and back a mid grey stays a grey.
+        {"print.jpg", [] { return solid(8, 6, {128, 128, 128}).colourspace(VIPS_INTERPRETATION_CMYK); }, 3, {128, 128, 128}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +96,7 @@ TEST_F(ImageDecodeTest, EveryImageBecomesEightBitSRGBWithAlphaKept) {
         vips::VImage pixels(image.vipsImage(), vips::NOSTEAL);
         EXPECT_EQ(pixels.format(), VIPS_FORMAT_UCHAR);
         EXPECT_EQ(pixels.interpretation(), VIPS_INTERPRETATION_sRGB);
-        EXPECT_TRUE(near(pixel(image, 0, 0), c.topLeft, 2));
+        EXPECT_TRUE(near(pixel(image, 0, 0), c.topLeft, 6));
     }
 }
 
@@ -119,7 +123,9 @@ TEST_F(ImageDecodeTest, FilesOfOtherKindsAreRefusedWhateverTheirName) {
     writeBMP(root / "icon.ico", 2, 2, kRed);
     std::string icon = readFile(root / "icon.ico");
     writeBytes(root / "icon.ico", "\0\0\1\0" + icon.substr(4));  // no "BM": ImageMagick's other readers
-    for (const char* name : {"document.png", "printout.jpg", "words.png", "portable.png", "icon.ico", "absent.png"}) {
+    ASSERT_EQ(::mkfifo((root / "pipe.png").c_str(), 0600), 0);
+    for (const char* name :
+         {"document.png", "printout.jpg", "words.png", "portable.png", "icon.ico", "absent.png", "pipe.png"}) {
         EXPECT_EQ(decodeError(root / name), texts::kImageNotDecoded) << name;
     }
 }

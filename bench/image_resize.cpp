@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <vips/vips8>
+#include <vips/vips.h>
 
 #include "VarnelCore/ImageEngine.h"
 #include "VarnelCore/LocalProcess.h"
@@ -22,24 +22,48 @@ using Clock = std::chrono::steady_clock;
 constexpr int kImages = 200;
 constexpr int kVariants = 4;
 
+// Owns one libvips image of the C API.
+class Picture {
+public:
+    Picture() = default;
+    ~Picture() {
+        if (image) g_object_unref(image);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    VipsImage* image = nullptr;
+};
+
+void check(int result) {
+    if (result != 0) throw std::runtime_error(vips_error_buffer());
+}
+
 // Smooth colour gradients under blurred noise, so the JPEG codec works about
 // as hard as on a photograph.
-vips::VImage photoLike(int seed) {
-    vips::VImage xy = vips::VImage::xyz(3000, 2000);
-    vips::VImage red = xy[0] * (255.0 / 3000);
-    vips::VImage green = xy[1] * (255.0 / 2000);
-    vips::VImage blue = (xy[0] + xy[1] * (seed + 1)) % 255;
-    vips::VImage noise = vips::VImage::gaussnoise(3000, 2000, vips::VImage::option()->set("sigma", 40.0)->set("mean", 0.0))
-                             .gaussblur(1.5);
-    vips::VImage image = red.bandjoin(green).bandjoin(blue) + noise;
-    return image.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+void writePhotoLike(int seed, const std::filesystem::path& path) {
+    Picture xy, x, y, red, green, mixed, blue, noise, blurred, colour, sum, bytes;
+    check(vips_xyz(&xy.image, 3000, 2000, nullptr));
+    check(vips_extract_band(xy.image, &x.image, 0, nullptr));
+    check(vips_extract_band(xy.image, &y.image, 1, nullptr));
+    check(vips_linear1(x.image, &red.image, 255.0 / 3000, 0, nullptr));
+    check(vips_linear1(y.image, &green.image, 255.0 / 2000, 0, nullptr));
+    check(vips_linear1(y.image, &mixed.image, 0.05 * (seed + 1), 40.0 * seed, nullptr));
+    check(vips_add(mixed.image, red.image, &blue.image, nullptr));
+    VipsImage* bands[] = {red.image, green.image, blue.image};
+    check(vips_bandjoin(bands, &colour.image, 3, nullptr));
+    check(vips_gaussnoise(&noise.image, 3000, 2000, "sigma", 40.0, "mean", 0.0, nullptr));
+    check(vips_gaussblur(noise.image, &blurred.image, 1.5, nullptr));
+    check(vips_add(colour.image, blurred.image, &sum.image, nullptr));
+    check(vips_cast(sum.image, &bytes.image, VIPS_FORMAT_UCHAR, nullptr));
+    bytes.image->Type = VIPS_INTERPRETATION_sRGB;
+    check(vips_jpegsave(bytes.image, path.c_str(), "Q", 88, nullptr));
 }
 
 std::vector<std::filesystem::path> makeImages(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> variants;
     for (int v = 0; v < kVariants; ++v) {
         variants.push_back(folder / ("variant-" + std::to_string(v) + ".jpg"));
-        photoLike(v).jpegsave(variants.back().c_str(), vips::VImage::option()->set("Q", 88));
+        writePhotoLike(v, variants.back());
     }
     std::vector<std::filesystem::path> images;
     for (int i = 0; i < kImages; ++i) {

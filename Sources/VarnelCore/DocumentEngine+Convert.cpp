@@ -51,7 +51,7 @@ std::filesystem::path rewrite(const PDFDocument& document, const std::vector<std
         job.control.check();
         copy.append(document, index);
     }
-    std::filesystem::path output = job.work / (job.stem + "-" + std::string(text(job.options.tool)) + ".pdf");
+    std::filesystem::path output = job.work / (job.stem + "-" + std::string(varnel::text(job.options.tool)) + ".pdf");
     copy.write(output);
     return output;
 }

@@ -90,7 +90,8 @@ vips::VImage ImageFile::load() const {
 
 vips::VImage ImageFile::reduced(std::int64_t width, std::int64_t height) const {
     try {
-        // The file is loaded again by the same loader, shrinking on load.
+        // libvips picks the loader again from the same bytes that passed the
+        // allow-list, and shrinks while decoding where the format allows.
         vips::VImage image = vips::VImage::thumbnail(
             path.c_str(), static_cast<int>(width),
             vips::VImage::option()->set("height", static_cast<int>(height))->set("size", VIPS_SIZE_FORCE));

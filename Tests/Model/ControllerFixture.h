@@ -45,7 +45,13 @@ public:
     }
 
     ControllerServices services() const {
-        return ControllerServices{loop, workers, dialogs, log, Calendar("America/New_York", "en_US")};
+        ControllerServices services;
+        services.loop = loop;
+        services.workers = workers;
+        services.dialogs = dialogs;
+        services.log = log;
+        services.calendar = Calendar("America/New_York", "en_US");
+        return services;
     }
 
     // Stores the record with these items, then forgets those writes.
@@ -55,11 +61,16 @@ public:
         clearWrites();
     }
 
+    // Opening writes the record (and deletes an empty Inbox); those writes
+    // are kept in openingWrites and cleared, so tests count what follows.
     std::shared_ptr<BoardController> openBoard(bool withCanvas = true) {
         auto controller = BoardController::make(record, store, services());
         if (withCanvas) controller->setCanvas(canvas);
+        openingWrites = writes();
+        clearWrites();
         return controller;
     }
+    std::vector<std::string> openingWrites;
 
     // The writes since the last clear, in order: "board", "item <n>",
     // "delete <n>", "snapshot <label>" (items by their fixture number when they have one).

@@ -244,6 +244,8 @@ void BoardController::setNewFileHandling(NewFileHandling handling) {
 
 void BoardController::rebuildSearchIndexSoon() {}
 
-void BoardController::sortInbox(bool) {}
+void BoardController::sortInbox(bool automatic) {
+    if (automatic) ++automaticInboxSorts_;
+}
 
 }  // namespace tesselwick

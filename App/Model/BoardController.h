@@ -162,6 +162,9 @@ public:
     const std::map<UUID, std::string>& resolvedSourceURLs() const { return resolvedSourceURLs_; }
     const std::map<UUID, RescanTicket>& rescanTasks() const { return rescanTasks_; }
     const FolderWatcher* watcher() const { return watcher_.get(); }
+    // How often new files asked for an automatic Inbox sort; the sort itself
+    // comes with Inbox sorting.
+    std::int64_t automaticInboxSortRequests() const { return automaticInboxSorts_; }
 
     // --- Applying scans and card sizes ---
     // The size the card's file calls for; none for a card that is not a file,
@@ -238,6 +241,7 @@ private:
     Debouncer saveTask_;
     std::map<UUID, RescanTicket> rescanTasks_;
     std::optional<UUID> scanStatusFolder_;
+    std::int64_t automaticInboxSorts_ = 0;
     std::shared_ptr<TaskToken> organizeTask_;
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
     bool savesSuspended_ = false;

@@ -27,6 +27,10 @@ public:
     std::shared_ptr<FakeSystemLog> log = std::make_shared<FakeSystemLog>();
     std::shared_ptr<BoardStore> store{open()};
     BoardRecord record = board("Board");
+    // Source-folder services; empty unless a test sets them.
+    std::shared_ptr<SecurityScope> securityScope;
+    std::shared_ptr<const FileInfoReader> fileInfoReader;
+    FolderEventsFactory folderEvents;
 
     ControllerFixture() {
         SQLiteDatabase db(path);
@@ -51,6 +55,9 @@ public:
         services.dialogs = dialogs;
         services.log = log;
         services.calendar = Calendar("America/New_York", "en_US");
+        services.securityScope = securityScope;
+        services.fileInfoReader = fileInfoReader;
+        services.folderEvents = folderEvents;
         return services;
     }
 

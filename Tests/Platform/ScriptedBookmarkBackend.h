@@ -31,7 +31,9 @@ public:
     std::optional<Resolution> resolve(const std::string& bookmark) override {
         if (broken.contains(bookmark) || !bookmark.starts_with("bm:")) return std::nullopt;
         auto moved = movedTo.find(bookmark);
-        return Resolution{moved != movedTo.end() ? moved->second : bookmark.substr(3), stale.contains(bookmark)};
+        std::string path = moved != movedTo.end() ? moved->second : bookmark.substr(3);
+        while (path.size() > 1 && path.back() == '/') path.pop_back();  // as a resolved location reads
+        return Resolution{path, stale.contains(bookmark)};
     }
     bool startAccess(const std::string& path) override {
         calls.push_back("start " + path);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "AI/AISortingSettings.h"
@@ -76,7 +77,7 @@ public:
     std::shared_ptr<CanvasPort> canvas() const { return canvas_.lock(); }
 
     const IDSet& knownGroups() const { return knownGroups_; }
-    const std::map<std::string, FileInfo>& infoByPath() const { return infoByPath_; }
+    const std::unordered_map<std::string, FileInfo>& infoByPath() const { return infoByPath_; }
     const std::optional<IDSet>& highlight() const { return highlight_; }
     const std::shared_ptr<CancelFlag>& cancelFlag() const { return cancelFlag_; }
     const std::shared_ptr<CancelFlag>& semanticFlag() const { return semanticFlag_; }
@@ -234,7 +235,7 @@ private:
     IDSet selection_;
     IDSet scopeMembers_;
     IDSet knownGroups_;
-    std::map<std::string, FileInfo> infoByPath_;
+    std::unordered_map<std::string, FileInfo> infoByPath_;
     std::optional<IDSet> highlight_;
     std::weak_ptr<CanvasPort> canvas_;
     std::unique_ptr<FolderWatcher> watcher_;

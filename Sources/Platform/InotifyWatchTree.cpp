@@ -53,6 +53,15 @@ std::vector<std::string> subfolderNames(const std::string& path, bool isRoot) {
     return names;
 }
 
+// Where the file system keeps a folder's link count at 2 plus its subfolders
+// (ext4, xfs, tmpfs), 2 means there is nothing to list. Asked after the
+// folder's watch is in place, so a subfolder made meanwhile is either counted
+// here or reported by the watch.
+bool mayHoldFolders(const std::string& path) {
+    struct stat status;
+    return lstat(path.c_str(), &status) != 0 || status.st_nlink != 2;
+}
+
 }  // namespace
 
 InotifyWatchTree::InotifyWatchTree(int inotifyFD, AddWatch addWatch)
@@ -70,7 +79,7 @@ void InotifyWatchTree::addTree(const std::string& top, bool isRoot, const std::f
         if (limitReached_ || (isStopped && isStopped())) return;
         auto [path, root] = std::move(stack.back());
         stack.pop_back();
-        if (!addWatch(path, root)) continue;
+        if (!addWatch(path, root) || (!root && !mayHoldFolders(path))) continue;
         for (const std::string& name : subfolderNames(path, root)) stack.emplace_back(childPath(path, name), false);
     }
 }

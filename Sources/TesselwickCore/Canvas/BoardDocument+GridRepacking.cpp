@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 
 #include "Canvas/BoardDocument.h"
 #include "Foundation/Numeric.h"
@@ -29,8 +28,8 @@ bool shrunkIntersects(const Rect& frame, const Rect& other) {
 // area with the other; touching or hairline overlaps do not count.
 bool overlaps(const Rect& a, const Rect& b) { return shrunkIntersects(a, b) || shrunkIntersects(b, a); }
 
-// Whether any two of the frames overlap. Frames are put in the cells of a
-// coarse grid they cover and compared only with frames sharing a cell (two
+// Whether any two of the frames overlap. Frames are listed under the cells of
+// a coarse grid they cover and compared only with frames sharing a cell (two
 // frames that share area share a cell), so a grid of cards costs a few
 // comparisons per card however wide it is.
 bool anyOverlap(std::vector<Rect> frames) {
@@ -47,7 +46,8 @@ bool anyOverlap(std::vector<Rect> frames) {
         std::int64_t x0, x1, y0, y1;
     };
     auto cell = [](double value) { return static_cast<std::int64_t>(clampToInt(std::floor(value / kCell))); };
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> cellEntries;  // (cell, frame index)
+    cellEntries.reserve(frames.size() * 2);
     std::vector<Rect> bucketed;
     bucketed.reserve(frames.size());
     for (const Rect& given : frames) {
@@ -61,13 +61,20 @@ bool anyOverlap(std::vector<Rect> frames) {
         bucketed.push_back(given);
         for (std::int64_t x = range.x0; x <= range.x1; ++x) {
             for (std::int64_t y = range.y0; y <= range.y1; ++y) {
-                auto& members = cells[(static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-                                      static_cast<std::uint32_t>(y)];
-                for (std::uint32_t other : members)
-                    if (overlaps(bucketed[other], given)) return true;
-                members.push_back(index);
+                const auto key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                                 static_cast<std::uint32_t>(y);
+                cellEntries.emplace_back(key, index);
             }
         }
+    }
+    std::sort(cellEntries.begin(), cellEntries.end());
+    for (std::size_t start = 0; start < cellEntries.size();) {
+        std::size_t end = start + 1;
+        while (end < cellEntries.size() && cellEntries[end].first == cellEntries[start].first) ++end;
+        for (std::size_t i = start; i < end; ++i)
+            for (std::size_t j = i + 1; j < end; ++j)
+                if (overlaps(bucketed[cellEntries[i].second], bucketed[cellEntries[j].second])) return true;
+        start = end;
     }
     for (std::size_t i = 0; i < unbucketed.size(); ++i) {
         for (std::size_t j = i + 1; j < unbucketed.size(); ++j)
@@ -190,12 +197,23 @@ int BoardDocument::gridColumns(double width, const UUID& id) const {
 bool BoardDocument::tidyGridRegions() {
     std::vector<UUID> untidy;  // in id order, as the children table is
     for (const auto& [parentID, childIDs] : childrenByParent_) {
-        if (childIDs.size() < 2 || !isGridRegion(parentID)) continue;
+        if (childIDs.size() < 2) continue;
+        // isGridRegion and the frames in one pass over the children.
+        const CanvasItem* region = find(parentID);
+        if (!region || region->kind != ItemKind::region || region->isCollapsed) continue;
         std::vector<Rect> frames;
         frames.reserve(childIDs.size());
-        for (const UUID& child : childIDs)
-            if (const CanvasItem* item = find(child)) frames.push_back(item->frame);
-        if (anyOverlap(std::move(frames))) untidy.push_back(parentID);
+        bool grid = true;
+        for (const UUID& child : childIDs) {
+            const CanvasItem* item = find(child);
+            if (!item) continue;
+            if (!fitsGrid(*item)) {
+                grid = false;
+                break;
+            }
+            frames.push_back(item->frame);
+        }
+        if (grid && anyOverlap(std::move(frames))) untidy.push_back(parentID);
     }
     if (untidy.empty()) return false;
     const Edit edit = perform("Tidy", false, [&](Transaction& transaction) {

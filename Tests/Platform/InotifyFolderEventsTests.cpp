@@ -65,14 +65,14 @@ protected:
 TEST_F(InotifyFolderEventsTest, ReportsFileChangesNewFoldersAndDeepChangesUnderTheRootText) {
     tree.folder("root/a/b");
     tree.symlink(tree.path("root"), "root/a/loop");  // never followed
+    const std::string existing = tree.file("root/existing.txt");
     auto events = watch({tree.path("root")});
 
-    const std::string file = tree.path("root/new.txt");
     tree.file("root/new.txt");
-    expectReported(file);
-    std::ofstream(file, std::ios::app) << "more";
-    expectReported(file);
-    std::filesystem::rename(file, tree.path("root/renamed.txt"));
+    expectReported(tree.path("root/new.txt"));
+    std::ofstream(existing, std::ios::app) << "more";  // its only events are this write's
+    expectReported(existing);
+    std::filesystem::rename(existing, tree.path("root/renamed.txt"));
     expectReported(tree.path("root/renamed.txt"));
     std::filesystem::remove(tree.path("root/renamed.txt"));
     expectReported(tree.path("root/renamed.txt"));

@@ -210,6 +210,15 @@ TEST_F(BoardControllerScans, ACardWithoutCachedInformationKeepsItsSize) {
     const UUID wide = card(*controller, "Photos/wide.png")->id;
     const auto sizes = controller->cardSizes({id(1), wide, UUID::random(), id(2), id(1)});
     EXPECT_EQ(sizes, (std::map<UUID, Size>{{id(1), {300, 300}}, {wide, {200, 112}}, {id(2), {200, 100}}}));
+
+    // info looks the path up whatever the item's kind.
+    CanvasItem asNote = *card(*controller, "Photos/wide.png");
+    asNote.kind = ItemKind::note;
+    ASSERT_TRUE(controller->info(asNote));
+    EXPECT_EQ(controller->info(asNote)->pixelSize, (Size{4000, 1000}));
+    asNote.path.reset();
+    EXPECT_EQ(controller->info(asNote), std::nullopt);
+    EXPECT_EQ(controller->info(*controller->document().find(id(1))), std::nullopt);
 }
 
 TEST_F(BoardControllerScans, ALooseCardInsideTheFolderKeepsItsCachedEntryThroughRescans) {

@@ -25,10 +25,10 @@ public:
     mutable std::atomic<int> reads{0};
 
     std::optional<FileInfo> readEntry(int directoryFD, const std::string& name,
-                                      const std::string& path) const override {
+                                      std::string path) const override {
         ++reads;
         if (onRead) onRead();
-        auto info = local_.readEntry(directoryFD, name, path);
+        auto info = local_.readEntry(directoryFD, name, std::move(path));
         if (auto size = pixelSizes.find(name); info && size != pixelSizes.end()) {
             info->category = FileCategory::image;
             info->pixelSize = size->second;

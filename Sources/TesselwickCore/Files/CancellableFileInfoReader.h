@@ -16,9 +16,9 @@ public:
         : reader_(reader), isCancelled_(std::move(isCancelled)) {}
 
     std::optional<FileInfo> readEntry(int directoryFD, const std::string& name,
-                                      const std::string& path) const override {
+                                      std::string path) const override {
         if (isCancelled_()) return std::nullopt;
-        return reader_.readEntry(directoryFD, name, path);
+        return reader_.readEntry(directoryFD, name, std::move(path));
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "Canvas/CanvasItem.h"
-#include "Canvas/JSONObjectReader.h"
-#include "Canvas/StoredJSON.h"
+#include "Foundation/JSONObjectReader.h"
+#include "Foundation/StoredJSON.h"
 #include "Foundation/Base64.h"
 
 namespace tesselwick {

@@ -79,6 +79,4 @@ CanvasItem CanvasItem::fromJSON(const JSONValue& value) {
     return item;
 }
 
-std::string CanvasItem::encodedJSON() const { return json().encodedOrThrow(); }
-
 }  // namespace tesselwick

@@ -2,27 +2,30 @@
 
 namespace tesselwick {
 
-namespace {
-
 using Value = SQLiteDatabase::Value;
 
-std::optional<CanvasItem> decodeItem(const Value& data) {
-    const std::string* bytes = data.asBlob();
-    if (!bytes) return std::nullopt;
-    try {
-        return CanvasItem::fromJSON(JSONValue::decode(*bytes, JSONValue::TextBytes::keepRaw));
-    } catch (const JSONDecodeError&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
-
 std::vector<CanvasItem> BoardStore::items(const UUID& board) {
+    const std::vector<Value> parameters{Value::text(board.text())};
     std::vector<CanvasItem> items;
-    for (const SQLiteDatabase::Row& row : db_.query("SELECT data FROM items WHERE board_id = ?", {Value::text(board.text())})) {
-        if (std::optional<CanvasItem> item = decodeItem(row.at(0))) items.push_back(std::move(*item));
+    // Counted first (on the index alone), so that thousands of items are not
+    // moved again and again as the list grows.
+    if (std::optional<std::int64_t> count = db_.query("SELECT count(*) FROM items WHERE board_id = ?", parameters)
+                                                .at(0)
+                                                .at(0)
+                                                .asInteger()) {
+        items.reserve(static_cast<std::size_t>(*count));
     }
+    // Rows are read in place: a board of thousands of cards is read without a copy of its blobs.
+    db_.forEachRow("SELECT data FROM items WHERE board_id = ?", parameters,
+                   [&](const SQLiteDatabase::RowView& row) {
+                       std::optional<std::string_view> bytes = row.blob(0);
+                       if (!bytes) return;
+                       try {
+                           items.push_back(CanvasItem::fromStoredJSON(*bytes));
+                       } catch (const JSONDecodeError&) {
+                           // An unreadable row is skipped; the rest of the board still loads.
+                       }
+                   });
     return items;
 }
 

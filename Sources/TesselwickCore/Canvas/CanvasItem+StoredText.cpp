@@ -1,6 +1,7 @@
 // The stored text of an item, written and read without a JSONValue tree: a
 // board of thousands of cards is saved and loaded through here. json() and
 // fromJSON() stay the reference; the tests hold both paths to the same bytes.
+#include <array>
 #include <cstdint>
 
 #include "Canvas/CanvasItem.h"
@@ -12,9 +13,15 @@ namespace tesselwick {
 
 namespace {
 
+// The stored keys in ascending order, the order in which the writer puts them.
 enum class Field : std::uint8_t {
     bookmark, color, excludesAISorting, expandedSize, fileID, frame, fromID, id, isCollapsed, isGenerated,
     kind, parentID, path, role, sourceID, subtitle, text, toID, z,
+};
+
+constexpr std::array<std::string_view, 19> kKeys{
+    "bookmark", "color", "excludesAISorting", "expandedSize", "fileID", "frame", "fromID", "id", "isCollapsed",
+    "isGenerated", "kind", "parentID", "path", "role", "sourceID", "subtitle", "text", "toID", "z",
 };
 
 constexpr std::uint32_t bit(Field field) { return 1u << static_cast<unsigned>(field); }
@@ -22,42 +29,6 @@ constexpr std::uint32_t bit(Field field) { return 1u << static_cast<unsigned>(fi
 constexpr std::uint32_t kRequired =
     bit(Field::id) | bit(Field::kind) | bit(Field::frame) | bit(Field::z) | bit(Field::isCollapsed) |
     bit(Field::isGenerated);
-
-std::optional<Field> fieldOf(std::string_view key) {
-    if (key.empty()) return std::nullopt;
-    auto is = [&](std::string_view name, Field field) -> std::optional<Field> {
-        if (key == name) return field;
-        return std::nullopt;
-    };
-    switch (key[0]) {
-        case 'b': return is("bookmark", Field::bookmark);
-        case 'c': return is("color", Field::color);
-        case 'e':
-            if (auto field = is("expandedSize", Field::expandedSize)) return field;
-            return is("excludesAISorting", Field::excludesAISorting);
-        case 'f':
-            if (auto field = is("frame", Field::frame)) return field;
-            if (auto field = is("fileID", Field::fileID)) return field;
-            return is("fromID", Field::fromID);
-        case 'i':
-            if (auto field = is("id", Field::id)) return field;
-            if (auto field = is("isCollapsed", Field::isCollapsed)) return field;
-            return is("isGenerated", Field::isGenerated);
-        case 'k': return is("kind", Field::kind);
-        case 'p':
-            if (auto field = is("path", Field::path)) return field;
-            return is("parentID", Field::parentID);
-        case 'r': return is("role", Field::role);
-        case 's':
-            if (auto field = is("sourceID", Field::sourceID)) return field;
-            return is("subtitle", Field::subtitle);
-        case 't':
-            if (auto field = is("text", Field::text)) return field;
-            return is("toID", Field::toID);
-        case 'z': return is("z", Field::z);
-        default: return std::nullopt;
-    }
-}
 
 bool readUUID(CompactJSONReader& reader, UUID& out) {
     std::optional<std::string_view> text = reader.text();
@@ -67,8 +38,8 @@ bool readUUID(CompactJSONReader& reader, UUID& out) {
 }
 
 bool readNumber(CompactJSONReader& reader, double& out) {
-    std::optional<JSONNumber> number = reader.number();
-    if (number) out = number->value();
+    std::optional<double> number = reader.numberValue();
+    if (number) out = *number;
     return number.has_value();
 }
 
@@ -164,16 +135,21 @@ bool readField(CompactJSONReader& reader, Field field, CanvasItem& item) {
 }
 
 // Reads the item when the bytes are in the compact form our writer uses and
-// every value reads cleanly; false for anything else (unknown or repeated
-// keys, escapes, whitespace, errors), which the full reader then settles.
+// every value reads cleanly; false for anything else (unknown, repeated or
+// unordered keys, escapes, whitespace, errors), which the full reader then
+// settles. Keys come in ascending order, so each is looked for only after the
+// one before.
 bool quickRead(std::string_view bytes, CanvasItem& item) {
     CompactJSONReader reader(bytes);
     std::uint32_t seen = 0;
-    while (std::optional<std::string_view> key = reader.nextKey()) {
-        std::optional<Field> field = fieldOf(*key);
-        if (!field || (seen & bit(*field))) return false;
-        seen |= bit(*field);
-        if (!readField(reader, *field, item)) return false;
+    std::size_t next = 0;
+    while (reader.nextMember()) {
+        std::optional<std::size_t> index = reader.key(kKeys, next);
+        if (!index) return false;
+        next = *index + 1;
+        auto field = static_cast<Field>(*index);
+        seen |= bit(field);
+        if (!readField(reader, field, item)) return false;
     }
     return reader.finished() && (seen & kRequired) == kRequired;
 }

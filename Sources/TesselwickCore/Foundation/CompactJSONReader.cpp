@@ -47,13 +47,15 @@ std::size_t CompactJSONReader::plainTextLength(std::string_view rest) {
 
 std::optional<JSONNumber> CompactJSONReader::number() { return JSONText::readNumber(bytes_, position_); }
 
+std::optional<double> CompactJSONReader::numberValue() { return JSONText::readDouble(bytes_, position_); }
+
 std::optional<std::pair<double, double>> CompactJSONReader::numberPair() {
     if (!consume('[')) return std::nullopt;
-    std::optional<JSONNumber> first = number();
+    std::optional<double> first = numberValue();
     if (!first || !consume(',')) return std::nullopt;
-    std::optional<JSONNumber> second = number();
+    std::optional<double> second = numberValue();
     if (!second || !consume(']')) return std::nullopt;
-    return std::pair{first->value(), second->value()};
+    return std::pair{*first, *second};
 }
 
 std::optional<Rect> CompactJSONReader::rect() {

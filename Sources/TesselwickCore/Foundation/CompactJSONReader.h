@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "Foundation/JSONValue.h"
@@ -21,9 +22,14 @@ class CompactJSONReader {
 public:
     explicit CompactJSONReader(std::string_view bytes) : bytes_(bytes) {}
 
-    // The next member's key, or nothing at the end of the object or when the
-    // bytes leave the compact form; finished() tells the two apart.
-    std::optional<std::string_view> nextKey();
+    // Moves to the next member: true when one follows; false at the end of
+    // the object, or when the bytes leave the compact form (finished() tells
+    // the two apart).
+    bool nextMember();
+    // Reads the member's key when it is one of `keys` (in ascending byte
+    // order, none empty) at index `from` or later, and gives its index;
+    // nothing, reading nothing, for any other key.
+    std::optional<std::size_t> key(std::span<const std::string_view> keys, std::size_t from);
     // Whether the object's closing brace was the last byte.
     bool finished() const { return finished_; }
 
@@ -31,6 +37,8 @@ public:
     bool null() { return consumeWord("null"); }
     std::optional<std::string_view> text();
     std::optional<JSONNumber> number();
+    // number()'s value as a double.
+    std::optional<double> numberValue();
     std::optional<bool> boolean() {
         if (consumeWord("true")) return true;
         if (consumeWord("false")) return false;
@@ -62,24 +70,37 @@ private:
     bool finished_ = false;
 };
 
-// Inline: an item's dozen keys and texts are read through these.
-inline std::optional<std::string_view> CompactJSONReader::nextKey() {
-    if (finished_) return std::nullopt;
+// Inline: an item's dozen members and texts are read through these.
+inline bool CompactJSONReader::nextMember() {
+    if (finished_) return false;
     if (position_ == 0) {
-        if (!consume('{')) return std::nullopt;
-        if (consume('}')) {
-            finished_ = position_ == bytes_.size();
-            return std::nullopt;
-        }
-    } else if (consume('}')) {
-        finished_ = position_ == bytes_.size();
-        return std::nullopt;
-    } else if (!consume(',')) {
-        return std::nullopt;
+        if (!consume('{')) return false;
+        if (!consume('}')) return true;
+    } else if (consume(',')) {
+        return true;
+    } else if (!consume('}')) {
+        return false;
     }
-    std::optional<std::string_view> key = text();
-    if (!key || !consume(':')) return std::nullopt;
-    return key;
+    finished_ = position_ == bytes_.size();
+    return false;
+}
+
+inline std::optional<std::size_t> CompactJSONReader::key(std::span<const std::string_view> keys, std::size_t from) {
+    // "key": with no escapes, as the encoder writes plain keys.
+    std::string_view rest = bytes_.substr(position_);
+    if (rest.size() < 2 || rest[0] != '"') return std::nullopt;
+    auto initial = static_cast<unsigned char>(rest[1]);
+    for (std::size_t i = from; i < keys.size(); ++i) {
+        std::string_view key = keys[i];
+        auto keyInitial = static_cast<unsigned char>(key[0]);
+        if (keyInitial < initial) continue;
+        if (keyInitial > initial) return std::nullopt;  // the keys after it start later still
+        if (rest.size() < key.size() + 3 || rest[key.size() + 1] != '"' || rest[key.size() + 2] != ':') continue;
+        if (rest.substr(1, key.size()) != key) continue;
+        position_ += key.size() + 3;
+        return i;
+    }
+    return std::nullopt;
 }
 
 inline std::optional<std::string_view> CompactJSONReader::text() {

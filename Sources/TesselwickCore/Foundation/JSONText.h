@@ -36,6 +36,8 @@ std::optional<JSONNumber> numberValue(std::string_view text, bool integral);
 // scanNumber and numberValue give, but short plain numbers (at most 15
 // digits, no exponent) in one pass. Nothing when the text is not a number.
 std::optional<JSONNumber> readNumber(std::string_view bytes, std::size_t& position);
+// readNumber's value as a double, without the exact integer.
+std::optional<double> readDouble(std::string_view bytes, std::size_t& position);
 
 }  // namespace JSONText
 

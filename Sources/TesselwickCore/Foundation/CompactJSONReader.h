@@ -96,7 +96,10 @@ inline std::optional<std::size_t> CompactJSONReader::key(std::span<const std::st
         if (keyInitial < initial) continue;
         if (keyInitial > initial) return std::nullopt;  // the keys after it start later still
         if (rest.size() < key.size() + 3 || rest[key.size() + 1] != '"' || rest[key.size() + 2] != ':') continue;
-        if (rest.substr(1, key.size()) != key) continue;
+        // Keys are short: a plain loop beats a call to memcmp.
+        std::size_t same = 1;
+        while (same < key.size() && rest[same + 1] == key[same]) ++same;
+        if (same < key.size()) continue;
         position_ += key.size() + 3;
         return i;
     }

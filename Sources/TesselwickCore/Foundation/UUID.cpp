@@ -1,6 +1,7 @@
 #include "Foundation/UUID.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <random>
 
@@ -52,16 +53,24 @@ std::optional<UUID> UUID::parse(std::string_view text) {
     // Where each byte's two digits start in the 8-4-4-4-12 form.
     static constexpr std::array<std::uint8_t, 16> kDigitOffsets{0,  2,  4,  6,  9,  11, 14, 16,
                                                                 19, 21, 24, 26, 28, 30, 32, 34};
-    std::array<std::uint8_t, 16> bytes{};
+    // Gathered in two words held in registers and stored at once: sixteen
+    // single-byte stores read back as one would stall the caller.
     int invalid = 0;
-    for (std::size_t i = 0; i < 16; ++i) {
-        int high = hexValue(text[kDigitOffsets[i]]);
-        int low = hexValue(text[kDigitOffsets[i] + 1]);
-        invalid |= high | low;  // any -1 sets the sign bit
-        bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
+    auto word = [&](std::size_t firstByte) {
+        std::uint64_t bytes = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            std::size_t offset = kDigitOffsets[firstByte + i];
+            int high = hexValue(text[offset]);
+            int low = hexValue(text[offset + 1]);
+            invalid |= high | low;  // any -1 sets the sign bit
+            bytes |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(high * 16 + low)) << (8 * i);
+        }
+        return bytes;
+    };
+    const std::array<std::uint64_t, 2> words{word(0), word(8)};
     if (invalid < 0) return std::nullopt;
-    return UUID(bytes);
+    static_assert(std::endian::native == std::endian::little);
+    return UUID(std::bit_cast<std::array<std::uint8_t, 16>>(words));
 }
 
 std::string UUID::text() const {

@@ -158,8 +158,12 @@ bool quickRead(std::string_view bytes, CanvasItem& item) {
 
 CanvasItem CanvasItem::fromStoredJSON(std::string_view bytes) {
     CanvasItem item;
-    if (!quickRead(bytes, item)) item = fromJSON(JSONValue::decode(bytes, JSONValue::TextBytes::keepRaw));
+    readStoredJSON(bytes, item);
     return item;
+}
+
+void CanvasItem::readStoredJSON(std::string_view bytes, CanvasItem& item) {
+    if (!quickRead(bytes, item)) item = fromJSON(JSONValue::decode(bytes, JSONValue::TextBytes::keepRaw));
 }
 
 std::string CanvasItem::encodedJSON() const {

@@ -72,6 +72,9 @@ struct CanvasItem {
     // need not be UTF-8): the same item, or the same JSONDecodeError, as
     // fromJSON(JSONValue::decode(bytes, JSONValue::TextBytes::keepRaw)).
     static CanvasItem fromStoredJSON(std::string_view bytes);
+    // fromStoredJSON into `item`, which must be as default-made: for readers
+    // of many rows, which make each item in its final place.
+    static void readStoredJSON(std::string_view bytes, CanvasItem& item);
 
     friend bool operator==(const CanvasItem&, const CanvasItem&) = default;
 };

@@ -20,10 +20,12 @@ std::vector<CanvasItem> BoardStore::items(const UUID& board) {
                    [&](const SQLiteDatabase::RowView& row) {
                        std::optional<std::string_view> bytes = row.blob(0);
                        if (!bytes) return;
+                       // Read in its final place, sparing a move of every item.
+                       CanvasItem& item = items.emplace_back();
                        try {
-                           items.push_back(CanvasItem::fromStoredJSON(*bytes));
+                           CanvasItem::readStoredJSON(*bytes, item);
                        } catch (const JSONDecodeError&) {
-                           // An unreadable row is skipped; the rest of the board still loads.
+                           items.pop_back();  // an unreadable row is skipped; the rest of the board still loads
                        }
                    });
     return items;

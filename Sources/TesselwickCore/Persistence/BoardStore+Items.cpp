@@ -33,14 +33,16 @@ std::vector<CanvasItem> BoardStore::items(const UUID& board) {
 
 void BoardStore::saveItems(const UUID& board, const std::vector<CanvasItem>& upsert, const std::vector<UUID>& remove) {
     if (upsert.empty() && remove.empty()) return;
-    Value boardID = Value::text(board.text());
     db_.transaction([&] {
+        // One parameter list for the whole batch: only the item's id and text change from row to row.
+        std::vector<Value> row{Value(), Value::text(board.text()), Value()};
         for (const CanvasItem& item : upsert) {
             // A non-finite number throws here and rolls back the whole batch.
-            std::string json = item.encodedJSON();
+            row[2] = Value::blob(item.encodedJSON());
+            row[0] = Value::text(item.id.text());
             db_.execute("INSERT INTO items (id, board_id, data) VALUES (?, ?, ?)\n"
                         "ON CONFLICT(id) DO UPDATE SET board_id = excluded.board_id, data = excluded.data",
-                        {Value::text(item.id.text()), boardID, Value::blob(std::move(json))});
+                        row);
         }
         for (const UUID& id : remove) db_.execute("DELETE FROM items WHERE id = ?", {Value::text(id.text())});
     });

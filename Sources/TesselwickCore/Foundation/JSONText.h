@@ -9,7 +9,7 @@
 
 namespace tesselwick {
 
-// The pieces of JSON text shared by JSONValue's coder and the direct readers
+// The JSON text helpers shared by JSONValue's coder and the direct readers
 // and writers of stored records, so that every path writes the same bytes and
 // reads numbers to the same values.
 namespace JSONText {

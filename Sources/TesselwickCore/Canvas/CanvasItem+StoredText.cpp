@@ -1,8 +1,10 @@
 // The stored text of an item, written and read without a JSONValue tree: a
 // board of thousands of cards is saved and loaded through here. json() and
 // fromJSON() stay the reference; the tests hold both paths to the same bytes.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "Canvas/CanvasItem.h"
 #include "Foundation/Base64.h"
@@ -23,6 +25,9 @@ constexpr std::array<std::string_view, 19> kKeys{
     "bookmark", "color", "excludesAISorting", "expandedSize", "fileID", "frame", "fromID", "id", "isCollapsed",
     "isGenerated", "kind", "parentID", "path", "role", "sourceID", "subtitle", "text", "toID", "z",
 };
+
+static_assert(std::is_sorted(kKeys.begin(), kKeys.end()), "the reader looks for keys in ascending order");
+static_assert(kKeys[static_cast<std::size_t>(Field::z)] == "z", "one key per field, in the same order");
 
 constexpr std::uint32_t bit(Field field) { return 1u << static_cast<unsigned>(field); }
 

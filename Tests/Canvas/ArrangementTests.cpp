@@ -1,23 +1,25 @@
 #include <gtest/gtest.h>
 
-#include "Persistence/Arrangement.h"
-#include "StoreFixture.h"
+#include "Canvas/Arrangement.h"
+#include "BoardFixtures.h"
 
 namespace tesselwick {
 namespace {
 
-using testing::StoreFixture;
+using testing::numberedFile;
+using testing::numberedID;
+using testing::numberedRegion;
 
 TEST(ArrangementTest, FingerprintsOfTheWorkedExamples) {
     EXPECT_EQ(Arrangement::fingerprint({}), "cbf29ce484222325");
-    CanvasItem item = StoreFixture::file(1, {10.4, -2.5, 100, 50});
+    CanvasItem item = numberedFile(1, {10.4, -2.5, 100, 50});
     item.path.reset();
     EXPECT_EQ(Arrangement::fingerprint({item}), "da307b880c6accd7");
 }
 
 TEST(ArrangementTest, FingerprintFollowsOnlyWhatArrangementShows) {
-    CanvasItem base = StoreFixture::region(1, {0, 0, 300, 200});
-    base.parentID = StoreFixture::id(9);
+    CanvasItem base = numberedRegion(1, {0, 0, 300, 200});
+    base.parentID = numberedID(9);
     std::string original = Arrangement::fingerprint({base});
 
     struct Case {
@@ -31,7 +33,7 @@ TEST(ArrangementTest, FingerprintFollowsOnlyWhatArrangementShows) {
         {"kind", [](CanvasItem& i) { i.kind = ItemKind::note; }, false},
         {"path", [](CanvasItem& i) { i.path = "/x"; }, false},
         {"role", [](CanvasItem& i) { i.role = RegionRole::row; }, false},
-        {"connector ends", [](CanvasItem& i) { i.fromID = StoreFixture::id(5); }, false},
+        {"connector ends", [](CanvasItem& i) { i.fromID = numberedID(5); }, false},
         {"move by 0.4", [](CanvasItem& i) { i.frame.origin.x = 0.4; }, false},
         {"move across .5", [](CanvasItem& i) { i.frame.origin.x = 0.5; }, true},
         {"negative size standardized", [](CanvasItem& i) { i.frame = Rect(300, 200, -300, -200); }, false},
@@ -48,19 +50,19 @@ TEST(ArrangementTest, FingerprintFollowsOnlyWhatArrangementShows) {
 }
 
 TEST(ArrangementTest, FingerprintRoundsHalvesAwayFromZeroAndIgnoresOrder) {
-    CanvasItem half = StoreFixture::file(1, {0.5, -0.5, 100, 50});
-    CanvasItem whole = StoreFixture::file(1, {1, -1, 100, 50});
+    CanvasItem half = numberedFile(1, {0.5, -0.5, 100, 50});
+    CanvasItem whole = numberedFile(1, {1, -1, 100, 50});
     EXPECT_EQ(Arrangement::fingerprint({half}), Arrangement::fingerprint({whole}));
-    CanvasItem other = StoreFixture::file(2, {0, 0, 1, 1});
+    CanvasItem other = numberedFile(2, {0, 0, 1, 1});
     EXPECT_EQ(Arrangement::fingerprint({half, other}), Arrangement::fingerprint({other, half}));
     // Values beyond any integer still give a fingerprint rather than undefined behaviour.
-    CanvasItem huge = StoreFixture::file(3, {1e300, -1e300, 1e300, 1});
+    CanvasItem huge = numberedFile(3, {1e300, -1e300, 1e300, 1});
     EXPECT_FALSE(Arrangement::fingerprint({huge}).empty());
 }
 
 TEST(ArrangementTest, ArrangementDropsBookmarksInIdOrder) {
-    CanvasItem b = StoreFixture::file(2, {0, 0, 1, 1});
-    CanvasItem a = StoreFixture::file(1, {0, 0, 1, 1});
+    CanvasItem b = numberedFile(2, {0, 0, 1, 1});
+    CanvasItem a = numberedFile(1, {0, 0, 1, 1});
     a.bookmark = "bytes";
     ItemMap items{{b.id, b}, {a.id, a}};
     std::vector<CanvasItem> arrangement = Arrangement::of(items);

@@ -1,4 +1,4 @@
-#include "Canvas/StoredJSON.h"
+#include "Foundation/StoredJSON.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "Canvas/JSONObjectReader.h"
+#include "Foundation/JSONObjectReader.h"
 
-#include "Canvas/StoredJSON.h"
+#include "Foundation/StoredJSON.h"
 #include "Foundation/Base64.h"
 
 namespace tesselwick {

@@ -4,7 +4,7 @@
 
 #include "AI/ClusterNamingError.h"
 #include "AI/ClusterNamingPrompt.h"
-#include "Canvas/JSONObjectReader.h"
+#include "Foundation/JSONObjectReader.h"
 
 namespace tesselwick {
 

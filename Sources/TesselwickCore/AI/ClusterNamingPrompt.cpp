@@ -4,7 +4,7 @@
 
 #include "AI/ClusterNameValidator.h"
 #include "AI/ClusterNamingError.h"
-#include "Canvas/JSONObjectReader.h"
+#include "Foundation/JSONObjectReader.h"
 #include "Foundation/Characters.h"
 
 namespace tesselwick::ClusterNamingPrompt {

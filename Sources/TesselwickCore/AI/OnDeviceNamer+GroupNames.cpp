@@ -1,5 +1,5 @@
 #include "AI/OnDeviceNamer.h"
-#include "Canvas/JSONObjectReader.h"
+#include "Foundation/JSONObjectReader.h"
 
 namespace tesselwick::OnDeviceNamer {
 

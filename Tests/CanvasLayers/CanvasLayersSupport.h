@@ -33,6 +33,13 @@ inline void expectColor(const QColor& c, double r, double g, double b, double a,
     expectColor(layerColor(c), r, g, b, a, what);
 }
 
+inline void expectRect(const Rect& r, const Rect& expected, const char* what = "") {
+    EXPECT_NEAR(r.minX(), expected.minX(), 1e-9) << what;
+    EXPECT_NEAR(r.minY(), expected.minY(), 1e-9) << what;
+    EXPECT_NEAR(r.width(), expected.width(), 1e-9) << what;
+    EXPECT_NEAR(r.height(), expected.height(), 1e-9) << what;
+}
+
 // A solid image of the size, one colour.
 inline PixelImagePointer solidImage(int width, int height, std::uint32_t argb) {
     std::vector<std::uint8_t> bytes(static_cast<size_t>(width) * height * 4);

@@ -16,16 +16,6 @@ namespace tesselwick {
 
 namespace {
 
-const LayerActionsRef& cardPartNoActions() {
-    static const LayerActionsRef table = [] {
-        LayerActions actions;
-        for (const char* key : {"contents", "bounds", "position", "hidden", "backgroundColor", "shadowPath", "opacity"})
-            actions.emplace(key, nullptr);
-        return std::make_shared<const LayerActions>(std::move(actions));
-    }();
-    return table;
-}
-
 constexpr const char* kNotFound = "Not found";
 const Rect kThumbArea{12, 8, 176, 140};
 
@@ -108,8 +98,6 @@ void ItemLayer::buildFileCard() {
     scrubFill->setBackgroundColor(white());
     scrubFill->setCornerRadius(1.5);
     scrubFill->setAnchorPoint({0, 0});
-    for (const Layer::Ref& part : {backdrop, thumb, namePill, Layer::Ref(mediaShade), playBadge, playIcon, scrubTrack, scrubFill})
-        part->setActions(cardPartNoActions());
     for (const Layer::Ref& part : {backdrop, thumb, namePill, Layer::Ref(mediaShade), playBadge, scrubTrack,
                                    Layer::Ref(title), Layer::Ref(detail)})
         addSublayer(part);

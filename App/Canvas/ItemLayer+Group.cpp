@@ -35,8 +35,6 @@ void ItemLayer::buildGroup() {
     glow->setType(GradientLayer::Type::radial);
     glow->setStartPoint({0.5, 0.5});
     glow->setEndPoint({1, 1});
-    glow->setActions(BallLayer::noActions());
-    ball->setActions(BallLayer::noActions());
     for (const Layer::Ref& part : {Layer::Ref(glow), Layer::Ref(ball), header}) addSublayer(part);
 }
 

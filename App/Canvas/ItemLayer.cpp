@@ -14,20 +14,33 @@ bool ItemLayer::allowsAnimation = false;
 
 namespace {
 
-LayerActionsRef nullActions(std::initializer_list<const char*> keys) {
-    LayerActions table;
-    for (const char* key : keys) table.emplace(key, nullptr);
-    return std::make_shared<const LayerActions>(std::move(table));
-}
+}  // namespace
 
-const LayerActionsRef& textNoActions() {
-    static const LayerActionsRef table = nullActions({"contents", "bounds", "position", "hidden"});
+const LayerActionsRef& ItemLayer::partNoActions() {
+    static const LayerActionsRef table = [] {
+        LayerActions actions;
+        for (const char* key : {"contents", "bounds", "bounds.size", "position", "anchorPoint", "zPosition",
+                                "transform", "transform.scale", "hidden", "opacity", "backgroundColor", "borderWidth",
+                                "borderColor", "cornerRadius", "shadowOpacity", "shadowRadius", "shadowOffset",
+                                "shadowColor", "shadowPath", "path", "fillColor", "strokeColor", "lineWidth",
+                                "foregroundColor", "startPoint", "endPoint"})
+            actions.emplace(key, nullptr);
+        return std::make_shared<const LayerActions>(std::move(actions));
+    }();
     return table;
 }
 
-}  // namespace
-
 ItemLayer::ItemLayer(ItemKind kind) : kind(kind) {
+    // The parts never animate on their own: only the item's own moves and resizes may.
+    for (const Layer::Ref& part : {backdrop, thumb, namePill, Layer::Ref(title), Layer::Ref(detail),
+                                   Layer::Ref(mediaShade), playBadge, playIcon, Layer::Ref(durationText), scrubTrack,
+                                   scrubFill, Layer::Ref(body), header, Layer::Ref(chevron), Layer::Ref(subtitle),
+                                   Layer::Ref(count)})
+        part->setActions(partNoActions());
+    ball->setActions(BallLayer::noActions());
+    glow->setActions(BallLayer::noActions());
+    LayerTransaction::begin();
+    LayerTransaction::setDisableActions(true);
     switch (kind) {
     case ItemKind::file: buildFileCard(); break;
     case ItemKind::region: buildGroup(); break;
@@ -35,6 +48,7 @@ ItemLayer::ItemLayer(ItemKind kind) : kind(kind) {
     case ItemKind::label: buildLabel(); break;
     case ItemKind::connector: break;  // drawn by the canvas
     }
+    LayerTransaction::commit();
 }
 
 LayerAnimationRef ItemLayer::action(std::string_view key) const {
@@ -64,7 +78,7 @@ void ItemLayer::configureText(TextLayer& layer, double size, int weight) {
     layer.setFontWeight(weight);
     layer.setFontSize(size);
     layer.setTruncationMode(TextLayer::TruncationMode::end);
-    layer.setActions(textNoActions());
+    layer.setActions(partNoActions());
 }
 
 void ItemLayer::buildNote() {

@@ -119,6 +119,8 @@ public:
 
     // Steps the bindings share.
     static void configureText(TextLayer& layer, double size, int weight);
+    // Null actions for every animatable key: the item's parts never animate.
+    static const LayerActionsRef& partNoActions();
     void layoutFileCard();
     void layoutMediaCard();
     void layoutVideoChrome();

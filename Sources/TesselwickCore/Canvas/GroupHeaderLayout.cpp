@@ -90,17 +90,15 @@ HeaderLayout layoutFor(const CanvasItem& item, double zoom, const TitleSpace& sp
     return openHeaderLayout(title, item.frame.size.width, zoom, space, fitter);
 }
 
-Rect headerRowRect(const CanvasItem& item, double zoom, const TitleSpace& space, const TitleFitter& fitter) {
-    const HeaderLayout layout = layoutFor(item, zoom, space, fitter);
+namespace {
+
+Rect rowRect(const CanvasItem& item, const HeaderLayout& layout) {
     return {item.frame.minX() + layout.origin.x, item.frame.minY() + layout.origin.y, layout.scale * layout.width,
             layout.scale * kHeaderHeight};
 }
 
-namespace {
-
 Rect headerRect(const CanvasItem& item, double zoom, const HeaderLayout& layout) {
-    Rect r{item.frame.minX() + layout.origin.x, item.frame.minY() + layout.origin.y, layout.scale * layout.width,
-           layout.scale * kHeaderHeight};
+    Rect r = rowRect(item, layout);
     if (layout.isAbove) {
         const double drop = std::max(layout.scale * layout.fit.topInset() - 2 / std::max(zoom, 0.01), 0.0);
         r.origin.y += drop;
@@ -110,6 +108,10 @@ Rect headerRect(const CanvasItem& item, double zoom, const HeaderLayout& layout)
 }
 
 }  // namespace
+
+Rect headerRowRect(const CanvasItem& item, double zoom, const TitleSpace& space, const TitleFitter& fitter) {
+    return rowRect(item, layoutFor(item, zoom, space, fitter));
+}
 
 Rect headerRect(const CanvasItem& item, double zoom, const TitleSpace& space, const TitleFitter& fitter) {
     return headerRect(item, zoom, layoutFor(item, zoom, space, fitter));

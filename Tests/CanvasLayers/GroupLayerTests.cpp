@@ -6,6 +6,15 @@ namespace {
 
 using namespace testing;
 
+LayerPath triangle(Point a, Point b, Point c) {
+    LayerPath path;
+    path.moveTo(a);
+    path.lineTo(b);
+    path.lineTo(c);
+    path.closeSubpath();
+    return path;
+}
+
 class GroupLayerTest : public LayerTest {
 protected:
     std::shared_ptr<ItemLayer> layer = ItemLayer::make(ItemKind::region);
@@ -65,20 +74,10 @@ TEST_F(GroupLayerTest, BallGlowAndChevronOfACollapsedGroup) {
     EXPECT_TRUE(layer->backgroundColor().isClear());
     EXPECT_EQ(layer->ball->actions(), BallLayer::noActions());
     EXPECT_EQ(layer->glow->actions(), BallLayer::noActions());
-    LayerPath right;
-    right.moveTo({0, 0});
-    right.lineTo({10, 5});
-    right.lineTo({0, 10});
-    right.closeSubpath();
-    EXPECT_EQ(layer->chevron->path(), right);
+    EXPECT_EQ(layer->chevron->path(), triangle({0, 0}, {10, 5}, {0, 10}));  // pointing right
 
     bindGroup(*layer, group(Rect(0, 0, 300, 356)), light);
-    LayerPath down;
-    down.moveTo({0, 0});
-    down.lineTo({10, 0});
-    down.lineTo({5, 10});
-    down.closeSubpath();
-    EXPECT_EQ(layer->chevron->path(), down);
+    EXPECT_EQ(layer->chevron->path(), triangle({0, 0}, {10, 0}, {5, 10}));  // pointing down
 
     // Too small for a ball: none rather than a negative side.
     bindGroup(*layer, group(Rect(0, 0, 6, 60), true), light);

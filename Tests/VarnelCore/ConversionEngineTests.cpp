@@ -334,11 +334,11 @@ protected:
         std::filesystem::copy_file(fixture, source / name);
         return source / name;
     }
-    const testing::MediaFiles& media = testing::MediaFiles::shared();
+    testing::MediaFiles& media = testing::MediaFiles::shared();
 };
 
 TEST_F(MediaDispatchTest, VideoToolsNameTheirResultsAndReportProgress) {
-    auto holiday = copied(media.longVideo, "Holiday.mp4");
+    auto holiday = copied(media.longVideo(), "Holiday.mp4");
     auto splitting = request({holiday}, FileTool::splitVideo, "mov");
     EXPECT_THAT(run(splitting), ElementsAre(source / "Holiday-clips"));
     EXPECT_EQ(namesIn(source / "Holiday-clips"), (Names{"clip-1.mp4", "clip-2.mp4", "clip-3.mp4"}));
@@ -354,13 +354,13 @@ TEST_F(MediaDispatchTest, VideoToolsNameTheirResultsAndReportProgress) {
     EXPECT_EQ(reported[reported.size() - 2], 0.98);
     EXPECT_EQ(reported.back(), 1.0);
 
-    auto second = copied(media.silentVideo, "Other.mp4");
+    auto second = copied(media.silentVideo(), "Other.mp4");
     EXPECT_THAT(run(request({second, second}, FileTool::joinVideo, "mov")), ElementsAre(source / "joined-video.mp4"));
     EXPECT_NEAR(MediaProbe::read(source / "joined-video.mp4").duration, 4, 0.3);
 }
 
 TEST_F(MediaDispatchTest, AFolderCopyFailingMidwayIsRemovedWhole) {
-    auto holiday = copied(media.longVideo, "Holiday.mp4");
+    auto holiday = copied(media.longVideo(), "Holiday.mp4");
     int copies = 0;
     auto failingSecond = [&](int from, int to) {
         if (++copies == 2) throw std::system_error(ENOSPC, std::generic_category(), "copy");
@@ -375,10 +375,10 @@ TEST_F(MediaDispatchTest, AFolderCopyFailingMidwayIsRemovedWhole) {
 
 TEST_F(MediaDispatchTest, AnEmptyResultIsNotExported) {
     // An ffmpeg that leaves its output empty, as a trim past the end can.
+    auto tone = copied(media.tone(), "Tone.mp3");
     auto fake = file("bin/ffmpeg", "#!/bin/sh\nfor last; do :; done\n: > \"$last\"\n");
     std::filesystem::permissions(fake, std::filesystem::perms::owner_all);
     ::setenv("VARNEL_FFMPEG", fake.c_str(), 1);
-    auto tone = copied(media.tone, "Tone.mp3");
     auto trimming = request({tone}, FileTool::trim, "wav");
     trimming.options.start = 0;
     trimming.options.end = 2;

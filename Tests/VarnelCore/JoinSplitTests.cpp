@@ -33,14 +33,14 @@ protected:
         return [this](double value) { reported.push_back(value); };
     }
 
-    const MediaFiles& media = MediaFiles::shared();
+    MediaFiles& media = MediaFiles::shared();
     std::filesystem::path work;
     JobControl control;
     std::vector<double> reported;
 };
 
 TEST_F(JoinSplitTest, JoinFitsEveryVideoIntoOneShapeWithSoundThroughout) {
-    auto joined = MediaEngine::join({media.video, media.silentVideo, media.portrait}, work, control, recorder());
+    auto joined = MediaEngine::join({media.video(), media.silentVideo(), media.portrait()}, work, control, recorder());
     EXPECT_EQ(joined, work / "joined-video.mp4");
     EXPECT_THAT(reported, ElementsAre(0.25, 0.5, 0.75));
     EXPECT_EQ(itemsOf(work), (std::vector<std::string>{"join.txt", "joined-video.mp4", "segment-0.mp4", "segment-1.mp4",
@@ -68,7 +68,7 @@ TEST_F(JoinSplitTest, JoinFitsEveryVideoIntoOneShapeWithSoundThroughout) {
 
 TEST_F(JoinSplitTest, JoinStopsBetweenSegments) {
     auto cancelAfterFirst = [this](double) { control.cancel(); };
-    EXPECT_THROW(MediaEngine::join({media.silentVideo, media.video}, work, control, cancelAfterFirst), CancellationError);
+    EXPECT_THROW(MediaEngine::join({media.silentVideo(), media.video()}, work, control, cancelAfterFirst), CancellationError);
     EXPECT_EQ(itemsOf(work), std::vector<std::string>{"segment-0.mp4"});
 }
 
@@ -100,7 +100,7 @@ TEST_F(JoinSplitTest, SplitCutsClipsBetweenTheSortedTimes) {
         options.tool = FileTool::splitVideo;
         options.splitPoints = c.times;
         reported.clear();
-        auto folder = MediaEngine::split(media.longVideo, options, work, control, recorder());
+        auto folder = MediaEngine::split(media.longVideo(), options, work, control, recorder());
         EXPECT_EQ(folder, work / "long-clips");
         std::vector<std::string> names;
         std::vector<double> expectedProgress;
@@ -155,7 +155,7 @@ TEST_F(JoinSplitTest, SplitStopsBetweenClips) {
     ConversionOptions options;
     options.splitPoints = "4, 8";
     auto cancelAfterFirst = [this](double) { control.cancel(); };
-    EXPECT_THROW(MediaEngine::split(media.longVideo, options, work, control, cancelAfterFirst), CancellationError);
+    EXPECT_THROW(MediaEngine::split(media.longVideo(), options, work, control, cancelAfterFirst), CancellationError);
     EXPECT_EQ(itemsOf(work / "long-clips"), std::vector<std::string>{"clip-1.mp4"});
 }
 

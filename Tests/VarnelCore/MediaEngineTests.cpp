@@ -37,7 +37,7 @@ protected:
         return names;
     }
 
-    const MediaFiles& media = MediaFiles::shared();
+    MediaFiles& media = MediaFiles::shared();
     std::filesystem::path work;
     JobControl control;
     std::vector<double> reported;
@@ -58,11 +58,11 @@ TEST_F(MediaEngineTest, ProbeReadsLengthStreamsAndShownSize) {
         std::optional<MediaProbe::DisplaySize> size;
     };
     const Case cases[] = {
-        {media.video, 3, true, true, MediaProbe::DisplaySize{160, 96}},
-        {media.silentVideo, 2, false, true, MediaProbe::DisplaySize{160, 96}},
-        {media.portrait, 2, true, true, MediaProbe::DisplaySize{96, 160}},
-        {media.turned, 3, true, true, MediaProbe::DisplaySize{96, 160}},
-        {media.tone, 3, true, false, std::nullopt},
+        {media.video(), 3, true, true, MediaProbe::DisplaySize{160, 96}},
+        {media.silentVideo(), 2, false, true, MediaProbe::DisplaySize{160, 96}},
+        {media.portrait(), 2, true, true, MediaProbe::DisplaySize{96, 160}},
+        {media.turned(), 3, true, true, MediaProbe::DisplaySize{96, 160}},
+        {media.tone(), 3, true, false, std::nullopt},
         {file("notes.mp4", "not a video at all"), 0, false, false, std::nullopt},
         {root / "missing.mp4", 0, false, false, std::nullopt},
     };
@@ -92,39 +92,39 @@ TEST_F(MediaEngineTest, ToolsWriteWhatTheyPromise) {
     };
     auto none = [](ConversionOptions&) {};
     const Case cases[] = {
-        {"video to mp4", media.video, FileTool::convert, "a.mp4", none, "h264", "aac", 160, 96, 3},
-        {"video to webm", media.video, FileTool::convert, "a.webm", none, "vp9", "opus", 160, 96, 3},
-        {"video to mp3", media.video, FileTool::convert, "a.mp3", none, "", "mp3", 0, 0, 3},
-        {"silent video to mov", media.silentVideo, FileTool::compress, "a.mov", none, "h264", "", 160, 96, 2},
-        {"portrait to mkv", media.portrait, FileTool::convert, "a.mkv", none, "h264", "aac", 96, 160, 2},
-        {"turned video comes out upright", media.turned, FileTool::convert, "t.mp4", none, "h264", "aac", 96, 160, 3},
-        {"gif at most 800 wide", media.wide, FileTool::convert, "w.gif", none, "gif", "", 800, 16, -1},
-        {"small gif keeps its width", media.portrait, FileTool::convert, "p.gif", none, "gif", "", 96, 160, -1},
-        {"odd sizes become even", media.odd, FileTool::convert, "o.mp4", none, "h264", "", 150, 92, 1},
-        {"tone to m4a", media.tone, FileTool::compress, "t.m4a", none, "", "aac", 0, 0, 3},
-        {"tone to ogg", media.tone, FileTool::convert, "t.ogg", none, "", "vorbis", 0, 0, 3},
-        {"tone to aiff", media.tone, FileTool::convert, "t.aiff", none, "", "pcm_s16be", 0, 0, 3},
-        {"trim video", media.video, FileTool::trim, "tr.mp4",
+        {"video to mp4", media.video(), FileTool::convert, "a.mp4", none, "h264", "aac", 160, 96, 3},
+        {"video to webm", media.video(), FileTool::convert, "a.webm", none, "vp9", "opus", 160, 96, 3},
+        {"video to mp3", media.video(), FileTool::convert, "a.mp3", none, "", "mp3", 0, 0, 3},
+        {"silent video to mov", media.silentVideo(), FileTool::compress, "a.mov", none, "h264", "", 160, 96, 2},
+        {"portrait to mkv", media.portrait(), FileTool::convert, "a.mkv", none, "h264", "aac", 96, 160, 2},
+        {"turned video comes out upright", media.turned(), FileTool::convert, "t.mp4", none, "h264", "aac", 96, 160, 3},
+        {"gif at most 800 wide", media.wide(), FileTool::convert, "w.gif", none, "gif", "", 800, 16, -1},
+        {"small gif keeps its width", media.portrait(), FileTool::convert, "p.gif", none, "gif", "", 96, 160, -1},
+        {"odd sizes become even", media.odd(), FileTool::convert, "o.mp4", none, "h264", "", 150, 92, 1},
+        {"tone to m4a", media.tone(), FileTool::compress, "t.m4a", none, "", "aac", 0, 0, 3},
+        {"tone to ogg", media.tone(), FileTool::convert, "t.ogg", none, "", "vorbis", 0, 0, 3},
+        {"tone to aiff", media.tone(), FileTool::convert, "t.aiff", none, "", "pcm_s16be", 0, 0, 3},
+        {"trim video", media.video(), FileTool::trim, "tr.mp4",
          [](ConversionOptions& o) { o.start = 0.5; o.end = 2; }, "h264", "aac", 160, 96, 1.5},
-        {"trim audio", media.tone, FileTool::trim, "tr.mp3",
+        {"trim audio", media.tone(), FileTool::trim, "tr.mp3",
          [](ConversionOptions& o) { o.start = 1; o.end = 2.5; }, "", "mp3", 0, 0, 1.5},
-        {"double speed", media.video, FileTool::speed, "s.mp4", [](ConversionOptions& o) { o.speed = 2; }, "h264", "aac",
+        {"double speed", media.video(), FileTool::speed, "s.mp4", [](ConversionOptions& o) { o.speed = 2; }, "h264", "aac",
          160, 96, 1.5},
-        {"half speed without sound", media.silentVideo, FileTool::speed, "h.mp4",
+        {"half speed without sound", media.silentVideo(), FileTool::speed, "h.mp4",
          [](ConversionOptions& o) { o.speed = 0.5; }, "h264", "", 160, 96, 4},
-        {"mute", media.video, FileTool::mute, "m.mp4", none, "h264", "", 160, 96, 3},
-        {"metadata", media.video, FileTool::metadata, "md.mp4", none, "h264", "aac", 160, 96, 3},
-        {"two channels", media.tone, FileTool::channels, "c.wav", [](ConversionOptions& o) { o.channels = 2; }, "",
+        {"mute", media.video(), FileTool::mute, "m.mp4", none, "h264", "", 160, 96, 3},
+        {"metadata", media.video(), FileTool::metadata, "md.mp4", none, "h264", "aac", 160, 96, 3},
+        {"two channels", media.tone(), FileTool::channels, "c.wav", [](ConversionOptions& o) { o.channels = 2; }, "",
          "pcm_s16le", 0, 0, 3, 2},
-        {"normalize", media.tone, FileTool::normalize, "n.flac", none, "", "flac", 0, 0, 3},
-        {"edge silence shortens", media.paddedTone, FileTool::silence, "si.wav", none, "", "pcm_s16le", 0, 0, 2},
-        {"ratio crop", media.video, FileTool::crop, "rc.mp4", [](ConversionOptions& o) { o.aspect = "1:1"; }, "h264",
+        {"normalize", media.tone(), FileTool::normalize, "n.flac", none, "", "flac", 0, 0, 3},
+        {"edge silence shortens", media.paddedTone(), FileTool::silence, "si.wav", none, "", "pcm_s16le", 0, 0, 2},
+        {"ratio crop", media.video(), FileTool::crop, "rc.mp4", [](ConversionOptions& o) { o.aspect = "1:1"; }, "h264",
          "aac", 96, 96, 3},
-        {"ratio crop of odd frame", media.odd, FileTool::crop, "oc.mp4", [](ConversionOptions& o) { o.aspect = "16:9"; },
+        {"ratio crop of odd frame", media.odd(), FileTool::crop, "oc.mp4", [](ConversionOptions& o) { o.aspect = "16:9"; },
          "h264", "", 150, 84, 1},
-        {"rectangle crop of turned video", media.turned, FileTool::crop, "tc.mp4",
+        {"rectangle crop of turned video", media.turned(), FileTool::crop, "tc.mp4",
          [](ConversionOptions& o) { o.cropRect = NormalizedCrop{0.5, 0, 0.5, 0.5}; }, "h264", "aac", 48, 80, 3},
-        {"snapshot", media.video, FileTool::snapshot, "shot.png", [](ConversionOptions& o) { o.start = 1; }, "png", "",
+        {"snapshot", media.video(), FileTool::snapshot, "shot.png", [](ConversionOptions& o) { o.start = 1; }, "png", "",
          160, 96, -1},
     };
     for (const auto& c : cases) {
@@ -165,7 +165,7 @@ TEST_F(MediaEngineTest, ToolsWriteWhatTheyPromise) {
 }
 
 TEST_F(MediaEngineTest, ProgressIsReportedWhileConverting) {
-    convert(media.longVideo, optionsFor(FileTool::convert), "long.mkv");
+    convert(media.longVideo(), optionsFor(FileTool::convert), "long.mkv");
     ASSERT_FALSE(reported.empty());
     for (double value : reported) {
         EXPECT_GE(value, 0.02);
@@ -178,7 +178,7 @@ TEST_F(MediaEngineTest, SnapshotLandsUnderItsExactNameWhateverItHolds) {
     // ffmpeg's image writer would otherwise put "clip 1-snapshot.png" there.
     for (std::string stem : {"clip %d", "frame %03d"}) {
         auto input = root / (stem + ".mp4");
-        std::filesystem::copy_file(media.video, input);
+        std::filesystem::copy_file(media.video(), input);
         auto options = optionsFor(FileTool::snapshot);
         options.start = 0.5;
         convert(input, options, stem + "-snapshot.png");
@@ -190,7 +190,7 @@ TEST_F(MediaEngineTest, SnapshotLandsUnderItsExactNameWhateverItHolds) {
 TEST_F(MediaEngineTest, AudioVideoKeepsTheAudioLengthAndRemovesItsCover) {
     auto options = optionsFor(FileTool::audioVideo);
     options.coverImage = testing::saved(testing::solid(121, 67, testing::kBlue), root / "cover.png");
-    auto output = convert(media.tone, options, "tone-audioVideo.mp4");
+    auto output = convert(media.tone(), options, "tone-audioVideo.mp4");
     auto video = streamOf(output, "video");
     auto audio = streamOf(output, "audio");
     ASSERT_TRUE(video && audio);
@@ -208,7 +208,7 @@ TEST_F(MediaEngineTest, AudioVideoKeepsTheAudioLengthAndRemovesItsCover) {
 
     options.coverImage.reset();
     try {
-        convert(media.tone, options, "again.mp4");
+        convert(media.tone(), options, "again.mp4");
         ADD_FAILURE() << "no cover, no video";
     } catch (const VarnelError& error) {
         EXPECT_STREQ(error.what(), texts::kNoCoverImage);
@@ -219,8 +219,8 @@ TEST_F(MediaEngineTest, FfmpegFailuresAndStopsPassOn) {
     auto broken = file("broken.mp4", std::string(4096, 'z'));
     EXPECT_THROW(convert(broken, optionsFor(FileTool::convert), "b.mp4"), VarnelError);
     control.cancel();
-    EXPECT_THROW(convert(media.video, optionsFor(FileTool::convert), "c.mp4"), CancellationError);
-    EXPECT_THROW(convert(media.tone, optionsFor(FileTool::convert), "c.wav"), CancellationError);
+    EXPECT_THROW(convert(media.video(), optionsFor(FileTool::convert), "c.mp4"), CancellationError);
+    EXPECT_THROW(convert(media.tone(), optionsFor(FileTool::convert), "c.wav"), CancellationError);
 }
 
 // Setting the sandbox variable limits the lookup to the test program's folder.
@@ -247,7 +247,7 @@ protected:
 
 TEST_F(MissingFfmpegTest, EachOperationSaysSo) {
     auto input = root / "clip.mp4";
-    std::filesystem::copy_file(media.video, input);
+    std::filesystem::copy_file(media.video(), input);
     ASSERT_FALSE(LocalProcess::ffmpeg());
     EXPECT_EQ(failureOf([&] { convert(input, optionsFor(FileTool::convert), "a.mp4"); }),
               texts::kMediaEngineMissingRebuild);

@@ -99,54 +99,58 @@ inline std::optional<ProbedStream> streamOf(const std::filesystem::path& path, c
     return std::nullopt;
 }
 
-// Fixtures shared by every media test of the program, made once on first use
+// Fixtures shared by the media tests of one program, each made on first use
 // in a folder of their own (not the tests' TMPDIR) and removed at exit.
 class MediaFiles {
 public:
-    static const MediaFiles& shared() {
+    static MediaFiles& shared() {
         static MediaFiles files;
         return files;
     }
-    std::filesystem::path folder;
-    std::filesystem::path video;        // 160×96, 3 s, with sound
-    std::filesystem::path silentVideo;  // 160×96, 2 s, no sound
-    std::filesystem::path portrait;     // 96×160, 2 s, with sound
-    std::filesystem::path turned;       // the video shown turned a quarter: 96×160
-    std::filesystem::path tone;         // mp3, 3 s
-    std::filesystem::path paddedTone;   // wav: 1 s silence, 2 s tone, 1 s silence
-    std::filesystem::path longVideo;    // 160×96, 12 s, with sound
-    std::filesystem::path wide;         // 1000×20, 1 s, no sound
-    std::filesystem::path odd;          // 151×93 (4:4:4), 1 s, no sound
+    // 160×96, 3 s, with sound
+    std::filesystem::path video() { return made("video.mp4", [](auto& p) { writeVideo(p, "160x96", 3, true); }); }
+    // 160×96, 2 s, no sound
+    std::filesystem::path silentVideo() { return made("silent.mp4", [](auto& p) { writeVideo(p, "160x96", 2, false); }); }
+    // 96×160, 2 s, with sound
+    std::filesystem::path portrait() { return made("portrait.mov", [](auto& p) { writeVideo(p, "96x160", 2, true); }); }
+    // the video shown turned a quarter: 96×160
+    std::filesystem::path turned() {
+        return made("turned.mp4", [this](auto& p) { writeTurnedCopy(video(), p); });
+    }
+    // mp3, 3 s
+    std::filesystem::path tone() { return made("tone.mp3", [](auto& p) { writeTone(p, 3); }); }
+    // wav: 1 s silence, 2 s tone, 1 s silence
+    std::filesystem::path paddedTone() { return made("padded.wav", [](auto& p) { writeTone(p, 2, 1); }); }
+    // 160×96, 12 s, with sound
+    std::filesystem::path longVideo() { return made("long.mp4", [](auto& p) { writeVideo(p, "160x96", 12, true); }); }
+    // 1000×20, 1 s, no sound
+    std::filesystem::path wide() { return made("wide.mp4", [](auto& p) { writeVideo(p, "1000x20", 1, false); }); }
+    // 151×93 (4:4:4, which H.264 allows at odd sizes), 1 s, no sound
+    std::filesystem::path odd() {
+        return made("odd.mkv", [](auto& p) {
+            runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=151x93:rate=15:duration=1", "-c:v", "libx264", "-preset",
+                       "ultrafast", "-pix_fmt", "yuv444p", p.string()});
+        });
+    }
 
 private:
     MediaFiles() {
         std::string pattern = "/tmp/varnel-media-XXXXXX";
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        folder = pattern;
-        video = folder / "video.mp4";
-        silentVideo = folder / "silent.mp4";
-        portrait = folder / "portrait.mov";
-        turned = folder / "turned.mp4";
-        tone = folder / "tone.mp3";
-        paddedTone = folder / "padded.wav";
-        longVideo = folder / "long.mp4";
-        writeVideo(video, "160x96", 3, true);
-        writeVideo(silentVideo, "160x96", 2, false);
-        writeVideo(portrait, "96x160", 2, true);
-        writeTurnedCopy(video, turned);
-        writeTone(tone, 3);
-        writeTone(paddedTone, 2, 1);
-        writeVideo(longVideo, "160x96", 12, true);
-        wide = folder / "wide.mp4";
-        writeVideo(wide, "1000x20", 1, false);
-        odd = folder / "odd.mkv";
-        runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=151x93:rate=15:duration=1", "-c:v", "libx264", "-preset",
-                   "ultrafast", "-pix_fmt", "yuv444p", odd.string()});
+        folder_ = pattern;
     }
     ~MediaFiles() {
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(folder_, ignored);
     }
+    template <typename Write>
+    std::filesystem::path made(const std::string& name, Write write) {
+        std::filesystem::path path = folder_ / name;
+        if (!std::filesystem::exists(path)) write(path);
+        return path;
+    }
+
+    std::filesystem::path folder_;
 };
 
 }  // namespace varnel::testing

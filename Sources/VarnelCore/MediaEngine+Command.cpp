@@ -9,6 +9,7 @@
 #include "VarnelCore/MediaArguments.h"
 #include "VarnelCore/MediaEngine.h"
 #include "VarnelCore/VarnelError.h"
+#include "VarnelCore/VarnelText.h"
 
 namespace varnel::MediaEngine {
 namespace {
@@ -62,14 +63,8 @@ double clampedFraction(double value) { return std::isnan(value) ? 0.0 : std::cla
 // The largest window of the ratio that fits the frame, with even sides.
 std::string ratioCrop(const ConversionOptions& options) {
     std::vector<double> numbers;
-    std::string_view text = options.aspect;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = std::min(text.find(':', start), text.size());
-        if (end > start) {
-            if (auto number = MediaArguments::parseDecimal(text.substr(start, end - start))) numbers.push_back(*number);
-        }
-        start = end + 1;
+    for (std::string_view piece : strings::nonEmptyPieces(options.aspect, ':')) {
+        if (auto number = MediaArguments::parseDecimal(piece)) numbers.push_back(*number);
     }
     if (numbers.size() != 2 || !(numbers[0] > 0) || !(numbers[1] > 0)) throw VarnelError(texts::kInvalidCropRatio);
     double ratio = numbers[0] / numbers[1];

@@ -13,20 +13,6 @@ namespace {
 constexpr std::size_t kMostSplitTimes = 100;
 constexpr double kSegmentQuality = 0.68;
 
-std::vector<std::string_view> piecesOf(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 }  // namespace
 
 std::vector<std::string> segmentArguments(const std::filesystem::path& input, bool hasAudio,
@@ -74,7 +60,7 @@ std::filesystem::path join(const std::vector<std::filesystem::path>& inputs, con
 
 std::vector<double> splitTimes(const std::string& text, double duration) {
     std::vector<double> times;
-    for (std::string_view piece : piecesOf(text, ',')) {
+    for (std::string_view piece : strings::split(text, ',')) {
         auto time = MediaArguments::parseDecimal(strings::trimmedBlanks(piece));
         if (!time) throw VarnelError(texts::kSplitTimes);
         times.push_back(*time);

@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -45,6 +47,9 @@ MediaProbe::DisplaySize displaySize(const AVStream* stream) {
 MediaProbe MediaProbe::read(const std::filesystem::path& url) {
     silenceLibraryLogging();
     MediaProbe probe;
+    // Opening a pipe would block the job where Stop cannot reach it.
+    struct stat info {};
+    if (::stat(url.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return probe;
     AVDictionary* options = nullptr;
     // Only the file itself: a playlist inside it may not reach other files or the network.
     av_dict_set(&options, "protocol_whitelist", "file", 0);

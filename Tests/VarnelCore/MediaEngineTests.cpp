@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -50,6 +51,8 @@ ConversionOptions optionsFor(FileTool tool) {
 }
 
 TEST_F(MediaEngineTest, ProbeReadsLengthStreamsAndShownSize) {
+    auto fifo = root / "pipe.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::filesystem::path file;
         double duration;
@@ -65,6 +68,8 @@ TEST_F(MediaEngineTest, ProbeReadsLengthStreamsAndShownSize) {
         {media.tone(), 3, true, false, std::nullopt},
         {file("notes.mp4", "not a video at all"), 0, false, false, std::nullopt},
         {root / "missing.mp4", 0, false, false, std::nullopt},
+        {fifo, 0, false, false, std::nullopt},  // read, it would block for a writer
+        {folder("folder.mp4"), 0, false, false, std::nullopt},
     };
     for (const auto& c : cases) {
         MediaProbe probe = MediaProbe::read(c.file);

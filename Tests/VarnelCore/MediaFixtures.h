@@ -16,8 +16,12 @@
 // ffprobe. Kept tiny: every test runs on two cores.
 namespace varnel::testing {
 
+// The real ffmpeg, whatever a test has planted or hidden through the environment.
 inline std::filesystem::path ffmpegProgram() {
-    auto found = LocalProcess::ffmpeg();
+    auto environment = LocalProcess::Environment::current();
+    environment.variables.erase("APP_SANDBOX_CONTAINER_ID");
+    environment.variables.erase("VARNEL_FFMPEG");
+    auto found = LocalProcess::ffmpeg(environment);
     if (!found) throw std::runtime_error("the tests need ffmpeg");
     return *found;
 }

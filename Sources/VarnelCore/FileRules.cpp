@@ -13,20 +13,6 @@ namespace {
 constexpr std::int64_t kMaxSide = 32'768;
 constexpr std::int64_t kMaxPixels = 80'000'000;
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 // A decimal integer with an optional leading "+".
 std::optional<std::int64_t> parsePage(std::string_view piece) {
     piece = strings::trimmedBlanks(piece);
@@ -56,8 +42,8 @@ std::vector<std::int64_t> pages(std::string_view spec, std::int64_t count) {
         return result;
     }
     std::unordered_set<std::int64_t> seen;
-    for (std::string_view part : split(spec, ',')) {
-        auto pieces = split(strings::trimmedBlanks(part), '-');
+    for (std::string_view part : strings::split(spec, ',')) {
+        auto pieces = strings::split(strings::trimmedBlanks(part), '-');
         if (pieces.size() > 2) failPages(count);
         auto first = parsePage(pieces.front());
         auto last = parsePage(pieces.back());
@@ -75,7 +61,7 @@ std::string safeArchivePath(std::string_view path) {
         if (c == '\\') c = '/';
     }
     std::vector<std::string_view> components;
-    for (std::string_view component : split(slashed, '/')) {
+    for (std::string_view component : strings::split(slashed, '/')) {
         if (!component.empty()) components.push_back(component);
     }
     if (!slashed.empty() && slashed.front() == '/') throw VarnelError(texts::kUnsafeArchivePath);

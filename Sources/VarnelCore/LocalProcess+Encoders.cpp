@@ -7,28 +7,16 @@
 namespace varnel::LocalProcess {
 namespace {
 
-std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 // The names listed after the "------" line of `ffmpeg -encoders`.
 std::set<std::string> parseEncoderList(std::string_view output) {
     std::set<std::string> names;
     bool listing = false;
-    for (std::string_view line : nonEmptyPieces(output, '\n')) {
+    for (std::string_view line : strings::nonEmptyPieces(output, '\n')) {
         if (!listing) {
             listing = strings::trimmedBlanks(line) == "------";
             continue;
         }
-        auto words = nonEmptyPieces(line, ' ');
+        auto words = strings::nonEmptyPieces(line, ' ');
         if (words.size() >= 2) names.emplace(words[1]);
     }
     return names;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Small text helpers of the conversion library. Lower-casing is ASCII only,
 // as for file extensions.
@@ -11,6 +12,10 @@ namespace varnel::strings {
 std::string lowercasedASCII(std::string_view text);
 std::string uppercasedASCII(std::string_view text);
 bool isValidUTF8(std::string_view bytes);
+// The pieces between separators, empty ones included ("a,,b" has three).
+std::vector<std::string_view> split(std::string_view text, char separator);
+// The same without the empty pieces.
+std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separator);
 // Trims spaces and tabs only.
 std::string_view trimmedBlanks(std::string_view text);
 // Trims white space and line breaks.

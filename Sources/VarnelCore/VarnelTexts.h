@@ -57,4 +57,23 @@ inline constexpr const char* kPageNotRendered = "This PDF page could not be rend
 inline constexpr const char* kNoSelectableText = "This PDF has no selectable text. OCR is not included yet.";
 inline constexpr const char* kNoQRCodes = "No QR codes were found in these pages.";
 
+inline constexpr const char* kMediaEngineMissingRebuild = "The media engine is missing. Rebuild Varnel with FFmpeg bundled.";
+inline constexpr const char* kMediaEngineMissingForJoin = "The media engine is missing.";
+inline constexpr const char* kStartOutsideFile = "The start time must be within the file.";
+inline constexpr const char* kEndOutsideFile = "Choose an end time after the start and within the file.";
+inline constexpr const char* kSpeedChoice = "Choose 0.5, 1.5, or 2 times speed.";
+inline constexpr const char* kInvalidCropRatio = "Choose a valid crop ratio.";
+inline constexpr const char* kVideoNotReadableForCrop = "The system could not read this video for cropping.";
+inline constexpr const char* kNoCoverImage = "Choose a still image for the video.";
+inline constexpr const char* kSplitTimes = "Enter unique split times in seconds, within the video's duration.";
+
+inline constexpr const char* kChooseSupportedFile = "Choose a supported file first.";
+inline constexpr const char* kToolMismatch = "These files or settings do not match the chosen tool.";
+inline constexpr const char* kAtLeastTwoFiles = "Choose at least two files for this tool.";
+inline constexpr const char* kInvalidOutputFormat = "Choose a valid output format.";
+inline constexpr const char* kNoQRCodesInImage = "No QR codes were found in this image.";
+inline constexpr const char* kAlreadyAFolder = "This is already a folder. Choose a format to archive it.";
+inline constexpr const char* kEmptyResult = "The engine produced an empty file. Check the selected time range.";
+inline constexpr const char* kTooManyNames = "Too many files with this name already exist in the output folder.";
+
 }  // namespace varnel::texts

@@ -39,9 +39,21 @@ public:
         friend bool operator==(const Alert&, const Alert&) = default;
     };
     std::vector<Alert> alerts;
+    std::vector<Confirmation> confirmations;
+    bool confirms = true;  // the answer to every confirmation
+    std::vector<FolderChooser> choosers;
+    std::vector<std::string> chosenFolders;  // empty: the chooser is cancelled
 
     void alert(const std::string& message, const std::string& informative) override {
         alerts.push_back({message, informative});
+    }
+    bool confirm(const Confirmation& confirmation) override {
+        confirmations.push_back(confirmation);
+        return confirms;
+    }
+    std::vector<std::string> chooseFolders(const FolderChooser& chooser) override {
+        choosers.push_back(chooser);
+        return chosenFolders;
     }
 };
 

@@ -66,8 +66,10 @@ void moveEveryCard(Transaction& transaction, const ItemMap& items) {
 
 void BM_ControllerChangeAndFlush(benchmark::State& state) {
     Board board;
-    ControllerServices services{std::make_shared<ManualLoop>(), std::make_shared<ManualWorkers>(), nullptr, nullptr,
-                                Calendar("UTC", "en_US")};
+    ControllerServices services;
+    services.loop = std::make_shared<ManualLoop>();
+    services.workers = std::make_shared<ManualWorkers>();
+    services.calendar = Calendar("UTC", "en_US");
     auto controller = BoardController::make(board.record, board.store, services);
     BoardDocument& document = controller->document();
     for (auto _ : state) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Persistence/Arrangement.h"
+#include "Canvas/Arrangement.h"
 #include "Persistence/BoardStore.h"
 #include "Platform/Compression.h"
 

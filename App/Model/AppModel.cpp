@@ -91,9 +91,7 @@ std::optional<UUID> AppModel::createBoard(const std::string& name, const std::ve
     boards.modify([&](std::vector<BoardRecord>& list) { list.push_back(record); });
     open(record.id);
     if (const auto& controller = current.get()) {
-        if (!folders.empty() && services_.addSources) {
-            services_.addSources(*controller, folders, services_.settings->includeSubfoldersByDefault.get());
-        }
+        if (!folders.empty()) controller->addSources(folders, services_.settings->includeSubfoldersByDefault.get());
         controller->flushSave();
     }
     reloadBoards();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,15 +20,10 @@ namespace tesselwick {
 // pass one from `boards`, which the operations replace.
 class AppModel {
 public:
-    // Adds folders to the open board's sources.
-    using AddSources = std::function<void(BoardController& board, const std::vector<std::string>& folders,
-                                          bool includeSubfolders)>;
-
     struct Services {
         ControllerServices board;  // for every controller it opens; its dialogs ask the user
         std::shared_ptr<Defaults> defaults;
         std::shared_ptr<const AppSettings> settings;
-        AddSources addSources;
     };
 
     // Opens the store at BoardStore::defaultPath(), snapshots packed with zstd.

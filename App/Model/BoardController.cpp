@@ -21,6 +21,7 @@ std::shared_ptr<BoardController> BoardController::make(BoardRecord record, std::
                                                        ControllerServices services) {
     auto controller = std::make_shared<BoardController>(Key(), std::move(record), std::move(store), std::move(services));
     controller->load();
+    controller->openLocations();
     return controller;
 }
 
@@ -103,9 +104,18 @@ void BoardController::close() {
     keepPreview();
     checkpoint(std::string(BoardControllerTexts::yourArrangement), std::string(BoardControllerTexts::you));
     flushSave();
+    if (watcher_) {
+        watcher_->stop();
+        watcher_.reset();
+    }
     if (organizeTask_) organizeTask_->cancel();
     cancelFlag_->cancel();
     semanticFlag_->cancel();
+    // The entries stay; their results are dropped and their scanners stop.
+    for (auto& [id, ticket] : rescanTasks_) {
+        ticket.token->cancel();
+        ticket.flag->cancel();
+    }
 }
 
 void BoardController::keepPreview() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "AI/AISortingSettings.h"
@@ -14,13 +15,16 @@
 #include "Canvas/BoardDocument.h"
 #include "Canvas/DistributeAxis.h"
 #include "Files/FileInfo.h"
+#include "Files/FolderScanner.h"
 #include "Model/CanvasPort.h"
 #include "Model/CanvasTool.h"
 #include "Model/ControllerServices.h"
+#include "Model/FolderWatcher.h"
 #include "Model/OrganizeState.h"
 #include "Persistence/BoardRecord.h"
 #include "Persistence/BoardSnapshot.h"
 #include "Persistence/BoardStore.h"
+#include "Persistence/NewFileHandling.h"
 #include "Runtime/CancelFlag.h"
 #include "Runtime/Debouncer.h"
 #include "Runtime/Published.h"
@@ -49,8 +53,9 @@ public:
 
     // Loads the board: reads its items (an unreadable board opens empty),
     // removes an empty Inbox from the document and the database, counts, and
-    // installs the document's change callback. Takes no checkpoint and
-    // schedules no save.
+    // installs the document's change callback; then opens the source folders,
+    // saves the record, starts a rescan of each folder and the watcher. Takes
+    // no checkpoint and schedules no save.
     static std::shared_ptr<BoardController> make(BoardRecord record, std::shared_ptr<BoardStore> store,
                                                  ControllerServices services);
     BoardController(Key, BoardRecord record, std::shared_ptr<BoardStore> store, ControllerServices services);
@@ -72,7 +77,7 @@ public:
     std::shared_ptr<CanvasPort> canvas() const { return canvas_.lock(); }
 
     const IDSet& knownGroups() const { return knownGroups_; }
-    const std::map<std::string, FileInfo>& infoByPath() const { return infoByPath_; }
+    const std::unordered_map<std::string, FileInfo>& infoByPath() const { return infoByPath_; }
     const std::optional<IDSet>& highlight() const { return highlight_; }
     const std::shared_ptr<CancelFlag>& cancelFlag() const { return cancelFlag_; }
     const std::shared_ptr<CancelFlag>& semanticFlag() const { return semanticFlag_; }
@@ -127,6 +132,48 @@ public:
     void distribute(DistributeAxis axis);
     void bringToFront();
 
+    // --- Source folders and rescans ---
+    static constexpr std::int64_t kScanLimit = 20000;  // files per folder and scan
+    static constexpr double kWatcherLatency = 0.6;
+
+    // A rescan in flight: `token` drops its result on the main loop, `flag`
+    // stops its scanner early.
+    struct RescanTicket {
+        std::shared_ptr<TaskToken> token;
+        std::shared_ptr<CancelFlag> flag;
+    };
+
+    // Adds each folder not on the board yet and scans it, fitting the view to
+    // the result. Saves the record and restarts the watcher even when every
+    // folder was already there.
+    void addSources(const std::vector<std::string>& paths, bool includeSubfolders);
+    // The cached attributes of the card's file; none without a path or entry.
+    std::optional<FileInfo> info(const CanvasItem& item) const;
+    // Scans the folder in the background and applies the result; a newer
+    // rescan of the same folder drops this one's result.
+    void rescan(const UUID& id, bool thenFit);
+    // Takes the folder and its cards off the board; ends its access unless
+    // another source folder lies inside it or contains it.
+    void removeSource(const UUID& id);
+    // Asks the user to choose the folder again and reconnects the source to it.
+    void grantAccess(const UUID& id);
+    void setIncludeSubfolders(const UUID& id, bool on);
+    void setNewFileHandling(NewFileHandling handling);
+
+    const std::map<UUID, std::string>& resolvedSourceURLs() const { return resolvedSourceURLs_; }
+    const std::map<UUID, RescanTicket>& rescanTasks() const { return rescanTasks_; }
+    const FolderWatcher* watcher() const { return watcher_.get(); }
+    // How often new files asked for an automatic Inbox sort; the sort itself
+    // comes with Inbox sorting.
+    std::int64_t automaticInboxSortRequests() const { return automaticInboxSorts_; }
+
+    // --- Applying scans and card sizes ---
+    // The size the card's file calls for; none for a card that is not a file,
+    // has no path or nothing cached.
+    std::optional<Size> expectedCardSize(const CanvasItem& item) const;
+    // Each id's expected size, else its current size; ids without an item are left out.
+    std::map<UUID, Size> cardSizes(const std::vector<UUID>& ids) const;
+
 private:
     void load();
     void documentChanged(const IDSet& ids);
@@ -134,6 +181,25 @@ private:
     // Writes the record unless detached. Throws the store's errors.
     void saveRecord(const BoardRecord& record);
     void logLine(std::string_view prefix, const std::exception& error);
+
+    // Source folders, rescans and the watcher.
+    const SourceFolder* findSource(const UUID& id) const;
+    // Writes the record, dropping any error.
+    void saveRecordQuietly();
+    // The status line and the folder it speaks of.
+    void setScanStatus(std::optional<std::string> text, std::optional<UUID> folder);
+    void openLocations();
+    void restartWatcher();
+    void filesChanged(const std::vector<std::string>& paths);
+    void applyScan(const FolderScanner::Result& result, const SourceFolder& source, bool thenFit);
+    // Drops this folder's cached entries whose cards belong to it.
+    void clearCachedInfo(const SourceFolder& source);
+    void normalizeCardSizes();
+    SecurityScope& securityScope();
+    std::shared_ptr<const FileInfoReader> fileInfoReader() const;
+    // Hooks of the search index and Inbox sorting, filled by those features.
+    void rebuildSearchIndexSoon();
+    void sortInbox(bool automatic);
 
     // Fields in the board's own order; those of later features join with them.
     ControllerServices services_;
@@ -169,10 +235,14 @@ private:
     IDSet selection_;
     IDSet scopeMembers_;
     IDSet knownGroups_;
-    std::map<std::string, FileInfo> infoByPath_;
+    std::unordered_map<std::string, FileInfo> infoByPath_;
     std::optional<IDSet> highlight_;
     std::weak_ptr<CanvasPort> canvas_;
+    std::unique_ptr<FolderWatcher> watcher_;
     Debouncer saveTask_;
+    std::map<UUID, RescanTicket> rescanTasks_;
+    std::optional<UUID> scanStatusFolder_;
+    std::int64_t automaticInboxSorts_ = 0;
     std::shared_ptr<TaskToken> organizeTask_;
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
     bool savesSuspended_ = false;
@@ -182,6 +252,8 @@ private:
     std::shared_ptr<CancelFlag> semanticFlag_ = std::make_shared<CancelFlag>();
     double lastCheckpoint_;
     bool detached_ = false;
+    // Used when the services bring no security scope.
+    std::shared_ptr<SecurityScope> ownSecurityScope_;
 };
 
 }  // namespace tesselwick

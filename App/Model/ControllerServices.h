@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "Files/FileInfoReader.h"
 #include "Foundation/Calendar.h"
 #include "Model/Dialogs.h"
 #include "Model/SystemLog.h"
+#include "Platform/FolderEvents.h"
+#include "Platform/SecurityScope.h"
 #include "Runtime/MainLoop.h"
 #include "Runtime/Workers.h"
 
@@ -12,7 +15,9 @@ namespace tesselwick {
 
 // What a board controller needs from its surroundings: the main loop (its
 // only source of time), background workers, the dialogs, the system log, and
-// the calendar whose locale and time zone date texts use. The welcome guide
+// the calendar whose locale and time zone date texts use, and the file-system
+// services of source folders: bookmarks and access, file attributes and
+// change events. The welcome guide
 // (GuidePort), the Shelf (ShelfPort) and file opening (Workspace) join with
 // the first feature that calls them.
 struct ControllerServices {
@@ -21,6 +26,13 @@ struct ControllerServices {
     std::shared_ptr<Dialogs> dialogs;
     std::shared_ptr<SystemLog> log;
     Calendar calendar = Calendar::current();
+    // The app's one instance; without it each controller reaches folders by
+    // their plain paths.
+    std::shared_ptr<SecurityScope> securityScope;
+    // Without it the local file system's reader (LocalFileInfoReader).
+    std::shared_ptr<const FileInfoReader> fileInfoReader;
+    // Without it the folder watcher stays silent (the app passes inotify's).
+    FolderEventsFactory folderEvents;
 };
 
 }  // namespace tesselwick

@@ -34,6 +34,11 @@ public:
 
     // An alert with one default button.
     virtual void alert(const std::string& message, const std::string& informative) = 0;
+    // A folder chooser for one folder, opened at `start`, with `message` above
+    // and `prompt` on its default button. The chosen folder's path, or none
+    // when the user cancelled.
+    virtual std::optional<std::string> chooseFolder(const std::string& start, const std::string& message,
+                                                    const std::string& prompt) = 0;
     // True when the user chose the confirming button.
     virtual bool confirm(const Confirmation& confirmation) = 0;
     // The chosen folders' paths in the chooser's order; empty when cancelled.

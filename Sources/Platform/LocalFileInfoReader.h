@@ -10,7 +10,7 @@ namespace tesselwick {
 class LocalFileInfoReader : public FileInfoReader {
 public:
     std::optional<FileInfo> readEntry(int directoryFD, const std::string& name,
-                                      const std::string& path) const override;
+                                      std::string path) const override;
 };
 
 }  // namespace tesselwick

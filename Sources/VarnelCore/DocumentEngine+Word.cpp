@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <system_error>
 
+#include "VarnelCore/AtomicFile.h"
 #include "VarnelCore/DocumentEngine.h"
 #include "VarnelCore/FileErrors.h"
+#include "VarnelCore/Leftover.h"
 #include "VarnelCore/LocalProcess.h"
 #include "VarnelCore/UUIDText.h"
 #include "VarnelCore/VarnelText.h"
@@ -73,32 +75,6 @@ std::string documentXML(const std::string& text) {
     return out + kDocumentEnd;
 }
 
-// Written beside the final name and renamed over it, so the part is whole or absent.
-void writeAtomically(const std::filesystem::path& path, const std::string& contents) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp-" + freshUUIDText();
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throwFileError(errno, temporary);
-    std::size_t written = 0;
-    while (written < contents.size()) {
-        ssize_t count = ::write(fd, contents.data() + written, contents.size() - written);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            int error = errno;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            throwFileError(error, temporary);
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    ::close(fd);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
-        ::unlink(temporary.c_str());
-        throwFileError(error, path);
-    }
-}
-
 // Moves without ever replacing an existing output.
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
@@ -107,22 +83,6 @@ void moveNoReplace(const std::filesystem::path& from, const std::filesystem::pat
     if (::link(from.c_str(), to.c_str()) != 0) throwFileError(errno, to);
     ::unlink(from.c_str());
 }
-
-// Removes what it was given when the scope ends, ignoring failures.
-class Leftover {
-public:
-    explicit Leftover(std::filesystem::path path) : path_(std::move(path)) {}
-    ~Leftover() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    Leftover(const Leftover&) = delete;
-    Leftover& operator=(const Leftover&) = delete;
-    void keep() { path_.clear(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,6 +8,9 @@
 
 // Input rules shared by the engines; each failure is a VarnelError.
 namespace varnel::FileRules {
+
+// Text files, and the text read out of RTF files, are limited to this many bytes.
+inline constexpr std::size_t kTextLimit = 10'000'000;
 
 // Passes for 1...32,768 per side and at most 80,000,000 pixels.
 void imageSize(std::int64_t width, std::int64_t height);

@@ -35,4 +35,26 @@ inline constexpr const char* kWriterNotStarted = "The archive writer could not s
 inline constexpr const char* kGzipOneFile = "GZIP contains one file. Choose ZIP or TAR.GZ for a folder.";
 inline constexpr const char* kOutsideFolder = "A file is outside the selected folder.";
 
+inline constexpr const char* kImageNotDecoded = "This image cannot be decoded by the system.";
+inline constexpr const char* kNotEnoughMemory = "Not enough memory for this image.";
+inline constexpr const char* kInvalidAspect = "Choose a valid aspect ratio.";
+inline constexpr const char* kCropNotCreated = "This crop could not be created.";
+inline constexpr const char* kMediaEngineMissing = "The bundled media engine is missing.";
+inline constexpr const char* kOutputFormatUnavailable = "The system cannot create this output format.";
+inline constexpr const char* kEncodeFailed = "Could not encode the image. Try PNG or JPG.";
+inline constexpr const char* kCollageLayout = "Choose 1-4 columns and spacing from 0 to 100.";
+
+inline constexpr const char* kImageNotEmbeddable = "This image cannot be embedded in a PDF.";
+inline constexpr const char* kPDFNotSaved = "The PDF could not be saved.";
+inline constexpr const char* kPDFNotOpened = "This PDF could not be opened, or requires a password.";
+inline constexpr const char* kPDFNoPages = "This PDF has no pages.";
+inline constexpr const char* kTextTooLarge = "Text files are limited to 10 MB.";
+inline constexpr const char* kTextNotUTF8 = "This text file is not UTF-8 encoded.";
+inline constexpr const char* kRTFUnreadable = "This RTF file could not be read.";
+inline constexpr const char* kPDFWriterNotStarted = "The PDF writer could not start.";
+inline constexpr const char* kTextNotLaidOut = "The text could not be laid out on the page.";
+inline constexpr const char* kPageNotRendered = "This PDF page could not be rendered.";
+inline constexpr const char* kNoSelectableText = "This PDF has no selectable text. OCR is not included yet.";
+inline constexpr const char* kNoQRCodes = "No QR codes were found in these pages.";
+
 }  // namespace varnel::texts

@@ -5,8 +5,8 @@
 namespace tesselwick {
 namespace {
 
-const char* kRuleID = "0A1B2C3D-0000-4000-8000-00000000000A";
-const char* kGroupID = "0A1B2C3D-0000-4000-8000-00000000000B";
+const std::string kRuleID = "0A1B2C3D-0000-4000-8000-00000000000A";
+const std::string kGroupID = "0A1B2C3D-0000-4000-8000-00000000000B";
 
 TEST(AISortingSettingsTest, WritesEveryKeyAndRoundTrips) {
     AISortingSettings settings{true,
@@ -14,7 +14,7 @@ TEST(AISortingSettingsTest, WritesEveryKeyAndRoundTrips) {
                                 {*UUID::parse(kGroupID), AISortRule::Match::folderContains, "", std::nullopt}}};
     JSONValue json = settings.json();
     EXPECT_EQ(json.encoded(),
-              std::string(R"({"onlyInbox":true,"rules":[{"destination":")") + kGroupID + R"(","id":")" + kRuleID +
+              R"({"onlyInbox":true,"rules":[{"destination":")" + kGroupID + R"(","id":")" + kRuleID +
                   R"(","match":"nameContains","value":"invoice"},{"id":")" + kGroupID +
                   R"(","match":"folderContains","value":""}]})");
     EXPECT_EQ(AISortingSettings::fromJSON(JSONValue::decode(json.encoded())), settings);
@@ -30,13 +30,13 @@ TEST(AISortingSettingsTest, ReadsMatchesByTheirStoredText) {
 }
 
 TEST(AISortingSettingsTest, NullOrMissingDestinationReadsAsAbsent) {
-    std::string base = std::string(R"({"id":")") + kRuleID + R"(","match":"fileType","value":"image")";
+    std::string base = R"({"id":")" + kRuleID + R"(","match":"fileType","value":"image")";
     EXPECT_EQ(AISortRule::fromJSON(JSONValue::decode(base + "}")).destination, std::nullopt);
     EXPECT_EQ(AISortRule::fromJSON(JSONValue::decode(base + R"(,"destination":null})")).destination, std::nullopt);
 }
 
 TEST(AISortingSettingsTest, UnreadableValuesFailTheWholeSettings) {
-    std::string rule = std::string(R"({"id":")") + kRuleID + R"(","match":"fileType","value":"image"})";
+    std::string rule = R"({"id":")" + kRuleID + R"(","match":"fileType","value":"image"})";
     const char* failing[] = {
         R"({"rules":[]})",
         R"({"onlyInbox":false})",

@@ -6,7 +6,7 @@
 
 #include "BridgeProcess.h"
 #include "BridgeTexts.h"
-#include "LoopbackServer.h"
+#include "Support/LoopbackServer.h"
 
 namespace tesselwick::testing {
 namespace {

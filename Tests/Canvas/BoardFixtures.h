@@ -1,8 +1,41 @@
 #pragma once
 
+#include <cstdio>
+
 #include "Canvas/BoardDocument.h"
 
 namespace tesselwick::testing {
+
+// 00000000-0000-0000-0000-<n in twelve digits>: fixed ids whose text order follows n.
+inline UUID numberedID(int n) {
+    char text[37];
+    std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012d", n);
+    return *UUID::parse(text);
+}
+
+// A file card with id n at "/files/<n>.txt".
+inline CanvasItem numberedFile(int n, Rect frame, std::optional<UUID> parent = std::nullopt) {
+    CanvasItem item;
+    item.id = numberedID(n);
+    item.kind = ItemKind::file;
+    item.frame = frame;
+    item.parentID = parent;
+    item.path = "/files/" + std::to_string(n) + ".txt";
+    return item;
+}
+
+// A blue region with id n titled "Group <n>", beneath cards.
+inline CanvasItem numberedRegion(int n, Rect frame, std::optional<RegionRole> role = std::nullopt) {
+    CanvasItem item;
+    item.id = numberedID(n);
+    item.kind = ItemKind::region;
+    item.frame = frame;
+    item.z = -1;
+    item.text = "Group " + std::to_string(n);
+    item.color = CanvasColor::blue;
+    item.role = role;
+    return item;
+}
 
 inline CanvasItem card(double x, double y, std::optional<UUID> parent = std::nullopt, double z = 0) {
     CanvasItem item = CanvasItem::file("/files/" + UUID::random().text(), {x, y}, CanvasItem::fileCardSize);

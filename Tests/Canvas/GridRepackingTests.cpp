@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "GridFixtures.h"
 
@@ -183,6 +184,31 @@ TEST(TidyGridRegions, CardsTooSmallToShrinkOverlapOnlyWhatShrinksOntoThem) {
     CanvasItem cover = card(20, 60, grid.id);
     document.perform("Add", [&](Transaction& t) { t.set(cover); });
     EXPECT_TRUE(document.tidyGridRegions());
+}
+
+TEST(TidyGridRegions, OverlapsAreFoundAcrossCellEdgesNegativeCoordinatesAndHugeCards) {
+    struct Case {
+        const char* name;
+        Rect first;
+        Rect second;
+        bool overlapping;
+    };
+    const std::vector<Case> cases{
+        {"across a cell edge below zero", Rect(-300, -300, 200, 214), Rect(-120, -100, 200, 214), true},
+        {"side by side across a cell edge", Rect(-200, 0, 200, 214), Rect(0, 0, 200, 214), false},
+        {"a huge card over a small one far off", Rect(-1e6, -1e6, 2e6, 2e6), Rect(5e5, 5e5, 200, 214), true},
+        {"a huge card beside a small one", Rect(0, 0, 2e6, 2e6), Rect(-300, 0, 200, 214), false},
+        {"a card of infinite width", Rect(0, 0, INFINITY, 214), Rect(1e9, 100, 200, 214), true},
+    };
+    for (const Case& c : cases) {
+        CanvasItem grid = regionItem(Rect(-2e6, -2e6, 5e6, 5e6));
+        CanvasItem a = CanvasItem::file("/files/a", c.first.origin, c.first.size);
+        CanvasItem b = CanvasItem::file("/files/b", c.second.origin, c.second.size);
+        a.parentID = grid.id;
+        b.parentID = grid.id;
+        BoardDocument document({grid, a, b});
+        EXPECT_EQ(document.tidyGridRegions(), c.overlapping) << c.name;
+    }
 }
 
 TEST(TidyGridRegions, ARepackedGridThatGrowsPushesItsNeighbours) {

@@ -54,9 +54,14 @@ TEST(UUIDText, UpperCaseHyphenatedAndParsedInAnyCase) {
     ASSERT_TRUE(id);
     EXPECT_EQ(id->text(), "0A1B2C3D-4E5F-6789-ABCD-EF0123456789");
     EXPECT_EQ(UUID::parse(id->text()), id);
+    EXPECT_EQ(id->bytes().front(), 0x0A);
+    EXPECT_EQ(id->bytes()[7], 0x89);
+    EXPECT_EQ(id->bytes().back(), 0x89);
     const char* bad[] = {"", "0A1B2C3D4E5F6789ABCDEF0123456789", "0A1B2C3D-4E5F-6789-ABCD-EF012345678",
                          "0A1B2C3D-4E5F-6789-ABCD-EF01234567890", "0A1B2C3D-4E5F-6789-ABCD_EF0123456789",
-                         "GA1B2C3D-4E5F-6789-ABCD-EF0123456789", "{0A1B2C3D-4E5F-6789-ABCD-EF01234567}"};
+                         "GA1B2C3D-4E5F-6789-ABCD-EF0123456789", "{0A1B2C3D-4E5F-6789-ABCD-EF01234567}",
+                         "0A1B2C3D-4E5F-6789-ABCD-EF012345678G", "0A1B2C3D-4E5F-6789-ABCD-EF012345678-",
+                         "0A1B2C3D-4E5F-6789-ABCD-EF012345678\xc3", "0A1B2C3D-4E5F-6789-AB-D-EF0123456789"};
     for (const char* text : bad) EXPECT_EQ(UUID::parse(text), std::nullopt) << text;
 }
 

@@ -23,5 +23,21 @@ TEST(TextTrimming, DropsUnicodeWhiteSpaceAndLineBreaksAtBothEndsOnly) {
     for (const Case& c : cases) EXPECT_EQ(trimmingWhitespaceAndNewlines(c.text), c.expected) << c.text;
 }
 
+TEST(TextTrimming, AlsoDropsTheGivenASCIICharactersAtBothEnds) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"  \"Quarterly Reports.\"  ", "Quarterly Reports"},
+        {":'Notes.':\u00A0", "Notes"},
+        {"\"v2.0 \"", "v2.0"},
+        {"\".:'", ""},
+        {"\xFF.\"", "\xFF"},  // not UTF-8: still trimmed byte by byte
+        {"\u201CSmart\u201D", "\u201CSmart\u201D"},  // typographic quotes are kept
+    };
+    for (const Case& c : cases) EXPECT_EQ(trimmingWhitespaceAndNewlines(c.text, "\"'.:"), c.expected) << c.text;
+}
+
 }  // namespace
 }  // namespace tesselwick

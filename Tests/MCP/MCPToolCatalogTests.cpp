@@ -154,7 +154,7 @@ TEST(MCPToolCatalogTest, SchemaDetails) {
 
 TEST(MCPToolCatalogTest, DescriptionOnTheWire) {
     EXPECT_EQ(JSONValue(tool("search_files").description).encoded(),
-              R"("Finds files on the open board by name, by text inside them, and by meaning (\"tax receipts from March\"), all on this Mac.")");
+              R"("Finds files on the open board by name, by text inside them, and by meaning (\"tax receipts from March\"), all on this computer.")");
     EXPECT_EQ(tool("list_boards").json().encoded(),
               R"({"annotations":{"destructiveHint":false,"openWorldHint":false,"readOnlyHint":true,"title":"List boards"},)"
               R"("description":"Lists the user's Tesselwick boards, which one is open, and the folders each shows.",)"

@@ -57,17 +57,15 @@ public:
     std::shared_ptr<AppSettings> settings =
         std::make_shared<AppSettings>(defaults, std::make_shared<InMemorySecretStore>(),
                                       std::make_shared<FakeGroupNamers>(), loop);
-    // Each call of the folder seam: "<board>: <folders…> [subfolders]".
-    std::vector<std::string> addedSources;
-
     std::unique_ptr<AppModel> makeModel() {
-        AppModel::Services services{
-            ControllerServices{loop, workers, dialogs, log, Calendar("America/New_York", "en_US")}, defaults, settings,
-            [this](BoardController& board, const std::vector<std::string>& folders, bool includeSubfolders) {
-                std::string call = board.record.get().name + ":";
-                for (const std::string& folder : folders) call += " " + folder;
-                addedSources.push_back(call + (includeSubfolders ? " subfolders" : ""));
-            }};
+        AppModel::Services services;
+        services.board.loop = loop;
+        services.board.workers = workers;
+        services.board.dialogs = dialogs;
+        services.board.log = log;
+        services.board.calendar = Calendar("America/New_York", "en_US");
+        services.defaults = defaults;
+        services.settings = settings;
         return std::make_unique<AppModel>(std::move(services));
     }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "AppModelFixture.h"
@@ -109,17 +111,30 @@ TEST_F(AppModelTest, ANewBoardGoesAfterTheLastAndOpens) {
     EXPECT_EQ(model->current.get()->record.get().id, *id);
     EXPECT_EQ(model->current.get()->record.get().created, Date{kStart.secondsSinceReferenceDate + 60});
     EXPECT_EQ(storedLastBoard(), id->text());
-    EXPECT_TRUE(addedSources.empty());
+    EXPECT_TRUE(model->current.get()->record.get().sources.empty());
 }
 
 TEST_F(AppModelTest, ANewBoardWithFoldersAddsThemAsTheSettingSays) {
+    testing::TemporaryFolder files;
+    const std::string docs = files.file("Docs"), pictures = files.file("Pictures");
+    std::filesystem::create_directories(docs);
+    std::filesystem::create_directories(pictures);
     auto model = makeModel();
     for (bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders);
         settings->includeSubfoldersByDefault.set(subfolders);
-        addedSources.clear();
-        model->createBoard("Work", {"/home/u/Docs", "/home/u/Pics"});
-        EXPECT_EQ(addedSources,
-                  Names{std::string("Work: /home/u/Docs /home/u/Pics") + (subfolders ? " subfolders" : "")});
+        auto id = model->createBoard("Work", {docs, pictures});
+        ASSERT_TRUE(id);
+        // Stored by the new board's own save.
+        std::vector<BoardRecord> stored = openStore()->boards();
+        auto record = std::find_if(stored.begin(), stored.end(), [&](const BoardRecord& r) { return r.id == *id; });
+        ASSERT_NE(record, stored.end());
+        EXPECT_EQ(record->sources, model->current.get()->record.get().sources);
+        ASSERT_EQ(record->sources.size(), 2u);
+        EXPECT_EQ(record->sources[0].path, docs);
+        EXPECT_EQ(record->sources[1].path, pictures);
+        EXPECT_EQ(record->sources[0].includeSubfolders, subfolders);
+        EXPECT_EQ(record->sources[1].includeSubfolders, subfolders);
     }
 }
 
@@ -169,10 +184,14 @@ TEST_F(AppModelTest, DeletingAsksThenOpensAnotherBoard) {
 }
 
 TEST_F(AppModelTest, ADeletedBoardDoesNotComeBack) {
+    testing::TemporaryFolder files;
+    std::ofstream(files.file("report.txt")) << "text";
     BoardRecord doomed = seedBoard("Doomed", 0);
+    doomed.sources.push_back(SourceFolder{UUID::random(), files.path().string(), std::nullopt, false});
+    openStore()->save(doomed);
     seedBoard("Other", 1);
     auto model = makeModel();
-    // Held by work still in flight, as a scan's result about to be applied would be.
+    // Held by work still in flight, as a task applying a result would hold it.
     std::shared_ptr<BoardController> lingering = model->current.get();
     auto addNote = [](Transaction& change) {
         CanvasItem note;
@@ -181,10 +200,11 @@ TEST_F(AppModelTest, ADeletedBoardDoesNotComeBack) {
         note.frame = Rect{0, 0, 200, 100};
         change.set(note);
     };
-    lingering->perform("Add Note", addNote);  // its save is pending
+    lingering->perform("Add Note", addNote);  // its save is pending, and the folder's scan is still to come
 
     model->deleteBoard(doomed.id);
-    lingering->perform("Add Note", addNote);  // the late result lands
+    EXPECT_GT(workers->runAll(), 0u);
+    lingering->perform("Add Note", addNote);  // a late change all the same
     loop->advance(5);
     lingering->flushSave();
     lingering->checkpoint("Late", "You");
@@ -243,7 +263,6 @@ TEST_F(AppModelTest, ADatabaseThatCannotOpenLeavesTheModelEmpty) {
     EXPECT_TRUE(model->boards.get().empty());
     EXPECT_EQ(model->current.get(), nullptr);
     EXPECT_TRUE(dialogs->confirmations.empty());
-    EXPECT_TRUE(addedSources.empty());
     EXPECT_EQ(storedLastBoard(), std::nullopt);
 }
 

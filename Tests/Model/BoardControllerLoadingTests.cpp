@@ -20,7 +20,7 @@ TEST_F(BoardControllerLoading, AnEmptyInboxIsRemovedFromTheDatabaseAtOnceAndCann
     seed({inbox(1, {{0, 0}, {300, 300}}), file(2, {{400, 0}, {200, 214}})});
     auto controller = openBoard();
     EXPECT_EQ(controller->document().find(id(1)), nullptr);
-    EXPECT_EQ(writes(), (std::vector<std::string>{"delete 1"}));
+    EXPECT_EQ(openingWrites, (std::vector<std::string>{"delete 1", "board"}));
     EXPECT_FALSE(controller->document().canUndo());
     EXPECT_TRUE(controller->document().dirty().empty());
     EXPECT_EQ(loop->pendingTimers(), 0u) << "loading schedules no save";

@@ -27,6 +27,10 @@ public:
     std::shared_ptr<FakeSystemLog> log = std::make_shared<FakeSystemLog>();
     std::shared_ptr<BoardStore> store{open()};
     BoardRecord record = board("Board");
+    // Source-folder services; empty unless a test sets them.
+    std::shared_ptr<SecurityScope> securityScope;
+    std::shared_ptr<const FileInfoReader> fileInfoReader;
+    FolderEventsFactory folderEvents;
 
     ControllerFixture() {
         SQLiteDatabase db(path);
@@ -45,7 +49,16 @@ public:
     }
 
     ControllerServices services() const {
-        return ControllerServices{loop, workers, dialogs, log, Calendar("America/New_York", "en_US")};
+        ControllerServices services;
+        services.loop = loop;
+        services.workers = workers;
+        services.dialogs = dialogs;
+        services.log = log;
+        services.calendar = Calendar("America/New_York", "en_US");
+        services.securityScope = securityScope;
+        services.fileInfoReader = fileInfoReader;
+        services.folderEvents = folderEvents;
+        return services;
     }
 
     // Stores the record with these items, then forgets those writes.
@@ -55,11 +68,16 @@ public:
         clearWrites();
     }
 
+    // Opening writes the record (and deletes an empty Inbox); those writes
+    // are kept in openingWrites and cleared, so tests count what follows.
     std::shared_ptr<BoardController> openBoard(bool withCanvas = true) {
         auto controller = BoardController::make(record, store, services());
         if (withCanvas) controller->setCanvas(canvas);
+        openingWrites = writes();
+        clearWrites();
         return controller;
     }
+    std::vector<std::string> openingWrites;
 
     // The writes since the last clear, in order: "board", "item <n>",
     // "delete <n>", "snapshot <label>" (items by their fixture number when they have one).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,15 @@ public:
         std::string informative;
         friend bool operator==(const Alert&, const Alert&) = default;
     };
+    struct FolderRequest {
+        std::string start;
+        std::string message;
+        std::string prompt;
+        friend bool operator==(const FolderRequest&, const FolderRequest&) = default;
+    };
     std::vector<Alert> alerts;
+    std::vector<FolderRequest> folderRequests;
+    std::optional<std::string> chosenFolder;  // what the next folder chooser gives
     std::vector<Confirmation> confirmations;
     bool confirms = true;  // the answer to every confirmation
     std::vector<FolderChooser> choosers;
@@ -46,6 +55,11 @@ public:
 
     void alert(const std::string& message, const std::string& informative) override {
         alerts.push_back({message, informative});
+    }
+    std::optional<std::string> chooseFolder(const std::string& start, const std::string& message,
+                                            const std::string& prompt) override {
+        folderRequests.push_back({start, message, prompt});
+        return chosenFolder;
     }
     bool confirm(const Confirmation& confirmation) override {
         confirmations.push_back(confirmation);

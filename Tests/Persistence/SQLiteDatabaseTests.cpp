@@ -42,6 +42,36 @@ TEST_F(SQLiteDatabaseTest, RoundTripsEveryKindOfValue) {
     EXPECT_EQ(db.query("SELECT count(*) FROM t WHERE v IS NULL")[0][0], Value::integer(1));
 }
 
+TEST_F(SQLiteDatabaseTest, RowsReadInPlaceGiveBlobsOnlyForBlobs) {
+    db.execute("CREATE TABLE t (v)");
+    const std::vector<Value> values = {Value::blob(std::string("\0\x01\xff", 3)), Value::blob(""), Value::text("abc"),
+                                       Value::integer(7), Value::null()};
+    for (const Value& value : values) db.execute("INSERT INTO t (v) VALUES (?)", {value});
+    const std::string sql = "SELECT v FROM t WHERE rowid > ? ORDER BY rowid";
+
+    std::vector<std::optional<std::string>> blobs;
+    std::vector<Value> read;
+    db.forEachRow(sql, {Value::integer(0)}, [&](const SQLiteDatabase::RowView& row) {
+        ASSERT_EQ(row.columnCount(), 1);
+        std::optional<std::string_view> blob = row.blob(0);
+        blobs.push_back(blob ? std::optional<std::string>(*blob) : std::nullopt);
+        read.push_back(row.value(0));
+    });
+    EXPECT_EQ(blobs, (std::vector<std::optional<std::string>>{std::string("\0\x01\xff", 3), std::string(),
+                                                              std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_EQ(read, values);
+
+    // A throw from the callback ends the statement; it runs again from the start.
+    int seen = 0;
+    EXPECT_THROW(db.forEachRow(sql, {Value::integer(0)},
+                               [&](const SQLiteDatabase::RowView&) {
+                                   if (++seen == 2) throw std::runtime_error("stop");
+                               }),
+                 std::runtime_error);
+    EXPECT_EQ(db.query(sql, {Value::integer(3)}).size(), 2u);
+    db.execute("INSERT INTO t (v) VALUES (1)");
+}
+
 TEST(SQLiteValueTest, ReadAccessorsConvertOnlyIntegerToReal) {
     EXPECT_EQ(Value::integer(3).asReal(), 3.0);
     EXPECT_EQ(Value::real(3.0).asInteger(), std::nullopt);

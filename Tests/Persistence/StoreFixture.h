@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Canvas/BoardFixtures.h"
 #include "Canvas/CanvasItem.h"
 #include "Persistence/BoardStore.h"
 #include "Platform/Compression.h"
@@ -36,32 +37,12 @@ public:
         return record;
     }
 
-    static UUID id(int n) {
-        char text[37];
-        std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012d", n);
-        return *UUID::parse(text);
-    }
-
+    static UUID id(int n) { return numberedID(n); }
     static CanvasItem file(int n, Rect frame, std::optional<UUID> parent = std::nullopt) {
-        CanvasItem item;
-        item.id = id(n);
-        item.kind = ItemKind::file;
-        item.frame = frame;
-        item.parentID = parent;
-        item.path = "/files/" + std::to_string(n) + ".txt";
-        return item;
+        return numberedFile(n, frame, parent);
     }
-
     static CanvasItem region(int n, Rect frame, std::optional<RegionRole> role = std::nullopt) {
-        CanvasItem item;
-        item.id = id(n);
-        item.kind = ItemKind::region;
-        item.frame = frame;
-        item.z = -1;
-        item.text = "Group " + std::to_string(n);
-        item.color = CanvasColor::blue;
-        item.role = role;
-        return item;
+        return numberedRegion(n, frame, role);
     }
 };
 

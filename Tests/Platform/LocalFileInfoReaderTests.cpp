@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <fstream>
 
 #include <vips/vips.h>
 
@@ -31,6 +32,27 @@ void writeJPEG(const std::string& path, int width, int height, int orientation) 
     vips_image_set_int(image, VIPS_META_ORIENTATION, orientation);
     ASSERT_EQ(vips_jpegsave(image, path.c_str(), nullptr), 0) << vips_error_buffer();
     g_object_unref(image);
+}
+
+// Bytes this process has read through read(2) and its kin so far.
+std::int64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return -1;
+}
+
+// A file of `size` bytes that starts with `head`; the rest is a hole.
+void writeSparse(const std::string& path, const std::string& head, off_t size) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    const int truncated = ftruncate(fd, size);
+    close(fd);
+    if (truncated != 0) GTEST_SKIP() << "no sparse file of " << size << " bytes here";
 }
 
 }  // namespace
@@ -139,4 +161,73 @@ TEST(LocalFileInfoReaderTest, NoPixelSizeWithoutARegularReadableImage) {
     // Opening the link itself is refused even when asked directly.
     EXPECT_FALSE(mediaPixelSize(AT_FDCWD, tree.path("link.jpg"), true).has_value());
     EXPECT_FALSE(mediaPixelSize(AT_FDCWD, tree.path("real.jpg"), false).has_value());
+}
+
+TEST(LocalFileInfoReaderTest, EachImageTypeIsReadByItsOwnLoader) {
+    VIPS_INIT("tests");
+    FixtureTree tree;
+    VipsImage* image = nullptr;
+    ASSERT_EQ(vips_black(&image, 7, 5, "bands", 3, nullptr), 0);
+    int tested = 0;
+    for (const char* name : {"a.jpg", "b.png", "c.gif", "d.tif", "e.webp", "f.avif"}) {
+        const std::string path = tree.path(name);
+        if (vips_image_write_to_file(image, path.c_str(), nullptr) != 0) {
+            vips_error_clear();  // this libvips can't write the type: nothing to read either
+            continue;
+        }
+        ++tested;
+        EXPECT_EQ(read(path)->pixelSize, (Size{7, 5})) << name;
+    }
+    g_object_unref(image);
+    EXPECT_GE(tested, 4);
+
+    tree.file("g.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="7" height="5"/>)");
+    EXPECT_EQ(read(tree.path("g.svg"))->pixelSize, (Size{7, 5}));
+    // The name's type picks the loader; the contents are not tried against the others.
+    std::filesystem::copy_file(tree.path("b.png"), tree.path("png-inside.jpg"));
+    EXPECT_FALSE(read(tree.path("png-inside.jpg"))->pixelSize.has_value());
+}
+
+TEST(LocalFileInfoReaderTest, ImageNamedFilesThatAreNotImagesAreNotReadThrough) {
+    FixtureTree tree;
+    const std::string jpegMarker("\xFF\xD8\xFF\xE0", 4);
+    struct Case {
+        const char* name;
+        std::string head;
+        off_t size;
+    };
+    const Case cases[] = {
+        {"big.jpg", "", off_t{10} << 30},               // 10 GiB of nothing
+        {"marker.jpg", jpegMarker, off_t{100} << 20},   // a JPEG start, then 100 MB of zeros
+        {"marker.png", "\x89PNG", off_t{100} << 20},
+        {"marker.bmp", "BM", off_t{100} << 20},          // no loader of its own: the first bytes decide
+        {"marker.tif", std::string("II*\0\0\0\0\5", 8), off_t{100} << 20},  // its header 80 MiB in
+    };
+    for (const auto& c : cases) {
+        writeSparse(tree.path(c.name), c.head, c.size);
+        const std::int64_t before = bytesReadSoFar();
+        auto info = read(tree.path(c.name));
+        const std::int64_t read = bytesReadSoFar() - before;
+        ASSERT_TRUE(info.has_value()) << c.name;
+        EXPECT_EQ(info->category, FileCategory::image) << c.name;
+        EXPECT_EQ(info->size, c.size) << c.name;
+        EXPECT_FALSE(info->pixelSize.has_value()) << c.name;
+        EXPECT_LE(read, 2 * kMediaHeaderReadLimit) << c.name;
+    }
+}
+
+TEST(LocalFileInfoReaderTest, ATIFFHeaderPastTheReadLimitIsStillFound) {
+    VIPS_INIT("tests");
+    FixtureTree tree;
+    const std::string path = tree.path("scan.tif");
+    VipsImage* image = nullptr;
+    // Uncompressed and larger than the limit; libtiff writes the header after the pixels.
+    ASSERT_EQ(vips_black(&image, 2100, 1500, "bands", 3, nullptr), 0);
+    ASSERT_EQ(vips_tiffsave(image, path.c_str(), nullptr), 0) << vips_error_buffer();
+    g_object_unref(image);
+    ASSERT_GT(std::filesystem::file_size(path), static_cast<std::uintmax_t>(kMediaHeaderReadLimit));
+
+    const std::int64_t before = bytesReadSoFar();
+    EXPECT_EQ(read(path)->pixelSize, (Size{2100, 1500}));
+    EXPECT_LE(bytesReadSoFar() - before, kMediaHeaderReadLimit);
 }

@@ -1,6 +1,6 @@
 #include "AI/AISharingPolicy.h"
 
-#include "Canvas/JSONObjectReader.h"
+#include "Foundation/JSONObjectReader.h"
 
 namespace tesselwick {
 

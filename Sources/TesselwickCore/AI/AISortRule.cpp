@@ -1,6 +1,6 @@
 #include "AI/AISortRule.h"
 
-#include "Canvas/JSONObjectReader.h"
+#include "Foundation/JSONObjectReader.h"
 
 namespace tesselwick {
 

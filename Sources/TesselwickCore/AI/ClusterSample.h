@@ -5,11 +5,11 @@
 
 namespace tesselwick {
 
-// One group to be named: its current name and what its files offer.
+// What a namer is told about one group.
 struct ClusterSample {
-    std::string localName;
-    std::vector<std::string> fileNames;
-    std::vector<std::string> snippets;
+    std::string localName;               // the current name; after clustering, its keyword name
+    std::vector<std::string> fileNames;  // in the group's member order
+    std::vector<std::string> snippets;   // text excerpts; empty when the plan leaves them out
 
     friend bool operator==(const ClusterSample&, const ClusterSample&) = default;
 };

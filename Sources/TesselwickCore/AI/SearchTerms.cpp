@@ -1,6 +1,6 @@
 #include "AI/SearchTerms.h"
 
-#include "Canvas/JSONObjectReader.h"
+#include "Foundation/JSONObjectReader.h"
 
 namespace tesselwick {
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "Canvas/BoardDocument.h"
@@ -27,25 +28,60 @@ bool shrunkIntersects(const Rect& frame, const Rect& other) {
 // area with the other; touching or hairline overlaps do not count.
 bool overlaps(const Rect& a, const Rect& b) { return shrunkIntersects(a, b) || shrunkIntersects(b, a); }
 
-// Whether any two of the frames overlap. Sweeps the frames top to bottom so a
-// grid without overlaps costs about one comparison per card of the same row.
+// Whether any two of the frames overlap. Frames are listed under the cells of
+// a coarse grid they cover and compared only with frames sharing a cell (two
+// frames that share area share a cell), so a grid of cards costs a few
+// comparisons per card however wide it is.
 bool anyOverlap(std::vector<Rect> frames) {
-    std::vector<Rect> odd;  // non-finite frames cannot be ordered; checked against all
+    constexpr double kCell = 256;
+    constexpr std::int64_t kMostCells = 1024;  // larger frames are compared with every frame
+    std::vector<Rect> unbucketed;              // non-finite or huge frames
     std::erase_if(frames, [&](const Rect& frame) {
         if (frame.isFinite()) return false;
-        odd.push_back(frame);
+        unbucketed.push_back(frame);
         return true;
     });
-    for (std::size_t i = 0; i < odd.size(); ++i) {
-        for (std::size_t j = i + 1; j < odd.size(); ++j)
-            if (overlaps(odd[i], odd[j])) return true;
-        for (const Rect& frame : frames)
-            if (overlaps(odd[i], frame)) return true;
+
+    struct CellRange {
+        std::int64_t x0, x1, y0, y1;
+    };
+    auto cell = [](double value) { return static_cast<std::int64_t>(clampToInt(std::floor(value / kCell))); };
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> cellEntries;  // (cell, frame index)
+    cellEntries.reserve(frames.size() * 2);
+    std::vector<Rect> bucketed;
+    bucketed.reserve(frames.size());
+    for (const Rect& given : frames) {
+        const Rect frame = given.standardized();
+        const CellRange range{cell(frame.minX()), cell(frame.maxX()), cell(frame.minY()), cell(frame.maxY())};
+        if ((range.x1 - range.x0 + 1) * (range.y1 - range.y0 + 1) > kMostCells) {
+            unbucketed.push_back(given);
+            continue;
+        }
+        const auto index = static_cast<std::uint32_t>(bucketed.size());
+        bucketed.push_back(given);
+        for (std::int64_t x = range.x0; x <= range.x1; ++x) {
+            for (std::int64_t y = range.y0; y <= range.y1; ++y) {
+                const auto key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                                 static_cast<std::uint32_t>(y);
+                cellEntries.emplace_back(key, index);
+            }
+        }
     }
-    std::sort(frames.begin(), frames.end(), [](const Rect& a, const Rect& b) { return a.minY() < b.minY(); });
-    for (std::size_t i = 0; i < frames.size(); ++i)
-        for (std::size_t j = i + 1; j < frames.size() && frames[j].minY() < frames[i].maxY(); ++j)
-            if (overlaps(frames[i], frames[j])) return true;
+    std::sort(cellEntries.begin(), cellEntries.end());
+    for (std::size_t start = 0; start < cellEntries.size();) {
+        std::size_t end = start + 1;
+        while (end < cellEntries.size() && cellEntries[end].first == cellEntries[start].first) ++end;
+        for (std::size_t i = start; i < end; ++i)
+            for (std::size_t j = i + 1; j < end; ++j)
+                if (overlaps(bucketed[cellEntries[i].second], bucketed[cellEntries[j].second])) return true;
+        start = end;
+    }
+    for (std::size_t i = 0; i < unbucketed.size(); ++i) {
+        for (std::size_t j = i + 1; j < unbucketed.size(); ++j)
+            if (overlaps(unbucketed[i], unbucketed[j])) return true;
+        for (const Rect& frame : bucketed)
+            if (overlaps(unbucketed[i], frame)) return true;
+    }
     return false;
 }
 
@@ -161,12 +197,23 @@ int BoardDocument::gridColumns(double width, const UUID& id) const {
 bool BoardDocument::tidyGridRegions() {
     std::vector<UUID> untidy;  // in id order, as the children table is
     for (const auto& [parentID, childIDs] : childrenByParent_) {
-        if (childIDs.size() < 2 || !isGridRegion(parentID)) continue;
+        if (childIDs.size() < 2) continue;
+        // isGridRegion and the frames in one pass over the children.
+        const CanvasItem* region = find(parentID);
+        if (!region || region->kind != ItemKind::region || region->isCollapsed) continue;
         std::vector<Rect> frames;
         frames.reserve(childIDs.size());
-        for (const UUID& child : childIDs)
-            if (const CanvasItem* item = find(child)) frames.push_back(item->frame);
-        if (anyOverlap(std::move(frames))) untidy.push_back(parentID);
+        bool grid = true;
+        for (const UUID& child : childIDs) {
+            const CanvasItem* item = find(child);
+            if (!item) continue;
+            if (!fitsGrid(*item)) {
+                grid = false;
+                break;
+            }
+            frames.push_back(item->frame);
+        }
+        if (grid && anyOverlap(std::move(frames))) untidy.push_back(parentID);
     }
     if (untidy.empty()) return false;
     const Edit edit = perform("Tidy", false, [&](Transaction& transaction) {

@@ -1,7 +1,7 @@
 #include <unordered_map>
 
 #include "Canvas/BoardDocument.h"
-#include "Persistence/Arrangement.h"
+#include "Canvas/Arrangement.h"
 
 namespace tesselwick {
 

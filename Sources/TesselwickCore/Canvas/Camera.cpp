@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Canvas/JSONObjectReader.h"
-#include "Canvas/StoredJSON.h"
+#include "Foundation/JSONObjectReader.h"
+#include "Foundation/StoredJSON.h"
 
 namespace tesselwick {
 

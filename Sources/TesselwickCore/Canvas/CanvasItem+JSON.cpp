@@ -1,6 +1,6 @@
 #include "Canvas/CanvasItem.h"
-#include "Canvas/JSONObjectReader.h"
-#include "Canvas/StoredJSON.h"
+#include "Foundation/JSONObjectReader.h"
+#include "Foundation/StoredJSON.h"
 #include "Foundation/Base64.h"
 
 namespace tesselwick {
@@ -78,7 +78,5 @@ CanvasItem CanvasItem::fromJSON(const JSONValue& value) {
     item.toID = reader.optionalUUID("toID");
     return item;
 }
-
-std::string CanvasItem::encodedJSON() const { return json().encodedOrThrow(); }
 
 }  // namespace tesselwick

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "Canvas/CanvasColor.h"
 #include "Canvas/ItemKind.h"
@@ -64,8 +65,16 @@ struct CanvasItem {
     // Throws JSONDecodeError for a missing required key, a bad UUID or an
     // unknown kind, colour or role.
     static CanvasItem fromJSON(const JSONValue& value);
-    // The stored text; throws JSONEncodeError for a non-finite number.
+    // The stored text, the same bytes as json().encodedOrThrow(); throws
+    // JSONEncodeError for a non-finite number.
     std::string encodedJSON() const;
+    // Reads stored text, whose texts may hold any bytes (a Linux file name
+    // need not be UTF-8): the same item, or the same JSONDecodeError, as
+    // fromJSON(JSONValue::decode(bytes, JSONValue::TextBytes::keepRaw)).
+    static CanvasItem fromStoredJSON(std::string_view bytes);
+    // fromStoredJSON into `item`, which must be as default-made: for readers
+    // of many rows, which make each item in its final place.
+    static void readStoredJSON(std::string_view bytes, CanvasItem& item);
 
     friend bool operator==(const CanvasItem&, const CanvasItem&) = default;
 };

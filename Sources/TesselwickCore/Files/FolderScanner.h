@@ -35,6 +35,13 @@ struct FolderScanner {
     // are left out, package contents are not walked and symbolic links are
     // listed as entries, never followed.
     Result scan(const SourceFolder& folder, const FileInfoReader& reader) const;
+    // The same, with `helperThreads` threads reading subfolders of a recursive
+    // scan ahead of the walk; the result does not depend on their number.
+    Result scan(const SourceFolder& folder, const FileInfoReader& reader, int helperThreads) const;
+
+    // A few helpers: past that the disk, not the processor, sets the pace.
+    static constexpr int kMostHelperThreads = 3;
+    static int defaultHelperThreads();
 };
 
 }  // namespace tesselwick

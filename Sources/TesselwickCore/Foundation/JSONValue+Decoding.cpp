@@ -1,7 +1,6 @@
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
+#include <optional>
 
+#include "Foundation/JSONText.h"
 #include "Foundation/JSONValue.h"
 
 namespace tesselwick {
@@ -109,55 +108,13 @@ private:
 
     JSONValue readNumber() {
         std::size_t start = position_;
-        if (peek() == '-') ++position_;
-        if (peek() == '0') {
-            ++position_;
-        } else if (peek() >= '1' && peek() <= '9') {
-            while (isDigit(peek())) ++position_;
-        } else {
-            fail("Malformed number");
-        }
-        bool integral = true;
-        if (peek() == '.') {
-            integral = false;
-            ++position_;
-            if (!isDigit(peek())) fail("Malformed number");
-            while (isDigit(peek())) ++position_;
-        }
-        if (peek() == 'e' || peek() == 'E') {
-            integral = false;
-            ++position_;
-            if (peek() == '+' || peek() == '-') ++position_;
-            if (!isDigit(peek())) fail("Malformed number");
-            while (isDigit(peek())) ++position_;
-        }
-        const char* first = text_.data() + start;
-        const char* last = text_.data() + position_;
-        if (integral) {
-            if (*first == '-') {
-                std::int64_t value;
-                auto [end, error] = std::from_chars(first, last, value);
-                if (error == std::errc() && end == last && value != 0) return JSONNumber::fromInt64(value);
-            } else {
-                std::uint64_t value;
-                auto [end, error] = std::from_chars(first, last, value);
-                if (error == std::errc() && end == last) return JSONNumber::fromUInt64(value);
-            }
-        }
-        double value = 0;
-        auto [end, error] = std::from_chars(first, last, value);
-        if (end != last) fail("Malformed number");
-        if (error == std::errc::result_out_of_range) {
-            // from_chars leaves the value alone here; strtod tells overflow from underflow.
-            value = std::strtod(std::string(first, last).c_str(), nullptr);
-            if (!std::isfinite(value)) fail("Number out of range");
-        } else if (error != std::errc()) {
-            fail("Malformed number");
-        }
-        return value;
+        JSONText::NumberExtent extent = JSONText::scanNumber(text_, start);
+        position_ = extent.end;
+        if (!extent.wellFormed) fail("Malformed number");
+        std::optional<JSONNumber> number = JSONText::numberValue(text_.substr(start, extent.end - start), extent.integral);
+        if (!number) fail("Number out of range");
+        return *number;
     }
-
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
     JSONValue readString() { return readRawString(); }
 

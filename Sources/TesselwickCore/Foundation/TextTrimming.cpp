@@ -11,16 +11,22 @@ namespace {
 
 bool isASCIIWhitespace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-std::string_view trimmingASCII(std::string_view text) {
-    while (!text.empty() && isASCIIWhitespace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isASCIIWhitespace(text.back())) text.remove_suffix(1);
+std::string_view trimmingASCII(std::string_view text, std::string_view alsoTrimmed) {
+    auto trimmed = [&](char c) { return isASCIIWhitespace(c) || alsoTrimmed.find(c) != std::string_view::npos; };
+    while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+    while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
     return text;
 }
 
 }  // namespace
 
-std::string_view trimmingWhitespaceAndNewlines(std::string_view text) {
-    if (!isValidUTF8(text)) return trimmingASCII(text);
+std::string_view trimmingWhitespaceAndNewlines(std::string_view text) { return trimmingWhitespaceAndNewlines(text, {}); }
+
+std::string_view trimmingWhitespaceAndNewlines(std::string_view text, std::string_view alsoTrimmed) {
+    if (!isValidUTF8(text)) return trimmingASCII(text, alsoTrimmed);
+    auto trimmed = [&](UChar32 c) {
+        return u_isUWhiteSpace(c) || (c < 0x80 && alsoTrimmed.find(static_cast<char>(c)) != std::string_view::npos);
+    };
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t start = 0;
@@ -28,7 +34,7 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view text) {
         int32_t next = start;
         UChar32 c;
         U8_NEXT(bytes, next, length, c);
-        if (!u_isUWhiteSpace(c)) break;
+        if (!trimmed(c)) break;
         start = next;
     }
     int32_t end = length;
@@ -36,7 +42,7 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view text) {
         int32_t previous = end;
         UChar32 c;
         U8_PREV(bytes, start, previous, c);
-        if (!u_isUWhiteSpace(c)) break;
+        if (!trimmed(c)) break;
         end = previous;
     }
     return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));

@@ -8,5 +8,7 @@ namespace tesselwick {
 // included (tabs, U+00A0, U+2028…). Text that is not valid UTF-8 is trimmed
 // of ASCII white space only.
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
+// As above, and the ASCII characters of `alsoTrimmed` too.
+std::string_view trimmingWhitespaceAndNewlines(std::string_view text, std::string_view alsoTrimmed);
 
 }  // namespace tesselwick

@@ -1,5 +1,7 @@
 #include "Foundation/UUID.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <random>
 
@@ -7,14 +9,20 @@ namespace tesselwick {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr bool isHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of each hex digit, any letter case; -1 for every other byte.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        values['a' + i] = static_cast<std::int8_t>(10 + i);
+        values['A' + i] = static_cast<std::int8_t>(10 + i);
+    }
+    return values;
+}();
+
+int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 std::mt19937_64& generator() {
     thread_local std::mt19937_64 engine([] {
@@ -39,33 +47,47 @@ UUID UUID::random() {
 }
 
 std::optional<UUID> UUID::parse(std::string_view text) {
-    if (text.size() != 36) return std::nullopt;
-    std::array<std::uint8_t, 16> bytes{};
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < 36;) {
-        if (isHyphenPosition(i)) {
-            if (text[i] != '-') return std::nullopt;
-            ++i;
-            continue;
-        }
-        int high = hexValue(text[i]);
-        int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes[byte++] = static_cast<std::uint8_t>(high * 16 + low);
-        i += 2;
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
+        return std::nullopt;
     }
-    return UUID(bytes);
+    // Where each byte's two digits start in the 8-4-4-4-12 form.
+    static constexpr std::array<std::uint8_t, 16> kDigitOffsets{0,  2,  4,  6,  9,  11, 14, 16,
+                                                                19, 21, 24, 26, 28, 30, 32, 34};
+    // Gathered in two words held in registers and stored at once: sixteen
+    // single-byte stores read back as one would stall the caller.
+    int invalid = 0;
+    auto word = [&](std::size_t firstByte) {
+        std::uint64_t bytes = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            std::size_t offset = kDigitOffsets[firstByte + i];
+            int high = hexValue(text[offset]);
+            int low = hexValue(text[offset + 1]);
+            invalid |= high | low;  // any -1 sets the sign bit
+            bytes |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(high * 16 + low)) << (8 * i);
+        }
+        return bytes;
+    };
+    const std::array<std::uint64_t, 2> words{word(0), word(8)};
+    if (invalid < 0) return std::nullopt;
+    static_assert(std::endian::native == std::endian::little);
+    return UUID(std::bit_cast<std::array<std::uint8_t, 16>>(words));
 }
 
 std::string UUID::text() const {
     std::string out;
-    out.reserve(36);
-    for (std::size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-        out.push_back(kHexDigits[bytes_[i] >> 4]);
-        out.push_back(kHexDigits[bytes_[i] & 0x0F]);
-    }
+    appendText(out);
     return out;
+}
+
+void UUID::appendText(std::string& out) const {
+    char text[36];
+    char* next = text;
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) *next++ = '-';
+        *next++ = kHexDigits[bytes_[i] >> 4];
+        *next++ = kHexDigits[bytes_[i] & 0x0F];
+    }
+    out.append(text, sizeof text);
 }
 
 }  // namespace tesselwick

@@ -23,6 +23,8 @@ public:
     static std::optional<UUID> parse(std::string_view text);
 
     std::string text() const;
+    // Appends the text form, without a string of its own.
+    void appendText(std::string& out) const;
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
 
     friend auto operator<=>(const UUID&, const UUID&) = default;

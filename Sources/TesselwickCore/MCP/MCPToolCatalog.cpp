@@ -94,7 +94,7 @@ std::vector<MCPTool> buildCatalog() {
                     {})),
         tool("search_files", "Search files", true,
              "Finds files on the open board by name, by text inside them, and by meaning (\"tax receipts from March\"), "
-             "all on this Mac.",
+             "all on this computer.",
              schema({{"query", text()},
                      {"match", JSONValue::object({
                                    {"type", "array"},
@@ -122,7 +122,7 @@ std::vector<MCPTool> buildCatalog() {
         tool("rename_group", "Rename a group", false, "Renames a group on the open board. Undoable in Tesselwick.",
              schema({{"group", groupRef()}, {"name", name80()}}, {"group", "name"})),
         tool("sort_inbox", "Sort the Inbox", false,
-             "Files new files from the Inbox into their most similar groups on this Mac, following the user's AI "
+             "Files new files from the Inbox into their most similar groups on this computer, following the user's AI "
              "sorting rules. Undoable in Tesselwick.",
              schema({}, {})),
         tool("arrange_rows", "Arrange a group in rows", false,

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Canvas/JSONObjectReader.h"
+#include "Foundation/JSONObjectReader.h"
 
 namespace tesselwick {
 

@@ -1,4 +1,4 @@
-#include "Persistence/Arrangement.h"
+#include "Canvas/Arrangement.h"
 #include "Persistence/BoardStore.h"
 
 namespace tesselwick {

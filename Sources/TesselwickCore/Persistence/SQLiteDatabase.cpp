@@ -23,9 +23,11 @@ private:
     sqlite3_stmt* statement_;
 };
 
+// The values outlive the statement's use (StatementUse clears the bindings
+// before query returns), so SQLite need not copy them.
 void bind(sqlite3_stmt* statement, int position, const SQLiteValue& value) {
     if (const std::string* text = value.asText()) {
-        sqlite3_bind_text(statement, position, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, position, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
     } else if (value.isInteger()) {
         sqlite3_bind_int64(statement, position, *value.asInteger());
     } else if (value.isReal()) {
@@ -34,7 +36,7 @@ void bind(sqlite3_stmt* statement, int position, const SQLiteValue& value) {
         // A zero-length blob stays a blob: SQLite binds NULL for a null pointer.
         static const char kEmpty = 0;
         const char* data = bytes->empty() ? &kEmpty : bytes->data();
-        sqlite3_bind_blob(statement, position, data, static_cast<int>(bytes->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(statement, position, data, static_cast<int>(bytes->size()), SQLITE_STATIC);
     } else {
         sqlite3_bind_null(statement, position);
     }
@@ -50,31 +52,12 @@ void checkBindable(const std::vector<SQLiteValue>& parameters) {
     }
 }
 
-SQLiteValue column(sqlite3_stmt* statement, int index) {
-    switch (sqlite3_column_type(statement, index)) {
-        case SQLITE_INTEGER:
-            return SQLiteValue::integer(sqlite3_column_int64(statement, index));
-        case SQLITE_FLOAT:
-            return SQLiteValue::real(sqlite3_column_double(statement, index));
-        case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-            return SQLiteValue::text(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, index))));
-        }
-        case SQLITE_BLOB: {
-            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, index));
-            int count = sqlite3_column_bytes(statement, index);
-            return SQLiteValue::blob(count > 0 ? std::string(bytes, static_cast<std::size_t>(count)) : std::string());
-        }
-        default:
-            return SQLiteValue::null();
-    }
-}
-
 }  // namespace
 
 SQLiteDatabase::SQLiteDatabase(const std::string& path) {
     sqlite3* handle = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    // lock_ serializes every call, so SQLite need not take a mutex of its own on each one.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
         std::string message = handle ? sqlite3_errmsg(handle) : "open failed";
         sqlite3_close(handle);
@@ -105,43 +88,75 @@ void SQLiteDatabase::finalizeStatements() {
     statements_.clear();
 }
 
-sqlite3_stmt* SQLiteDatabase::prepared(const std::string& sql) {
+sqlite3_stmt* SQLiteDatabase::prepared(std::string_view sql) {
     if (auto found = statements_.find(sql); found != statements_.end()) return found->second;
     // No statement is running here: query never calls itself.
     if (statements_.size() >= kMaxCachedStatements) finalizeStatements();
     sqlite3_stmt* compiled = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &compiled, nullptr) != SQLITE_OK) fail();
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &compiled, nullptr) != SQLITE_OK) fail();
     if (compiled) statements_.emplace(sql, compiled);
     return compiled;
 }
 
-std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(const std::string& sql,
-                                                       const std::vector<Value>& parameters) {
+int SQLiteDatabase::RowView::columnCount() const { return sqlite3_column_count(statement_); }
+
+SQLiteValue SQLiteDatabase::RowView::value(int column) const {
+    switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_INTEGER:
+            return SQLiteValue::integer(sqlite3_column_int64(statement_, column));
+        case SQLITE_FLOAT:
+            return SQLiteValue::real(sqlite3_column_double(statement_, column));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+            return SQLiteValue::text(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))));
+        }
+        case SQLITE_BLOB: {
+            std::string_view bytes = *blob(column);
+            return SQLiteValue::blob(std::string(bytes));
+        }
+        default:
+            return SQLiteValue::null();
+    }
+}
+
+std::optional<std::string_view> SQLiteDatabase::RowView::blob(int column) const {
+    if (sqlite3_column_type(statement_, column) != SQLITE_BLOB) return std::nullopt;
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+    int count = sqlite3_column_bytes(statement_, column);
+    if (count <= 0) return std::string_view();
+    return std::string_view(bytes, static_cast<std::size_t>(count));
+}
+
+void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<Value>& parameters,
+                                const std::function<void(const RowView&)>& each) {
     std::lock_guard guard(lock_);
     checkBindable(parameters);
     sqlite3_stmt* compiled = prepared(sql);
     // Whitespace or a comment alone compiles to no statement: nothing to run.
-    if (!compiled) return {};
+    if (!compiled) return;
     StatementUse use(compiled);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         bind(compiled, static_cast<int>(i + 1), parameters[i]);
     }
-    std::vector<Row> rows;
+    const RowView row(compiled);
     int result;
-    while ((result = sqlite3_step(compiled)) == SQLITE_ROW) {
-        int count = sqlite3_column_count(compiled);
-        Row row;
-        row.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) row.push_back(column(compiled, i));
-        rows.push_back(std::move(row));
-    }
+    while ((result = sqlite3_step(compiled)) == SQLITE_ROW) each(row);
     if (result != SQLITE_DONE) fail();
+}
+
+std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(std::string_view sql, const std::vector<Value>& parameters) {
+    std::vector<Row> rows;
+    forEachRow(sql, parameters, [&](const RowView& view) {
+        Row row;
+        int count = view.columnCount();
+        row.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) row.push_back(view.value(i));
+        rows.push_back(std::move(row));
+    });
     return rows;
 }
 
-void SQLiteDatabase::execute(const std::string& sql, const std::vector<Value>& parameters) {
-    query(sql, parameters);
-}
+void SQLiteDatabase::execute(std::string_view sql, const std::vector<Value>& parameters) { query(sql, parameters); }
 
 void SQLiteDatabase::transaction(const std::function<void()>& body) {
     std::lock_guard guard(lock_);

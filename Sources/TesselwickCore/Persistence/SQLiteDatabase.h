@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,9 +35,28 @@ public:
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
 
+    // One row of a running statement, read in place.
+    class RowView {
+    public:
+        int columnCount() const;
+        Value value(int column) const;
+        // The column's bytes when it is a blob (an empty one included); they
+        // stay valid only until the row's callback returns.
+        std::optional<std::string_view> blob(int column) const;
+
+    private:
+        friend class SQLiteDatabase;
+        explicit RowView(sqlite3_stmt* statement) : statement_(statement) {}
+        sqlite3_stmt* statement_;
+    };
+
     // Runs the first statement of `sql` with the parameters bound to ?1, ?2, …
-    std::vector<Row> query(const std::string& sql, const std::vector<Value>& parameters = {});
-    void execute(const std::string& sql, const std::vector<Value>& parameters = {});
+    std::vector<Row> query(std::string_view sql, const std::vector<Value>& parameters = {});
+    void execute(std::string_view sql, const std::vector<Value>& parameters = {});
+    // As query, but each row goes to `each` as it is stepped, without copying
+    // its columns: for reading many rows. `each` must not use the database.
+    void forEachRow(std::string_view sql, const std::vector<Value>& parameters,
+                    const std::function<void(const RowView&)>& each);
     // Runs `body` inside BEGIN IMMEDIATE … COMMIT; a throw rolls back and rethrows.
     void transaction(const std::function<void()>& body);
 
@@ -46,13 +67,18 @@ private:
 
     [[noreturn]] void fail() const;
     // The compiled first statement of `sql`, or nullptr when it holds none.
-    sqlite3_stmt* prepared(const std::string& sql);
+    sqlite3_stmt* prepared(std::string_view sql);
     void finalizeStatements();
     void close();
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex lock_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    // Looked up by the caller's text as it stands, without a string of its own.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
 };
 
 }  // namespace tesselwick

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "Canvas/Layers/Layer.h"
+
+namespace tesselwick {
+
+// Fills its bounds with an axial or a radial gradient. Points are unit points of
+// the bounds, (0, 0) at the top-left. Radial: centred on startPoint, with radii
+// |endPoint − startPoint| × the bounds' size on each axis.
+class GradientLayer : public Layer {
+public:
+    enum class Type { axial, radial };
+    static std::shared_ptr<GradientLayer> make() { return std::make_shared<GradientLayer>(); }
+
+    Type type() const { return type_; }
+    void setType(Type t);
+    const std::vector<LayerColor>& colors() const { return colors_; }
+    void setColors(const std::vector<LayerColor>& colors);
+    // Absent: colours spread evenly.
+    const std::vector<double>& locations() const { return locations_; }
+    void setLocations(const std::vector<double>& locations);
+    Point startPoint() const { return startPoint_; }
+    void setStartPoint(Point p);
+    Point endPoint() const { return endPoint_; }
+    void setEndPoint(Point p);
+
+    void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
+    bool hasContent() const override { return !colors_.empty(); }
+
+protected:
+    std::optional<LayerValue> ownValue(std::string_view key) const override;
+    bool setOwnValue(std::string_view key, const LayerValue& value) override;
+
+private:
+    Type type_ = Type::axial;
+    std::vector<LayerColor> colors_;
+    std::vector<double> locations_;
+    Point startPoint_{0.5, 0};
+    Point endPoint_{0.5, 1};
+};
+
+}  // namespace tesselwick

@@ -1,0 +1,65 @@
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "Canvas/Layers/Layer.h"
+#include "Canvas/Layers/LayerLimits.h"
+
+namespace tesselwick {
+
+void Layer::setNeedsDisplay() {
+    needsDisplay_ = true;
+    noteChanged();
+}
+
+void Layer::displayIfNeeded() {
+    if (!needsDisplay_ || !drawsItself()) return;
+    needsDisplay_ = false;
+    QSize size = pixelSize(state_.bounds.width(), state_.bounds.height(), state_.contentsScale);
+    if (size.isEmpty() || !state_.isDrawable()) {
+        backing_ = QImage();
+        return;
+    }
+    backing_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    backing_.fill(Qt::transparent);
+    QPainter painter(&backing_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size.width() / state_.bounds.width(), size.height() / state_.bounds.height());
+    painter.translate(-state_.bounds.minX(), -state_.bounds.minY());
+    draw(painter);
+}
+
+std::optional<Rect> Layer::paintExtent() const {
+    if (extentValid_) return extent_;
+    extentValid_ = true;
+    extent_.reset();
+    if (!animations_.empty() || !state_.isDrawable()) {
+        extentValid_ = animations_.empty();  // an animated extent is never cached
+        return std::nullopt;
+    }
+    Rect r = state_.bounds;
+    if (state_.shadowOpacity > 0) {
+        Rect shape = state_.shadowPath ? state_.shadowPath->boundingRect() : state_.bounds;
+        double blur = std::fabs(state_.shadowRadius) * 2 + 1;
+        r = r.united(shape.offsetBy(state_.shadowOffset.width, state_.shadowOffset.height).insetBy(-blur, -blur));
+    }
+    if (!state_.masksToBounds) {
+        bool plainSublayers = identitySublayerTransform_;
+        Transform3D inner = state_.sublayerMatrix();
+        QTransform innerPlane = inner.flattened();
+        for (const auto& sublayer : sublayers_) {
+            auto sub = sublayer->paintExtent();
+            if (!sub) return std::nullopt;
+            QTransform map = plainSublayers                         ? sublayer->state_.toSuperlayerPlane()
+                             : sublayer->identityTransform_ ? sublayer->state_.toSuperlayerPlane() * innerPlane
+                                                            : sublayer->state_.toSuperlayer().concat(inner).flattened();
+            if (!map.isAffine()) return std::nullopt;  // perspective can throw it anywhere
+            QRectF mapped = map.mapRect(QRectF(sub->minX(), sub->minY(), sub->width(), sub->height()));
+            r = r.united({mapped.x(), mapped.y(), mapped.width(), mapped.height()});
+        }
+    }
+    extent_ = r;
+    return extent_;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,168 @@
+#include "Canvas/Layers/Layer.h"
+
+#include <algorithm>
+
+#include "Canvas/Layers/LayerTransaction.h"
+
+namespace tesselwick {
+
+Layer::Layer() = default;
+
+Layer::~Layer() {
+    for (auto& sublayer : sublayers_) sublayer->superlayer_ = nullptr;
+}
+
+template <typename T>
+void Layer::updateState(std::string_view key, T LayerState::*field, const T& value, bool geometry) {
+    if (state_.*field == value) return;
+    changeKey(key, [&] { state_.*field = value; });
+    noteChanged(geometry);
+}
+
+void Layer::setBounds(const Rect& r) {
+    bool resized = r.size != state_.bounds.size;
+    updateState("bounds", &LayerState::bounds, r, true);
+    if (resized && needsDisplayOnBoundsChange_) setNeedsDisplay();
+}
+
+void Layer::setPosition(Point p) { updateState("position", &LayerState::position, p, true); }
+void Layer::setAnchorPoint(Point p) { updateState("anchorPoint", &LayerState::anchorPoint, p, true); }
+
+void Layer::setFrame(const Rect& r) {
+    Rect standard = r.standardized();
+    setBounds({state_.bounds.origin, standard.size});
+    setPosition({standard.origin.x + state_.anchorPoint.x * standard.size.width,
+                 standard.origin.y + state_.anchorPoint.y * standard.size.height});
+}
+
+void Layer::setZPosition(double z) {
+    if (z == state_.zPosition) return;
+    updateState("zPosition", &LayerState::zPosition, z, false);
+    if (superlayer_) superlayer_->invalidatePaintOrder();
+}
+
+void Layer::setTransform(const Transform3D& t) { updateState("transform", &LayerState::transform, t, true); }
+void Layer::setSublayerTransform(const Transform3D& t) {
+    updateState("sublayerTransform", &LayerState::sublayerTransform, t, true);
+}
+void Layer::setOpacity(double o) { updateState("opacity", &LayerState::opacity, o, true); }
+void Layer::setHidden(bool hidden) { updateState("hidden", &LayerState::isHidden, hidden, false); }
+void Layer::setMasksToBounds(bool masks) { updateState("masksToBounds", &LayerState::masksToBounds, masks, true); }
+
+void Layer::setContents(const QImage& image) {
+    // Images compare by identity: comparing pixels would cost more than the change.
+    if (image.cacheKey() == state_.contents.cacheKey() && image.isNull() == state_.contents.isNull()) return;
+    changeKey("contents", [&] { state_.contents = image; });
+    noteChanged();
+}
+
+void Layer::setContentsGravity(ContentsGravity g) {
+    updateState("contentsGravity", &LayerState::contentsGravity, g, false);
+}
+void Layer::setContentsScale(double scale) {
+    updateState("contentsScale", &LayerState::contentsScale, scale, true);
+    if (drawsItself()) setNeedsDisplay();
+}
+void Layer::setMinificationFilter(ContentsFilter f) {
+    updateState("minificationFilter", &LayerState::minificationFilter, f, false);
+}
+void Layer::setBackgroundColor(const LayerColor& c) {
+    updateState("backgroundColor", &LayerState::backgroundColor, c, false);
+}
+void Layer::setBorderWidth(double w) { updateState("borderWidth", &LayerState::borderWidth, w, true); }
+void Layer::setBorderColor(const LayerColor& c) { updateState("borderColor", &LayerState::borderColor, c, false); }
+void Layer::setCornerRadius(double r) { updateState("cornerRadius", &LayerState::cornerRadius, r, false); }
+void Layer::setMaskedCorners(unsigned corners) {
+    updateState("maskedCorners", &LayerState::maskedCorners, corners, false);
+}
+void Layer::setCornerCurve(CornerCurve c) { updateState("cornerCurve", &LayerState::cornerCurve, c, false); }
+void Layer::setShadowOpacity(double o) { updateState("shadowOpacity", &LayerState::shadowOpacity, o, true); }
+void Layer::setShadowRadius(double r) { updateState("shadowRadius", &LayerState::shadowRadius, r, true); }
+void Layer::setShadowOffset(Size s) { updateState("shadowOffset", &LayerState::shadowOffset, s, true); }
+void Layer::setShadowColor(const LayerColor& c) { updateState("shadowColor", &LayerState::shadowColor, c, false); }
+void Layer::setShadowPath(std::optional<LayerPath> path) {
+    updateState("shadowPath", &LayerState::shadowPath, path, true);
+}
+void Layer::setDoubleSided(bool doubleSided) {
+    updateState("doubleSided", &LayerState::isDoubleSided, doubleSided, false);
+}
+
+std::optional<LayerValue> Layer::value(std::string_view keyPath) const {
+    if (auto v = state_.value(keyPath)) return v;
+    return ownValue(keyPath);
+}
+
+void Layer::setValue(std::string_view keyPath, const LayerValue& value) {
+    LayerState next = state_;
+    if (next.setValue(keyPath, value)) {
+        bool resized = next.bounds.size != state_.bounds.size;
+        bool reordered = next.zPosition != state_.zPosition;
+        changeKey(keyPath, [&] { state_ = std::move(next); });
+        noteChanged(true);
+        if (resized && needsDisplayOnBoundsChange_) setNeedsDisplay();
+        if (reordered && superlayer_) superlayer_->invalidatePaintOrder();
+        return;
+    }
+    changeKey(keyPath, [&] { setOwnValue(keyPath, value); });
+    noteChanged(true);
+}
+
+void Layer::addSublayer(const Ref& layer) { insertSublayer(layer, sublayers_.size()); }
+
+void Layer::insertSublayer(const Ref& layer, size_t index) {
+    if (!layer || layer.get() == this) return;
+    for (Layer* up = superlayer_; up; up = up->superlayer_)
+        if (up == layer.get()) return;  // would make a cycle
+    Ref keep = layer;
+    if (layer->superlayer_ == this) {
+        auto it = std::find(sublayers_.begin(), sublayers_.end(), layer);
+        if (static_cast<size_t>(it - sublayers_.begin()) < index) --index;
+    }
+    layer->removeFromSuperlayer();
+    index = std::min(index, sublayers_.size());
+    sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
+    keep->superlayer_ = this;
+    invalidatePaintOrder();
+    noteChanged(true);
+}
+
+void Layer::removeFromSuperlayer() {
+    Layer* parent = superlayer_;
+    if (!parent) return;
+    Ref keep = shared_from_this();
+    auto it = std::find(parent->sublayers_.begin(), parent->sublayers_.end(), keep);
+    if (it != parent->sublayers_.end()) parent->sublayers_.erase(it);
+    superlayer_ = nullptr;
+    parent->invalidatePaintOrder();
+    parent->noteChanged(true);
+}
+
+const std::vector<Layer*>& Layer::paintOrder() const {
+    if (paintOrderValid_) return paintOrder_;
+    paintOrder_.clear();
+    for (const auto& sublayer : sublayers_) paintOrder_.push_back(sublayer.get());
+    std::stable_sort(paintOrder_.begin(), paintOrder_.end(),
+                     [](const Layer* a, const Layer* b) { return a->state_.zPosition < b->state_.zPosition; });
+    paintOrderValid_ = true;
+    return paintOrder_;
+}
+
+void Layer::noteChanged(bool geometry) {
+    if (geometry) {
+        invalidateExtent();
+        modelDrawable_ = state_.isDrawable();
+        identityTransform_ = state_.transform.isIdentity();
+        identitySublayerTransform_ = state_.sublayerTransform.isIdentity();
+    }
+    Layer* root = this;
+    while (root->superlayer_) root = root->superlayer_;
+    if (root->changeHandler_) root->changeHandler_();
+}
+
+void Layer::invalidateExtent() {
+    extentValid_ = false;
+    for (Layer* layer = superlayer_; layer && layer->extentValid_; layer = layer->superlayer_)
+        layer->extentValid_ = false;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QTransform>
+
+#include "Canvas/Layers/LayerState.h"
+
+class QPainter;
+
+namespace tesselwick {
+
+// The pieces of one layer's own drawing. `toDevice` maps layer points to the
+// device; `map` maps them to the painter's coordinates (the identity when the
+// painter carries the layer's transform, toDevice when it paints in device
+// coordinates, as it does for layers that are only scaled and moved).
+namespace LayerPainting {
+
+// The layer's outline: bounds with the masked corners rounded.
+QPainterPath outline(const LayerState& s);
+bool isRounded(const LayerState& s);
+// Device pixels per layer point under a transform.
+double deviceScale(const QTransform& toDevice);
+
+void paintShadow(QPainter& painter, const LayerState& s, const QTransform& toDevice, const QTransform& map);
+void paintBackground(QPainter& painter, const LayerState& s, const QTransform& toDevice, const QTransform& map);
+void paintImage(QPainter& painter, const LayerState& s, const QImage& image, const QTransform& toDevice,
+                const QTransform& map);
+void paintBorder(QPainter& painter, const LayerState& s, const QTransform& map);
+void clipToBounds(QPainter& painter, const LayerState& s, const QTransform& map);
+
+// Where contents of a pixel size land in the bounds under the layer's gravity.
+QRectF contentsRect(const LayerState& s, QSizeF imageSize);
+
+}  // namespace LayerPainting
+
+}  // namespace tesselwick

@@ -1,0 +1,148 @@
+#include "Canvas/Layers/LayerRenderer.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+#include "Canvas/Layers/Layer.h"
+#include "Canvas/Layers/LayerPainting.h"
+
+namespace tesselwick {
+
+namespace {
+
+QRectF toQRect(const Rect& r) {
+    if (r.size.width >= 0 && r.size.height >= 0) return {r.origin.x, r.origin.y, r.size.width, r.size.height};
+    Rect s = r.standardized();
+    return {s.origin.x, s.origin.y, s.size.width, s.size.height};
+}
+
+QRectF visibleArea(const QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    double ratio = device->devType() == QInternal::Image ? device->devicePixelRatioF() : 1;
+    QRectF area(0, 0, device->width() / ratio, device->height() / ratio);
+    if (painter.hasClipping()) area &= painter.transform().mapRect(painter.clipBoundingRect());
+    return area;
+}
+
+const LayerExtras kNoExtras;
+
+}  // namespace
+
+LayerRenderer::LayerRenderer(QPainter& painter, double mediaTime)
+    : painter_(painter), time_(mediaTime), deviceClip_(visibleArea(painter)) {}
+
+LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root, double mediaTime) {
+    LayerRenderer renderer(painter, mediaTime);
+    painter.save();
+    QTransform base = painter.transform();
+    double opacity = painter.opacity();
+    renderer.paintTree(root, SublayerSpace{base, base, std::nullopt}, opacity, false);
+    painter.restore();
+    return renderer.stats_;
+}
+
+void LayerRenderer::paintTree(const Layer& layer, const SublayerSpace& space, double parentOpacity, bool insideClip) {
+    if (!layer.hasAnimations()) {
+        Shown shown{layer.modelState(), kNoExtras, layer.isModelDrawable(), layer.hasIdentityTransform(),
+                    layer.hasIdentitySublayerTransform()};
+        placeLayer(layer, shown, space, parentOpacity, insideClip);
+        return;
+    }
+    LayerPresentation presented = layer.presentation(time_);
+    const LayerState& s = presented.state;
+    Shown shown{s, presented.extras, s.isDrawable(), s.transform.isIdentity(), s.sublayerTransform.isIdentity()};
+    stats_.animating = true;
+    placeLayer(layer, shown, space, parentOpacity, insideClip);
+}
+
+void LayerRenderer::placeLayer(const Layer& layer, const Shown& shown, const SublayerSpace& space, double parentOpacity,
+                               bool insideClip) {
+    const LayerState& s = shown.state;
+    bool drawable = shown.drawable, identityTransform = shown.identityTransform;
+    if (s.isHidden || !drawable) return;
+    double opacity = parentOpacity * s.opacity;
+    if (!(opacity > 0)) return;
+    // The superlayer's sublayer transform acts in 3D (its perspective needs the
+    // layer's depth) and the layer is flattened into the superlayer's plane after
+    // it. A layer that stays in its plane can take the flattened form directly.
+    QTransform toDevice = space.sublayer && !identityTransform
+                              ? s.toSuperlayer().concat(*space.sublayer).flattened() * space.parentToDevice
+                              : s.toSuperlayerPlane(identityTransform) * space.toDevice;
+    // One bounds test per subtree; a subtree known to lie inside needs none below it.
+    if (!insideClip && toDevice.isAffine()) {
+        if (auto extent = layer.paintExtent()) {
+            QRectF device = toDevice.mapRect(toQRect(*extent));
+            if (!device.intersects(deviceClip_)) {
+                ++stats_.culled;
+                return;
+            }
+            insideClip = deviceClip_.contains(device);
+        }
+    }
+    if (!s.isDoubleSided && toDevice.determinant() < 0) return;  // its back faces the viewer
+    paintLayer(layer, s, toDevice, opacity, shown.extras, shown.identitySublayerTransform, insideClip);
+}
+
+void LayerRenderer::paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
+                               const LayerExtras& extras, bool identitySublayerTransform, bool insideClip) {
+    ++stats_.painted;
+    if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
+    bool paintsItself = s.paintsItself() || layer.drawsItself() || layer.hasContent();
+    if (paintsItself) {
+        QTransform map = placePainter(toDevice);
+        LayerPainting::paintShadow(painter_, s, toDevice, map);
+        LayerPainting::paintBackground(painter_, s, toDevice, map);
+        if (layer.drawsItself()) {
+            const_cast<Layer&>(layer).displayIfNeeded();  // the backing image is a cache of draw()
+            LayerPainting::paintImage(painter_, s, layer.backingImage(), toDevice, map);
+        }
+        LayerPainting::paintImage(painter_, s, s.contents, toDevice, map);
+        if (layer.hasContent()) {
+            painter_.setTransform(toDevice);  // subclasses draw in layer points
+            painterInDeviceSpace_ = false;
+            layer.paintContent(painter_, s, extras);
+        }
+    }
+
+    const auto& order = layer.paintOrder();
+    if (!order.empty()) {
+        bool clips = s.masksToBounds;
+        bool savedSpace = painterInDeviceSpace_;
+        if (clips) {
+            painter_.save();
+            LayerPainting::clipToBounds(painter_, s, placePainter(toDevice));
+        }
+        QRectF savedClip = deviceClip_;
+        if (clips) deviceClip_ &= toDevice.mapRect(toQRect(s.bounds));
+        SublayerSpace inner{toDevice, toDevice, std::nullopt};
+        if (!identitySublayerTransform) {
+            inner.sublayer = s.sublayerMatrix();
+            inner.toDevice = inner.sublayer->flattened() * toDevice;
+        }
+        for (const Layer* sublayer : order) paintTree(*sublayer, inner, opacity, insideClip);
+        deviceClip_ = savedClip;
+        if (clips) {
+            painter_.restore();
+            painterInDeviceSpace_ = savedSpace;
+        }
+        if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
+    }
+    if (s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
+}
+
+QTransform LayerRenderer::placePainter(const QTransform& toDevice) {
+    // Layers that are only moved and scaled paint in device coordinates, which
+    // spares the painter a transform change per layer.
+    if (toDevice.type() <= QTransform::TxScale) {
+        if (!painterInDeviceSpace_) {
+            painter_.setTransform(QTransform());
+            painterInDeviceSpace_ = true;
+        }
+        return toDevice;
+    }
+    if (painterInDeviceSpace_ || painter_.transform() != toDevice) painter_.setTransform(toDevice);
+    painterInDeviceSpace_ = false;
+    return {};
+}
+
+}  // namespace tesselwick

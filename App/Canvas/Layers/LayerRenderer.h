@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QRectF>
+#include <QTransform>
+#include <optional>
+
+#include "Canvas/Layers/Layer.h"
+
+class QPainter;
+
+namespace tesselwick {
+
+// Paints a layer tree with QPainter onto any device, as it shows at a media time.
+class LayerRenderer {
+public:
+    struct Stats {
+        int painted = 0;    // layers drawn
+        int culled = 0;     // subtrees skipped by one bounds test
+        bool animating = false;  // some layer has animations (a view repaints next frame)
+    };
+
+    // The root is placed by its own position and transform in the device's
+    // coordinates, as if its superlayer were the device.
+    static Stats render(QPainter& painter, const Layer& root, double mediaTime);
+
+private:
+    LayerRenderer(QPainter& painter, double mediaTime);
+    // Where a superlayer's sublayers go: its own plane to the device, its sublayer
+    // transform, and the two combined for sublayers that stay in their plane.
+    struct SublayerSpace {
+        QTransform toDevice;
+        QTransform parentToDevice;
+        std::optional<Transform3D> sublayer;
+    };
+    // A layer's values as painted, model or presented.
+    struct Shown {
+        const LayerState& state;
+        const LayerExtras& extras;
+        bool drawable;
+        bool identityTransform;
+        bool identitySublayerTransform;
+    };
+    void paintTree(const Layer& layer, const SublayerSpace& space, double parentOpacity, bool insideClip);
+    void placeLayer(const Layer& layer, const Shown& shown, const SublayerSpace& space, double parentOpacity,
+                    bool insideClip);
+    void paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
+                    const LayerExtras& extras, bool identitySublayerTransform, bool insideClip);
+
+    QTransform placePainter(const QTransform& toDevice);
+
+    QPainter& painter_;
+    bool painterInDeviceSpace_ = false;
+    double time_;
+    QRectF deviceClip_;
+    Stats stats_;
+};
+
+}  // namespace tesselwick

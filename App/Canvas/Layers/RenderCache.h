@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+
+namespace tesselwick {
+
+// Images derived while painting and reused across frames and layers: scaled copies
+// of contents (mip levels, exact pixel sizes) and blurred shadow shapes. Bounded by
+// bytes; the least recently used go first.
+class RenderCache {
+public:
+    static RenderCache& shared();
+
+    // `image` scaled to exactly `size` pixels with smooth filtering.
+    QImage scaled(const QImage& image, QSize size);
+    // The smallest power-of-two reduction of `image` still at least `size` in both sides.
+    QImage mipLevel(const QImage& image, QSize size);
+    // A cached image under a caller's key, made by `make` when missing.
+    template <typename Make>
+    QImage lookup(std::uint64_t key, Make make) {
+        if (auto* found = find(key)) return *found;
+        return store(key, make());
+    }
+
+    void setLimit(std::int64_t bytes) { limit_ = bytes; }
+    void clear();
+
+private:
+    struct Entry {
+        QImage image;
+        std::list<std::uint64_t>::iterator age;
+    };
+    const QImage* find(std::uint64_t key);
+    QImage store(std::uint64_t key, QImage image);
+
+    std::unordered_map<std::uint64_t, Entry> entries_;
+    std::list<std::uint64_t> ages_;  // most recent first
+    std::int64_t bytes_ = 0;
+    std::int64_t limit_ = 128ll << 20;
+};
+
+}  // namespace tesselwick

@@ -1,0 +1,95 @@
+#include "Layout/CardSizing.h"
+#include "Layout/PathComponents.h"
+#include "Model/BoardController.h"
+#include "Model/BoardControllerTexts.h"
+
+namespace tesselwick {
+
+void BoardController::applyScan(const FolderScanner::Result& result, const SourceFolder& scanned, bool thenFit) {
+    const SourceFolder* found = findSource(scanned.id);
+    if (!found) return;  // removed while it was read
+    const SourceFolder source = *found;
+    rescanTasks_.erase(source.id);
+    const std::string name = lastPathComponent(source.path);
+
+    if (!result.accessible) {
+        needsAccess.modify([&](IDSet& ids) { ids.insert(source.id); });
+        setScanStatus(BoardControllerTexts::cantReadFolder(name), source.id);
+        return;  // the cards stay as they were
+    }
+
+    needsAccess.modify([&](IDSet& ids) { ids.erase(source.id); });
+    SyncPlan plan = document_.syncPlan(source, result.files);
+    if (result.truncated) {
+        // Files past the limit were not looked at, not found missing: their
+        // cards, and their places in groups, stay until a complete scan.
+        plan.removed.clear();
+        for (const SyncPlan::Move& move : plan.moved) {
+            if (const CanvasItem* card = document_.find(move.id); card && card->path) infoByPath_.erase(*card->path);
+        }
+    } else {
+        clearCachedInfo(source);
+    }
+    for (const FileInfo& file : result.files) infoByPath_.insert_or_assign(file.path, file);
+
+    const std::vector<UUID> added = document_.applySync(plan, source);
+    normalizeCardSizes();
+    document_.tidyGridRegions();
+    document_.tidyRegionSpacing();
+
+    if (result.truncated) {
+        setScanStatus(BoardControllerTexts::showingTheFirstFiles(name, result.files.size()), source.id);
+    } else {
+        setScanStatus(std::nullopt, std::nullopt);
+    }
+    if (auto view = canvas()) view->refreshFileInfo();
+    rebuildSearchIndexSoon();
+    if (thenFit) {
+        if (auto view = canvas()) view->zoomToFit(true);
+    }
+    if (record.get().newFiles == NewFileHandling::autoSort && !added.empty() &&
+        !document_.inboxFiles().empty()) {
+        sortInbox(true);
+    }
+}
+
+void BoardController::clearCachedInfo(const SourceFolder& source) {
+    const auto& byPath = document_.itemByPath();
+    std::erase_if(infoByPath_, [&](const auto& entry) {
+        if (!source.contains(entry.first)) return false;
+        auto card = byPath.find(entry.first);
+        if (card == byPath.end()) return false;
+        const CanvasItem* item = document_.find(card->second);
+        return item && item->sourceID == source.id;
+    });
+}
+
+std::optional<Size> BoardController::expectedCardSize(const CanvasItem& item) const {
+    if (item.kind != ItemKind::file || !item.path) return std::nullopt;
+    auto entry = infoByPath_.find(*item.path);
+    if (entry == infoByPath_.end()) return std::nullopt;
+    return CardSizing::size(entry->second.category, entry->second.pixelSize);
+}
+
+std::map<UUID, Size> BoardController::cardSizes(const std::vector<UUID>& ids) const {
+    std::map<UUID, Size> sizes;
+    for (const UUID& id : ids) {
+        const CanvasItem* item = document_.find(id);
+        if (!item) {
+            sizes.erase(id);
+            continue;
+        }
+        sizes[id] = expectedCardSize(*item).value_or(item->frame.size);
+    }
+    return sizes;
+}
+
+void BoardController::normalizeCardSizes() {
+    std::weak_ptr<const BoardController> weak = weak_from_this();
+    document_.normalizeCardSizes([weak](const CanvasItem& card) -> std::optional<Size> {
+        auto self = weak.lock();
+        return self ? self->expectedCardSize(card) : std::nullopt;
+    });
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,94 @@
+#include "Platform/Media/MediaHelperProcess.h"
+
+#include "Platform/Media/DescriptorIO.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+extern char** environ;
+
+namespace tesselwick {
+
+std::unique_ptr<MediaHelperProcess> MediaHelperProcess::start(const std::string& program, Events events,
+                                                             const std::vector<std::string>& arguments) {
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) return nullptr;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, sockets[1], STDOUT_FILENO);
+    // The app's other descriptors stay out of a process that reads hostile files.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(sockets[1]);
+    if (spawned != 0) {
+        close(sockets[0]);
+        return nullptr;
+    }
+    return std::unique_ptr<MediaHelperProcess>(new MediaHelperProcess(pid, sockets[0], std::move(events)));
+}
+
+MediaHelperProcess::MediaHelperProcess(pid_t pid, int socket, Events events)
+    : pid_(pid), socket_(socket), events_(std::move(events)) {
+    reader_ = std::thread([this] { readAnswers(); });
+}
+
+MediaHelperProcess::~MediaHelperProcess() {
+    kill();
+    if (reader_.joinable()) reader_.join();
+    close(socket_);
+}
+
+bool MediaHelperProcess::send(const MediaRequest& request) {
+    return DescriptorIO::writeFully(socket_, MediaHelperProtocol::encode(request));
+}
+
+void MediaHelperProcess::kill() {
+    // Once reaped, the number may belong to another process.
+    std::lock_guard lock(mutex_);
+    if (!reaped_) ::kill(pid_, SIGKILL);
+}
+
+void MediaHelperProcess::readAnswers() {
+    MediaMessageReader messages(MediaHelperProtocol::kMaxAnswerBody);
+    std::vector<char> buffer(256 * 1024);
+    bool broken = false;
+    while (!broken) {
+        ssize_t count = ::read(socket_, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        messages.append(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+        while (auto body = messages.next()) {
+            auto answer = MediaHelperProtocol::decodeAnswer(*body);
+            if (!answer) {
+                broken = true;
+                break;
+            }
+            if (events_.answer) events_.answer(std::move(*answer));
+        }
+        broken = broken || messages.failed();
+    }
+    // A helper that broke the protocol or closed its output is done for.
+    kill();
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    {
+        std::lock_guard lock(mutex_);
+        reaped_ = true;
+    }
+    if (events_.exited) events_.exited();
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "Platform/Media/MediaHelperProtocol.h"
+
+namespace tesselwick {
+
+// One running tesselwick-media-helper (or a stand-in program speaking its
+// protocol), talked to over a socket pair on its standard input and output.
+// Its answers are read on a thread of its own; the callbacks run on that
+// thread and must not destroy this object.
+class MediaHelperProcess {
+public:
+    struct Events {
+        std::function<void(MediaAnswer)> answer;
+        // Once, after the last answer: the helper ended, was killed or broke
+        // the protocol.
+        std::function<void()> exited;
+    };
+
+    // None when the program can't be started. The program gets no arguments
+    // but `arguments`, and no path ever goes on its command line.
+    static std::unique_ptr<MediaHelperProcess> start(const std::string& program, Events events,
+                                                     const std::vector<std::string>& arguments = {});
+    ~MediaHelperProcess();  // kills the helper and waits for it
+    MediaHelperProcess(const MediaHelperProcess&) = delete;
+    MediaHelperProcess& operator=(const MediaHelperProcess&) = delete;
+
+    // False when the helper is gone.
+    bool send(const MediaRequest& request);
+    // Ends the helper at once; `exited` follows on the reading thread.
+    void kill();
+    pid_t pid() const { return pid_; }
+
+private:
+    MediaHelperProcess(pid_t pid, int socket, Events events);
+    void readAnswers();
+
+    pid_t pid_;
+    int socket_;
+    Events events_;
+    std::mutex mutex_;
+    bool reaped_ = false;
+    std::thread reader_;
+};
+
+}  // namespace tesselwick

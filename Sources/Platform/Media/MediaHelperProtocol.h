@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Platform/Media/PixelImage.h"
+
+namespace tesselwick {
+
+// What the app asks tesselwick-media-helper. Every request but closeVideo gets
+// exactly one answer with the same id.
+enum class MediaRequestKind : std::uint8_t {
+    thumbnail = 1,   // path, box
+    duration = 2,    // path
+    frame = 3,       // path, seconds, box as the pixel bound; the video stays open
+    closeVideo = 4,  // path: the helper forgets its open video; no answer
+};
+
+struct MediaRequest {
+    std::uint64_t id = 0;
+    MediaRequestKind kind = MediaRequestKind::thumbnail;
+    std::string path;  // bytes as the file system has them
+    int box = 0;
+    double seconds = 0;
+
+    friend bool operator==(const MediaRequest&, const MediaRequest&) = default;
+};
+
+enum class MediaAnswerStatus : std::uint8_t { none = 0, image = 1, duration = 2 };
+
+struct MediaAnswer {
+    std::uint64_t id = 0;
+    MediaAnswerStatus status = MediaAnswerStatus::none;
+    double seconds = 0;        // with duration
+    PixelImagePointer image;   // with image
+
+    static MediaAnswer none(std::uint64_t id) { return {id, MediaAnswerStatus::none, 0, nullptr}; }
+};
+
+// Messages on the helper's standard input and output: a 32-bit little-endian
+// body length, then the body. Numbers are little-endian; a request body is
+// id u64, kind u8, box u32, seconds f64, path length u32, path bytes; an answer
+// body is id u64, status u8, seconds f64, width u32, height u32, bytes per row
+// u32, then the rows.
+namespace MediaHelperProtocol {
+
+inline constexpr std::uint32_t kMaxRequestBody = 64 * 1024;
+inline constexpr std::uint32_t kMaxAnswerBody = 33 + 4096u * (4096u * 4 + 64);
+
+std::string encode(const MediaRequest& request);
+std::string encode(const MediaAnswer& answer);
+
+// One body (without its length); none when it is malformed.
+std::optional<MediaRequest> decodeRequest(std::string_view body);
+std::optional<MediaAnswer> decodeAnswer(std::string_view body);
+
+}  // namespace MediaHelperProtocol
+
+// Cuts a byte stream into message bodies. A declared length above the limit
+// leaves the reader failed: the stream can't be trusted any more.
+class MediaMessageReader {
+public:
+    explicit MediaMessageReader(std::uint32_t maxBody) : maxBody_(maxBody) {}
+
+    void append(std::string_view bytes) { buffer_.append(bytes); }
+    std::optional<std::string> next();
+    bool failed() const { return failed_; }
+
+private:
+    std::uint32_t maxBody_;
+    std::string buffer_;
+    std::size_t start_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace tesselwick

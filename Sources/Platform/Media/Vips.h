@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tesselwick {
+
+// Starts libvips once per process; safe from any thread.
+void startVips();
+
+}  // namespace tesselwick

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "Foundation/JSONValue.h"
+#include "Foundation/Rect.h"
+
+namespace tesselwick {
+
+// Reads one flat JSON object in the compact form our own encoder writes,
+// straight from its bytes and without building values: no whitespace, keys
+// and texts without escapes, values that are texts, numbers, booleans, null
+// or arrays of numbers. Texts keep their bytes as stored, as
+// JSONValue::decode does with keepRaw; numbers read to the same values.
+//
+// It is a fast path only. Any other form, and any error, makes a call give
+// nothing (or false); the caller then reads the bytes the full way, through
+// JSONValue, which gives the definitive answer or the error.
+class CompactJSONReader {
+public:
+    explicit CompactJSONReader(std::string_view bytes) : bytes_(bytes) {}
+
+    // Moves to the next member: true when one follows; false at the end of
+    // the object, or when the bytes leave the compact form (finished() tells
+    // the two apart).
+    bool nextMember();
+    // Reads the member's key when it is one of `keys` (in ascending byte
+    // order, none empty) at index `from` or later, and gives its index;
+    // nothing, reading nothing, for any other key.
+    std::optional<std::size_t> key(std::span<const std::string_view> keys, std::size_t from);
+    // Whether the object's closing brace was the last byte.
+    bool finished() const { return finished_; }
+
+    // Reads a null when one comes next.
+    bool null() { return consumeWord("null"); }
+    std::optional<std::string_view> text();
+    std::optional<JSONNumber> number();
+    // number()'s value as a double.
+    std::optional<double> numberValue();
+    std::optional<bool> boolean() {
+        if (consumeWord("true")) return true;
+        if (consumeWord("false")) return false;
+        return std::nullopt;
+    }
+    // [first, second]
+    std::optional<std::pair<double, double>> numberPair();
+    // [[x, y], [width, height]]
+    std::optional<Rect> rect();
+
+private:
+    // The length of the text before the closing quote, or npos when an
+    // escape, a control byte or the end of the bytes comes first.
+    static std::size_t plainTextLength(std::string_view rest);
+
+    bool consume(char c) {
+        if (position_ >= bytes_.size() || bytes_[position_] != c) return false;
+        ++position_;
+        return true;
+    }
+    bool consumeWord(std::string_view word) {
+        if (bytes_.substr(position_, word.size()) != word) return false;
+        position_ += word.size();
+        return true;
+    }
+
+    std::string_view bytes_;
+    std::size_t position_ = 0;
+    bool finished_ = false;
+};
+
+// Inline: an item's dozen members and texts are read through these.
+inline bool CompactJSONReader::nextMember() {
+    if (finished_) return false;
+    if (position_ == 0) {
+        if (!consume('{')) return false;
+        if (!consume('}')) return true;
+    } else if (consume(',')) {
+        return true;
+    } else if (!consume('}')) {
+        return false;
+    }
+    finished_ = position_ == bytes_.size();
+    return false;
+}
+
+inline std::optional<std::size_t> CompactJSONReader::key(std::span<const std::string_view> keys, std::size_t from) {
+    // "key": with no escapes, as the encoder writes plain keys.
+    std::string_view rest = bytes_.substr(position_);
+    if (rest.size() < 2 || rest[0] != '"') return std::nullopt;
+    auto initial = static_cast<unsigned char>(rest[1]);
+    for (std::size_t i = from; i < keys.size(); ++i) {
+        std::string_view key = keys[i];
+        auto keyInitial = static_cast<unsigned char>(key[0]);
+        if (keyInitial < initial) continue;
+        if (keyInitial > initial) return std::nullopt;  // the keys after it start later still
+        if (rest.size() < key.size() + 3 || rest[key.size() + 1] != '"' || rest[key.size() + 2] != ':') continue;
+        // Keys are short: a plain loop beats a call to memcmp.
+        std::size_t same = 1;
+        while (same < key.size() && rest[same + 1] == key[same]) ++same;
+        if (same < key.size()) continue;
+        position_ += key.size() + 3;
+        return i;
+    }
+    return std::nullopt;
+}
+
+inline std::optional<std::string_view> CompactJSONReader::text() {
+    if (!consume('"')) return std::nullopt;
+    std::size_t length = plainTextLength(bytes_.substr(position_));
+    if (length == std::string_view::npos) return std::nullopt;
+    std::string_view text = bytes_.substr(position_, length);
+    position_ += length + 1;
+    return text;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,206 @@
+#include "Foundation/JSONText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace tesselwick {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+void appendEscaped(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            out += "\\u00";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+    }
+}
+
+// Exact powers of ten as doubles: 10^22 is the largest a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A number written "-"? digits ("." digits)? with at most 15 digits in all
+// and no exponent. Its digits form an integer below 2^53, exact as a double,
+// and one division by an exact power of ten rounds correctly, so its value
+// equals what from_chars reads from the same text.
+struct PlainNumber {
+    std::uint64_t digits = 0;
+    int fractionDigits = 0;
+    bool negative = false;
+
+    double value() const {
+        double magnitude = static_cast<double>(digits);
+        if (fractionDigits > 0) magnitude /= kExactPowersOfTen[fractionDigits];
+        return negative ? -magnitude : magnitude;  // "-0" is the double -0
+    }
+    JSONNumber number() const {
+        if (fractionDigits > 0 || (negative && digits == 0)) return JSONNumber(value());
+        if (negative) return JSONNumber::fromInt64(-static_cast<std::int64_t>(digits));
+        return JSONNumber::fromUInt64(digits);
+    }
+};
+
+// Reads a plain number at `position` and moves past it; nothing (and
+// `position` unchanged) for any other text.
+std::optional<PlainNumber> plainNumber(std::string_view bytes, std::size_t& position) {
+    constexpr int kMaxDigits = 15;
+    std::size_t i = position;
+    auto at = [&](std::size_t index) { return index < bytes.size() ? bytes[index] : '\0'; };
+    PlainNumber number;
+    number.negative = at(i) == '-';
+    if (number.negative) ++i;
+    // A leading zero followed by a digit is left to the full reader.
+    if (!isDigit(at(i)) || (at(i) == '0' && isDigit(at(i + 1)))) return std::nullopt;
+    int count = 0;
+    for (; isDigit(at(i)); ++i, ++count) number.digits = number.digits * 10 + static_cast<std::uint64_t>(at(i) - '0');
+    if (at(i) == '.') {
+        ++i;
+        for (; isDigit(at(i)); ++i, ++number.fractionDigits) {
+            number.digits = number.digits * 10 + static_cast<std::uint64_t>(at(i) - '0');
+        }
+        if (number.fractionDigits == 0) return std::nullopt;
+    }
+    if (count + number.fractionDigits > kMaxDigits || at(i) == 'e' || at(i) == 'E') return std::nullopt;
+    position = i;
+    return number;
+}
+
+// The number at `position` the long way, moving past it.
+std::optional<JSONNumber> scannedNumber(std::string_view bytes, std::size_t& position) {
+    JSONText::NumberExtent extent = JSONText::scanNumber(bytes, position);
+    if (!extent.wellFormed) return std::nullopt;
+    std::optional<JSONNumber> value =
+        JSONText::numberValue(bytes.substr(position, extent.end - position), extent.integral);
+    position = extent.end;
+    return value;
+}
+
+}  // namespace
+
+void JSONText::appendString(std::string& out, std::string_view text) {
+    out.push_back('"');
+    // Runs of plain bytes are copied whole.
+    std::size_t plainStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (!needsEscape(c)) continue;
+        out.append(text.data() + plainStart, i - plainStart);
+        appendEscaped(out, c);
+        plainStart = i + 1;
+    }
+    out.append(text.data() + plainStart, text.size() - plainStart);
+    out.push_back('"');
+}
+
+void JSONText::appendNumber(std::string& out, const JSONNumber& number) {
+    char buffer[32];
+    std::to_chars_result result;
+    if (auto exact = number.exactInt64()) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, *exact);
+    } else if (auto exactUnsigned = number.exactUInt64()) {
+        result = std::to_chars(buffer, buffer + sizeof buffer, *exactUnsigned);
+    } else {
+        double value = number.value();
+        if (!std::isfinite(value)) throw JSONEncodeError("A number is not finite.");
+        if (value == 0) value = 0;  // -0 is written as 0
+        // Shortest text that reads back as the same double; whole numbers have no fraction.
+        result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    }
+    out.append(buffer, result.ptr);
+}
+
+JSONText::NumberExtent JSONText::scanNumber(std::string_view bytes, std::size_t start) {
+    std::size_t i = start;
+    auto at = [&](std::size_t index) { return index < bytes.size() ? bytes[index] : '\0'; };
+    auto digits = [&] {
+        while (isDigit(at(i))) ++i;
+    };
+    NumberExtent extent;
+    extent.integral = true;
+    if (at(i) == '-') ++i;
+    if (at(i) == '0') {
+        ++i;
+    } else if (at(i) >= '1' && at(i) <= '9') {
+        digits();
+    } else {
+        extent.end = i;
+        return extent;
+    }
+    if (at(i) == '.') {
+        extent.integral = false;
+        ++i;
+        if (!isDigit(at(i))) {
+            extent.end = i;
+            return extent;
+        }
+        digits();
+    }
+    if (at(i) == 'e' || at(i) == 'E') {
+        extent.integral = false;
+        ++i;
+        if (at(i) == '+' || at(i) == '-') ++i;
+        if (!isDigit(at(i))) {
+            extent.end = i;
+            return extent;
+        }
+        digits();
+    }
+    extent.end = i;
+    extent.wellFormed = true;
+    return extent;
+}
+
+std::optional<JSONNumber> JSONText::numberValue(std::string_view text, bool integral) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (integral) {
+        if (*first == '-') {
+            std::int64_t value;
+            auto [end, error] = std::from_chars(first, last, value);
+            if (error == std::errc() && end == last && value != 0) return JSONNumber::fromInt64(value);
+        } else {
+            std::uint64_t value;
+            auto [end, error] = std::from_chars(first, last, value);
+            if (error == std::errc() && end == last) return JSONNumber::fromUInt64(value);
+        }
+    }
+    double value = 0;
+    auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone here; strtod tells overflow from underflow.
+        value = std::strtod(std::string(text).c_str(), nullptr);
+        if (!std::isfinite(value)) return std::nullopt;
+    } else if (error != std::errc() || end != last) {
+        return std::nullopt;
+    }
+    return JSONNumber(value);
+}
+
+std::optional<JSONNumber> JSONText::readNumber(std::string_view bytes, std::size_t& position) {
+    if (std::optional<PlainNumber> plain = plainNumber(bytes, position)) return plain->number();
+    return scannedNumber(bytes, position);
+}
+
+std::optional<double> JSONText::readDouble(std::string_view bytes, std::size_t& position) {
+    if (std::optional<PlainNumber> plain = plainNumber(bytes, position)) return plain->value();
+    std::optional<JSONNumber> number = scannedNumber(bytes, position);
+    if (!number) return std::nullopt;
+    return number->value();
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <variant>
+
+#include "Canvas/Layers/Layer.h"
+#include "Canvas/Layers/LayerClock.h"
+#include "Canvas/Layers/LayerTransaction.h"
+#include "Canvas/Layers/ManualLayerClock.h"
+
+namespace tesselwick::testing {
+
+// Every test runs on a virtual clock from 0 that it advances itself.
+class LayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock = std::make_shared<ManualLayerClock>();
+        LayerClock::install(clock);
+    }
+    void TearDown() override {
+        while (LayerTransaction::depth() > 0) LayerTransaction::commit();
+        LayerClock::install(nullptr);
+    }
+
+    // A key's shown value at the clock's now, as a double.
+    static double shownNumber(const Layer& layer, std::string_view key) {
+        auto v = layer.presentationValue(key);
+        return v && std::holds_alternative<double>(*v) ? std::get<double>(*v) : -12345;
+    }
+    static Point shownPoint(const Layer& layer, std::string_view key) {
+        auto v = layer.presentationValue(key);
+        return v && std::holds_alternative<Point>(*v) ? std::get<Point>(*v) : Point{-12345, -12345};
+    }
+
+    std::shared_ptr<ManualLayerClock> clock;
+};
+
+}  // namespace tesselwick::testing

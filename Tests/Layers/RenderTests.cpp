@@ -1,0 +1,329 @@
+#include <QDir>
+#include <QPainter>
+#include <cmath>
+#include <numbers>
+
+#include "Canvas/Layers/BasicAnimation.h"
+#include "Canvas/Layers/GradientLayer.h"
+#include "Canvas/Layers/LayerRenderer.h"
+#include "Canvas/Layers/ShapeLayer.h"
+#include "Canvas/Layers/TextLayer.h"
+#include "LayerTestSupport.h"
+
+namespace tesselwick::testing {
+namespace {
+
+const LayerColor kRed = LayerColor::rgb(1, 0, 0);
+const LayerColor kGreen = LayerColor::rgb(0, 1, 0);
+const LayerColor kBlue = LayerColor::rgb(0, 0, 1);
+const LayerColor kWhite = LayerColor::rgb(1, 1, 1);
+const LayerColor kBlack = LayerColor::rgb(0, 0, 0);
+
+// Draws itself: a filled circle, counting its draws.
+class DotLayer : public Layer {
+public:
+    int draws = 0;
+    bool drawsItself() const override { return true; }
+    void draw(QPainter& painter) override {
+        ++draws;
+        painter.setBrush(Qt::magenta);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(0, 0, bounds().width(), bounds().height()));
+    }
+};
+
+class RenderTests : public LayerTest {
+protected:
+    void SetUp() override {
+        LayerTest::SetUp();
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        root = Layer::make();
+        root->setAnchorPoint({0, 0});
+        root->setBounds({0, 0, 400, 300});
+    }
+
+    Layer::Ref box(const Rect& frame, const LayerColor& color, Layer* parent = nullptr) {
+        auto layer = Layer::make();
+        layer->setFrame(frame);
+        layer->setBackgroundColor(color);
+        (parent ? parent : root.get())->addSublayer(layer);
+        return layer;
+    }
+
+    // Renders at 2 pixels per point onto transparent pixels.
+    QImage render(double time = 0) {
+        LayerTransaction::commit();
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        LayerRenderer::render(painter, *root, time);
+        painter.end();
+        keep(image);
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        return image;
+    }
+
+    // Saves the picture under the build folder, named after the test.
+    static void keep(const QImage& image) {
+        QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
+        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        image.save(QString(TESSELWICK_SCREENSHOTS_DIR "/%1.png").arg(info ? info->name() : "render"));
+    }
+
+    static QColor at(const QImage& image, double x, double y) {
+        return image.pixelColor(static_cast<int>(x * 2), static_cast<int>(y * 2));
+    }
+
+    static void expectColor(const QImage& image, double x, double y, const QColor& expected, const char* what) {
+        QColor c = at(image, x, y);
+        auto near = [](int a, int b) { return std::abs(a - b) <= 10; };
+        EXPECT_TRUE(near(c.red(), expected.red()) && near(c.green(), expected.green()) &&
+                    near(c.blue(), expected.blue()) && near(c.alpha(), expected.alpha()))
+            << what << " at (" << x << ", " << y << "): got " << c.name(QColor::HexArgb).toStdString() << ", expected "
+            << expected.name(QColor::HexArgb).toStdString();
+    }
+
+    Layer::Ref root;
+};
+
+const QColor kClearPixel(0, 0, 0, 0);
+
+TEST_F(RenderTests, LooksOfPlainLayers) {
+    box({0, 0, 40, 40}, kRed);
+    auto bordered = box({50, 0, 40, 40}, kWhite);
+    bordered->setBorderWidth(4);
+    bordered->setBorderColor(kBlue);
+    auto clipped = box({100, 0, 40, 40}, LayerColor::clear());
+    clipped->setMasksToBounds(true);
+    clipped->setCornerRadius(15);
+    box({-10, -10, 60, 60}, kGreen, clipped.get());
+    auto oneCorner = box({150, 0, 40, 40}, kRed);
+    oneCorner->setCornerRadius(15);
+    oneCorner->setMaskedCorners(minXMinYCorner);
+    box({200, 0, 40, 40}, kWhite)->setHidden(true);
+    auto half = box({250, 0, 40, 40}, kWhite);
+    half->setOpacity(0.5);
+    box({10, 10, 20, 20}, kWhite, half.get())->setOpacity(0.5);
+
+    QImage image = render();
+    expectColor(image, 20, 20, Qt::red, "fill");
+    expectColor(image, 51, 20, Qt::blue, "border");
+    expectColor(image, 70, 20, Qt::white, "inside the border");
+    expectColor(image, 120, 20, Qt::green, "clipped sublayer");
+    expectColor(image, 101, 1, kClearPixel, "rounded clip corner");
+    expectColor(image, 139, 20, Qt::green, "clip edge");
+    expectColor(image, 151, 1, kClearPixel, "masked corner");
+    expectColor(image, 189, 1, Qt::red, "unmasked top right");
+    expectColor(image, 151, 39, Qt::red, "unmasked bottom left");
+    expectColor(image, 220, 20, kClearPixel, "hidden");
+    expectColor(image, 255, 5, QColor(255, 255, 255, 128), "opacity");
+    // 0.5 below, then 0.5 × 0.5 over it: 0.5 + 0.25 × 0.5.
+    expectColor(image, 270, 20, QColor(255, 255, 255, 159), "opacity multiplied down");
+}
+
+TEST_F(RenderTests, ContentsGravities) {
+    // 20 × 10: red left half, blue right half.
+    QImage picture(20, 10, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 10; x < 20; ++x) picture.setPixelColor(x, y, Qt::blue);
+    struct Case {
+        ContentsGravity gravity;
+        double x;
+        Point probe;
+        QColor expected;
+        const char* what;
+    };
+    std::vector<Case> cases{
+        {ContentsGravity::resize, 0, {5, 5}, Qt::red, "stretched top left"},
+        {ContentsGravity::resize, 0, {35, 35}, Qt::blue, "stretched bottom right"},
+        {ContentsGravity::resizeAspect, 50, {70, 5}, kClearPixel, "fitted leaves the top"},
+        {ContentsGravity::resizeAspect, 50, {55, 20}, Qt::red, "fitted middle row"},
+        {ContentsGravity::resizeAspectFill, 100, {101, 1}, Qt::red, "filled corner"},
+        {ContentsGravity::resizeAspectFill, 100, {139, 39}, Qt::blue, "filled far corner"},
+    };
+    for (const auto& c : cases) {
+        auto layer = box({c.x, 0, 40, 40}, LayerColor::clear());
+        layer->setContents(picture);
+        layer->setContentsGravity(c.gravity);
+        layer->setMasksToBounds(true);
+    }
+    QImage image = render();
+    for (const auto& c : cases) expectColor(image, c.probe.x, c.probe.y, c.expected, c.what);
+}
+
+TEST_F(RenderTests, ShadowPathTextShapesAndGradient) {
+    auto shadowed = box({0, 0, 40, 40}, LayerColor::clear());
+    shadowed->setShadowPath(LayerPath::rect({0, 0, 40, 40}));
+    shadowed->setShadowOpacity(1);
+    shadowed->setShadowRadius(0);
+    shadowed->setShadowOffset({0, 10});
+    shadowed->setShadowColor(kBlack);
+
+    auto text = TextLayer::make();
+    text->setFrame({50, 0, 100, 30});
+    text->setContentsScale(2);
+    text->setString("MMMM");
+    text->setFontSize(20);
+    text->setForegroundColor(kBlack);
+    root->addSublayer(text);
+
+    auto triangle = ShapeLayer::make();
+    triangle->setFrame({160, 0, 40, 40});
+    LayerPath path;
+    path.moveTo({0, 0});
+    path.lineTo({40, 0});
+    path.lineTo({0, 40});
+    path.closeSubpath();
+    triangle->setPath(path);
+    triangle->setFillColor(kRed);
+    triangle->setStrokeColor(kBlue);
+    triangle->setLineWidth(4);
+    root->addSublayer(triangle);
+
+    auto radial = GradientLayer::make();
+    radial->setFrame({210, 0, 40, 40});
+    radial->setType(GradientLayer::Type::radial);
+    radial->setColors({kRed, kBlue});
+    radial->setStartPoint({0.5, 0.5});
+    radial->setEndPoint({1, 1});
+    root->addSublayer(radial);
+
+    QImage image = render();
+    expectColor(image, 20, 5, kClearPixel, "shadow moved down");
+    expectColor(image, 20, 45, Qt::black, "shadow below");
+    int dark = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 100; x < 300; ++x) dark += image.pixelColor(x, y).alpha() > 128;
+    EXPECT_GT(dark, 200) << "text";
+    expectColor(image, 50 + 99, 29, kClearPixel, "past the text");
+    expectColor(image, 170, 10, Qt::red, "shape fill");
+    expectColor(image, 198, 38, kClearPixel, "outside the shape");
+    expectColor(image, 160.5, 20, Qt::blue, "shape stroke");
+    expectColor(image, 230, 20, Qt::red, "gradient centre");
+    expectColor(image, 249.5, 20, Qt::blue, "gradient rim");
+}
+
+TEST_F(RenderTests, OrderCameraTransformsAndAnimations) {
+    box({0, 0, 40, 40}, kGreen)->setZPosition(1);
+    box({20, 0, 40, 40}, kRed);
+
+    auto world = Layer::make();
+    world->setAnchorPoint({0, 0});
+    world->setFrame({0, 100, 0, 0});
+    world->setSublayerTransform(Transform3D::translation(-10, -10).concat(Transform3D::scale(2, 2)));
+    root->addSublayer(world);
+    box({10, 10, 10, 10}, kBlue, world.get());
+
+    auto away = box({100, 100, 40, 40}, kRed);
+    away->setTransform(Transform3D::rotation(std::numbers::pi, 0, 1, 0));
+    away->setDoubleSided(false);
+    auto turned = box({150, 100, 40, 40}, kGreen);
+    turned->setTransform(Transform3D::rotation(std::numbers::pi, 0, 1, 0));
+
+    // Turned 60° about y under a perspective camera: narrower, and its near side larger.
+    auto stage = box({0, 200, 100, 100}, LayerColor::clear());
+    Transform3D camera;
+    camera.setM34(-1.0 / 200);
+    stage->setSublayerTransform(camera);
+    auto tilted = box({30, 30, 40, 40}, kRed, stage.get());
+    tilted->setTransform(Transform3D::rotation(std::numbers::pi / 3, 0, 1, 0));
+
+    auto moving = box({200, 100, 20, 20}, kBlue);
+    auto slide = BasicAnimation::make("position");
+    slide->fromValue = Point{210, 110};
+    slide->toValue = Point{310, 110};
+    slide->duration = 1;
+    moving->setPosition({310, 110});
+    moving->addAnimation(*slide, "slide");
+
+    QImage image = render(0.5);
+    expectColor(image, 30, 20, Qt::green, "higher z on top");
+    expectColor(image, 50, 20, Qt::red, "lower z beside");
+    expectColor(image, 15, 115, Qt::blue, "through the camera");
+    expectColor(image, 25, 125, kClearPixel, "camera scale");
+    expectColor(image, 120, 120, kClearPixel, "single-sided turned away");
+    expectColor(image, 170, 120, Qt::green, "double-sided turned");
+    expectColor(image, 50, 250, Qt::red, "perspective centre");
+    expectColor(image, 33, 250, kClearPixel, "perspective narrows the left");
+    expectColor(image, 67, 250, kClearPixel, "perspective narrows the right");
+    int leftHeight = 0, rightHeight = 0;
+    for (int y = 200; y < 300; ++y) {
+        leftHeight += at(image, 42, y).red() > 128;
+        rightHeight += at(image, 58, y).red() > 128;
+    }
+    EXPECT_NE(leftHeight, rightHeight) << "one side nearer the viewer";
+    expectColor(image, 260, 110, Qt::blue, "halfway");
+    expectColor(image, 300, 110, kClearPixel, "not yet at the model value");
+    EXPECT_EQ(render(0.5), image);  // one time, one picture
+}
+
+TEST_F(RenderTests, NonFiniteGeometryPaintsNothingAndBackingsAreCapped) {
+    auto broken = box({0, 0, 40, 40}, kRed);
+    broken->setBounds({0, 0, std::nan(""), 40});
+    auto infinite = box({50, 0, 40, 40}, kRed);
+    Transform3D t;
+    t.m[0][0] = std::numeric_limits<double>::infinity();
+    infinite->setTransform(t);
+    auto huge = std::make_shared<DotLayer>();
+    huge->setFrame({100, 0, 40, 40});
+    huge->setContentsScale(1e9);
+    root->addSublayer(huge);
+    auto dot = std::make_shared<DotLayer>();
+    dot->setFrame({150, 0, 40, 40});
+    dot->setContentsScale(2);
+    root->addSublayer(dot);
+
+    QImage image = render();
+    expectColor(image, 20, 20, kClearPixel, "NaN bounds");
+    expectColor(image, 70, 20, kClearPixel, "infinite transform");
+    EXPECT_LE(huge->backingImage().width(), 8192);
+    EXPECT_LE(huge->backingImage().height(), 8192);
+    expectColor(image, 170, 20, Qt::magenta, "self-drawn");
+    render();
+    EXPECT_EQ(dot->draws, 1);  // kept as a backing image
+    dot->setBounds({0, 0, 30, 30});
+    render();
+    EXPECT_EQ(dot->draws, 1);  // redraws on resize only when asked to
+    dot->setNeedsDisplayOnBoundsChange(true);
+    dot->setBounds({0, 0, 40, 40});
+    render();
+    EXPECT_EQ(dot->draws, 2);
+}
+
+TEST_F(RenderTests, BlurredShadowsFadeOutFromTheirShape) {
+    auto card = box({100, 100, 60, 60}, kWhite);
+    card->setShadowOpacity(1);
+    card->setShadowRadius(8);
+    card->setShadowOffset({0, 4});
+    card->setShadowColor(kBlack);
+    QImage image = render();
+    auto alpha = [&](double x, double y) { return at(image, x, y).alpha(); };
+    EXPECT_GT(alpha(130, 166), alpha(130, 172));                // darker near the edge
+    EXPECT_GT(alpha(130, 172), 0);
+    EXPECT_EQ(alpha(130, 190), 0);                              // gone far away
+    EXPECT_LT(alpha(130, 96), alpha(130, 166));                 // pushed down by the offset
+    expectColor(image, 130, 130, Qt::white, "the card over its shadow");
+}
+
+TEST_F(RenderTests, OffScreenSubtreesAreSkippedWithOneTest) {
+    for (int i = 0; i < 10; ++i) {
+        auto card = box({1000.0 + i * 50, 0, 40, 40}, kRed);
+        box({5, 5, 10, 10}, kBlue, card.get());
+    }
+    box({0, 0, 10, 10}, kRed);
+    LayerTransaction::commit();
+    QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.scale(2, 2);
+    auto stats = LayerRenderer::render(painter, *root, 0);
+    EXPECT_EQ(stats.culled, 10);
+    EXPECT_EQ(stats.painted, 2);
+    LayerTransaction::begin();
+}
+
+}  // namespace
+}  // namespace tesselwick::testing

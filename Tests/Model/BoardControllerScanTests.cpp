@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Model/BoardControllerTexts.h"
+#include "SourcesFixture.h"
+
+namespace tesselwick {
+namespace {
+
+using testing::SourcesFixture;
+using Paths = std::vector<std::string>;
+
+class BoardControllerScans : public ::testing::Test, protected SourcesFixture {
+protected:
+    std::shared_ptr<BoardController> openOn(const Paths& folders, bool includeSubfolders = true) {
+        auto controller = openBoard();
+        Paths paths;
+        for (const auto& folder : folders) paths.push_back(tree.path(folder));
+        controller->addSources(paths, includeSubfolders);
+        runScans();
+        return controller;
+    }
+};
+
+TEST_F(BoardControllerScans, AnUnreadableFolderIsMarkedAndKeepsItsCardsUntilAReadableScan) {
+    tree.file("Photos/a.jpg");
+    tree.file("Photos/b.jpg");
+    auto controller = openOn({"Photos"});
+    const UUID id = sourceID(*controller, 0);
+    const ItemMap before = controller->document().items();
+
+    std::filesystem::rename(tree.path("Photos"), tree.path("Away"));
+    controller->rescan(id, false);
+    runScans();
+    EXPECT_EQ(controller->needsAccess.get(), IDSet{id});
+    EXPECT_EQ(controller->scanStatus.get(), "Can\u2019t read \u201cPhotos\u201d. Use Grant Access in the sidebar.");
+    EXPECT_EQ(controller->document().items(), before);
+    EXPECT_EQ(controller->infoByPath().size(), 2u);
+
+    std::filesystem::rename(tree.path("Away"), tree.path("Photos"));
+    controller->rescan(id, false);
+    runScans();
+    EXPECT_TRUE(controller->needsAccess.get().empty());
+    EXPECT_EQ(controller->scanStatus.get(), std::nullopt);
+    EXPECT_EQ(controller->document().items(), before);
+}
+
+TEST_F(BoardControllerScans, ScansFinishingInReverseOrderAreAppliedAsTheyFinish) {
+    tree.file("One/a.txt");
+    tree.file("Two/b.txt");
+    auto controller = openBoard();
+    controller->addSources({tree.path("One"), tree.path("Two")}, true);
+    ASSERT_EQ(workers->pending(), 2u);
+    EXPECT_EQ(workers->priority(0), Workers::Priority::userInitiated);
+
+    workers->runJob(1);
+    loop->runPending();
+    EXPECT_EQ(cardPaths(*controller), (Paths{"Two/b.txt"}));
+    EXPECT_EQ(controller->rescanTasks().size(), 1u);
+    workers->runJob(0);
+    loop->runPending();
+    EXPECT_EQ(cardPaths(*controller), (Paths{"One/a.txt", "Two/b.txt"}));
+    EXPECT_TRUE(controller->rescanTasks().empty());
+}
+
+TEST_F(BoardControllerScans, ANewerRescanStopsTheOlderScannerAndDropsItsResult) {
+    for (int i = 0; i < 10; ++i) tree.file("Photos/" + std::to_string(i) + ".jpg");
+    auto controller = openOn({"Photos"});
+    const UUID id = sourceID(*controller, 0);
+    ASSERT_EQ(cardPaths(*controller).size(), 10u);
+
+    controller->rescan(id, false);  // job 0, superseded while it reads
+    reader->reads = 0;
+    bool superseded = false;
+    reader->onRead = [&] {
+        if (reader->reads == 3 && !superseded) {
+            superseded = true;
+            controller->rescan(id, false);  // job 1
+        }
+    };
+    workers->runJob(0);
+    EXPECT_EQ(reader->reads.load(), 3) << "the older scanner read no file after its flag went up";
+    reader->onRead = nullptr;
+
+    // The newer result lands first; the older one, holding three files,
+    // would take the other seven cards away if it were applied.
+    workers->runJob(0);
+    loop->runPending();
+    EXPECT_EQ(cardPaths(*controller).size(), 10u);
+    EXPECT_TRUE(controller->rescanTasks().empty());
+}
+
+TEST_F(BoardControllerScans, AFolderPastTheLimitShowsTheFirstFilesAndKeepsTheCardsItDidNotReach) {
+    tree.file("Big/zz-1.txt");
+    tree.file("Big/zz-2.txt");
+    auto controller = openOn({"Big"});
+    const UUID id = sourceID(*controller, 0);
+    const CanvasItem kept = *card(*controller, "Big/zz-1.txt");
+    ASSERT_TRUE(kept.parentID);
+
+    for (int i = 0; i < BoardController::kScanLimit; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Big/a%05d.txt", i);
+        tree.file(name);
+    }
+    controller->rescan(id, false);
+    runScans();
+    EXPECT_EQ(controller->scanStatus.get(), "Big: showing the first 20000 files");
+    EXPECT_EQ(controller->document().inboxFiles().size(), 20000u);
+    const CanvasItem* stillThere = card(*controller, "Big/zz-1.txt");
+    ASSERT_NE(stillThere, nullptr) << "a truncated scan removes no card";
+    EXPECT_EQ(stillThere->parentID, kept.parentID);
+    EXPECT_NE(card(*controller, "Big/zz-2.txt"), nullptr);
+    EXPECT_TRUE(controller->infoByPath().contains(tree.path("Big/zz-1.txt")));
+
+    // A complete scan afterwards removes what is really gone.
+    for (int i = 0; i < BoardController::kScanLimit; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "a%05d.txt", i);
+        std::filesystem::remove(tree.path("Big/" + std::string(name)));
+    }
+    std::filesystem::remove(tree.path("Big/zz-2.txt"));
+    controller->rescan(id, false);
+    runScans();
+    EXPECT_EQ(controller->scanStatus.get(), std::nullopt);
+    EXPECT_EQ(cardPaths(*controller), (Paths{"Big/zz-1.txt"}));
+}
+
+struct AutoSortCase {
+    const char* name;
+    NewFileHandling handling;
+    bool inboxHoldsFiles;  // before the scan
+    bool scanAddsCards;
+    int expectedSorts;
+};
+
+TEST_F(BoardControllerScans, OnAutomaticBoardsAScanThatAddsCardsSortsTheInbox) {
+    const std::vector<AutoSortCase> cases{
+        {"automatic, new files", NewFileHandling::autoSort, false, true, 1},
+        {"automatic, no new files, Inbox holds files", NewFileHandling::autoSort, true, false, 0},
+        {"Inbox handling, new files stay in the Inbox", NewFileHandling::inbox, false, true, 0},
+    };
+    for (const AutoSortCase& c : cases) {
+        SourcesFixture fixture;
+        fixture.tree.file("Photos/a.jpg");
+        auto controller = fixture.openBoard();
+        controller->addSources({fixture.tree.path("Photos")}, true);
+        fixture.runScans();
+        const UUID id = SourcesFixture::sourceID(*controller, 0);
+        if (c.inboxHoldsFiles) {
+            fixture.tree.file("Photos/first.jpg");
+            controller->rescan(id, false);
+            fixture.runScans();
+        }
+        controller->setNewFileHandling(c.handling);
+        const auto sortsBefore = controller->automaticInboxSortRequests();
+        if (c.scanAddsCards) fixture.tree.file("Photos/new.jpg");
+        controller->rescan(id, false);
+        fixture.runScans();
+        EXPECT_EQ(controller->automaticInboxSortRequests() - sortsBefore, c.expectedSorts) << c.name;
+        if (c.scanAddsCards) {
+            const CanvasItem* added = fixture.card(*controller, "Photos/new.jpg");
+            ASSERT_NE(added, nullptr) << c.name;
+            EXPECT_EQ(added->parentID, controller->document().inbox()->id) << c.name;
+        }
+    }
+}
+
+struct SizeCase {
+    const char* file;
+    std::optional<Size> pixels;
+    Size expected;
+};
+
+TEST_F(BoardControllerScans, CardsTakeTheSizeTheirFileCallsFor) {
+    const std::vector<SizeCase> cases{
+        {"wide.png", Size{4000, 1000}, {200, 112}},
+        {"tall.png", Size{1000, 4000}, {200, 400}},
+        {"square.png", Size{1000, 1000}, {200, 200}},
+        {"odd.png", Size{3, 2}, {200, 133}},
+        {"flat.png", Size{0, 100}, {200, 214}},
+        {"paper.pdf", std::nullopt, {200, 214}},
+    };
+    for (const SizeCase& c : cases) {
+        tree.file(std::string("Photos/") + c.file);
+        if (c.pixels) reader->pixelSizes[c.file] = *c.pixels;
+    }
+    auto controller = openOn({"Photos"});
+    for (const SizeCase& c : cases) {
+        const CanvasItem* scanned = card(*controller, std::string("Photos/") + c.file);
+        ASSERT_NE(scanned, nullptr) << c.file;
+        EXPECT_EQ(scanned->frame.size, c.expected) << c.file;
+        EXPECT_EQ(controller->expectedCardSize(*scanned), c.expected) << c.file;
+    }
+}
+
+TEST_F(BoardControllerScans, ACardWithoutCachedInformationKeepsItsSize) {
+    tree.file("Photos/wide.png");
+    reader->pixelSizes["wide.png"] = Size{4000, 1000};
+    CanvasItem missing = file(1, {{-1000, 0}, {300, 300}});
+    missing.path = tree.path("Nowhere/gone.png");
+    CanvasItem note = ControllerFixture::note(2, {{-1000, 500}, {200, 100}});
+    seed({missing, note});
+    auto controller = openOn({"Photos"});
+
+    EXPECT_EQ(controller->document().find(id(1))->frame.size, (Size{300, 300}));
+    EXPECT_EQ(controller->expectedCardSize(*controller->document().find(id(1))), std::nullopt);
+    EXPECT_EQ(controller->expectedCardSize(*controller->document().find(id(2))), std::nullopt) << "not a file";
+    const UUID wide = card(*controller, "Photos/wide.png")->id;
+    const auto sizes = controller->cardSizes({id(1), wide, UUID::random(), id(2), id(1)});
+    EXPECT_EQ(sizes, (std::map<UUID, Size>{{id(1), {300, 300}}, {wide, {200, 112}}, {id(2), {200, 100}}}));
+
+    // info looks the path up whatever the item's kind.
+    CanvasItem asNote = *card(*controller, "Photos/wide.png");
+    asNote.kind = ItemKind::note;
+    ASSERT_TRUE(controller->info(asNote));
+    EXPECT_EQ(controller->info(asNote)->pixelSize, (Size{4000, 1000}));
+    asNote.path.reset();
+    EXPECT_EQ(controller->info(asNote), std::nullopt);
+    EXPECT_EQ(controller->info(*controller->document().find(id(1))), std::nullopt);
+}
+
+TEST_F(BoardControllerScans, ALooseCardInsideTheFolderKeepsItsCachedEntryThroughRescans) {
+    tree.file("Photos/a.jpg");
+    const std::string loosePath = tree.file("Photos/loose.txt");
+    CanvasItem loose = file(1, {{-1000, 0}, {200, 214}});
+    loose.path = loosePath;
+    seed({loose});
+    auto controller = openOn({"Photos"});
+    EXPECT_EQ(cardPaths(*controller), (Paths{"Photos/a.jpg", "Photos/loose.txt"}))
+        << "the loose card is not added twice";
+
+    std::filesystem::remove(tree.path("Photos/a.jpg"));
+    std::filesystem::remove(loosePath);
+    controller->rescan(sourceID(*controller, 0), false);
+    runScans();
+    EXPECT_TRUE(controller->infoByPath().contains(loosePath));
+    EXPECT_FALSE(controller->infoByPath().contains(tree.path("Photos/a.jpg")));
+    EXPECT_EQ(cardPaths(*controller), (Paths{"Photos/loose.txt"}));
+}
+
+TEST_F(BoardControllerScans, FittingComesAfterTheSyncAndTheTidying) {
+    tree.file("Photos/a.jpg");
+    auto controller = openBoard();
+    controller->addSources({tree.path("Photos")}, true);
+    canvas->calls.clear();
+    runScans();
+    ASSERT_GE(canvas->calls.size(), 3u);
+    const auto& calls = canvas->calls;
+    EXPECT_EQ(calls[calls.size() - 2], "refreshFileInfo");
+    EXPECT_EQ(calls.back(), "zoomToFit animated");
+    EXPECT_TRUE(calls.front().starts_with("itemsChanged"));
+}
+
+}  // namespace
+}  // namespace tesselwick

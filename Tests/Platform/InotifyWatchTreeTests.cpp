@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "Files/FixtureTree.h"
+#include "Platform/InotifyEvent.h"
+#include "Platform/InotifyWatchTree.h"
+
+namespace tesselwick {
+namespace {
+
+using testing::FixtureTree;
+
+TEST(InotifyEventTest, DecodesRecordsAndStopsAtOneCutShort) {
+    const std::vector<InotifyEvent> events{
+        {3, IN_CREATE, 0, "a.txt"},
+        {-1, IN_Q_OVERFLOW, 0, ""},
+        {4, IN_MOVED_TO | IN_ISDIR, 77, "a folder with a long name"},
+    };
+    std::vector<char> buffer;
+    for (const InotifyEvent& event : events) {
+        auto bytes = encodeInotifyEvent(event);
+        buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(decodeInotifyEvents(buffer.data(), buffer.size()), events);
+
+    const std::size_t lastLength = encodeInotifyEvent(events.back()).size();
+    struct Cut {
+        std::size_t size;
+        std::size_t decoded;
+    };
+    for (Cut cut : {Cut{buffer.size() - 1, 2}, Cut{buffer.size() - lastLength + 4, 2}, Cut{0, 0}, Cut{3, 0}}) {
+        EXPECT_EQ(decodeInotifyEvents(buffer.data(), cut.size).size(), cut.decoded) << cut.size;
+    }
+}
+
+class InotifyWatchTreeTest : public ::testing::Test {
+protected:
+    FixtureTree tree;
+    int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ~InotifyWatchTreeTest() override { close(fd); }
+
+    static std::vector<char> bytes(const std::vector<InotifyEvent>& events) {
+        std::vector<char> buffer;
+        for (const InotifyEvent& event : events) {
+            auto one = encodeInotifyEvent(event);
+            buffer.insert(buffer.end(), one.begin(), one.end());
+        }
+        return buffer;
+    }
+    static std::vector<std::string> feed(InotifyWatchTree& watches, const std::vector<InotifyEvent>& events) {
+        auto buffer = bytes(events);
+        return watches.changedPaths(decodeInotifyEvents(buffer.data(), buffer.size()));
+    }
+};
+
+TEST_F(InotifyWatchTreeTest, WatchesEveryVisibleFolderAndFollowsNoLinkBelowARoot) {
+    tree.file("a/b/c/deep.txt");
+    tree.folder("a/.hidden/inner");
+    tree.folder("a/node_modules/pkg");
+    tree.symlink(tree.root(), "a/loop");  // a link back to the top
+    tree.symlink(tree.path("a"), "linked-root");
+    ASSERT_GE(fd, 0);
+
+    InotifyWatchTree watches(fd);
+    watches.addRoot(tree.path("linked-root"));  // the chosen root itself may be a link
+    for (const char* folder : {"linked-root", "linked-root/b", "linked-root/b/c"}) {
+        EXPECT_TRUE(watches.watch(tree.path(folder))) << folder;
+    }
+    for (const char* folder : {"linked-root/.hidden", "linked-root/node_modules", "linked-root/loop", "a"}) {
+        EXPECT_FALSE(watches.watch(tree.path(folder))) << folder;
+    }
+    EXPECT_EQ(watches.watchCount(), 3u);
+    EXPECT_EQ(watches.takeWarning(), std::nullopt);
+
+    // Paths are written under the root's text, never resolved.
+    int deep = *watches.watch(tree.path("linked-root/b/c"));
+    EXPECT_EQ(feed(watches, {{deep, IN_CLOSE_WRITE, 0, "deep.txt"}}),
+              (std::vector<std::string>{tree.path("linked-root/b/c/deep.txt")}));
+}
+
+TEST_F(InotifyWatchTreeTest, OverflowAndARootDeletedOrMovedReportRoots) {
+    tree.folder("one/sub");
+    tree.folder("two");
+    InotifyWatchTree watches(fd);
+    watches.addRoot(tree.path("one"));
+    watches.addRoot(tree.path("two"));
+    const int one = *watches.watch(tree.path("one"));
+    const int sub = *watches.watch(tree.path("one/sub"));
+    const int two = *watches.watch(tree.path("two"));
+
+    struct Case {
+        const char* name;
+        std::vector<InotifyEvent> events;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"queue overflow", {{-1, IN_Q_OVERFLOW, 0, ""}}, {tree.path("one"), tree.path("two")}},
+        {"root deleted", {{two, IN_DELETE_SELF, 0, ""}}, {tree.path("two")}},
+        {"root moved", {{one, IN_MOVE_SELF, 0, ""}}, {tree.path("one")}},
+        {"a subfolder's own deletion is its parent's to report", {{sub, IN_DELETE_SELF, 0, ""}}, {}},
+        {"unknown watch", {{9999, IN_CREATE, 0, "x"}}, {}},
+        {"a file below a root", {{sub, IN_MODIFY, 0, "f.txt"}}, {tree.path("one/sub/f.txt")}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(feed(watches, c.events), c.expected) << c.name;
+}
+
+TEST_F(InotifyWatchTreeTest, FoldersMovedOutAreForgottenAndFoldersMovedInAreWatched) {
+    tree.folder("root/out/deeper");
+    tree.folder("root/out two");
+    tree.folder("elsewhere/in/deeper");
+    InotifyWatchTree watches(fd);
+    watches.addRoot(tree.path("root"));
+    const int root = *watches.watch(tree.path("root"));
+
+    feed(watches, {{root, IN_MOVED_FROM | IN_ISDIR, 5, "out"}});
+    EXPECT_FALSE(watches.watch(tree.path("root/out")));
+    EXPECT_FALSE(watches.watch(tree.path("root/out/deeper")));
+    EXPECT_TRUE(watches.watch(tree.path("root/out two"))) << "a sibling whose name only starts alike stays";
+
+    std::filesystem::rename(tree.path("elsewhere/in"), tree.path("root/in"));
+    EXPECT_EQ(feed(watches, {{root, IN_MOVED_TO | IN_ISDIR, 6, "in"}}),
+              (std::vector<std::string>{tree.path("root/in")}));
+    EXPECT_TRUE(watches.watch(tree.path("root/in/deeper")));
+}
+
+TEST_F(InotifyWatchTreeTest, AtTheWatchLimitItWarnsOnceAndKeepsTheWatchesItHas) {
+    for (const char* folder : {"root/a", "root/b", "root/c", "root/d"}) tree.folder(folder);
+    int allowed = 3;
+    InotifyWatchTree watches(fd, [&](int inotify, const char* path, std::uint32_t mask) {
+        if (allowed-- <= 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return inotify_add_watch(inotify, path, mask);
+    });
+    watches.addRoot(tree.path("root"));
+    EXPECT_EQ(watches.watchCount(), 3u);
+    auto warning = watches.takeWarning();
+    ASSERT_TRUE(warning);
+    EXPECT_NE(warning->find("limit of folder watches"), std::string::npos);
+
+    // Changes under the watches it has still come through; no second warning.
+    const int root = *watches.watch(tree.path("root"));
+    tree.folder("root/e");
+    EXPECT_EQ(feed(watches, {{root, IN_CREATE | IN_ISDIR, 0, "e"}}), (std::vector<std::string>{tree.path("root/e")}));
+    EXPECT_EQ(watches.takeWarning(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tesselwick

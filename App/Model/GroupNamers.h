@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ struct CloudNamerSetup {
 // One naming call's answer: one optional suggestion per sample, in sample
 // order, or the error that failed the whole call.
 struct NamingOutcome {
-    std::vector<std::optional<ClusterSuggestion>> suggestions;
+    ClusterSuggestions suggestions;
     std::exception_ptr error;
 };
 

@@ -278,6 +278,7 @@ TEST_F(AppSettingsTest, ACloudPlanKeepsItsNamerAndAnswersOnTheLoop) {
                                                              std::nullopt}));
     EXPECT_FALSE(answers[0].error);
     // A namer's failure passes out unchanged.
+    ASSERT_TRUE(answers[1].error);
     EXPECT_THROW(std::rethrow_exception(answers[1].error), NamingFailure);
 }
 

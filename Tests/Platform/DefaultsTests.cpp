@@ -2,12 +2,12 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "Persistence/TemporaryFolder.h"
 #include "Platform/Defaults.h"
+#include "Support/ScopedEnvironment.h"
 
 namespace tesselwick {
 namespace {
@@ -191,17 +191,13 @@ TEST_F(DefaultsTest, BoolReading) {
 }
 
 TEST(DefaultsPathTest, FollowsXDGConfigHome) {
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
-    setenv("XDG_CONFIG_HOME", "/tmp/config-here", 1);
-    EXPECT_EQ(Defaults::defaultPath(), "/tmp/config-here/Tesselwick/defaults.json");
-    setenv("XDG_CONFIG_HOME", "relative", 1);
-    EXPECT_EQ(Defaults::defaultPath(), std::string(std::getenv("HOME")) + "/.config/Tesselwick/defaults.json");
-    if (old) {
-        setenv("XDG_CONFIG_HOME", old->c_str(), 1);
-    } else {
-        unsetenv("XDG_CONFIG_HOME");
+    {
+        testing::ScopedEnvironment config("XDG_CONFIG_HOME", "/tmp/config-here");
+        EXPECT_EQ(Defaults::defaultPath(), "/tmp/config-here/Tesselwick/defaults.json");
     }
+    testing::ScopedEnvironment home("HOME", "/home/someone");
+    testing::ScopedEnvironment config("XDG_CONFIG_HOME", "relative");
+    EXPECT_EQ(Defaults::defaultPath(), "/home/someone/.config/Tesselwick/defaults.json");
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ public:
     std::vector<Alert> alerts;
     std::vector<FolderRequest> folderRequests;
     std::optional<std::string> chosenFolder;  // what the next folder chooser gives
+    std::vector<Confirmation> confirmations;
+    bool confirms = true;  // the answer to every confirmation
+    std::vector<FolderChooser> choosers;
+    std::vector<std::string> chosenFolders;  // empty: the chooser is cancelled
 
     void alert(const std::string& message, const std::string& informative) override {
         alerts.push_back({message, informative});
@@ -56,6 +60,14 @@ public:
                                             const std::string& prompt) override {
         folderRequests.push_back({start, message, prompt});
         return chosenFolder;
+    }
+    bool confirm(const Confirmation& confirmation) override {
+        confirmations.push_back(confirmation);
+        return confirms;
+    }
+    std::vector<std::string> chooseFolders(const FolderChooser& chooser) override {
+        choosers.push_back(chooser);
+        return chosenFolders;
     }
 };
 

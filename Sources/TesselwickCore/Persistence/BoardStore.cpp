@@ -1,26 +1,12 @@
 #include "Persistence/BoardStore.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
+
+#include "Foundation/XDGFolders.h"
 
 namespace tesselwick {
 
 namespace {
-
-// The XDG base directory rules: an unset, empty or relative value is ignored.
-std::filesystem::path dataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd* entry = getpwuid(getuid());
-        home = entry ? entry->pw_dir : "/";
-    }
-    return std::filesystem::path(home) / ".local" / "share";
-}
 
 const char* const kStepA[] = {
     "CREATE TABLE IF NOT EXISTS boards (id TEXT PRIMARY KEY, data BLOB NOT NULL)",
@@ -50,7 +36,7 @@ const char* const kStepC[] = {
 }  // namespace
 
 std::string BoardStore::defaultPath() {
-    std::filesystem::path folder = dataHome() / "Tesselwick";
+    std::filesystem::path folder = xdgDataHome() / "Tesselwick";
     std::filesystem::create_directories(folder);
     return (folder / "Tesselwick.sqlite").string();
 }

@@ -1,7 +1,7 @@
 #include "MediaHelperServer.h"
 
 #include "Platform/Media/DescriptorIO.h"
-#include "Platform/Media/DocumentText.h"
+#include "Platform/DocumentText.h"
 #include "Platform/Media/ImageThumbnail.h"
 #include "Platform/Media/MediaDecoders.h"
 #include "Platform/Media/PDFThumbnail.h"

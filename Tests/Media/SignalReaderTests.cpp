@@ -13,7 +13,7 @@
 #include "Map/ContentSnippet.h"
 #include "Map/ImageFeatures.h"
 #include "Media/MediaFixtures.h"
-#include "Platform/Media/DocumentText.h"
+#include "Platform/DocumentText.h"
 #include "Platform/Media/HelperSignalSources.h"
 #include "Platform/Media/MediaHelperProtocol.h"
 #include "Platform/Media/Vips.h"

@@ -136,6 +136,13 @@ KMeans::Result KMeans::fit(std::span<const std::vector<float>> input, int k) con
     return result;
 }
 
+std::vector<std::vector<float>> KMeans::initialCentres(std::span<const std::vector<float>> points, int k,
+                                                       std::uint64_t seed) {
+    if (points.empty()) return {};
+    SeededGenerator generator(seed);
+    return seedPlusPlus(PointMatrix(points), k, generator).vectors();
+}
+
 float KMeans::silhouette(std::span<const std::vector<float>> input, std::span<const int> assignments,
                          unsigned threads) {
     const std::size_t n = input.size();

@@ -32,6 +32,9 @@ struct KMeans {
 
     Result fit(std::span<const std::vector<float>> points, int k) const;
     int chooseK(std::span<const std::vector<float>> points, Range range, std::size_t sampleSize) const;
+    // The k-means++ centres `fit` starts from (k already cut to 1 … n).
+    static std::vector<std::vector<float>> initialCentres(std::span<const std::vector<float>> points, int k,
+                                                          std::uint64_t seed);
     static float silhouette(std::span<const std::vector<float>> points, std::span<const int> assignments,
                             unsigned threads = 0);
 };

@@ -1,4 +1,4 @@
-#include "Platform/Media/DocumentText.h"
+#include "Platform/DocumentText.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

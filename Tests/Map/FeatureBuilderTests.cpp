@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FakeSignalSources.h"
+#include "FileInfoFixture.h"
 #include "Map/FeatureBuilder.h"
 #include "Map/HashedWordEmbedder.h"
 #include "Map/ImageFeatures.h"
@@ -17,12 +18,7 @@ using tesselwick::testing::FakeSignalSources;
 namespace {
 
 FileInfo file(const std::string& path, FileCategory category = FileCategory::text) {
-    FileInfo info;
-    info.path = path;
-    info.name = path.substr(path.rfind('/') + 1);
-    info.category = category;
-    info.size = 10;
-    return info;
+    return tesselwick::testing::fileInfo(path, category, 10);
 }
 
 // A meaning embedder of fixed length that counts letters; none for empty text.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FakeSignalSources.h"
+#include "FileInfoFixture.h"
 #include "Map/ContentSnippet.h"
 #include "Map/ImageFeatures.h"
 #include "Map/TextRecognition.h"
@@ -15,17 +16,9 @@
 using namespace tesselwick;
 using tesselwick::testing::FakeSignalSources;
 using Line = SignalSources::RecognizedLine;
+using tesselwick::testing::fileInfo;
 
 namespace {
-
-FileInfo info(const std::string& path, FileCategory category, std::int64_t size = 100) {
-    FileInfo file;
-    file.path = path;
-    file.name = path.substr(path.rfind('/') + 1);
-    file.category = category;
-    file.size = size;
-    return file;
-}
 
 std::string write(tesselwick::testing::TemporaryFolder& folder, const std::string& name, const std::string& bytes) {
     const std::string path = folder.file(name);
@@ -52,19 +45,19 @@ TEST(ContentSnippetTest, CategoriesWithoutExcerpts) {
     for (FileCategory category : {FileCategory::spreadsheet, FileCategory::presentation, FileCategory::audio,
                                   FileCategory::video, FileCategory::archive, FileCategory::folder,
                                   FileCategory::application, FileCategory::other})
-        EXPECT_EQ(ContentSnippet::extract(info("/x/file", category), sources), std::nullopt);
+        EXPECT_EQ(ContentSnippet::extract(fileInfo("/x/file", category), sources), std::nullopt);
     EXPECT_EQ(sources.calls, 0);
 }
 
 TEST(ContentSnippetTest, DocumentSizeLimit) {
     FakeSignalSources sources;
     sources.documents["/d/report.docx"] = "  Quarterly\nreport ";
-    EXPECT_EQ(ContentSnippet::extract(info("/d/report.docx", FileCategory::document, 19'999'999), sources),
+    EXPECT_EQ(ContentSnippet::extract(fileInfo("/d/report.docx", FileCategory::document, 19'999'999), sources),
               "Quarterly report");
-    EXPECT_EQ(ContentSnippet::extract(info("/d/report.docx", FileCategory::document, 20'000'000), sources),
+    EXPECT_EQ(ContentSnippet::extract(fileInfo("/d/report.docx", FileCategory::document, 20'000'000), sources),
               std::nullopt);
     EXPECT_EQ(sources.calls, 1);  // the large one is never opened
-    EXPECT_EQ(ContentSnippet::extract(info("/d/unreadable.doc", FileCategory::document), sources), std::nullopt);
+    EXPECT_EQ(ContentSnippet::extract(fileInfo("/d/unreadable.doc", FileCategory::document), sources), std::nullopt);
 }
 
 TEST(ContentSnippetTest, PDFPages) {
@@ -84,7 +77,7 @@ TEST(ContentSnippetTest, PDFPages) {
     for (const Case& c : cases) {
         FakeSignalSources sources;
         sources.pdfs["/p.pdf"] = c.pdf;
-        EXPECT_EQ(ContentSnippet::extract(info("/p.pdf", FileCategory::pdf), sources), c.expected) << c.label;
+        EXPECT_EQ(ContentSnippet::extract(fileInfo("/p.pdf", FileCategory::pdf), sources), c.expected) << c.label;
     }
 }
 
@@ -93,19 +86,19 @@ TEST(ContentSnippetTest, ScannedPDFFallsBackToRecognition) {
     sources.pdfs["/scan.pdf"] = {1, {"   "}};
     sources.pages["/scan.pdf"] = FakeSignalSources::solid(100, 140, 255, 255, 255);
     sources.lines = std::vector<Line>{{"Scanned invoice", 0.9f}};
-    EXPECT_EQ(ContentSnippet::extract(info("/scan.pdf", FileCategory::pdf), sources), "Scanned invoice");
+    EXPECT_EQ(ContentSnippet::extract(fileInfo("/scan.pdf", FileCategory::pdf), sources), "Scanned invoice");
     sources.pages.clear();
-    EXPECT_EQ(ContentSnippet::extract(info("/scan.pdf", FileCategory::pdf), sources), std::nullopt);
-    EXPECT_EQ(ContentSnippet::extract(info("/broken.pdf", FileCategory::pdf), sources), std::nullopt);
+    EXPECT_EQ(ContentSnippet::extract(fileInfo("/scan.pdf", FileCategory::pdf), sources), std::nullopt);
+    EXPECT_EQ(ContentSnippet::extract(fileInfo("/broken.pdf", FileCategory::pdf), sources), std::nullopt);
 }
 
 TEST(ContentSnippetTest, ImagesAreRecognisedFromALargeThumbnail) {
     FakeSignalSources sources;
     sources.thumbnails["/i.png"] = FakeSignalSources::solid(200, 100, 0, 0, 0);
     sources.lines = std::vector<Line>{{"Holiday  photos", 0.8f}};
-    EXPECT_EQ(ContentSnippet::extract(info("/i.png", FileCategory::image), sources), "Holiday photos");
+    EXPECT_EQ(ContentSnippet::extract(fileInfo("/i.png", FileCategory::image), sources), "Holiday photos");
     EXPECT_EQ(sources.thumbnailSizes, std::vector<int>{1600});
-    EXPECT_EQ(ContentSnippet::extract(info("/missing.png", FileCategory::image), sources), std::nullopt);
+    EXPECT_EQ(ContentSnippet::extract(fileInfo("/missing.png", FileCategory::image), sources), std::nullopt);
 }
 
 TEST(TextRecognitionTest, ConfidenceLettersAndSize) {
@@ -139,7 +132,7 @@ TEST(ContentSnippetTest, TextFiles) {
     FakeSignalSources sources;
     auto extract = [&](const std::string& name, const std::string& bytes) {
         const std::string path = write(folder, name, bytes);
-        return ContentSnippet::extract(info(path, FileCategory::text, static_cast<std::int64_t>(bytes.size())), sources);
+        return ContentSnippet::extract(fileInfo(path, FileCategory::text, static_cast<std::int64_t>(bytes.size())), sources);
     };
     EXPECT_EQ(extract("empty.txt", ""), std::nullopt);
     EXPECT_EQ(extract("plain.txt", " hello\n world "), "hello world");
@@ -162,8 +155,8 @@ TEST(ContentSnippetTest, OnlyRegularFilesAreRead) {
     FakeSignalSources sources;
     const std::string fifo = folder.file("pipe.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(ContentSnippet::extract(info(fifo, FileCategory::text, 10), sources), std::nullopt);  // never hangs
-    EXPECT_EQ(ContentSnippet::extract(info(folder.file("missing.txt"), FileCategory::code, 10), sources), std::nullopt);
+    EXPECT_EQ(ContentSnippet::extract(fileInfo(fifo, FileCategory::text, 10), sources), std::nullopt);  // never hangs
+    EXPECT_EQ(ContentSnippet::extract(fileInfo(folder.file("missing.txt"), FileCategory::code, 10), sources), std::nullopt);
     EXPECT_EQ(ContentSnippet::readPrefix(folder.path().string(), 10), std::nullopt);  // a folder
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "FakeSignalSources.h"
+#include "FileInfoFixture.h"
 #include "Map/ImageFeatures.h"
 #include "Map/MapOrganizer.h"
 #include "Persistence/StoreFixture.h"
@@ -18,11 +19,7 @@ using tesselwick::testing::StoreFixture;
 namespace {
 
 FileRef ref(int n, const std::string& path, FileCategory category, std::int64_t size = 100, double modified = 1000) {
-    FileInfo info;
-    info.path = path;
-    info.name = path.substr(path.rfind('/') + 1);
-    info.category = category;
-    info.size = size;
+    FileInfo info = tesselwick::testing::fileInfo(path, category, size);
     info.modified = Date{modified};
     return {StoreFixture::id(n), info};
 }

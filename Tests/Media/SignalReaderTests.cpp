@@ -11,6 +11,7 @@
 
 #include "Files/FixtureTree.h"
 #include "Map/ContentSnippet.h"
+#include "Map/FileInfoFixture.h"
 #include "Map/ImageFeatures.h"
 #include "Media/MediaFixtures.h"
 #include "Platform/DocumentText.h"
@@ -103,22 +104,13 @@ void writeZip(const std::string& path, const std::vector<std::pair<std::string, 
     archive_write_free(writer);
 }
 
-FileInfo fileInfo(const std::string& path, FileCategory category) {
-    FileInfo info;
-    info.path = path;
-    info.name = path.substr(path.rfind('/') + 1);
-    info.category = category;
-    info.size = 1000;
-    return info;
-}
-
 class RealSignalsTest : public ::testing::Test {
 protected:
     FixtureTree tree;
     HelperSignalSources sources{TESSELWICK_MEDIA_HELPER_PATH, 2};
 
     std::optional<std::string> excerpt(const std::string& name, FileCategory category) {
-        return ContentSnippet::extract(fileInfo(tree.path(name), category), sources);
+        return ContentSnippet::extract(fileInfo(tree.path(name), category, 1000), sources);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "Foundation/Characters.h"
 #include "Foundation/TextOrder.h"
+#include "Foundation/UTF8.h"
 #include "Map/TextRecognition.h"
 
 namespace tesselwick::ContentSnippet {
@@ -20,14 +21,7 @@ constexpr int kPDFPageBox = 1400;
 std::string latin1ToUTF8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            text.push_back(static_cast<char>(c));
-        } else {
-            text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
+    for (unsigned char c : bytes) appendUTF8(text, c);
     return text;
 }
 

@@ -8,6 +8,7 @@
 
 #include "FakeSignalSources.h"
 #include "FileInfoFixture.h"
+#include "Foundation/Characters.h"
 #include "Map/ContentSnippet.h"
 #include "Map/ImageFeatures.h"
 #include "Map/TextRecognition.h"
@@ -138,11 +139,13 @@ TEST(ContentSnippetTest, TextFiles) {
     EXPECT_EQ(extract("plain.txt", " hello\n world "), "hello world");
     EXPECT_EQ(extract("latin1.txt", "caf\xe9 cr\xe8me"), "café crème");
     // A UTF-8 file cut inside a character keeps its accents.
-    std::string accented(65535, 'a');
-    accented.append("é and more é");
+    std::string accented("café ");
+    accented.append(65535 - accented.size(), 'a');
+    accented.append("é and more");
     const std::optional<std::string> cut = extract("long.txt", accented);
     ASSERT_TRUE(cut);
-    EXPECT_EQ(cut->size(), 1200u);
+    EXPECT_EQ(cut->substr(0, 6), "café ");
+    EXPECT_EQ(characterCount(*cut), 1200u);
     EXPECT_EQ(ContentSnippet::decodeText(std::string("ab\xc3"), true), "ab");
     EXPECT_EQ(ContentSnippet::decodeText(std::string("ab\xe2\x82"), true), "ab");
     EXPECT_EQ(ContentSnippet::decodeText(std::string("ab\xc3"), false), "ab\xc3\x83");  // not cut: Latin 1

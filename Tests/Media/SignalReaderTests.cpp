@@ -178,6 +178,11 @@ TEST(HelperSignalSourcesTest, BrokenHelpersCostOnlyTheirAnswer) {
     EXPECT_EQ(sources.helpersStarted(), 3u);
     EXPECT_TRUE(sources.thumbnail("/again.jpg", 100));
     EXPECT_EQ(sources.helpersStarted(), 3u);  // a healthy helper is kept
+    // A kept helper that ends at the next request is replaced without losing it.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(sources.thumbnail("last", 100)) << i;
+        EXPECT_TRUE(sources.thumbnail("/after.jpg", 100)) << i;
+    }
     HelperSignalSources impatient(FAKE_MEDIA_HELPER_PATH, 1, 0.2);
     EXPECT_EQ(impatient.thumbnail("hang", 100), std::nullopt);  // killed at its timeout
     HelperSignalSources missing("/nonexistent/helper", 1);

@@ -23,7 +23,13 @@ struct Channel {
 struct HelperSignalSources::Worker {
     std::shared_ptr<Channel> channel = std::make_shared<Channel>();
     std::unique_ptr<MediaHelperProcess> process;
+    int served = 0;  // answers given so far
 };
+
+bool HelperSignalSources::hasExited(Worker& worker) {
+    std::lock_guard lock(worker.channel->mutex);
+    return worker.channel->exited;
+}
 
 HelperSignalSources::HelperSignalSources(std::string program, std::size_t maxHelpers, double timeoutSeconds)
     : program_(std::move(program)), maxHelpers_(std::max<std::size_t>(1, maxHelpers)), timeoutSeconds_(timeoutSeconds) {}
@@ -77,29 +83,41 @@ void HelperSignalSources::giveBack(std::unique_ptr<Worker> worker) {
     available_.notify_one();
 }
 
+HelperSignalSources::Exchange HelperSignalSources::exchange(Worker& worker, const MediaRequest& request) {
+    if (!worker.process || hasExited(worker) || !worker.process->send(request)) return {std::nullopt, false, false};
+    Channel& channel = *worker.channel;
+    std::unique_lock lock(channel.mutex);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds_);
+    channel.changed.wait_until(lock, deadline, [&] { return channel.answer || channel.exited; });
+    Exchange result{std::nullopt, channel.exited, !channel.exited};
+    if (channel.answer && channel.answer->id == request.id) result.answer = std::move(channel.answer);
+    channel.answer.reset();
+    return result;
+}
+
 std::optional<MediaAnswer> HelperSignalSources::ask(MediaRequest request) {
-    std::unique_ptr<Worker> worker = takeWorker();
     {
         std::lock_guard lock(mutex_);
         request.id = nextID_++;
     }
-    std::optional<MediaAnswer> answer;
-    bool healthy = false;
-    if (worker->process && worker->process->send(request)) {
-        Channel& channel = *worker->channel;
-        std::unique_lock lock(channel.mutex);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds_);
-        channel.changed.wait_until(lock, deadline, [&] { return channel.answer || channel.exited; });
-        if (channel.answer && channel.answer->id == request.id) {
-            answer = std::move(channel.answer);
-            healthy = !channel.exited;
+    for (int attempt = 0;; ++attempt) {
+        std::unique_ptr<Worker> worker = takeWorker();
+        const bool reused = worker->served > 0;
+        Exchange result = exchange(*worker, request);
+        const bool healthy = result.answer && !result.exited;
+        if (healthy) {
+            ++worker->served;
+            giveBack(std::move(worker));
+            return result.answer;
         }
-        channel.answer.reset();
+        // A helper that failed, timed out or answered out of turn is killed
+        // (its destructor waits for it) and replaced on a later call.
+        giveBack(nullptr);
+        if (result.answer) return result.answer;
+        // A kept helper may have ended while idle: one more try on a fresh one.
+        // A timeout is never tried again.
+        if (!reused || attempt > 0 || result.timedOut) return std::nullopt;
     }
-    // A helper that failed, timed out or answered out of turn is killed (its
-    // destructor waits for it) and replaced on a later call.
-    giveBack(healthy ? std::move(worker) : nullptr);
-    return answer;
 }
 
 std::optional<Bitmap> HelperSignalSources::bitmap(const PixelImagePointer& image) {

@@ -39,7 +39,14 @@ public:
 
 private:
     struct Worker;
+    struct Exchange {
+        std::optional<MediaAnswer> answer;
+        bool exited = false;    // the helper is gone
+        bool timedOut = false;  // no answer in time, helper still running
+    };
     std::optional<MediaAnswer> ask(MediaRequest request);
+    Exchange exchange(Worker& worker, const MediaRequest& request);
+    static bool hasExited(Worker& worker);
     std::unique_ptr<Worker> takeWorker();
     void giveBack(std::unique_ptr<Worker> worker);
 

@@ -62,6 +62,20 @@ TEST(SimilarityMapTest, FewPointsMakeOneCluster) {
     EXPECT_EQ(std::set<UUID>(single[0].members.begin(), single[0].members.end()).size(), 5u);
 }
 
+TEST(SimilarityMapTest, SixPointsMakeTwoClustersWithoutASilhouetteChoice) {
+    // Two groups of three: k is 2 straight away (six points allow at most 6 / 3).
+    const std::vector<MapPoint> points = blobPoints(3, {"beach", "invoice"});
+    const std::vector<SimilarityMap::Cluster> clusters = SimilarityMap::clusters(points, 42);
+    ASSERT_EQ(clusters.size(), 2u);
+    for (const SimilarityMap::Cluster& cluster : clusters) {
+        ASSERT_EQ(cluster.members.size(), 3u);
+        // Points of one blob have ids of one parity.
+        for (const UUID& member : cluster.members)
+            EXPECT_EQ(member.text().back() % 2, cluster.members[0].text().back() % 2);
+    }
+    EXPECT_NE(clusters[0].name, clusters[1].name);
+}
+
 TEST(SimilarityMapTest, BlobsBecomeNamedClustersReproducibly) {
     const std::vector<MapPoint> points = blobPoints(12, {"beach", "invoice", "recipe"});
     const std::vector<SimilarityMap::Cluster> clusters = SimilarityMap::clusters(points, 42);

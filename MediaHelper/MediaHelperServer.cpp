@@ -1,7 +1,12 @@
 #include "MediaHelperServer.h"
 
 #include "Platform/Media/DescriptorIO.h"
+#include "Platform/DocumentText.h"
+#include "Platform/Media/ImageThumbnail.h"
 #include "Platform/Media/MediaDecoders.h"
+#include "Platform/Media/PDFThumbnail.h"
+#include "Platform/Media/RegularFile.h"
+#include "Platform/Media/TextRecognizer.h"
 
 namespace tesselwick {
 
@@ -44,8 +49,45 @@ std::optional<MediaAnswer> MediaHelperServer::answer(const MediaRequest& request
         case MediaRequestKind::closeVideo:
             closeVideo(request.path);
             return std::nullopt;
+        case MediaRequestKind::signalThumbnail:
+            reply.image = imageThumbnail(request.path, request.box, ThumbnailAlpha::onWhite);
+            break;
+        case MediaRequestKind::pdfPage:
+            if (RegularFile file = RegularFile::open(request.path); file.isOpen())
+                reply.image = pdfThumbnail(file.fd(), request.box);
+            break;
+        case MediaRequestKind::pdfText:
+        case MediaRequestKind::documentText:
+        case MediaRequestKind::recognizeLines:
+            return textAnswer(request);
     }
     if (reply.image) reply.status = MediaAnswerStatus::image;
+    return reply;
+}
+
+MediaAnswer MediaHelperServer::textAnswer(const MediaRequest& request) {
+    MediaAnswer reply = MediaAnswer::none(request.id);
+    if (request.kind == MediaRequestKind::recognizeLines) {
+        if (!request.image) return reply;
+        const auto lines = TextRecognizer::recognize(*request.image);
+        if (!lines) return reply;
+        for (const TextRecognizer::Line& line : *lines) reply.texts.push_back({line.text, line.confidence});
+        reply.status = MediaAnswerStatus::texts;
+        return reply;
+    }
+    RegularFile file = RegularFile::open(request.path);
+    if (!file.isOpen()) return reply;
+    if (request.kind == MediaRequestKind::pdfText) {
+        const auto text = DocumentText::pdf(file.fd(), 2);
+        if (!text) return reply;
+        for (const std::string& page : text->pages) reply.texts.push_back({page, 0});
+        reply.seconds = text->pageCount;
+    } else {
+        const auto text = DocumentText::officeText(file.fd());
+        if (!text) return reply;
+        reply.texts.push_back({*text, 0});
+    }
+    reply.status = MediaAnswerStatus::texts;
     return reply;
 }
 

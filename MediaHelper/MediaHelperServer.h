@@ -29,6 +29,7 @@ public:
 private:
     std::optional<std::string> readBody();
     bool write(const std::string& bytes);
+    MediaAnswer textAnswer(const MediaRequest& request);
     VideoDecoder* video(const std::string& path);
     void closeVideo(const std::string& path);
 

@@ -1,5 +1,6 @@
 // Speaks the media helper's protocol with canned answers, for testing what the
 // app does when a helper misbehaves. By the request's path: "crash" aborts,
+// "last" answers but ends at the next request without answering it,
 // "hang" never answers, "garbage" writes a malformed answer; any other path
 // gets a 2 × 1 image (thumbnails and frames) or 5 seconds (durations).
 #include <unistd.h>
@@ -13,6 +14,7 @@
 using namespace tesselwick;
 
 int main() {
+    bool ending = false;
     for (;;) {
         unsigned char prefix[4];
         if (!DescriptorIO::readFully(STDIN_FILENO, reinterpret_cast<char*>(prefix), 4)) return 0;
@@ -20,6 +22,7 @@ int main() {
         if (!DescriptorIO::readFully(STDIN_FILENO, body.data(), body.size())) return 0;
         auto request = MediaHelperProtocol::decodeRequest(body);
         if (!request) return 2;
+        if (ending) return 0;
         if (request->path == "crash") std::abort();
         if (request->path == "hang") pause();
         if (request->path == "garbage") {
@@ -33,5 +36,6 @@ int main() {
             answer.image = PixelImage::make(2, 1, 8, std::vector<std::uint8_t>(8, 0xff));
         }
         DescriptorIO::writeFully(STDOUT_FILENO, MediaHelperProtocol::encode(answer));
+        ending = request->path == "last";
     }
 }

@@ -59,7 +59,7 @@ TEST(MediaHelperProtocolTest, MalformedRequestsAreRefused) {
     const std::string cases[] = {
         good.substr(0, good.size() - 1),                                   // path cut short
         good + "x",                                                        // trailing bytes
-        withKind(0), withKind(9),                                          // unknown kinds
+        withKind(0), withKind(10),                                          // unknown kinds
         bodyOf(MediaHelperProtocol::encode(MediaRequest{1, MediaRequestKind::thumbnail, "", 256, 0})),
         bodyOf(MediaHelperProtocol::encode(MediaRequest{1, MediaRequestKind::thumbnail, std::string("/a\0b", 4), 256, 0})),
         bodyOf(MediaHelperProtocol::encode(MediaRequest{1, MediaRequestKind::thumbnail, "/a.jpg", 5000, 0})),
@@ -88,7 +88,8 @@ TEST(MediaHelperProtocolTest, MalformedAnswersAreRefused) {
         answerBody(1, 0, 2, 8, 0),         // no width
         answerBody(1, 5000, 1, 20000, 20000),  // wider than any box
         answerBody(0, 2, 2, 8, 16),        // none with pixels
-        answerBody(3, 0, 0, 0, 0),         // unknown status
+        answerBody(4, 0, 0, 0, 0),         // unknown status
+        answerBody(3, 0, 0, 0, 0),         // texts without their count
         "short",
     };
     for (const auto& body : cases) EXPECT_FALSE(MediaHelperProtocol::decodeAnswer(body)) << body.size();

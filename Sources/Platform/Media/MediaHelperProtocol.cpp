@@ -65,7 +65,29 @@ private:
     std::size_t offset_ = 0;
 };
 
-bool knownKind(std::uint8_t kind) { return kind >= 1 && kind <= 4; }
+bool knownKind(std::uint8_t kind) { return kind >= 1 && kind <= 9; }
+
+void writeImage(Writer& writer, const PixelImagePointer& image) {
+    writer.u32(image ? image->width() : 0);
+    writer.u32(image ? image->height() : 0);
+    writer.u32(image ? image->bytesPerRow() : 0);
+    if (image) writer.raw(image->bytes(), static_cast<std::size_t>(image->cost()));
+}
+
+std::optional<std::vector<MediaText>> readTexts(Reader& reader) {
+    auto count = reader.u32();
+    if (!count) return std::nullopt;
+    std::vector<MediaText> texts;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        auto score = reader.f64();
+        auto length = reader.u32();
+        if (!score || !length) return std::nullopt;
+        auto text = reader.raw(*length);
+        if (!text) return std::nullopt;
+        texts.push_back({std::string(*text), *score});
+    }
+    return texts;
+}
 
 std::optional<PixelImagePointer> readImage(Reader& reader) {
     auto width = reader.u32(), height = reader.u32(), bytesPerRow = reader.u32();
@@ -95,6 +117,7 @@ std::string encode(const MediaRequest& request) {
     writer.f64(request.seconds);
     writer.u32(static_cast<std::uint32_t>(request.path.size()));
     writer.raw(request.path.data(), request.path.size());
+    if (request.kind == MediaRequestKind::recognizeLines) writeImage(writer, request.image);
     return writer.framed();
 }
 
@@ -105,10 +128,15 @@ std::string encode(const MediaAnswer& answer) {
     const auto status = answer.status == MediaAnswerStatus::image && !hasImage ? MediaAnswerStatus::none : answer.status;
     writer.u8(static_cast<std::uint8_t>(status));
     writer.f64(answer.seconds);
-    writer.u32(hasImage ? answer.image->width() : 0);
-    writer.u32(hasImage ? answer.image->height() : 0);
-    writer.u32(hasImage ? answer.image->bytesPerRow() : 0);
-    if (hasImage) writer.raw(answer.image->bytes(), static_cast<std::size_t>(answer.image->cost()));
+    writeImage(writer, hasImage ? answer.image : nullptr);
+    if (status == MediaAnswerStatus::texts) {
+        writer.u32(static_cast<std::uint32_t>(answer.texts.size()));
+        for (const MediaText& text : answer.texts) {
+            writer.f64(text.score);
+            writer.u32(static_cast<std::uint32_t>(text.text.size()));
+            writer.raw(text.text.data(), text.text.size());
+        }
+    }
     return writer.framed();
 }
 
@@ -122,8 +150,18 @@ std::optional<MediaRequest> decodeRequest(std::string_view body) {
     if (!id || !kind || !box || !seconds || !pathLength || !knownKind(*kind)) return std::nullopt;
     if (*box > static_cast<std::uint32_t>(MediaLimits::kMaxBox)) return std::nullopt;
     auto path = reader.raw(*pathLength);
-    if (!path || !reader.atEnd() || path->empty() || path->find('\0') != std::string_view::npos) return std::nullopt;
-    return MediaRequest{*id, static_cast<MediaRequestKind>(*kind), std::string(*path), static_cast<int>(*box), *seconds};
+    if (!path || path->find('\0') != std::string_view::npos) return std::nullopt;
+    MediaRequest request{*id, static_cast<MediaRequestKind>(*kind), std::string(*path), static_cast<int>(*box),
+                         *seconds, nullptr};
+    if (request.kind == MediaRequestKind::recognizeLines) {
+        auto image = readImage(reader);
+        if (!image || !path->empty()) return std::nullopt;
+        request.image = *image;
+    } else if (path->empty() || *pathLength > MediaHelperProtocol::kMaxPathRequestBody) {
+        return std::nullopt;
+    }
+    if (!reader.atEnd()) return std::nullopt;
+    return request;
 }
 
 std::optional<MediaAnswer> decodeAnswer(std::string_view body) {
@@ -131,8 +169,8 @@ std::optional<MediaAnswer> decodeAnswer(std::string_view body) {
     auto id = reader.u64();
     auto status = reader.u8();
     auto seconds = reader.f64();
-    if (!id || !status || !seconds || *status > 2) return std::nullopt;
-    MediaAnswer answer{*id, static_cast<MediaAnswerStatus>(*status), *seconds, nullptr};
+    if (!id || !status || !seconds || *status > 3) return std::nullopt;
+    MediaAnswer answer{*id, static_cast<MediaAnswerStatus>(*status), *seconds, nullptr, {}};
     if (answer.status == MediaAnswerStatus::image) {
         auto image = readImage(reader);
         if (!image) return std::nullopt;
@@ -140,6 +178,11 @@ std::optional<MediaAnswer> decodeAnswer(std::string_view body) {
     } else {
         auto width = reader.u32(), height = reader.u32(), bytesPerRow = reader.u32();
         if (!width || !height || !bytesPerRow || *width || *height || *bytesPerRow) return std::nullopt;
+    }
+    if (answer.status == MediaAnswerStatus::texts) {
+        auto texts = readTexts(reader);
+        if (!texts) return std::nullopt;
+        answer.texts = std::move(*texts);
     }
     if (!reader.atEnd()) return std::nullopt;
     return answer;

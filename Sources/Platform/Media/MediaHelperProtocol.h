@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Media/PixelImage.h"
 
@@ -16,38 +17,67 @@ enum class MediaRequestKind : std::uint8_t {
     duration = 2,    // path
     frame = 3,       // path, seconds, box as the pixel bound; the video stays open
     closeVideo = 4,  // path: the helper forgets its open video; no answer
+    // File signals: images flattened on white, texts as text answers.
+    signalThumbnail = 5,  // path, box: shrunk, never enlarged, on white
+    pdfText = 6,          // path: page count (seconds) and the first two pages' texts
+    pdfPage = 7,          // path, box: page 0 on white, fitted into box × box
+    documentText = 8,     // path: a DOCX's or ODT's text
+    recognizeLines = 9,   // image, no path: text lines with their confidence
 };
 
 struct MediaRequest {
+    MediaRequest() = default;
+    MediaRequest(std::uint64_t id, MediaRequestKind kind, std::string path, int box = 0, double seconds = 0,
+                 PixelImagePointer image = nullptr)
+        : id(id), kind(kind), path(std::move(path)), box(box), seconds(seconds), image(std::move(image)) {}
+
     std::uint64_t id = 0;
     MediaRequestKind kind = MediaRequestKind::thumbnail;
     std::string path;  // bytes as the file system has them
     int box = 0;
     double seconds = 0;
+    PixelImagePointer image;  // recognizeLines only
 
     friend bool operator==(const MediaRequest&, const MediaRequest&) = default;
 };
 
-enum class MediaAnswerStatus : std::uint8_t { none = 0, image = 1, duration = 2 };
+enum class MediaAnswerStatus : std::uint8_t { none = 0, image = 1, duration = 2, texts = 3 };
+
+// One text of a texts answer with its number (a line's confidence).
+struct MediaText {
+    std::string text;
+    double score = 0;
+    friend bool operator==(const MediaText&, const MediaText&) = default;
+};
 
 struct MediaAnswer {
+    MediaAnswer() = default;
+    MediaAnswer(std::uint64_t id, MediaAnswerStatus status, double seconds, PixelImagePointer image,
+                std::vector<MediaText> texts = {})
+        : id(id), status(status), seconds(seconds), image(std::move(image)), texts(std::move(texts)) {}
+
     std::uint64_t id = 0;
     MediaAnswerStatus status = MediaAnswerStatus::none;
     double seconds = 0;        // with duration
     PixelImagePointer image;   // with image
+    std::vector<MediaText> texts;  // with texts; `seconds` may carry a count
 
-    static MediaAnswer none(std::uint64_t id) { return {id, MediaAnswerStatus::none, 0, nullptr}; }
+    static MediaAnswer none(std::uint64_t id) { return {id, MediaAnswerStatus::none, 0, nullptr, {}}; }
 };
 
 // Messages on the helper's standard input and output: a 32-bit little-endian
 // body length, then the body. Numbers are little-endian; a request body is
-// id u64, kind u8, box u32, seconds f64, path length u32, path bytes; an answer
-// body is id u64, status u8, seconds f64, width u32, height u32, bytes per row
-// u32, then the rows.
+// id u64, kind u8, box u32, seconds f64, path length u32, path bytes (then, for
+// recognizeLines, width u32, height u32, bytes per row u32 and the rows); an
+// answer body is id u64, status u8, seconds f64, width u32, height u32, bytes
+// per row u32, then the rows; a texts answer ends with a count u32 and per
+// text a score f64, a length u32 and the bytes.
 namespace MediaHelperProtocol {
 
-inline constexpr std::uint32_t kMaxRequestBody = 64 * 1024;
 inline constexpr std::uint32_t kMaxAnswerBody = 33 + 4096u * (4096u * 4 + 64);
+inline constexpr std::uint32_t kMaxPathRequestBody = 64 * 1024;
+// A recognition request carries its image.
+inline constexpr std::uint32_t kMaxRequestBody = kMaxPathRequestBody + kMaxAnswerBody;
 
 std::string encode(const MediaRequest& request);
 std::string encode(const MediaAnswer& answer);

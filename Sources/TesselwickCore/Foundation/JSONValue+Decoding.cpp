@@ -2,6 +2,7 @@
 
 #include "Foundation/JSONText.h"
 #include "Foundation/JSONValue.h"
+#include "Foundation/UTF8.h"
 
 namespace tesselwick {
 namespace {
@@ -184,24 +185,6 @@ private:
             else fail("Invalid escape in a string");
         }
         return value;
-    }
-
-    static void appendUTF8(std::string& out, std::uint32_t scalar) {
-        if (scalar < 0x80) {
-            out.push_back(static_cast<char>(scalar));
-        } else if (scalar < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (scalar >> 6)));
-            out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-        } else if (scalar < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (scalar >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (scalar >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((scalar >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((scalar >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (scalar & 0x3F)));
-        }
     }
 
     // Copies one well-formed multi-byte UTF-8 sequence; overlong forms,

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Map/SignalSources.h"
+#include "Platform/Media/MediaHelperProtocol.h"
+
+namespace tesselwick {
+
+class MediaHelperProcess;
+
+// File signals decoded by tesselwick-media-helper processes, so a file that
+// crashes, hangs or exhausts a decoder costs only its own signal. Each call
+// blocks its thread on one helper; up to `maxHelpers` run at once. A helper
+// that dies, breaks the protocol or runs past the timeout is dropped and the
+// call gives none; the next call starts a fresh one.
+class HelperSignalSources : public SignalSources {
+public:
+    HelperSignalSources(std::string program, std::size_t maxHelpers, double timeoutSeconds = 120);
+    ~HelperSignalSources() override;
+
+    std::optional<Bitmap> thumbnail(const std::string& path, int maxPixelSize) override;
+    std::optional<PDFText> pdfText(const std::string& path) override;
+    std::optional<Bitmap> pdfPage(const std::string& path, int box) override;
+    std::optional<std::string> documentText(const std::string& path) override;
+    std::optional<std::vector<RecognizedLine>> recognizeLines(const Bitmap& image) override;
+
+    // Helpers started so far, dropped ones included.
+    std::size_t helpersStarted() const;
+
+    static std::optional<Bitmap> bitmap(const PixelImagePointer& image);
+    static PixelImagePointer pixelImage(const Bitmap& bitmap);
+
+private:
+    struct Worker;
+    struct Exchange {
+        std::optional<MediaAnswer> answer;
+        bool exited = false;    // the helper is gone
+        bool timedOut = false;  // no answer in time, helper still running
+    };
+    std::optional<MediaAnswer> ask(MediaRequest request);
+    Exchange exchange(Worker& worker, const MediaRequest& request);
+    static bool hasExited(Worker& worker);
+    std::unique_ptr<Worker> takeWorker();
+    void giveBack(std::unique_ptr<Worker> worker);
+
+    std::string program_;
+    std::size_t maxHelpers_;
+    double timeoutSeconds_;
+    mutable std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<std::unique_ptr<Worker>> idle_;
+    std::size_t running_ = 0;
+    std::size_t started_ = 0;
+    std::uint64_t nextID_ = 1;
+};
+
+}  // namespace tesselwick

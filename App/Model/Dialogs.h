@@ -9,6 +9,18 @@ namespace tesselwick {
 // once the user has dismissed the dialog. Confirmations join with their features.
 class Dialogs {
 public:
+    enum class Style { informational, warning };
+
+    // An alert whose first button, the default one, confirms.
+    struct Confirmation {
+        std::string message;
+        std::string informative;
+        std::string confirmButton;
+        std::string cancelButton;
+        Style style = Style::warning;
+        friend bool operator==(const Confirmation&, const Confirmation&) = default;
+    };
+
     virtual ~Dialogs() = default;
 
     // An alert with one default button.
@@ -18,6 +30,10 @@ public:
     // when the user cancelled.
     virtual std::optional<std::string> chooseFolder(const std::string& start, const std::string& message,
                                                     const std::string& prompt) = 0;
+    // True when the user chose the confirming button.
+    virtual bool confirm(const Confirmation& confirmation) = 0;
+    // The system's alert sound.
+    virtual void beep() = 0;
 };
 
 }  // namespace tesselwick

@@ -124,14 +124,14 @@ void BoardController::addFiles(const std::vector<std::string>& paths, Point poin
             }
             auto found = read.find(path);
             if (found == read.end()) continue;
-            const auto& [info, slot] = found->second;
+            auto& [info, slot] = found->second;
             std::optional<std::string> bookmark = securityScope().makeBookmark(path);
             CanvasItem card =
                 CanvasItem::file(path, packing.origins[slot], sizes[slot], info.fileID, std::nullopt, bookmark);
             card.z = topZ + static_cast<double>(++made);
             if (auto parent = document_.region(card.frame.center())) card.parentID = parent->id;
             securityScope().open(bookmark, path);
-            infoByPath_[path] = info;
+            infoByPath_[path] = std::move(info);
             added.insert(card.id);
             transaction.set(std::move(card));
         }

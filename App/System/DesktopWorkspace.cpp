@@ -3,8 +3,10 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace tesselwick {
@@ -50,6 +52,10 @@ void DesktopWorkspace::reveal(const std::vector<std::string>& paths) {
 }
 
 bool DesktopWorkspace::moveToTrash(const std::string& path) {
+    // Qt puts the trash under the data folder; when that folder is missing it
+    // builds "files" and "info" in the current directory and reports success.
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data)) return false;
     return QFile::moveToTrash(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 

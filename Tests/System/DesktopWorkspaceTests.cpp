@@ -126,21 +126,31 @@ TEST_F(DesktopWorkspaceTest, WithoutAFileManagerTheFirstFilesFolderIsOpened) {
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/y"))});
 }
 
+// A missing data folder is made first: Qt would otherwise build the trash in
+// the current directory.
 TEST_F(DesktopWorkspaceTest, TrashingMovesTheFileIntoTheUsersTrashWithItsInfo) {
-    FixtureTree tree;
-    setenv("XDG_DATA_HOME", tree.folder("data").c_str(), 1);
-    std::string file = tree.file("docs/Report 1.txt", "contents");
-    DesktopWorkspace workspace(QDBusConnection(QStringLiteral("none")), opener());
-    EXPECT_TRUE(workspace.moveToTrash(file));
-    EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_TRUE(std::filesystem::exists(tree.path("data/Trash/files/Report 1.txt")));
-    std::ifstream info(tree.path("data/Trash/info/Report 1.txt.trashinfo"));
-    std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("[Trash Info]"), std::string::npos);
-    EXPECT_NE(text.find("Path="), std::string::npos);
+    for (bool dataFolderExists : {true, false}) {
+        SCOPED_TRACE(dataFolderExists ? "data folder exists" : "data folder missing");
+        FixtureTree tree;
+        std::string data = dataFolderExists ? tree.folder("data") : tree.path("data");
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(tree.folder("cwd"));
+        std::string file = tree.file("docs/Report 1.txt", "contents");
+        DesktopWorkspace workspace(QDBusConnection(QStringLiteral("none")), opener());
+        EXPECT_TRUE(workspace.moveToTrash(file));
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_TRUE(std::filesystem::exists(tree.path("data/Trash/files/Report 1.txt")));
+        std::ifstream info(tree.path("data/Trash/info/Report 1.txt.trashinfo"));
+        std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("[Trash Info]"), std::string::npos);
+        EXPECT_NE(text.find("Path="), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(tree.path("cwd"))) << "nothing lands in the current directory";
 
-    EXPECT_FALSE(workspace.moveToTrash(tree.path("docs/missing.txt")));
-    unsetenv("XDG_DATA_HOME");
+        EXPECT_FALSE(workspace.moveToTrash(tree.path("docs/missing.txt")));
+        std::filesystem::current_path(previous);
+        unsetenv("XDG_DATA_HOME");
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "Canvas/DistributeAxis.h"
 #include "Files/FileInfo.h"
 #include "Files/FolderScanner.h"
+#include "Layout/GroupSort.h"
 #include "Model/CanvasPort.h"
 #include "Model/CanvasTool.h"
 #include "Model/ControllerServices.h"
@@ -174,6 +175,73 @@ public:
     // Each id's expected size, else its current size; ids without an item are left out.
     std::map<UUID, Size> cardSizes(const std::vector<UUID>& ids) const;
 
+    // --- Regions, collapse and colour ---
+    static constexpr double kGroupPadding = 32;
+    static constexpr double kGroupHeader = 40;
+
+    // A pinch toggling one region: the edit already applied, not yet recorded.
+    struct Pinching {
+        UUID regionID;
+        Edit edit;
+        bool opening = false;
+    };
+
+    // Puts the selection's top-level items (connectors excepted) into a new
+    // region, then selects it and starts editing its title.
+    void groupSelection();
+    // Expands the groups and Inboxes among the ids (the selection when none)
+    // when all are collapsed, else collapses the open ones. Rows never toggle.
+    void toggleCollapse(const std::optional<IDSet>& ids = std::nullopt);
+    // Toggles the region at once, without an undo entry, for the canvas to
+    // scrub. False while another pinch runs or when nothing would change.
+    bool beginInteractiveToggle(const UUID& id);
+    // `progress` from 0 at the start to 1 when complete.
+    void updateInteractiveToggle(double progress);
+    // Kept: the toggle becomes one undo entry. Abandoned: the board goes back
+    // once the animation has run back.
+    void finishInteractiveToggle(bool keep);
+    const std::optional<Pinching>& pinching() const { return pinching_; }
+    // Removes the selected notes, labels, connectors, regions and loose file
+    // cards; rows first, as their own undo entry. Beeps when nothing can go.
+    void deleteSelection();
+    // Recolours the notes, regions and labels among the ids (the selection when none).
+    void setColor(CanvasColor color, const std::optional<IDSet>& ids = std::nullopt);
+
+    // --- Files ---
+    static constexpr std::size_t kListedTrashFailures = 10;
+
+    // The paths of the file cards among the ids, in id order.
+    std::vector<std::string> fileURLs(const IDSet& ids) const;
+    // Opens each file in its default application.
+    void open(const IDSet& ids);
+    // After the user confirms, moves the cards' files to the trash and takes
+    // those cards off the board for good; the others stay and are listed.
+    void moveToTrash(const IDSet& ids);
+    // New loose cards for the files not on the board yet, packed in columns
+    // whose first card's corner is `point`; selects them with the cards
+    // already there.
+    void addFiles(const std::vector<std::string>& paths, Point point);
+
+    // --- Groups and rows ---
+    enum class RowPlan { oneRow, byKind, byMonth };
+    // "One Row", "Rows by Kind", "Rows by Month": the undo entry's name.
+    static std::string_view title(RowPlan plan);
+
+    // The top-level groups but the Inbox, in reading order.
+    std::vector<CanvasItem> groups() const;
+    // Selects the item and zooms the canvas to it.
+    void showGroup(const UUID& id);
+    void focusInbox();
+    // Repacks a grid group's cards in the order; anything else gets a notice.
+    void sortGroup(const UUID& id, GroupSort sort);
+    // Protects a group or row from AI sorting (true) or allows it again.
+    void setAISortingExcluded(bool on, const UUID& id);
+    // Turns the group's file cards into labelled rows, after a checkpoint.
+    void arrangeRows(const UUID& id, RowPlan plan);
+    // Adds an empty row "New Row" and starts editing its title.
+    void addRow(const UUID& id);
+    void flattenRows(const UUID& id);
+
 private:
     void load();
     void documentChanged(const IDSet& ids);
@@ -195,6 +263,12 @@ private:
     // Drops this folder's cached entries whose cards belong to it.
     void clearCachedInfo(const SourceFolder& source);
     void normalizeCardSizes();
+    // The edit's changes whose items still stand as the edit left them: what
+    // a late record or revert of a pinch may touch.
+    Edit standingPart(const Edit& edit) const;
+    void revertPinch(const Edit& edit);
+    void animateNextChange();
+    std::vector<BoardDocument::RowPlan> rowPlans(const std::vector<UUID>& cards, RowPlan plan) const;
     SecurityScope& securityScope();
     std::shared_ptr<const FileInfoReader> fileInfoReader() const;
     // Hooks of the search index and Inbox sorting, filled by those features.
@@ -250,6 +324,7 @@ private:
     std::map<UUID, std::string> contents_;
     std::map<UUID, Date> indexedStamp_;
     std::shared_ptr<CancelFlag> semanticFlag_ = std::make_shared<CancelFlag>();
+    std::optional<Pinching> pinching_;
     double lastCheckpoint_;
     bool detached_ = false;
     // Used when the services bring no security scope.

@@ -39,6 +39,50 @@ inline std::string grantAccessMessage(std::string_view name) {
 }
 inline constexpr std::string_view grantAccessPrompt = "Grant Access";
 
+// Regions, collapse, delete and colour.
+inline constexpr std::string_view group = "Group";
+inline constexpr std::string_view expand = "Expand";
+inline constexpr std::string_view collapse = "Collapse";
+inline constexpr std::string_view removeRow = "Remove Row";
+inline constexpr std::string_view removeRows = "Remove Rows";
+inline constexpr std::string_view deleteItem = "Delete";
+inline constexpr std::string_view deleteItems = "Delete Items";
+inline constexpr std::string_view changeColor = "Change Color";
+
+// Files.
+inline constexpr std::string_view moveToTrash = "Move to Trash";
+inline constexpr std::string_view cancel = "Cancel";
+inline constexpr std::string_view trashInformative =
+    "The files will be moved to the Trash in the file manager. You can put them back from the Trash.";
+inline std::string trashOneFile(std::string_view name) { return "Move “" + std::string(name) + "” to the Trash?"; }
+inline std::string trashFiles(std::size_t count) { return "Move " + std::to_string(count) + " items to the Trash?"; }
+inline constexpr std::string_view someNotTrashed = "Some items couldn’t be moved to the Trash";
+inline constexpr std::string_view addFile = "Add File";
+inline constexpr std::string_view addFiles = "Add Files";
+
+// Groups and rows.
+inline constexpr std::string_view onlyCardGroupsSort = "Only groups of cards can be sorted.";
+inline constexpr std::string_view sortBy = "Sort by ";
+inline constexpr std::string_view protectGroup = "Protect Group from AI";
+inline constexpr std::string_view allowAISorting = "Allow AI Sorting";
+inline std::string staysOutOfAISorting(std::string_view title) {
+    return "“" + std::string(title) + "” will stay out of AI sorting.";
+}
+inline std::string aiSortingAllowed(std::string_view title) {
+    return "AI sorting is allowed for “" + std::string(title) + "”.";
+}
+inline constexpr std::string_view oneRow = "One Row";
+inline constexpr std::string_view rowsByKind = "Rows by Kind";
+inline constexpr std::string_view rowsByMonth = "Rows by Month";
+inline constexpr std::string_view undated = "Undated";
+inline constexpr std::string_view untitled = "Untitled";
+inline constexpr std::string_view monthTemplate = "MMMM yyyy";
+inline constexpr std::string_view newRow = "New Row";
+// "Before rows by kind in “Photos”".
+inline std::string beforeRows(std::string_view loweredPlan, std::string_view group) {
+    return "Before " + std::string(loweredPlan) + " in “" + std::string(group) + "”";
+}
+
 inline constexpr std::string_view logCategory = "board";
 inline constexpr std::string_view saveFailed = "Tesselwick: save failed: ";
 inline constexpr std::string_view historyFailed = "Tesselwick: couldn’t save the arrangement history: ";

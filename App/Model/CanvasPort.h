@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "Canvas/CanvasItem.h"
+#include "Model/BallTransitionHandle.h"
 
 namespace tesselwick {
 
@@ -25,6 +28,25 @@ public:
     virtual void refreshFileInfo() = 0;
     // Fits all content into the view, at most 1.5× zoom.
     virtual void zoomToFit(bool animated) = 0;
+
+    // Starts in-place editing of a note's or label's text or a region's title.
+    virtual void beginEditingText(const UUID& id) = 0;
+    // Fits the board rectangle, with padding, at a zoom of at most `maxZoom`.
+    virtual void zoom(const Rect& rect, bool animated, double maxZoom) = 0;
+    // Opens the collapsed groups around the item and moves the camera to it.
+    virtual void focus(const UUID& id) = 0;
+    // Moves the camera so the board rectangle is in view; nothing when it is.
+    virtual void reveal(const Rect& rect) = 0;
+
+    // Group balls: records how the regions look before a collapse or expand.
+    virtual void prepareBallTransition(const IDSet& ids, bool collapsing) = 0;
+    // Builds a transition for every recorded region whose state changed;
+    // interactive ones wait to be scrubbed, the others play to their end.
+    virtual void runBallTransitions(bool interactive) = 0;
+    // The region's running transition, or null.
+    virtual std::shared_ptr<BallTransitionHandle> transition(const UUID& region) = 0;
+    // Removes the region's finished transition and shows its layers again.
+    virtual void finishTransition(const UUID& region) = 0;
 };
 
 }  // namespace tesselwick

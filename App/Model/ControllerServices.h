@@ -5,7 +5,9 @@
 #include "Files/FileInfoReader.h"
 #include "Foundation/Calendar.h"
 #include "Model/Dialogs.h"
+#include "Model/GuidePort.h"
 #include "Model/SystemLog.h"
+#include "Model/Workspace.h"
 #include "Platform/FolderEvents.h"
 #include "Platform/SecurityScope.h"
 #include "Runtime/MainLoop.h"
@@ -17,9 +19,8 @@ namespace tesselwick {
 // only source of time), background workers, the dialogs, the system log, and
 // the calendar whose locale and time zone date texts use, and the file-system
 // services of source folders: bookmarks and access, file attributes and
-// change events. The welcome guide
-// (GuidePort), the Shelf (ShelfPort) and file opening (Workspace) join with
-// the first feature that calls them.
+// change events; the welcome guide and the desktop's file operations. The
+// Shelf (ShelfPort) joins with the first feature that calls it.
 struct ControllerServices {
     std::shared_ptr<MainLoop> loop;  // required; the others may be null (nothing is shown or logged)
     std::shared_ptr<Workers> workers;
@@ -33,6 +34,9 @@ struct ControllerServices {
     std::shared_ptr<const FileInfoReader> fileInfoReader;
     // Without it the folder watcher stays silent (the app passes inotify's).
     FolderEventsFactory folderEvents;
+    std::shared_ptr<GuidePort> guide;
+    // Without it files are neither opened, revealed nor trashed.
+    std::shared_ptr<Workspace> workspace;
 };
 
 }  // namespace tesselwick

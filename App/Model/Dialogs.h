@@ -43,6 +43,8 @@ public:
     virtual bool confirm(const Confirmation& confirmation) = 0;
     // The chosen folders' paths in the chooser's order; empty when cancelled.
     virtual std::vector<std::string> chooseFolders(const FolderChooser& chooser) = 0;
+    // The system's alert sound.
+    virtual void beep() = 0;
 };
 
 }  // namespace tesselwick

@@ -30,6 +30,13 @@ TEST(FileInfoTest, StandardizedPathResolvesDotsAndTrailingSlash) {
     EXPECT_EQ(standardizedPath("/a/./b/../c/"), "/a/c");
     EXPECT_EQ(standardizedPath("/a//b"), "/a/b");
     EXPECT_EQ(standardizedPath("/"), "/");
+    // Paths already in standard form come back as they are; dots only count
+    // as whole components.
+    for (auto [given, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"/a/b.txt", "/a/b.txt"}, {"/a/.hidden/..b", "/a/.hidden/..b"}, {"/a/b/.", "/a/b"}, {"/a/b/..", "/a"},
+             {"//a", "/a"}, {"/a/", "/a"}, {"a/./b", "a/b"}, {"../a", "../a"}, {"/..", "/"}}) {
+        EXPECT_EQ(standardizedPath(given), expected) << given;
+    }
 }
 
 TEST(FileInfoTest, EqualityComparesEveryField) {

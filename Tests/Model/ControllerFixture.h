@@ -25,6 +25,8 @@ public:
     std::shared_ptr<FakeCanvas> canvas = std::make_shared<FakeCanvas>();
     std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
     std::shared_ptr<FakeSystemLog> log = std::make_shared<FakeSystemLog>();
+    std::shared_ptr<FakeGuide> guide = std::make_shared<FakeGuide>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
     std::shared_ptr<BoardStore> store{open()};
     BoardRecord record = board("Board");
     // Source-folder services; empty unless a test sets them.
@@ -58,6 +60,8 @@ public:
         services.securityScope = securityScope;
         services.fileInfoReader = fileInfoReader;
         services.folderEvents = folderEvents;
+        services.guide = guide;
+        services.workspace = workspace;
         return services;
     }
 

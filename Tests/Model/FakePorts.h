@@ -1,21 +1,44 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Model/CanvasPort.h"
 #include "Model/Dialogs.h"
+#include "Model/GuidePort.h"
 #include "Model/SystemLog.h"
+#include "Model/Workspace.h"
 
 namespace tesselwick::testing {
 
+// A ball transition that rests only when the test says so.
+class FakeTransition final : public BallTransitionHandle {
+public:
+    std::vector<double> scrubs;
+    std::vector<bool> plays;  // toOpen of each play
+
+    void scrub(double progress) override { scrubs.push_back(progress); }
+    void play(bool toOpen) override { plays.push_back(toOpen); }
+    void rest() {
+        if (onRest) onRest(true);
+    }
+};
+
 // Records every canvas call as a line: "itemsChanged 3", "selectionChanged",
-// "animateNextChange 0.6"…
+// "animateNextChange 0.6"… Running ball transitions makes a FakeTransition for
+// every prepared region; rects and ids go to their own lists.
 class FakeCanvas final : public CanvasPort {
 public:
     std::vector<std::string> calls;
     std::vector<IDSet> changedIDs;
+    std::vector<Rect> rects;  // of zoom and reveal, in order
+    std::vector<UUID> ids;    // of beginEditingText, focus and finishTransition, in order
+    IDSet prepared;
+    std::map<UUID, std::shared_ptr<FakeTransition>> transitions;
 
     void itemsChanged(const IDSet& ids) override {
         calls.push_back("itemsChanged " + std::to_string(ids.size()));
@@ -30,6 +53,42 @@ public:
     void highlightChanged() override { calls.push_back("highlightChanged"); }
     void refreshFileInfo() override { calls.push_back("refreshFileInfo"); }
     void zoomToFit(bool animated) override { calls.push_back(animated ? "zoomToFit animated" : "zoomToFit"); }
+    void beginEditingText(const UUID& id) override { named("beginEditingText", id); }
+    void zoom(const Rect& rect, bool animated, double maxZoom) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "zoom%s max %g", animated ? " animated" : "", maxZoom);
+        calls.push_back(text);
+        rects.push_back(rect);
+    }
+    void focus(const UUID& id) override { named("focus", id); }
+    void reveal(const Rect& rect) override {
+        calls.push_back("reveal");
+        rects.push_back(rect);
+    }
+    void prepareBallTransition(const IDSet& regions, bool collapsing) override {
+        calls.push_back(std::string(collapsing ? "prepareBallTransition collapsing " : "prepareBallTransition ") +
+                        std::to_string(regions.size()));
+        prepared.insert(regions.begin(), regions.end());
+    }
+    void runBallTransitions(bool interactive) override {
+        calls.push_back(interactive ? "runBallTransitions interactive" : "runBallTransitions");
+        for (const UUID& id : prepared) transitions[id] = std::make_shared<FakeTransition>();
+        prepared.clear();
+    }
+    std::shared_ptr<BallTransitionHandle> transition(const UUID& region) override {
+        auto found = transitions.find(region);
+        return found == transitions.end() ? nullptr : found->second;
+    }
+    void finishTransition(const UUID& region) override {
+        named("finishTransition", region);
+        transitions.erase(region);
+    }
+
+private:
+    void named(const char* call, const UUID& id) {
+        calls.push_back(call);
+        ids.push_back(id);
+    }
 };
 
 class FakeDialogs final : public Dialogs {
@@ -46,10 +105,11 @@ public:
         friend bool operator==(const FolderRequest&, const FolderRequest&) = default;
     };
     std::vector<Alert> alerts;
-    std::vector<FolderRequest> folderRequests;
-    std::optional<std::string> chosenFolder;  // what the next folder chooser gives
     std::vector<Confirmation> confirmations;
     bool confirms = true;  // the answer to every confirmation
+    int beeps = 0;
+    std::vector<FolderRequest> folderRequests;
+    std::optional<std::string> chosenFolder;  // what the next folder chooser gives
     std::vector<FolderChooser> choosers;
     std::vector<std::string> chosenFolders;  // empty: the chooser is cancelled
 
@@ -68,6 +128,32 @@ public:
     std::vector<std::string> chooseFolders(const FolderChooser& chooser) override {
         choosers.push_back(chooser);
         return chosenFolders;
+    }
+    void beep() override { ++beeps; }
+};
+
+class FakeGuide final : public GuidePort {
+public:
+    std::vector<GuideStep> steps;
+    void record(GuideStep step) override { steps.push_back(step); }
+};
+
+// Records calls as "open <path>", "reveal <path> <path>", "trash <path>";
+// trashing fails for the paths in `refuses`.
+class FakeWorkspace final : public Workspace {
+public:
+    std::vector<std::string> calls;
+    std::set<std::string> refuses;
+
+    void open(const std::string& path) override { calls.push_back("open " + path); }
+    void reveal(const std::vector<std::string>& paths) override {
+        std::string line = "reveal";
+        for (const std::string& path : paths) line += " " + path;
+        calls.push_back(line);
+    }
+    bool moveToTrash(const std::string& path) override {
+        calls.push_back("trash " + path);
+        return !refuses.contains(path);
     }
 };
 

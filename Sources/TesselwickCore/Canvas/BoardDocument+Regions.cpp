@@ -4,8 +4,8 @@
 namespace tesselwick {
 
 UUID BoardDocument::createRegion(std::string title, const Rect& frame, CanvasColor color,
-                                 Transaction& transaction) const {
-    std::optional<CanvasItem> parent = region(frame.center());
+                                 Transaction& transaction, const IDSet& excluding) const {
+    std::optional<CanvasItem> parent = region(frame.center(), excluding);
     CanvasItem made = CanvasItem::region(std::move(title), frame, color);
     made.parentID = parent ? std::optional(parent->id) : std::nullopt;
     made.z = kRegionStackingBase + (parent ? depth(parent->id) + 1 : 0);

@@ -288,10 +288,11 @@ public:
     // its siblings under `parent` down, each pushed sibling pushing in turn.
     void pushDown(const Rect& below, double newBottom, const std::optional<UUID>& parent,
                   const UUID& excluding, const IDSet& preserving, Transaction& transaction) const;
-    // A user region inside the open region under the frame's centre, adopting
-    // the siblings the frame wholly encloses. Returns its id.
+    // A user region inside the open region under the frame's centre (not one
+    // of `excluding` nor inside one), adopting the siblings the frame wholly
+    // encloses. Returns its id.
     UUID createRegion(std::string title, const Rect& frame, CanvasColor color,
-                      Transaction& transaction) const;
+                      Transaction& transaction, const IDSet& excluding = {}) const;
     // Collapses a region to a tile or opens it again, keeping its centre.
     void setCollapsed(const UUID& id, bool collapsed, Transaction& transaction) const;
     void align(const IDSet& ids, Alignment alignment, Transaction& transaction) const;

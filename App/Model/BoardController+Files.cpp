@@ -1,0 +1,150 @@
+#include <cmath>
+#include <filesystem>
+#include <unordered_set>
+
+#include "Layout/CardSizing.h"
+#include "Layout/GroupLayout.h"
+#include "Model/BoardController.h"
+#include "Model/BoardControllerTexts.h"
+
+namespace tesselwick {
+
+namespace {
+
+std::string lastComponent(const std::optional<std::string>& path) {
+    return path ? std::filesystem::path(*path).filename().string() : std::string();
+}
+
+std::string joinedLines(const std::vector<std::string>& lines, std::size_t limit) {
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size() && i < limit; ++i) {
+        if (i > 0) joined += '\n';
+        joined += lines[i];
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::vector<std::string> BoardController::fileURLs(const IDSet& ids) const {
+    std::vector<std::string> paths;
+    for (const UUID& id : ids) {
+        const CanvasItem* item = document_.find(id);
+        if (item && item->kind == ItemKind::file && item->path) paths.push_back(*item->path);
+    }
+    return paths;
+}
+
+void BoardController::open(const IDSet& ids) {
+    if (!services_.workspace) return;
+    for (const std::string& path : fileURLs(ids)) services_.workspace->open(path);
+}
+
+void BoardController::moveToTrash(const IDSet& ids) {
+    std::vector<const CanvasItem*> files;
+    for (const UUID& id : ids) {
+        const CanvasItem* item = document_.find(id);
+        if (item && item->kind == ItemKind::file) files.push_back(item);
+    }
+    if (files.empty() || !services_.dialogs) return;
+
+    Dialogs::Confirmation question;
+    question.message = files.size() == 1 ? BoardControllerTexts::trashOneFile(lastComponent(files.front()->path))
+                                         : BoardControllerTexts::trashFiles(files.size());
+    question.informative = BoardControllerTexts::trashInformative;
+    question.confirmButton = BoardControllerTexts::moveToTrash;
+    question.cancelButton = BoardControllerTexts::cancel;
+    if (!services_.dialogs->confirm(question)) return;
+
+    IDSet trashed;
+    std::vector<std::string> failed;
+    for (const CanvasItem* file : files) {
+        if (!file->path) continue;
+        if (services_.workspace && services_.workspace->moveToTrash(*file->path)) {
+            trashed.insert(file->id);
+            infoByPath_.erase(*file->path);
+        } else {
+            failed.push_back(lastComponent(file->path));
+        }
+    }
+    // `files` points into the document: nothing above changed it.
+
+    // No undo may bring back a card whose file is gone.
+    document_.forgetHistory(trashed);
+    document_.perform(std::string(BoardControllerTexts::moveToTrash), false,
+                      [&](Transaction& transaction) { document_.deleteItems(trashed, transaction); });
+    IDSet kept = selection_;
+    for (const UUID& id : trashed) kept.erase(id);
+    setSelection(std::move(kept));
+    rebuildSearchIndexSoon();
+    if (!failed.empty())
+        services_.dialogs->alert(std::string(BoardControllerTexts::someNotTrashed),
+                                 joinedLines(failed, kListedTrashFailures));
+}
+
+void BoardController::addFiles(const std::vector<std::string>& paths, Point point) {
+    // A path named twice is handled once, at its first place.
+    std::vector<std::string> distinct;
+    std::unordered_set<std::string> seen;
+    for (const std::string& given : paths) {
+        std::string path = standardizedPath(given);
+        if (seen.insert(path).second) distinct.push_back(std::move(path));
+    }
+
+    struct NewFile {
+        FileInfo info;
+        std::size_t slot;  // in the packing
+    };
+    std::unordered_map<std::string, NewFile> read;
+    std::vector<Size> sizes;
+    auto reader = fileInfoReader();
+    for (const std::string& path : distinct) {
+        if (document_.itemByPath().contains(path)) continue;
+        std::optional<FileInfo> info = reader->read(path);
+        if (!info) continue;  // unreadable drops go without a word
+        sizes.push_back(CardSizing::size(*info));
+        read.emplace(path, NewFile{std::move(*info), sizes.size() - 1});
+    }
+    int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(sizes.size())))));
+    GroupLayout::Packing packing = GroupLayout::pack(
+        sizes, columns,
+        {point.x - GroupLayout::regionPadding, point.y - GroupLayout::regionPadding - GroupLayout::headerHeight});
+
+    keepPreview();
+    IDSet added;
+    IDSet existing;
+    double topZ = document_.maxZ();
+    std::string name(paths.size() == 1 ? BoardControllerTexts::addFile : BoardControllerTexts::addFiles);
+    document_.perform(name, true, [&](Transaction& transaction) {
+        std::size_t made = 0;
+        for (const std::string& path : distinct) {
+            if (auto found = document_.itemByPath().find(path); found != document_.itemByPath().end()) {
+                existing.insert(found->second);
+                continue;
+            }
+            auto found = read.find(path);
+            if (found == read.end()) continue;
+            auto& [info, slot] = found->second;
+            std::optional<std::string> bookmark = securityScope().makeBookmark(path);
+            CanvasItem card =
+                CanvasItem::file(path, packing.origins[slot], sizes[slot], info.fileID, std::nullopt, bookmark);
+            card.z = topZ + static_cast<double>(++made);
+            if (auto parent = document_.region(card.frame.center())) card.parentID = parent->id;
+            securityScope().open(bookmark, path);
+            infoByPath_[path] = std::move(info);
+            added.insert(card.id);
+            transaction.set(std::move(card));
+        }
+    });
+
+    IDSet selected = added;
+    selected.insert(existing.begin(), existing.end());
+    setSelection(std::move(selected));
+    rebuildSearchIndexSoon();
+    auto view = canvas();
+    if (!view) return;
+    view->refreshFileInfo();
+    if (added.empty() && !existing.empty()) view->focus(*existing.begin());
+}
+
+}  // namespace tesselwick

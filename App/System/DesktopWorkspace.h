@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+#include <QDBusConnection>
+#include <QUrl>
+
+#include "Model/Workspace.h"
+
+namespace tesselwick {
+
+// The desktop's file operations on Linux: opening through the desktop's
+// URL handlers, revealing through the file manager's D-Bus interface (or
+// opening the folder when no file manager answers) and the freedesktop trash.
+// Main thread only; needs a Qt application object.
+class DesktopWorkspace final : public Workspace {
+public:
+    using URLOpener = std::function<void(const QUrl&)>;
+
+    // `openURL` defaults to QDesktopServices::openUrl.
+    explicit DesktopWorkspace(QDBusConnection bus = QDBusConnection::sessionBus(), URLOpener openURL = {});
+
+    void open(const std::string& path) override;
+    // Asks org.freedesktop.FileManager1 to show the items without waiting
+    // for its answer; on an error reply the first item's folder is opened.
+    void reveal(const std::vector<std::string>& paths) override;
+    bool moveToTrash(const std::string& path) override;
+
+    static QUrl fileURL(const std::string& path);
+
+private:
+    QDBusConnection bus_;
+    URLOpener openURL_;
+};
+
+}  // namespace tesselwick

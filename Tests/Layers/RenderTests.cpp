@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QPainter>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "Canvas/Layers/BasicAnimation.h"
@@ -307,6 +308,53 @@ TEST_F(RenderTests, BlurredShadowsFadeOutFromTheirShape) {
     EXPECT_EQ(alpha(130, 190), 0);                              // gone far away
     EXPECT_LT(alpha(130, 96), alpha(130, 166));                 // pushed down by the offset
     expectColor(image, 130, 130, Qt::white, "the card over its shadow");
+}
+
+// Small leaves that paint several parts are drawn from one image per look and
+// scale; a change to any part must show, and twins must not take it along.
+TEST_F(RenderTests, SmallLayersFollowChangesToTheirSharedLook) {
+    QImage redPicture(8, 8, QImage::Format_ARGB32_Premultiplied);
+    redPicture.fill(Qt::red);
+    QImage greenPicture(8, 8, QImage::Format_ARGB32_Premultiplied);
+    greenPicture.fill(Qt::green);
+    auto twin = [&](double x) {
+        auto layer = box({x, 0, 20, 20}, kWhite);
+        layer->setContents(redPicture);
+        layer->setBorderWidth(2);
+        layer->setBorderColor(kBlue);
+        layer->setShadowOpacity(1);
+        layer->setShadowRadius(0);
+        layer->setShadowOffset({0, 4});
+        layer->setShadowColor(kBlack);
+        return layer;
+    };
+    auto changed = twin(0);
+    auto kept = twin(40);
+    QImage before = render();
+    for (double x : {0.0, 40.0}) {
+        expectColor(before, x + 10, 10, Qt::red, "contents");
+        expectColor(before, x + 0.5, 10, Qt::blue, "border");
+        expectColor(before, x + 10, 22, Qt::black, "shadow below");
+    }
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        double x, y;
+        QColor expected;
+    };
+    const Change changes[] = {
+        {"border colour", [&] { changed->setBorderColor(kGreen); }, 0.5, 10, Qt::green},
+        {"contents", [&] { changed->setContents(greenPicture); }, 10, 10, Qt::green},
+        {"shadow colour", [&] { changed->setShadowColor(kRed); }, 10, 22, Qt::red},
+        {"bounds", [&] { changed->setBounds({0, 0, 30, 20}); }, 24.5, 10, Qt::green},
+    };
+    for (const auto& change : changes) {  // each on top of the ones before
+        change.apply();
+        QImage after = render();
+        expectColor(after, change.x, change.y, change.expected, change.what);
+        EXPECT_EQ(after.copy(80, 0, 40, 60), before.copy(80, 0, 40, 60)) << "the twin kept its looks: " << change.what;
+    }
 }
 
 TEST_F(RenderTests, OffScreenSubtreesAreSkippedWithOneTest) {

@@ -29,6 +29,14 @@ void Layer::displayIfNeeded() {
     draw(painter);
 }
 
+std::uint64_t Layer::ownPaintKey() const {
+    if (!ownPaintKeyValid_) {
+        ownPaintKey_ = state_.ownPaintKey();
+        ownPaintKeyValid_ = true;
+    }
+    return ownPaintKey_;
+}
+
 std::optional<Rect> Layer::paintExtent() const {
     if (extentValid_) return extent_;
     extentValid_ = true;
@@ -37,12 +45,7 @@ std::optional<Rect> Layer::paintExtent() const {
         extentValid_ = animations_.empty();  // an animated extent is never cached
         return std::nullopt;
     }
-    Rect r = state_.bounds;
-    if (state_.shadowOpacity > 0) {
-        Rect shape = state_.shadowPath ? state_.shadowPath->boundingRect() : state_.bounds;
-        double blur = std::fabs(state_.shadowRadius) * 2 + 1;
-        r = r.united(shape.offsetBy(state_.shadowOffset.width, state_.shadowOffset.height).insetBy(-blur, -blur));
-    }
+    Rect r = state_.ownPaintExtent();
     if (!state_.masksToBounds) {
         bool plainSublayers = identitySublayerTransform_;
         Transform3D inner = state_.sublayerMatrix();

@@ -148,6 +148,7 @@ const std::vector<Layer*>& Layer::paintOrder() const {
 }
 
 void Layer::noteChanged(bool geometry) {
+    ownPaintKeyValid_ = false;
     if (geometry) {
         invalidateExtent();
         modelDrawable_ = state_.isDrawable();

@@ -114,6 +114,8 @@ public:
     bool isModelDrawable() const { return modelDrawable_; }
     bool hasIdentityTransform() const { return identityTransform_; }
     bool hasIdentitySublayerTransform() const { return identitySublayerTransform_; }
+    // The model state's ownPaintKey, kept until the layer changes.
+    std::uint64_t ownPaintKey() const;
 
     // Key-value access by key path, for actions, animations and callers that name keys.
     std::optional<LayerValue> value(std::string_view keyPath) const;
@@ -214,6 +216,8 @@ private:
     mutable std::optional<Rect> extent_;
     mutable bool extentValid_ = false;
     mutable bool paintOrderValid_ = false;
+    mutable bool ownPaintKeyValid_ = false;
+    mutable std::uint64_t ownPaintKey_ = 0;
     bool modelDrawable_ = true;
     bool identityTransform_ = true;
     bool identitySublayerTransform_ = true;

@@ -44,13 +44,13 @@ LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root,
 void LayerRenderer::paintTree(const Layer& layer, const SublayerSpace& space, double parentOpacity, bool insideClip) {
     if (!layer.hasAnimations()) {
         Shown shown{layer.modelState(), kNoExtras, layer.isModelDrawable(), layer.hasIdentityTransform(),
-                    layer.hasIdentitySublayerTransform()};
+                    layer.hasIdentitySublayerTransform(), false};
         placeLayer(layer, shown, space, parentOpacity, insideClip);
         return;
     }
     LayerPresentation presented = layer.presentation(time_);
     const LayerState& s = presented.state;
-    Shown shown{s, presented.extras, s.isDrawable(), s.transform.isIdentity(), s.sublayerTransform.isIdentity()};
+    Shown shown{s, presented.extras, s.isDrawable(), s.transform.isIdentity(), s.sublayerTransform.isIdentity(), true};
     stats_.animating = true;
     placeLayer(layer, shown, space, parentOpacity, insideClip);
 }
@@ -80,31 +80,23 @@ void LayerRenderer::placeLayer(const Layer& layer, const Shown& shown, const Sub
         }
     }
     if (!s.isDoubleSided && toDevice.determinant() < 0) return;  // its back faces the viewer
-    paintLayer(layer, s, toDevice, opacity, shown.extras, shown.identitySublayerTransform, insideClip);
+    paintLayer(layer, shown, toDevice, opacity, insideClip);
 }
 
-void LayerRenderer::paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
-                               const LayerExtras& extras, bool identitySublayerTransform, bool insideClip) {
+void LayerRenderer::paintLayer(const Layer& layer, const Shown& shown, const QTransform& toDevice, double opacity,
+                               bool insideClip) {
     ++stats_.painted;
+    const LayerState& s = shown.state;
     if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
-    bool paintsItself = s.paintsItself() || layer.drawsItself() || layer.hasContent();
-    if (paintsItself) {
-        QTransform map = placePainter(toDevice);
-        LayerPainting::paintShadow(painter_, s, toDevice, map);
-        LayerPainting::paintBackground(painter_, s, toDevice, map);
-        if (layer.drawsItself()) {
-            const_cast<Layer&>(layer).displayIfNeeded();  // the backing image is a cache of draw()
-            LayerPainting::paintImage(painter_, s, layer.backingImage(), toDevice, map);
-        }
-        LayerPainting::paintImage(painter_, s, s.contents, toDevice, map);
-        if (layer.hasContent()) {
-            painter_.setTransform(toDevice);  // subclasses draw in layer points
-            painterInDeviceSpace_ = false;
-            layer.paintContent(painter_, s, extras);
-        }
-    }
-
     const auto& order = layer.paintOrder();
+    bool selfDrawn = layer.drawsItself() || layer.hasContent();
+    if (!selfDrawn && !shown.presented && order.empty() && s.ownPaintParts() > 1) {
+        // A small leaf that paints several parts: one cached image instead.
+        placePainter(QTransform());
+        if (composite_.paint(painter_, s, layer.ownPaintKey(), toDevice)) return;
+    }
+    if (selfDrawn || s.paintsItself()) paintOwn(layer, shown, toDevice);
+
     if (!order.empty()) {
         bool clips = s.masksToBounds;
         bool savedSpace = painterInDeviceSpace_;
@@ -115,7 +107,7 @@ void LayerRenderer::paintLayer(const Layer& layer, const LayerState& s, const QT
         QRectF savedClip = deviceClip_;
         if (clips) deviceClip_ &= toDevice.mapRect(toQRect(s.bounds));
         SublayerSpace inner{toDevice, toDevice, std::nullopt};
-        if (!identitySublayerTransform) {
+        if (!shown.identitySublayerTransform) {
             inner.sublayer = s.sublayerMatrix();
             inner.toDevice = inner.sublayer->flattened() * toDevice;
         }
@@ -128,6 +120,23 @@ void LayerRenderer::paintLayer(const Layer& layer, const LayerState& s, const QT
         if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
     }
     if (s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
+}
+
+void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice) {
+    const LayerState& s = shown.state;
+    QTransform map = placePainter(toDevice);
+    LayerPainting::paintShadow(painter_, s, toDevice, map);
+    LayerPainting::paintBackground(painter_, s, toDevice, map);
+    if (layer.drawsItself()) {
+        const_cast<Layer&>(layer).displayIfNeeded();  // the backing image is a cache of draw()
+        LayerPainting::paintImage(painter_, s, layer.backingImage(), toDevice, map);
+    }
+    LayerPainting::paintImage(painter_, s, s.contents, toDevice, map);
+    if (layer.hasContent()) {
+        painter_.setTransform(toDevice);  // subclasses draw in layer points
+        painterInDeviceSpace_ = false;
+        layer.paintContent(painter_, s, shown.extras);
+    }
 }
 
 QTransform LayerRenderer::placePainter(const QTransform& toDevice) {

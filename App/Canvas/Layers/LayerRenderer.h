@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Canvas/Layers/Layer.h"
+#include "Canvas/Layers/LayerComposite.h"
 
 class QPainter;
 
@@ -39,12 +40,14 @@ private:
         bool drawable;
         bool identityTransform;
         bool identitySublayerTransform;
+        bool presented;  // animations applied: not the model state
     };
     void paintTree(const Layer& layer, const SublayerSpace& space, double parentOpacity, bool insideClip);
     void placeLayer(const Layer& layer, const Shown& shown, const SublayerSpace& space, double parentOpacity,
                     bool insideClip);
-    void paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
-                    const LayerExtras& extras, bool identitySublayerTransform, bool insideClip);
+    void paintLayer(const Layer& layer, const Shown& shown, const QTransform& toDevice, double opacity,
+                    bool insideClip);
+    void paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice);
 
     QTransform placePainter(const QTransform& toDevice);
 
@@ -53,6 +56,7 @@ private:
     double time_;
     QRectF deviceClip_;
     Stats stats_;
+    LayerComposite composite_;
 };
 
 }  // namespace tesselwick

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -69,6 +70,12 @@ struct LayerState {
     QRectF boundsRect() const;
     // Whether the layer itself paints anything (sublayers aside).
     bool paintsItself() const;
+    // How many of shadow, background, contents and border the layer paints.
+    int ownPaintParts() const;
+    // Bounds widened by the shadow's reach: where the layer itself can paint, in its points.
+    Rect ownPaintExtent() const;
+    // Identifies what the layer itself paints, wherever it is placed: equal keys paint alike.
+    std::uint64_t ownPaintKey() const;
 
     // The value at a key path ("bounds", "bounds.size", "transform.scale", …); none for other keys.
     std::optional<LayerValue> value(std::string_view keyPath) const;

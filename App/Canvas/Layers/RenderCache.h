@@ -25,6 +25,13 @@ public:
         return store(key, make());
     }
 
+    // The image under a caller's key; null when there is none.
+    QImage cached(std::uint64_t key) {
+        const QImage* found = find(key);
+        return found ? *found : QImage();
+    }
+    void insert(std::uint64_t key, QImage image) { store(key, std::move(image)); }
+
     void setLimit(std::int64_t bytes) { limit_ = bytes; }
     void clear();
 

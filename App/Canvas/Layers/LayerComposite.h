@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTransform>
+#include <cstdint>
+
+#include "Canvas/Layers/LayerState.h"
+
+class QPainter;
+
+namespace tesselwick {
+
+// A small layer's own painting (shadow, background, contents, border) flattened
+// once into an image at its device scale, then drawn with one call a frame.
+// Layers that look alike share one. Lives for one frame: it counts what it makes.
+class LayerComposite {
+public:
+    // The largest side, in device pixels, that is flattened.
+    static constexpr int kMaxSide = 64;
+    // New composites a frame may make; past it layers paint directly, so a frame
+    // at a new zoom costs about what painting them would.
+    static constexpr int kFrameBudget = 512;
+
+    // Paints the layer from its composite, the painter in device coordinates;
+    // false when the layer should paint directly instead.
+    bool paint(QPainter& painter, const LayerState& s, std::uint64_t ownPaintKey, const QTransform& toDevice);
+
+private:
+    int made_ = 0;
+};
+
+}  // namespace tesselwick

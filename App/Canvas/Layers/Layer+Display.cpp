@@ -29,12 +29,12 @@ void Layer::displayIfNeeded() {
     draw(painter);
 }
 
-std::uint64_t Layer::ownPaintKey() const {
-    if (!ownPaintKeyValid_) {
-        ownPaintKey_ = state_.ownPaintKey();
-        ownPaintKeyValid_ = true;
+const Layer::OwnPaint& Layer::ownPaint() const {
+    if (!ownPaintValid_) {
+        ownPaint_ = {state_.ownPaintExtent(), state_.ownPaintKey(), state_.ownPaintParts()};
+        ownPaintValid_ = true;
     }
-    return ownPaintKey_;
+    return ownPaint_;
 }
 
 std::optional<Rect> Layer::paintExtent() const {

@@ -148,7 +148,7 @@ const std::vector<Layer*>& Layer::paintOrder() const {
 }
 
 void Layer::noteChanged(bool geometry) {
-    ownPaintKeyValid_ = false;
+    ownPaintValid_ = false;
     if (geometry) {
         invalidateExtent();
         modelDrawable_ = state_.isDrawable();

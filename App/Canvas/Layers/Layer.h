@@ -114,8 +114,13 @@ public:
     bool isModelDrawable() const { return modelDrawable_; }
     bool hasIdentityTransform() const { return identityTransform_; }
     bool hasIdentitySublayerTransform() const { return identitySublayerTransform_; }
-    // The model state's ownPaintKey, kept until the layer changes.
-    std::uint64_t ownPaintKey() const;
+    // What painting asks of the model state about the layer's own parts, kept until it changes.
+    struct OwnPaint {
+        Rect extent;            // LayerState::ownPaintExtent
+        std::uint64_t key = 0;  // LayerState::ownPaintKey
+        int parts = 0;          // LayerState::ownPaintParts
+    };
+    const OwnPaint& ownPaint() const;
 
     // Key-value access by key path, for actions, animations and callers that name keys.
     std::optional<LayerValue> value(std::string_view keyPath) const;
@@ -129,6 +134,8 @@ public:
     void removeFromSuperlayer();
     // Sublayers in paint order: ascending zPosition, ties in sublayer order.
     const std::vector<Layer*>& paintOrder() const;
+    // The paint order when it is known already; null while it must be worked out.
+    const std::vector<Layer*>* cachedPaintOrder() const { return paintOrderValid_ ? &paintOrder_ : nullptr; }
 
     // Self-drawn layers: draw() paints into a backing image of bounds × contentsScale.
     bool needsDisplayOnBoundsChange() const { return needsDisplayOnBoundsChange_; }
@@ -216,8 +223,8 @@ private:
     mutable std::optional<Rect> extent_;
     mutable bool extentValid_ = false;
     mutable bool paintOrderValid_ = false;
-    mutable bool ownPaintKeyValid_ = false;
-    mutable std::uint64_t ownPaintKey_ = 0;
+    mutable bool ownPaintValid_ = false;
+    mutable OwnPaint ownPaint_;
     bool modelDrawable_ = true;
     bool identityTransform_ = true;
     bool identitySublayerTransform_ = true;

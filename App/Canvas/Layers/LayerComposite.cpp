@@ -1,11 +1,11 @@
 #include "Canvas/Layers/LayerComposite.h"
 
 #include <QPainter>
+#include <bit>
 #include <cmath>
 
 #include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/RenderCache.h"
-#include "Foundation/FNV1a.h"
 #include "Foundation/Numeric.h"
 
 namespace tesselwick {
@@ -23,14 +23,22 @@ QImage flatten(const LayerState& s, QSize size, const QTransform& toImage) {
     return image;
 }
 
+// A look at a scale; mixed rather than hashed byte by byte, as it is asked for every frame.
+std::uint64_t compositeKey(std::uint64_t key, double sx, double sy) {
+    auto mix = [](std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h * 0xff51afd7ed558ccdULL;
+    };
+    return mix(mix(mix(0x636f6d706f736974ULL, key), std::bit_cast<std::uint64_t>(sx)), std::bit_cast<std::uint64_t>(sy));
+}
+
 }  // namespace
 
-bool LayerComposite::paint(QPainter& painter, const LayerState& s, std::uint64_t ownPaintKey,
+bool LayerComposite::paint(QPainter& painter, const LayerState& s, const Rect& extent, std::uint64_t key,
                            const QTransform& toDevice) {
     if (toDevice.type() > QTransform::TxScale) return false;
     double sx = toDevice.m11(), sy = toDevice.m22();
     if (!(sx > 0 && sy > 0)) return false;
-    Rect extent = s.ownPaintExtent();
     if (!(extent.width() * sx <= kMaxSide && extent.height() * sy <= kMaxSide)) return false;  // NaN too
     // The bounds' origin sits on a whole pixel of the image, and the image on a
     // whole device pixel: at most half a pixel off, as scaled contents are.
@@ -39,16 +47,13 @@ bool LayerComposite::paint(QPainter& painter, const LayerState& s, std::uint64_t
     QSize size(clampToInt(std::ceil(left + (extent.maxX() - origin.x) * sx)),
                clampToInt(std::ceil(top + (extent.maxY() - origin.y) * sy)));
     if (size.isEmpty()) return true;
-    FNV1a h;
-    double scale[] = {sx, sy};
-    h.add({reinterpret_cast<const char*>(&ownPaintKey), sizeof ownPaintKey});
-    h.add({reinterpret_cast<const char*>(scale), sizeof scale});
-    QImage image = RenderCache::shared().cached(h.value());
+    std::uint64_t id = compositeKey(key, sx, sy);
+    QImage image = RenderCache::shared().cached(id);
     if (image.isNull()) {
         if (made_ >= kFrameBudget) return false;
         ++made_;
         image = flatten(s, size, QTransform(sx, 0, 0, sy, left - origin.x * sx, top - origin.y * sy));
-        RenderCache::shared().insert(h.value(), image);
+        RenderCache::shared().insert(id, image);
     }
     QPointF at = toDevice.map(QPointF(origin.x, origin.y));
     painter.drawImage(QPointF(std::round(at.x()) - left, std::round(at.y()) - top), image);

@@ -22,7 +22,9 @@ public:
 
     // Paints the layer from its composite, the painter in device coordinates;
     // false when the layer should paint directly instead.
-    bool paint(QPainter& painter, const LayerState& s, std::uint64_t ownPaintKey, const QTransform& toDevice);
+    // `extent` and `key` are the state's ownPaintExtent and ownPaintKey.
+    bool paint(QPainter& painter, const LayerState& s, const Rect& extent, std::uint64_t key,
+               const QTransform& toDevice);
 
 private:
     int made_ = 0;

@@ -26,6 +26,21 @@ QRectF visibleArea(const QPainter& painter) {
 
 const LayerExtras kNoExtras;
 
+// Boards hold tens of thousands of layers, more than the caches hold: the
+// next siblings and their sublayers are fetched while this one paints. What
+// painting reads lies before the state's transforms.
+void prefetch(const Layer* layer) {
+    const char* bytes = reinterpret_cast<const char*>(layer);
+    const char* end = reinterpret_cast<const char*>(&layer->modelState().transform);
+    for (const char* line = bytes; line < end; line += 64) __builtin_prefetch(line);
+}
+
+void prefetchSublayers(const Layer* layer) {
+    const std::vector<Layer*>* order = layer->cachedPaintOrder();
+    if (!order) return;
+    for (size_t i = 0; i < order->size() && i < 4; ++i) prefetch((*order)[i]);
+}
+
 }  // namespace
 
 LayerRenderer::LayerRenderer(QPainter& painter, double mediaTime)
@@ -90,12 +105,14 @@ void LayerRenderer::paintLayer(const Layer& layer, const Shown& shown, const QTr
     if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
     const auto& order = layer.paintOrder();
     bool selfDrawn = layer.drawsItself() || layer.hasContent();
-    if (!selfDrawn && !shown.presented && order.empty() && s.ownPaintParts() > 1) {
+    int parts = shown.presented ? s.ownPaintParts() : layer.ownPaint().parts;
+    if (!selfDrawn && !shown.presented && order.empty() && parts > 1) {
         // A small leaf that paints several parts: one cached image instead.
         placePainter(QTransform());
-        if (composite_.paint(painter_, s, layer.ownPaintKey(), toDevice)) return;
+        const Layer::OwnPaint& own = layer.ownPaint();
+        if (composite_.paint(painter_, s, own.extent, own.key, toDevice)) return;
     }
-    if (selfDrawn || s.paintsItself()) paintOwn(layer, shown, toDevice);
+    if (selfDrawn || parts > 0) paintOwn(layer, shown, toDevice);
 
     if (!order.empty()) {
         bool clips = s.masksToBounds;
@@ -111,7 +128,11 @@ void LayerRenderer::paintLayer(const Layer& layer, const Shown& shown, const QTr
             inner.sublayer = s.sublayerMatrix();
             inner.toDevice = inner.sublayer->flattened() * toDevice;
         }
-        for (const Layer* sublayer : order) paintTree(*sublayer, inner, opacity, insideClip);
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + 2 < order.size()) prefetch(order[i + 2]);
+            if (i + 1 < order.size()) prefetchSublayers(order[i + 1]);
+            paintTree(*order[i], inner, opacity, insideClip);
+        }
         deviceClip_ = savedClip;
         if (clips) {
             painter_.restore();
@@ -119,7 +140,7 @@ void LayerRenderer::paintLayer(const Layer& layer, const Shown& shown, const QTr
         }
         if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
     }
-    if (s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
+    if (parts > 0 && s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
 }
 
 void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice) {

@@ -28,7 +28,8 @@ enum CornerMask : unsigned {
 };
 
 // The drawable properties every layer has: its model values, or a copy with
-// animations applied for painting.
+// animations applied for painting. What every layer's placing reads comes first,
+// to share cache lines.
 struct LayerState {
     Rect bounds;
     Point position;
@@ -37,6 +38,7 @@ struct LayerState {
     double opacity = 1;
     bool isHidden = false;
     bool masksToBounds = false;
+    bool isDoubleSided = true;
     QImage contents;
     ContentsGravity contentsGravity = ContentsGravity::resize;
     double contentsScale = 1;
@@ -52,7 +54,6 @@ struct LayerState {
     Size shadowOffset{0, 3};
     LayerColor shadowColor = LayerColor::rgb(0, 0, 0);
     std::optional<LayerPath> shadowPath;
-    bool isDoubleSided = true;
     // Last: painting reads them only for layers that are not plainly placed.
     Transform3D transform;
     Transform3D sublayerTransform;

@@ -357,6 +357,86 @@ TEST_F(RenderTests, SmallLayersFollowChangesToTheirSharedLook) {
     }
 }
 
+// A still layer with many sublayers paints them from a flat layout; it must
+// show what visiting the tree shows, through every kind of change below it.
+TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
+    QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::yellow);
+    struct Board {
+        Layer::Ref root = Layer::make();
+        Layer::Ref world = Layer::make();
+        std::vector<Layer::Ref> cards, thumbs;
+    };
+    auto makeBoard = [&](bool plain) {
+        Board b;
+        b.root->setAnchorPoint({0, 0});
+        b.root->setBounds({0, 0, 400, 300});
+        b.world->setAnchorPoint({0, 0});
+        b.world->setSublayerTransform(Transform3D::translation(-20, -20).concat(Transform3D::scale(0.5, 0.5)));
+        b.root->addSublayer(b.world);
+        for (int i = 0; i < 24; ++i) {
+            auto card = box({(i % 6) * 100.0, (i / 6) * 100.0, 80, 80}, i % 2 ? kWhite : LayerColor::clear(), b.world.get());
+            card->setCornerRadius(i % 3 == 0 ? 8 : 0);
+            auto backdrop = box({0, 0, 80, 80}, LayerColor::rgb(0.2, 0.2, 0.25), card.get());
+            backdrop->setOpacity(i % 4 == 0 ? 0.5 : 1);
+            auto thumb = box({8, 8, 64, 48}, LayerColor::clear(), card.get());
+            thumb->setContents(picture);
+            thumb->setBorderWidth(2);
+            thumb->setBorderColor(kBlue);
+            thumb->setShadowOpacity(0.5);
+            thumb->setShadowRadius(2);
+            b.cards.push_back(card);
+            b.thumbs.push_back(thumb);
+        }
+        if (!plain) box({-500, -500, 10, 10}, kRed, b.world.get())->setTransform(Transform3D::rotation(0.3, 0, 0, 1));
+        return b;
+    };
+    Board flat = makeBoard(true), tree = makeBoard(false);
+    auto renderBoard = [&](const Board& b, double time) {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        LayerRenderer::render(painter, *b.root, time);
+        return image;
+    };
+    auto slide = BasicAnimation::make("position");
+    slide->fromValue = Point{0, 0};
+    slide->duration = 1;
+
+    struct Change {
+        const char* what;
+        std::function<void(Board&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing yet", [](Board&) {}},
+        {"a backdrop's colour", [](Board& b) { b.cards[3]->sublayers()[0]->setBackgroundColor(kGreen); }},
+        {"a card hidden", [](Board& b) { b.cards[4]->setHidden(true); }},
+        {"a card half transparent", [](Board& b) { b.cards[5]->setOpacity(0.5); }},
+        {"a thumbnail moved", [](Board& b) { b.thumbs[6]->setPosition({50, 50}); }},
+        {"a card raised over its neighbour", [](Board& b) {
+             b.cards[7]->setZPosition(1);
+             b.cards[7]->setPosition({130, 130});
+         }},
+        {"a card removed", [](Board& b) { b.cards[8]->removeFromSuperlayer(); }},
+        {"a card added", [&](Board& b) { box({10, 10, 30, 30}, kRed, b.world.get()); }},
+        {"a thumbnail animating", [&](Board& b) { b.thumbs[9]->addAnimation(*slide, "slide"); }},
+        {"its animation removed", [](Board& b) { b.thumbs[9]->removeAllAnimations(); }},
+    };
+    for (const auto& change : changes) {  // each on top of the ones before
+        change.apply(flat);
+        change.apply(tree);
+        LayerTransaction::commit();
+        EXPECT_EQ(flat.world->flatSublayers() != nullptr, !flat.thumbs[9]->hasAnimations()) << change.what;
+        EXPECT_EQ(tree.world->flatSublayers(), nullptr) << change.what;
+        QImage painted = renderBoard(flat, 0.5);
+        EXPECT_EQ(painted, renderBoard(tree, 0.5)) << change.what;
+        keep(painted);
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+    }
+}
+
 TEST_F(RenderTests, OffScreenSubtreesAreSkippedWithOneTest) {
     for (int i = 0; i < 10; ++i) {
         auto card = box({1000.0 + i * 50, 0, 40, 40}, kRed);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Canvas/Layers/FlatSublayers.h"
 #include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerLimits.h"
 
@@ -27,6 +28,14 @@ void Layer::displayIfNeeded() {
     painter.scale(size.width() / state_.bounds.width(), size.height() / state_.bounds.height());
     painter.translate(-state_.bounds.minX(), -state_.bounds.minY());
     draw(painter);
+}
+
+const FlatSublayers* Layer::flatSublayers() const {
+    if (!flatKnown_) {
+        flat_ = FlatSublayers::of(*this);
+        flatKnown_ = true;
+    }
+    return flat_.get();
 }
 
 const Layer::OwnPaint& Layer::ownPaint() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Canvas/Layers/FlatSublayers.h"
 #include "Canvas/Layers/LayerTransaction.h"
 
 namespace tesselwick {
@@ -155,8 +156,15 @@ void Layer::noteChanged(bool geometry) {
         identityTransform_ = state_.transform.isIdentity();
         identitySublayerTransform_ = state_.sublayerTransform.isIdentity();
     }
+    // Every flat layout above holds this layer's looks.
     Layer* root = this;
-    while (root->superlayer_) root = root->superlayer_;
+    for (Layer* layer = this; layer; layer = layer->superlayer_) {
+        if (layer->flatKnown_) {
+            layer->flatKnown_ = false;
+            layer->flat_.reset();
+        }
+        root = layer;
+    }
     if (root->changeHandler_) root->changeHandler_();
 }
 

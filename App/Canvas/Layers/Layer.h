@@ -19,6 +19,7 @@ class QPainter;
 namespace tesselwick {
 
 class CompletionGroup;
+struct FlatSublayers;
 class AnimationToken;
 
 // An action table: key → animation template, or null (nullptr) for "never animate".
@@ -134,6 +135,9 @@ public:
     void removeFromSuperlayer();
     // Sublayers in paint order: ascending zPosition, ties in sublayer order.
     const std::vector<Layer*>& paintOrder() const;
+    // The sublayers laid out flat for painting, kept until something below
+    // changes; null when they are not plain enough.
+    const FlatSublayers* flatSublayers() const;
     // The paint order when it is known already; null while it must be worked out.
     const std::vector<Layer*>* cachedPaintOrder() const { return paintOrderValid_ ? &paintOrder_ : nullptr; }
 
@@ -224,12 +228,14 @@ private:
     mutable bool extentValid_ = false;
     mutable bool paintOrderValid_ = false;
     mutable bool ownPaintValid_ = false;
+    mutable bool flatKnown_ = false;
     mutable OwnPaint ownPaint_;
     bool modelDrawable_ = true;
     bool identityTransform_ = true;
     bool identitySublayerTransform_ = true;
     std::vector<RunningAnimation> animations_;
     mutable std::vector<Layer*> paintOrder_;
+    mutable std::unique_ptr<FlatSublayers> flat_;
     LayerState state_;
     Layer* superlayer_ = nullptr;
     std::vector<Ref> sublayers_;

@@ -34,15 +34,14 @@ std::uint64_t compositeKey(std::uint64_t key, double sx, double sy) {
 
 }  // namespace
 
-bool LayerComposite::paint(QPainter& painter, const LayerState& s, const Rect& extent, std::uint64_t key,
-                           const QTransform& toDevice) {
+bool LayerComposite::paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin,
+                           std::uint64_t key, const QTransform& toDevice) {
     if (toDevice.type() > QTransform::TxScale) return false;
     double sx = toDevice.m11(), sy = toDevice.m22();
     if (!(sx > 0 && sy > 0)) return false;
     if (!(extent.width() * sx <= kMaxSide && extent.height() * sy <= kMaxSide)) return false;  // NaN too
     // The bounds' origin sits on a whole pixel of the image, and the image on a
     // whole device pixel: at most half a pixel off, as scaled contents are.
-    const Point& origin = s.bounds.origin;
     double left = std::ceil((origin.x - extent.minX()) * sx), top = std::ceil((origin.y - extent.minY()) * sy);
     QSize size(clampToInt(std::ceil(left + (extent.maxX() - origin.x) * sx)),
                clampToInt(std::ceil(top + (extent.maxY() - origin.y) * sy)));

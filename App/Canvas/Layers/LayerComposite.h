@@ -23,7 +23,8 @@ public:
     // Paints the layer from its composite, the painter in device coordinates;
     // false when the layer should paint directly instead.
     // `extent` and `key` are the state's ownPaintExtent and ownPaintKey.
-    bool paint(QPainter& painter, const LayerState& s, const Rect& extent, std::uint64_t key,
+    // The state is read only to make a missing composite.
+    bool paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin, std::uint64_t key,
                const QTransform& toDevice);
 
 private:

@@ -26,6 +26,9 @@ QRectF visibleArea(const QPainter& painter) {
 
 const LayerExtras kNoExtras;
 
+// Sublayers from which on a still subtree is painted from its flat layout.
+constexpr size_t kFlatMinimum = 16;
+
 // Boards hold tens of thousands of layers, more than the caches hold: the
 // next siblings and their sublayers are fetched while this one paints. What
 // painting reads lies before the state's transforms.
@@ -104,17 +107,13 @@ void LayerRenderer::paintLayer(const Layer& layer, const Shown& shown, const QTr
     const LayerState& s = shown.state;
     if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
     const auto& order = layer.paintOrder();
-    bool selfDrawn = layer.drawsItself() || layer.hasContent();
     int parts = shown.presented ? s.ownPaintParts() : layer.ownPaint().parts;
-    if (!selfDrawn && !shown.presented && order.empty() && parts > 1) {
-        // A small leaf that paints several parts: one cached image instead.
-        placePainter(QTransform());
-        const Layer::OwnPaint& own = layer.ownPaint();
-        if (composite_.paint(painter_, s, own.extent, own.key, toDevice)) return;
+    if (order.empty()) {
+        paintLeaf(layer, shown, toDevice, parts);
+        return;
     }
-    if (selfDrawn || parts > 0) paintOwn(layer, shown, toDevice);
-
-    if (!order.empty()) {
+    if (parts > 0 || layer.drawsItself() || layer.hasContent()) paintOwn(layer, shown, toDevice);
+    {
         bool clips = s.masksToBounds;
         bool savedSpace = painterInDeviceSpace_;
         if (clips) {
@@ -128,10 +127,16 @@ void LayerRenderer::paintLayer(const Layer& layer, const Shown& shown, const QTr
             inner.sublayer = s.sublayerMatrix();
             inner.toDevice = inner.sublayer->flattened() * toDevice;
         }
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i + 2 < order.size()) prefetch(order[i + 2]);
-            if (i + 1 < order.size()) prefetchSublayers(order[i + 1]);
-            paintTree(*order[i], inner, opacity, insideClip);
+        const FlatSublayers* flat = order.size() >= kFlatMinimum ? layer.flatSublayers() : nullptr;
+        const QTransform& plane = inner.toDevice;
+        if (flat && plane.type() <= QTransform::TxScale && plane.m11() > 0 && plane.m22() > 0) {
+            paintFlat(*flat, plane, opacity);
+        } else {
+            for (size_t i = 0; i < order.size(); ++i) {
+                if (i + 2 < order.size()) prefetch(order[i + 2]);
+                if (i + 1 < order.size()) prefetchSublayers(order[i + 1]);
+                paintTree(*order[i], inner, opacity, insideClip);
+            }
         }
         deviceClip_ = savedClip;
         if (clips) {
@@ -141,6 +146,65 @@ void LayerRenderer::paintLayer(const Layer& layer, const Shown& shown, const QTr
         if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
     }
     if (parts > 0 && s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
+}
+
+void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts) {
+    const LayerState& s = shown.state;
+    bool selfDrawn = layer.drawsItself() || layer.hasContent();
+    if (!selfDrawn && !shown.presented && parts > 1) {
+        // Several parts of a small leaf: one cached image instead.
+        placePainter(QTransform());
+        const Layer::OwnPaint& own = layer.ownPaint();
+        if (composite_.paint(painter_, s, own.extent, s.bounds.origin, own.key, toDevice)) return;
+    }
+    if (!selfDrawn && parts == 0) return;
+    paintOwn(layer, shown, toDevice);
+    if (s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
+}
+
+void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity) {
+    double sx = toDevice.m11(), sy = toDevice.m22(), tx = toDevice.dx(), ty = toDevice.dy();
+    double left = deviceClip_.left(), right = deviceClip_.right(), top = deviceClip_.top(),
+           bottom = deviceClip_.bottom();
+    for (const auto& group : flat.groups) {
+        const Rect& e = group.extent;  // standardized
+        double x0 = e.origin.x * sx + tx, y0 = e.origin.y * sy + ty;
+        double x1 = x0 + e.size.width * sx, y1 = y0 + e.size.height * sy;
+        if (!(x1 > left && x0 < right && y1 > top && y0 < bottom)) {
+            ++stats_.culled;
+            continue;
+        }
+        stats_.painted += static_cast<int>(group.layers);
+        for (std::uint32_t i = group.begin; i < group.end; ++i) paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
+    }
+    if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
+}
+
+void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, double sy, double tx, double ty,
+                                  double opacity) {
+    using Kind = FlatSublayers::Kind;
+    double shown = opacity * item.opacity;
+    if (painter_.opacity() != shown) painter_.setOpacity(shown);
+    double dx = tx + item.dx * sx, dy = ty + item.dy * sy;
+    if (item.kind == Kind::fill && item.cornerRadius * std::sqrt(sx * sy) < 1) {
+        placePainter(QTransform());
+        const Rect& r = item.rect;
+        painter_.fillRect(QRectF(r.origin.x * sx + dx, r.origin.y * sy + dy, r.size.width * sx, r.size.height * sy),
+                          item.color);
+        return;
+    }
+    const Layer& layer = *item.layer;
+    QTransform itemToDevice(sx, 0, 0, sy, dx, dy);
+    if (item.kind == Kind::composite) {
+        placePainter(QTransform());
+        if (composite_.paint(painter_, layer.modelState(), item.rect, item.origin, item.key, itemToDevice)) return;
+    }
+    Shown model{layer.modelState(), kNoExtras, true, true, true, false};
+    if (item.kind == Kind::fill) {
+        paintOwn(layer, model, itemToDevice);  // a layer with sublayers paints its background alone here
+        return;
+    }
+    paintLeaf(layer, model, itemToDevice, layer.ownPaint().parts);
 }
 
 void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice) {

@@ -4,6 +4,7 @@
 #include <QTransform>
 #include <optional>
 
+#include "Canvas/Layers/FlatSublayers.h"
 #include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerComposite.h"
 
@@ -47,7 +48,10 @@ private:
                     bool insideClip);
     void paintLayer(const Layer& layer, const Shown& shown, const QTransform& toDevice, double opacity,
                     bool insideClip);
+    void paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice);
+    void paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity);
+    void paintFlatItem(const FlatSublayers::Item& item, double sx, double sy, double tx, double ty, double opacity);
 
     QTransform placePainter(const QTransform& toDevice);
 

@@ -1,0 +1,66 @@
+#include "Canvas/Layers/FlatSublayers.h"
+
+#include "Canvas/Layers/Layer.h"
+#include "Canvas/Layers/LayerPainting.h"
+
+namespace tesselwick {
+
+namespace {
+
+bool backgroundOnly(const LayerState& s, int parts) { return parts == 1 && !s.backgroundColor.isClear(); }
+
+// Appends the layer and its subtree; false when something in it is not plain.
+bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers& flat, std::uint32_t& layers) {
+    const LayerState& s = layer.modelState();
+    if (layer.hasAnimations() || !layer.isModelDrawable() || !layer.hasIdentityTransform() || layer.drawsItself() ||
+        layer.hasContent())
+        return false;
+    if (s.isHidden || !(opacity * s.opacity > 0)) return true;  // nothing of it paints
+    opacity *= s.opacity;
+    // Identity transform: the layer's points move by its position less its anchor.
+    dx += s.position.x - (s.bounds.origin.x + s.anchorPoint.x * s.bounds.size.width);
+    dy += s.position.y - (s.bounds.origin.y + s.anchorPoint.y * s.bounds.size.height);
+    ++layers;
+    const Layer::OwnPaint& own = layer.ownPaint();
+    const auto& order = layer.paintOrder();
+    using Kind = FlatSublayers::Kind;
+    if (!order.empty()) {
+        if (!layer.hasIdentitySublayerTransform() || s.masksToBounds) return false;
+        if (own.parts > 0 && !backgroundOnly(s, own.parts)) return false;
+    }
+    if (own.parts > 0) {
+        FlatSublayers::Item item{&layer, dx, dy, opacity, own.extent, s.bounds.origin, own.key, {}, 0, Kind::leaf};
+        if (backgroundOnly(s, own.parts)) {
+            item.kind = Kind::fill;
+            item.rect = Rect{s.boundsRect().x(), s.boundsRect().y(), s.boundsRect().width(), s.boundsRect().height()};
+            item.color = s.backgroundColor.toQColor();
+            item.cornerRadius = LayerPainting::isRounded(s) ? s.cornerRadius : 0;
+        } else if (own.parts > 1) {
+            item.kind = Kind::composite;
+        }
+        flat.items.push_back(item);
+    }
+    for (const Layer* sublayer : order)
+        if (!add(*sublayer, dx, dy, opacity, flat, layers)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<FlatSublayers> FlatSublayers::of(const Layer& layer) {
+    auto flat = std::make_unique<FlatSublayers>();
+    for (const Layer* sublayer : layer.paintOrder()) {
+        auto extent = sublayer->paintExtent();
+        if (!extent) return nullptr;
+        const LayerState& s = sublayer->modelState();
+        Group group{{}, static_cast<std::uint32_t>(flat->items.size()), 0, 0};
+        if (!add(*sublayer, 0, 0, 1, *flat, group.layers)) return nullptr;
+        group.end = static_cast<std::uint32_t>(flat->items.size());
+        group.extent = extent->standardized().offsetBy(s.position.x - (s.bounds.origin.x + s.anchorPoint.x * s.bounds.size.width),
+                                        s.position.y - (s.bounds.origin.y + s.anchorPoint.y * s.bounds.size.height));
+        if (group.layers > 0) flat->groups.push_back(group);
+    }
+    return flat;
+}
+
+}  // namespace tesselwick

@@ -366,6 +366,7 @@ TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
         Layer::Ref root = Layer::make();
         Layer::Ref world = Layer::make();
         std::vector<Layer::Ref> cards, thumbs;
+        std::vector<std::shared_ptr<DotLayer>> dots;
     };
     auto makeBoard = [&](bool plain) {
         Board b;
@@ -385,8 +386,13 @@ TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
             thumb->setBorderColor(kBlue);
             thumb->setShadowOpacity(0.5);
             thumb->setShadowRadius(2);
+            auto dot = std::make_shared<DotLayer>();
+            dot->setFrame({60, 60, 16, 16});
+            dot->setNeedsDisplayOnBoundsChange(true);
+            card->addSublayer(dot);
             b.cards.push_back(card);
             b.thumbs.push_back(thumb);
+            b.dots.push_back(dot);
         }
         if (!plain) box({-500, -500, 10, 10}, kRed, b.world.get())->setTransform(Transform3D::rotation(0.3, 0, 0, 1));
         return b;
@@ -420,6 +426,7 @@ TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
          }},
         {"a card removed", [](Board& b) { b.cards[8]->removeFromSuperlayer(); }},
         {"a card added", [&](Board& b) { box({10, 10, 30, 30}, kRed, b.world.get()); }},
+        {"a self-drawn layer resized", [](Board& b) { b.dots[10]->setBounds({0, 0, 8, 20}); }},
         {"a thumbnail animating", [&](Board& b) { b.thumbs[9]->addAnimation(*slide, "slide"); }},
         {"its animation removed", [](Board& b) { b.thumbs[9]->removeAllAnimations(); }},
     };

@@ -12,9 +12,7 @@ bool backgroundOnly(const LayerState& s, int parts) { return parts == 1 && !s.ba
 // Appends the layer and its subtree; false when something in it is not plain.
 bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers& flat, std::uint32_t& layers) {
     const LayerState& s = layer.modelState();
-    if (layer.hasAnimations() || !layer.isModelDrawable() || !layer.hasIdentityTransform() || layer.drawsItself() ||
-        layer.hasContent())
-        return false;
+    if (layer.hasAnimations() || !layer.isModelDrawable() || !layer.hasIdentityTransform()) return false;
     if (s.isHidden || !(opacity * s.opacity > 0)) return true;  // nothing of it paints
     opacity *= s.opacity;
     // Identity transform: the layer's points move by its position less its anchor.
@@ -24,11 +22,14 @@ bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers
     const Layer::OwnPaint& own = layer.ownPaint();
     const auto& order = layer.paintOrder();
     using Kind = FlatSublayers::Kind;
+    bool selfDrawn = layer.drawsItself() || layer.hasContent();
     if (!order.empty()) {
-        if (!layer.hasIdentitySublayerTransform() || s.masksToBounds) return false;
+        if (!layer.hasIdentitySublayerTransform() || s.masksToBounds || selfDrawn) return false;
         if (own.parts > 0 && !backgroundOnly(s, own.parts)) return false;
     }
-    if (own.parts > 0) {
+    if (selfDrawn) {
+        flat.items.push_back({&layer, dx, dy, opacity, own.extent, s.bounds.origin, own.key, {}, 0, Kind::leaf});
+    } else if (own.parts > 0) {
         FlatSublayers::Item item{&layer, dx, dy, opacity, own.extent, s.bounds.origin, own.key, {}, 0, Kind::leaf};
         if (backgroundOnly(s, own.parts)) {
             item.kind = Kind::fill;

@@ -16,13 +16,13 @@ class Layer;
 // sublayer with its extent for one bounds test each. Painting it reads this
 // array instead of visiting tens of thousands of layers. Only subtrees of
 // plainly placed layers flatten: nothing animates, transforms are the
-// identity, nothing draws itself, and a layer with sublayers paints at most a
-// background without clipping them.
+// identity, only leaves draw themselves, and a layer with sublayers paints at
+// most a background without clipping them.
 struct FlatSublayers {
     enum class Kind : std::uint8_t {
         fill,       // a background alone, square at the device scale
         composite,  // a leaf of several parts, drawn from its composite when it fits
-        leaf,       // any other leaf: painted as a layer
+        leaf,       // any other leaf, self-drawn ones too: painted as a layer
     };
     struct Item {
         const Layer* layer;

@@ -171,8 +171,10 @@ void BM_BareQPainterZoomOne(benchmark::State& state) {
     double scale = kPixelRatio;
     QSize thumbPixels(static_cast<int>(176 * scale), static_cast<int>(132 * scale));
     std::vector<QImage> scaled;
-    for (const auto& image : b.images) scaled.push_back(image.scaled(thumbPixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    QImage shadow(static_cast<int>((176 + 20) * scale), static_cast<int>((140 + 20) * scale), QImage::Format_ARGB32_Premultiplied);
+    for (const auto& image : b.images)
+        scaled.push_back(image.scaled(thumbPixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QImage shadow(static_cast<int>((176 + 20) * scale), static_cast<int>((140 + 20) * scale),
+                  QImage::Format_ARGB32_Premultiplied);
     shadow.fill(QColor(0, 0, 0, 30));
     QColor backdrop = QColor::fromRgbF(0.17f, 0.17f, 0.18f), border = QColor::fromRgbF(1, 1, 1, 0.12f);
     timeFrames(state, [&](QPainter& painter) {
@@ -180,7 +182,8 @@ void BM_BareQPainterZoomOne(benchmark::State& state) {
         painter.setRenderHint(QPainter::Antialiasing);
         for (int i = 0; i < kCards; ++i) {
             Rect f = cardFrame(i);
-            QRectF card((f.minX() - origin.x) * scale, (f.minY() - origin.y) * scale, f.width() * scale, f.height() * scale);
+            QRectF card((f.minX() - origin.x) * scale, (f.minY() - origin.y) * scale, f.width() * scale,
+                        f.height() * scale);
             if (!QRectF(f.minX() - 20, f.minY() - 20, f.width() + 40, f.height() + 40).intersects(screenArea)) continue;
             QPainterPath rounded;
             rounded.addRoundedRect(card, 8 * scale, 8 * scale);

@@ -376,7 +376,8 @@ TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
         b.world->setSublayerTransform(Transform3D::translation(-20, -20).concat(Transform3D::scale(0.5, 0.5)));
         b.root->addSublayer(b.world);
         for (int i = 0; i < 24; ++i) {
-            auto card = box({(i % 6) * 100.0, (i / 6) * 100.0, 80, 80}, i % 2 ? kWhite : LayerColor::clear(), b.world.get());
+            LayerColor look = i % 2 ? kWhite : LayerColor::clear();
+            auto card = box({(i % 6) * 100.0, (i / 6) * 100.0, 80, 80}, look, b.world.get());
             card->setCornerRadius(i % 3 == 0 ? 8 : 0);
             auto backdrop = box({0, 0, 80, 80}, LayerColor::rgb(0.2, 0.2, 0.25), card.get());
             backdrop->setOpacity(i % 4 == 0 ? 0.5 : 1);

@@ -15,9 +15,9 @@ bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers
     if (layer.hasAnimations() || !layer.isModelDrawable() || !layer.hasIdentityTransform()) return false;
     if (s.isHidden || !(opacity * s.opacity > 0)) return true;  // nothing of it paints
     opacity *= s.opacity;
-    // Identity transform: the layer's points move by its position less its anchor.
-    dx += s.position.x - (s.bounds.origin.x + s.anchorPoint.x * s.bounds.size.width);
-    dy += s.position.y - (s.bounds.origin.y + s.anchorPoint.y * s.bounds.size.height);
+    Point offset = s.planeOffset();
+    dx += offset.x;
+    dy += offset.y;
     ++layers;
     const Layer::OwnPaint& own = layer.ownPaint();
     const auto& order = layer.paintOrder();
@@ -27,16 +27,14 @@ bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers
         if (!layer.hasIdentitySublayerTransform() || s.masksToBounds || selfDrawn) return false;
         if (own.parts > 0 && !backgroundOnly(s, own.parts)) return false;
     }
-    if (selfDrawn) {
-        flat.items.push_back({&layer, dx, dy, opacity, own.extent, s.bounds.origin, own.key, {}, 0, Kind::leaf});
-    } else if (own.parts > 0) {
+    if (selfDrawn || own.parts > 0) {
         FlatSublayers::Item item{&layer, dx, dy, opacity, own.extent, s.bounds.origin, own.key, {}, 0, Kind::leaf};
-        if (backgroundOnly(s, own.parts)) {
+        if (!selfDrawn && backgroundOnly(s, own.parts)) {
             item.kind = Kind::fill;
-            item.rect = Rect{s.boundsRect().x(), s.boundsRect().y(), s.boundsRect().width(), s.boundsRect().height()};
+            item.rect = s.bounds.standardized();
             item.color = s.backgroundColor.toQColor();
             item.cornerRadius = LayerPainting::isRounded(s) ? s.cornerRadius : 0;
-        } else if (own.parts > 1) {
+        } else if (!selfDrawn && own.parts > 1) {
             item.kind = Kind::composite;
         }
         flat.items.push_back(item);
@@ -53,12 +51,11 @@ std::unique_ptr<FlatSublayers> FlatSublayers::of(const Layer& layer) {
     for (const Layer* sublayer : layer.paintOrder()) {
         auto extent = sublayer->paintExtent();
         if (!extent) return nullptr;
-        const LayerState& s = sublayer->modelState();
+        Point offset = sublayer->modelState().planeOffset();
         Group group{{}, static_cast<std::uint32_t>(flat->items.size()), 0, 0};
         if (!add(*sublayer, 0, 0, 1, *flat, group.layers)) return nullptr;
         group.end = static_cast<std::uint32_t>(flat->items.size());
-        group.extent = extent->standardized().offsetBy(s.position.x - (s.bounds.origin.x + s.anchorPoint.x * s.bounds.size.width),
-                                        s.position.y - (s.bounds.origin.y + s.anchorPoint.y * s.bounds.size.height));
+        group.extent = extent->standardized().offsetBy(offset.x, offset.y);
         if (group.layers > 0) flat->groups.push_back(group);
     }
     return flat;

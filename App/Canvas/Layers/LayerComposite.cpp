@@ -29,7 +29,8 @@ std::uint64_t compositeKey(std::uint64_t key, double sx, double sy) {
         h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         return h * 0xff51afd7ed558ccdULL;
     };
-    return mix(mix(mix(0x636f6d706f736974ULL, key), std::bit_cast<std::uint64_t>(sx)), std::bit_cast<std::uint64_t>(sy));
+    std::uint64_t h = mix(0x636f6d706f736974ULL, key);
+    return mix(mix(h, std::bit_cast<std::uint64_t>(sx)), std::bit_cast<std::uint64_t>(sy));
 }
 
 }  // namespace

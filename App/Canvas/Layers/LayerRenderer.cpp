@@ -113,39 +113,45 @@ void LayerRenderer::paintLayer(const Layer& layer, const Shown& shown, const QTr
         return;
     }
     if (parts > 0 || layer.drawsItself() || layer.hasContent()) paintOwn(layer, shown, toDevice);
-    {
-        bool clips = s.masksToBounds;
-        bool savedSpace = painterInDeviceSpace_;
-        if (clips) {
-            painter_.save();
-            LayerPainting::clipToBounds(painter_, s, placePainter(toDevice));
-        }
-        QRectF savedClip = deviceClip_;
-        if (clips) deviceClip_ &= toDevice.mapRect(toQRect(s.bounds));
-        SublayerSpace inner{toDevice, toDevice, std::nullopt};
-        if (!shown.identitySublayerTransform) {
-            inner.sublayer = s.sublayerMatrix();
-            inner.toDevice = inner.sublayer->flattened() * toDevice;
-        }
-        const FlatSublayers* flat = order.size() >= kFlatMinimum ? layer.flatSublayers() : nullptr;
-        const QTransform& plane = inner.toDevice;
-        if (flat && plane.type() <= QTransform::TxScale && plane.m11() > 0 && plane.m22() > 0) {
-            paintFlat(*flat, plane, opacity);
-        } else {
-            for (size_t i = 0; i < order.size(); ++i) {
-                if (i + 2 < order.size()) prefetch(order[i + 2]);
-                if (i + 1 < order.size()) prefetchSublayers(order[i + 1]);
-                paintTree(*order[i], inner, opacity, insideClip);
-            }
-        }
-        deviceClip_ = savedClip;
-        if (clips) {
-            painter_.restore();
-            painterInDeviceSpace_ = savedSpace;
-        }
-        if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
+    paintSublayers(layer, shown, toDevice, opacity, insideClip);
+    if (parts > 0 && s.borderWidth > 0 && !s.borderColor.isClear())
+        LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
+}
+
+void LayerRenderer::paintSublayers(const Layer& layer, const Shown& shown, const QTransform& toDevice, double opacity,
+                                   bool insideClip) {
+    const LayerState& s = shown.state;
+    const auto& order = layer.paintOrder();
+    bool clips = s.masksToBounds;
+    bool savedSpace = painterInDeviceSpace_;
+    if (clips) {
+        painter_.save();
+        LayerPainting::clipToBounds(painter_, s, placePainter(toDevice));
     }
-    if (parts > 0 && s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
+    QRectF savedClip = deviceClip_;
+    if (clips) deviceClip_ &= toDevice.mapRect(toQRect(s.bounds));
+    SublayerSpace inner{toDevice, toDevice, std::nullopt};
+    if (!shown.identitySublayerTransform) {
+        inner.sublayer = s.sublayerMatrix();
+        inner.toDevice = inner.sublayer->flattened() * toDevice;
+    }
+    const FlatSublayers* flat = order.size() >= kFlatMinimum ? layer.flatSublayers() : nullptr;
+    const QTransform& plane = inner.toDevice;
+    if (flat && plane.type() <= QTransform::TxScale && plane.m11() > 0 && plane.m22() > 0) {
+        paintFlat(*flat, plane, opacity);
+    } else {
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + 2 < order.size()) prefetch(order[i + 2]);
+            if (i + 1 < order.size()) prefetchSublayers(order[i + 1]);
+            paintTree(*order[i], inner, opacity, insideClip);
+        }
+    }
+    deviceClip_ = savedClip;
+    if (clips) {
+        painter_.restore();
+        painterInDeviceSpace_ = savedSpace;
+    }
+    if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
 }
 
 void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts) {

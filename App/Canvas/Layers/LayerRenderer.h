@@ -48,6 +48,8 @@ private:
                     bool insideClip);
     void paintLayer(const Layer& layer, const Shown& shown, const QTransform& toDevice, double opacity,
                     bool insideClip);
+    void paintSublayers(const Layer& layer, const Shown& shown, const QTransform& toDevice, double opacity,
+                        bool insideClip);
     void paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice);
     void paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity);

@@ -61,9 +61,13 @@ Transform3D LayerState::sublayerMatrix() const {
 
 QTransform LayerState::toSuperlayerPlane(bool identityTransform) const {
     if (!identityTransform) return toSuperlayer().flattened();
-    double ax = bounds.origin.x + anchorPoint.x * bounds.size.width;
-    double ay = bounds.origin.y + anchorPoint.y * bounds.size.height;
-    return QTransform::fromTranslate(position.x - ax, position.y - ay);
+    Point offset = planeOffset();
+    return QTransform::fromTranslate(offset.x, offset.y);
+}
+
+Point LayerState::planeOffset() const {
+    return {position.x - (bounds.origin.x + anchorPoint.x * bounds.size.width),
+            position.y - (bounds.origin.y + anchorPoint.y * bounds.size.height)};
 }
 
 QRectF LayerState::boundsRect() const {
@@ -71,11 +75,6 @@ QRectF LayerState::boundsRect() const {
     if (z.width >= 0 && z.height >= 0) return {bounds.origin.x, bounds.origin.y, z.width, z.height};
     Rect r = bounds.standardized();
     return {r.origin.x, r.origin.y, r.size.width, r.size.height};
-}
-
-bool LayerState::paintsItself() const {
-    return !backgroundColor.isClear() || !contents.isNull() || (borderWidth > 0 && !borderColor.isClear()) ||
-           (shadowOpacity > 0 && !shadowColor.isClear());
 }
 
 int LayerState::ownPaintParts() const {

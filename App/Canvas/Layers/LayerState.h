@@ -66,11 +66,11 @@ struct LayerState {
     // toSuperlayer flattened to the plane; cheap for the identity transform.
     QTransform toSuperlayerPlane() const { return toSuperlayerPlane(transform.isIdentity()); }
     QTransform toSuperlayerPlane(bool identityTransform) const;
+    // How far the layer's points move into the superlayer's when its transform is the identity.
+    Point planeOffset() const;
     bool isDrawable() const;
     // Bounds as a Qt rectangle, standardized.
     QRectF boundsRect() const;
-    // Whether the layer itself paints anything (sublayers aside).
-    bool paintsItself() const;
     // How many of shadow, background, contents and border the layer paints.
     int ownPaintParts() const;
     // Bounds widened by the shadow's reach: where the layer itself can paint, in its points.

@@ -127,6 +127,22 @@ void BM_LayerEngineOverview(benchmark::State& state) {
     state.counters["layers_painted"] = painted;
 }
 
+// One card changes every frame (a drag, a progress bar): what is cached for the
+// board as a whole cannot be kept.
+void BM_LayerEngineOverviewOneCardChanging(benchmark::State& state) {
+    Board& b = board();
+    b.setCamera(b.overviewZoom, {0, 0});
+    Layer& backdrop = *b.world->sublayers()[kCards / 2]->sublayers()[0];
+    int frame = 0;
+    timeFrames(state, [&](QPainter& painter) {
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        backdrop.setBackgroundColor(LayerColor::rgb(0.17, 0.17, ++frame % 2 ? 0.18 : 0.3));
+        LayerTransaction::commit();
+        LayerRenderer::render(painter, *b.root, 0);
+    });
+}
+
 void BM_BareQPainterOverview(benchmark::State& state) {
     Board& b = board();
     double scale = b.overviewZoom * kPixelRatio;
@@ -211,6 +227,7 @@ void BM_LayerEngineAllOffScreen(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LayerEngineOverview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerEngineOverviewOneCardChanging)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterOverview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerEngineZoomOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterZoomOne)->Unit(benchmark::kMillisecond);

@@ -419,6 +419,12 @@ TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
         {"nothing yet", [](Board&) {}},
         {"a backdrop's colour", [](Board& b) { b.cards[3]->sublayers()[0]->setBackgroundColor(kGreen); }},
         {"a card hidden", [](Board& b) { b.cards[4]->setHidden(true); }},
+        {"another hidden and shown again", [](Board& b) {
+             b.cards[11]->setHidden(true);
+             b.cards[11]->setHidden(false);
+         }},
+        {"a card shown again", [](Board& b) { b.cards[4]->setHidden(false); }},
+        {"the camera moved", [](Board& b) { b.world->setSublayerTransform(Transform3D::scale(0.75, 0.75)); }},
         {"a card half transparent", [](Board& b) { b.cards[5]->setOpacity(0.5); }},
         {"a thumbnail moved", [](Board& b) { b.thumbs[6]->setPosition({50, 50}); }},
         {"a card raised over its neighbour", [](Board& b) {

@@ -49,16 +49,49 @@ bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers
 std::unique_ptr<FlatSublayers> FlatSublayers::of(const Layer& layer) {
     auto flat = std::make_unique<FlatSublayers>();
     for (const Layer* sublayer : layer.paintOrder()) {
-        auto extent = sublayer->paintExtent();
-        if (!extent) return nullptr;
-        Point offset = sublayer->modelState().planeOffset();
         Group group{{}, static_cast<std::uint32_t>(flat->items.size()), 0, 0};
-        if (!add(*sublayer, 0, 0, 1, *flat, group.layers)) return nullptr;
-        group.end = static_cast<std::uint32_t>(flat->items.size());
-        group.extent = extent->standardized().offsetBy(offset.x, offset.y);
-        if (group.layers > 0) flat->groups.push_back(group);
+        if (!layOut(*sublayer, *flat, group)) return nullptr;
+        flat->groupOf_.emplace(sublayer, static_cast<std::uint32_t>(flat->groups.size()));
+        flat->groups.push_back(group);
     }
     return flat;
+}
+
+bool FlatSublayers::layOut(const Layer& sublayer, FlatSublayers& flat, Group& group) {
+    auto extent = sublayer.paintExtent();
+    if (!extent) return false;
+    if (!add(sublayer, 0, 0, 1, flat, group.layers)) return false;
+    group.end = static_cast<std::uint32_t>(flat.items.size());
+    Point offset = sublayer.modelState().planeOffset();
+    group.extent = extent->standardized().offsetBy(offset.x, offset.y);
+    return true;
+}
+
+void FlatSublayers::noteChanged(const Layer* sublayer) {
+    if (!changed_.empty() && changed_.back() == sublayer) return;
+    if (changed_.size() < kMaxChanged)
+        changed_.push_back(sublayer);
+    else
+        changedMany_ = true;
+}
+
+bool FlatSublayers::refresh() {
+    std::vector<const Layer*> changed = std::move(changed_);
+    changed_.clear();
+    if (changedMany_) return false;
+    FlatSublayers scratch;
+    for (const Layer* sublayer : changed) {
+        auto found = groupOf_.find(sublayer);
+        if (found == groupOf_.end()) return false;
+        Group& group = groups[found->second];
+        scratch.items.clear();
+        Group fresh{{}, 0, 0, 0};
+        if (!layOut(*sublayer, scratch, fresh) || fresh.end != group.end - group.begin) return false;
+        std::copy(scratch.items.begin(), scratch.items.end(), items.begin() + group.begin);
+        group.extent = fresh.extent;
+        group.layers = fresh.layers;
+    }
+    return true;
 }
 
 }  // namespace tesselwick

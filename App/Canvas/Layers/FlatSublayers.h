@@ -3,6 +3,7 @@
 #include <QColor>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Foundation/Rect.h"
@@ -41,10 +42,26 @@ struct FlatSublayers {
         std::uint32_t layers;  // counted as painted
     };
     std::vector<Item> items;
-    std::vector<Group> groups;
+    std::vector<Group> groups;  // one per sublayer, in paint order
 
     // Flattens the sublayers of `layer`; null when some layer below is not plain.
     static std::unique_ptr<FlatSublayers> of(const Layer& layer);
+
+    // Something changed in the subtree of one of the sublayers.
+    void noteChanged(const Layer* sublayer);
+    bool hasChanges() const { return !changed_.empty(); }
+    // Lays the changed sublayers out again in place; false when that cannot be
+    // done (their items changed in number, or one is no longer plain).
+    bool refresh();
+
+private:
+    // Appends a sublayer's items and fills in its group.
+    static bool layOut(const Layer& sublayer, FlatSublayers& flat, Group& group);
+
+    static constexpr std::size_t kMaxChanged = 64;  // past it, laying out all again is as cheap
+    std::unordered_map<const Layer*, std::uint32_t> groupOf_;
+    std::vector<const Layer*> changed_;
+    bool changedMany_ = false;
 };
 
 }  // namespace tesselwick

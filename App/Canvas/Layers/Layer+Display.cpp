@@ -31,7 +31,7 @@ void Layer::displayIfNeeded() {
 }
 
 const FlatSublayers* Layer::flatSublayers() const {
-    if (!flatKnown_) {
+    if (!flatKnown_ || (flat_ && flat_->hasChanges() && !flat_->refresh())) {
         flat_ = FlatSublayers::of(*this);
         flatKnown_ = true;
     }

@@ -148,6 +148,12 @@ const std::vector<Layer*>& Layer::paintOrder() const {
     return paintOrder_;
 }
 
+void Layer::invalidatePaintOrder() const {
+    paintOrderValid_ = false;
+    flatKnown_ = false;
+    flat_.reset();
+}
+
 void Layer::noteChanged(bool geometry) {
     ownPaintValid_ = false;
     if (geometry) {
@@ -156,13 +162,15 @@ void Layer::noteChanged(bool geometry) {
         identityTransform_ = state_.transform.isIdentity();
         identitySublayerTransform_ = state_.sublayerTransform.isIdentity();
     }
-    // Every flat layout above holds this layer's looks.
+    // Flat layouts above hold this layer's looks: each hears which of its
+    // sublayers changed below; one refused is tried again. A layer's own
+    // layout does not depend on its own state.
     Layer* root = this;
-    for (Layer* layer = this; layer; layer = layer->superlayer_) {
-        if (layer->flatKnown_) {
+    for (Layer *child = this, *layer = superlayer_; layer; child = layer, layer = layer->superlayer_) {
+        if (layer->flat_)
+            layer->flat_->noteChanged(child);
+        else
             layer->flatKnown_ = false;
-            layer->flat_.reset();
-        }
         root = layer;
     }
     if (root->changeHandler_) root->changeHandler_();

@@ -219,7 +219,8 @@ private:
     void updateState(std::string_view key, T LayerState::*field, const T& value, bool geometry);
     void runAction(std::string_view key, const LayerValue& before);
     void invalidateExtent();
-    void invalidatePaintOrder() const { paintOrderValid_ = false; }
+    // The sublayers or their order changed: so does any flat layout of them.
+    void invalidatePaintOrder() const;
     void scheduleCompletionCheck(const LayerAnimation& animation);
     double mediaTimeOfLocal(double localTime, bool& reachable) const;
 

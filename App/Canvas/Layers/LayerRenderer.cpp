@@ -173,6 +173,7 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
     double left = deviceClip_.left(), right = deviceClip_.right(), top = deviceClip_.top(),
            bottom = deviceClip_.bottom();
     for (const auto& group : flat.groups) {
+        if (group.layers == 0) continue;  // hidden or transparent
         const Rect& e = group.extent;  // standardized
         double x0 = e.origin.x * sx + tx, y0 = e.origin.y * sy + ty;
         double x1 = x0 + e.size.width * sx, y1 = y0 + e.size.height * sy;

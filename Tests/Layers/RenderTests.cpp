@@ -330,7 +330,13 @@ TEST_F(RenderTests, SmallLayersFollowChangesToTheirSharedLook) {
     };
     auto changed = twin(0);
     auto kept = twin(40);
+    // Translucent: the border takes the opacity over the background taking it too, as at any size.
+    auto faded = box({80, 0, 20, 20}, kWhite);
+    faded->setBorderWidth(2);
+    faded->setBorderColor(kBlue);
+    faded->setOpacity(0.5);
     QImage before = render();
+    expectColor(before, 80.5, 10, QColor(85, 85, 255, 192), "translucent parts over each other");
     for (double x : {0.0, 40.0}) {
         expectColor(before, x + 10, 10, Qt::red, "contents");
         expectColor(before, x + 0.5, 10, Qt::blue, "border");

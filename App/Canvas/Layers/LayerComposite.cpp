@@ -37,7 +37,10 @@ std::uint64_t compositeKey(std::uint64_t key, double sx, double sy) {
 
 bool LayerComposite::paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin,
                            std::uint64_t key, const QTransform& toDevice) {
-    if (toDevice.type() > QTransform::TxScale) return false;
+    // Parts painted one by one each take the opacity where they overlap; a
+    // composite would take it once. Translucent layers paint directly, so a
+    // layer looks the same at every size.
+    if (painter.opacity() < 1 || toDevice.type() > QTransform::TxScale) return false;
     double sx = toDevice.m11(), sy = toDevice.m22();
     if (!(sx > 0 && sy > 0)) return false;
     if (!(extent.width() * sx <= kMaxSide && extent.height() * sy <= kMaxSide)) return false;  // NaN too

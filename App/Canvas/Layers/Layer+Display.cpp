@@ -40,7 +40,7 @@ const FlatSublayers* Layer::flatSublayers() const {
 
 const Layer::OwnPaint& Layer::ownPaint() const {
     if (!ownPaintValid_) {
-        ownPaint_ = {state_.ownPaintExtent(), state_.ownPaintKey(), state_.ownPaintParts()};
+        ownPaint_ = {state_.ownPaintExtent().standardized(), state_.ownPaintKey(), state_.ownPaintParts()};
         ownPaintValid_ = true;
     }
     return ownPaint_;

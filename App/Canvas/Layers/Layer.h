@@ -117,7 +117,7 @@ public:
     bool hasIdentitySublayerTransform() const { return identitySublayerTransform_; }
     // What painting asks of the model state about the layer's own parts, kept until it changes.
     struct OwnPaint {
-        Rect extent;            // LayerState::ownPaintExtent
+        Rect extent;            // LayerState::ownPaintExtent, standardized
         std::uint64_t key = 0;  // LayerState::ownPaintKey
         int parts = 0;          // LayerState::ownPaintParts
     };

@@ -40,15 +40,21 @@ bool LayerComposite::paint(QPainter& painter, const LayerState& s, const Rect& e
     // Parts painted one by one each take the opacity where they overlap; a
     // composite would take it once. Translucent layers paint directly, so a
     // layer looks the same at every size.
-    if (painter.opacity() < 1 || toDevice.type() > QTransform::TxScale) return false;
-    double sx = toDevice.m11(), sy = toDevice.m22();
-    if (!(sx > 0 && sy > 0)) return false;
-    if (!(extent.width() * sx <= kMaxSide && extent.height() * sy <= kMaxSide)) return false;  // NaN too
+    if (toDevice.type() > QTransform::TxScale) return false;
+    return paint(painter, painter.opacity(), s, extent.standardized(), origin, key, toDevice.m11(), toDevice.m22(),
+                 toDevice.dx(), toDevice.dy());
+}
+
+bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
+                           std::uint64_t key, double sx, double sy, double dx, double dy) {
+    if (opacity < 1 || !(sx > 0 && sy > 0)) return false;
+    const Size& reach = extent.size;
+    if (!(reach.width * sx <= kMaxSide && reach.height * sy <= kMaxSide)) return false;  // NaN too
     // The bounds' origin sits on a whole pixel of the image, and the image on a
     // whole device pixel: at most half a pixel off, as scaled contents are.
-    double left = std::ceil((origin.x - extent.minX()) * sx), top = std::ceil((origin.y - extent.minY()) * sy);
-    QSize size(clampToInt(std::ceil(left + (extent.maxX() - origin.x) * sx)),
-               clampToInt(std::ceil(top + (extent.maxY() - origin.y) * sy)));
+    double left = std::ceil((origin.x - extent.origin.x) * sx), top = std::ceil((origin.y - extent.origin.y) * sy);
+    QSize size(clampToInt(std::ceil(left + (extent.origin.x + reach.width - origin.x) * sx)),
+               clampToInt(std::ceil(top + (extent.origin.y + reach.height - origin.y) * sy)));
     if (size.isEmpty()) return true;
     std::uint64_t id = compositeKey(key, sx, sy);
     QImage image = RenderCache::shared().cached(id);
@@ -58,8 +64,7 @@ bool LayerComposite::paint(QPainter& painter, const LayerState& s, const Rect& e
         image = flatten(s, size, QTransform(sx, 0, 0, sy, left - origin.x * sx, top - origin.y * sy));
         RenderCache::shared().insert(id, image);
     }
-    QPointF at = toDevice.map(QPointF(origin.x, origin.y));
-    painter.drawImage(QPointF(std::round(at.x()) - left, std::round(at.y()) - top), image);
+    painter.drawImage(QPointF(std::round(origin.x * sx + dx) - left, std::round(origin.y * sy + dy) - top), image);
     return true;
 }
 

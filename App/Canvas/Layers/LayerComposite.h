@@ -26,6 +26,10 @@ public:
     // The state is read only to make a missing composite.
     bool paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin, std::uint64_t key,
                const QTransform& toDevice);
+    // The same for a layer placed by a plain scale and offset (device = point × scale + offset), the painter at
+    // `opacity`; `extent` standardized.
+    bool paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
+               std::uint64_t key, double sx, double sy, double dx, double dy);
 
 private:
     int made_ = 0;

@@ -169,6 +169,7 @@ void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTra
 }
 
 void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity) {
+    paintedOpacity_ = painter_.opacity();
     double sx = toDevice.m11(), sy = toDevice.m22(), tx = toDevice.dx(), ty = toDevice.dy();
     double left = deviceClip_.left(), right = deviceClip_.right(), top = deviceClip_.top(),
            bottom = deviceClip_.bottom();
@@ -191,7 +192,10 @@ void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, do
                                   double opacity) {
     using Kind = FlatSublayers::Kind;
     double shown = opacity * item.opacity;
-    if (painter_.opacity() != shown) painter_.setOpacity(shown);
+    if (shown != paintedOpacity_) {
+        painter_.setOpacity(shown);
+        paintedOpacity_ = shown;
+    }
     double dx = tx + item.dx * sx, dy = ty + item.dy * sy;
     if (item.kind == Kind::fill && item.cornerRadius * std::sqrt(sx * sy) < 1) {
         placePainter(QTransform());
@@ -201,11 +205,12 @@ void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, do
         return;
     }
     const Layer& layer = *item.layer;
-    QTransform itemToDevice(sx, 0, 0, sy, dx, dy);
     if (item.kind == Kind::composite) {
         placePainter(QTransform());
-        if (composite_.paint(painter_, layer.modelState(), item.rect, item.origin, item.key, itemToDevice)) return;
+        if (composite_.paint(painter_, shown, layer.modelState(), item.rect, item.origin, item.key, sx, sy, dx, dy))
+            return;
     }
+    QTransform itemToDevice(sx, 0, 0, sy, dx, dy);
     Shown model{layer.modelState(), kNoExtras, true, true, true, false};
     if (item.kind == Kind::fill) {
         paintOwn(layer, model, itemToDevice);  // a layer with sublayers paints its background alone here

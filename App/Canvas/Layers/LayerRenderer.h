@@ -63,6 +63,7 @@ private:
     QRectF deviceClip_;
     Stats stats_;
     LayerComposite composite_;
+    double paintedOpacity_ = 1;  // the painter's opacity while a flat layout paints
 };
 
 }  // namespace tesselwick

@@ -7,6 +7,7 @@
 #include "Canvas/Layers/BasicAnimation.h"
 #include "Canvas/Layers/GradientLayer.h"
 #include "Canvas/Layers/LayerRenderer.h"
+#include "Canvas/Layers/RenderCache.h"
 #include "Canvas/Layers/ShapeLayer.h"
 #include "Canvas/Layers/TextLayer.h"
 #include "LayerTestSupport.h"
@@ -430,6 +431,7 @@ TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
              b.cards[11]->setHidden(false);
          }},
         {"a card shown again", [](Board& b) { b.cards[4]->setHidden(false); }},
+        {"the shared images dropped", [](Board&) { RenderCache::shared().clear(); }},
         {"the camera moved", [](Board& b) { b.world->setSublayerTransform(Transform3D::scale(0.75, 0.75)); }},
         {"a card half transparent", [](Board& b) { b.cards[5]->setOpacity(0.5); }},
         {"a thumbnail moved", [](Board& b) { b.thumbs[6]->setPosition({50, 50}); }},

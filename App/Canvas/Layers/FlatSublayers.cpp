@@ -28,7 +28,7 @@ bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers
         if (own.parts > 0 && !backgroundOnly(s, own.parts)) return false;
     }
     if (selfDrawn || own.parts > 0) {
-        FlatSublayers::Item item{&layer, dx, dy, opacity, own.extent, s.bounds.origin, own.key, {}, 0, Kind::leaf};
+        FlatSublayers::Item item{&layer, dx, dy, opacity, own.extent, s.bounds.origin, own.key, {}, 0, Kind::leaf, {}};
         if (!selfDrawn && backgroundOnly(s, own.parts)) {
             item.kind = Kind::fill;
             item.rect = s.bounds.standardized();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Canvas/Layers/LayerComposite.h"
 #include "Foundation/Rect.h"
 
 namespace tesselwick {
@@ -35,6 +36,7 @@ struct FlatSublayers {
         QColor color;
         double cornerRadius = 0;  // fill: rounded corners paint as a layer once they show
         Kind kind;
+        mutable LayerComposite::Recent composite;  // composite: the one drawn last
     };
     struct Group {
         Rect extent;  // in the sublayer plane

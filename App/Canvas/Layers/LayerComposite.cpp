@@ -46,7 +46,7 @@ bool LayerComposite::paint(QPainter& painter, const LayerState& s, const Rect& e
 }
 
 bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
-                           std::uint64_t key, double sx, double sy, double dx, double dy) {
+                           std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent) {
     if (opacity < 1 || !(sx > 0 && sy > 0)) return false;
     const Size& reach = extent.size;
     if (!(reach.width * sx <= kMaxSide && reach.height * sy <= kMaxSide)) return false;  // NaN too
@@ -57,14 +57,18 @@ bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& 
                clampToInt(std::ceil(top + (extent.origin.y + reach.height - origin.y) * sy)));
     if (size.isEmpty()) return true;
     std::uint64_t id = compositeKey(key, sx, sy);
-    QImage image = RenderCache::shared().cached(id);
-    if (image.isNull()) {
+    RenderCache& cache = RenderCache::shared();
+    const QImage* image = recent && recent->id == id && recent->generation == cache.generation() ? recent->image
+                                                                                               : cache.cachedImage(id);
+    if (!image) {
         if (made_ >= kFrameBudget) return false;
         ++made_;
-        image = flatten(s, size, QTransform(sx, 0, 0, sy, left - origin.x * sx, top - origin.y * sy));
-        RenderCache::shared().insert(id, image);
+        cache.insert(id, flatten(s, size, QTransform(sx, 0, 0, sy, left - origin.x * sx, top - origin.y * sy)));
+        image = cache.cachedImage(id);
+        if (!image) return false;  // larger than the whole cache
     }
-    painter.drawImage(QPointF(std::round(origin.x * sx + dx) - left, std::round(origin.y * sy + dy) - top), image);
+    if (recent) *recent = {id, cache.generation(), image};
+    painter.drawImage(QPointF(std::round(origin.x * sx + dx) - left, std::round(origin.y * sy + dy) - top), *image);
     return true;
 }
 

@@ -28,8 +28,14 @@ public:
                const QTransform& toDevice);
     // The same for a layer placed by a plain scale and offset (device = point × scale + offset), the painter at
     // `opacity`; `extent` standardized.
+    // `recent` remembers the composite last drawn for one layer, sparing the cache lookup while it holds.
+    struct Recent {
+        std::uint64_t id = 0;
+        std::uint64_t generation = 0;
+        const QImage* image = nullptr;
+    };
     bool paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
-               std::uint64_t key, double sx, double sy, double dx, double dy);
+               std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent = nullptr);
 
 private:
     int made_ = 0;

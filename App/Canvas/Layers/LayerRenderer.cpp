@@ -207,7 +207,8 @@ void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, do
     const Layer& layer = *item.layer;
     if (item.kind == Kind::composite) {
         placePainter(QTransform());
-        if (composite_.paint(painter_, shown, layer.modelState(), item.rect, item.origin, item.key, sx, sy, dx, dy))
+        if (composite_.paint(painter_, shown, layer.modelState(), item.rect, item.origin, item.key, sx, sy, dx, dy,
+                             &item.composite))
             return;
     }
     QTransform itemToDevice(sx, 0, 0, sy, dx, dy);

@@ -388,7 +388,7 @@ TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
             card->setCornerRadius(i % 3 == 0 ? 8 : 0);
             auto backdrop = box({0, 0, 80, 80}, LayerColor::rgb(0.2, 0.2, 0.25), card.get());
             backdrop->setOpacity(i % 4 == 0 ? 0.5 : 1);
-            auto thumb = box({8, 8, 64, 48}, LayerColor::clear(), card.get());
+            auto thumb = box({8, 8, 40, 30}, LayerColor::clear(), card.get());  // small enough for a composite
             thumb->setContents(picture);
             thumb->setBorderWidth(2);
             thumb->setBorderColor(kBlue);

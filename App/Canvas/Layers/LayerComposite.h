@@ -26,14 +26,15 @@ public:
     // The state is read only to make a missing composite.
     bool paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin, std::uint64_t key,
                const QTransform& toDevice);
-    // The same for a layer placed by a plain scale and offset (device = point × scale + offset), the painter at
-    // `opacity`; `extent` standardized.
-    // `recent` remembers the composite last drawn for one layer, sparing the cache lookup while it holds.
+
+    // The composite last drawn for one layer, valid while the shared cache's generation holds.
     struct Recent {
         std::uint64_t id = 0;
         std::uint64_t generation = 0;
         const QImage* image = nullptr;
     };
+    // The same for a layer placed by a plain scale and offset (device = point × scale + offset), the painter at
+    // `opacity`; `extent` standardized. `recent`, when given, spares the cache lookup while it holds.
     bool paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
                std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent = nullptr);
 

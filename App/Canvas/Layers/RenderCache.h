@@ -29,11 +29,7 @@ public:
     const QImage* cachedImage(std::uint64_t key) { return find(key); }
     // Changes whenever an image leaves the cache.
     std::uint64_t generation() const { return generation_; }
-    // The image under a caller's key; null when there is none.
-    QImage cached(std::uint64_t key) {
-        const QImage* found = find(key);
-        return found ? *found : QImage();
-    }
+    // Keeps an image under a caller's key (not when it is larger than the whole cache).
     void insert(std::uint64_t key, QImage image) { store(key, std::move(image)); }
 
     void setLimit(std::int64_t bytes) { limit_ = bytes; }

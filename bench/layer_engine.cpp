@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -126,6 +127,22 @@ void BM_LayerEngineOverview(benchmark::State& state) {
     state.counters["layers_painted"] = painted;
 }
 
+// One card changes every frame (a drag, a progress bar): what is cached for the
+// board as a whole cannot be kept.
+void BM_LayerEngineOverviewOneCardChanging(benchmark::State& state) {
+    Board& b = board();
+    b.setCamera(b.overviewZoom, {0, 0});
+    Layer& backdrop = *b.world->sublayers()[kCards / 2]->sublayers()[0];
+    int frame = 0;
+    timeFrames(state, [&](QPainter& painter) {
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        backdrop.setBackgroundColor(LayerColor::rgb(0.17, 0.17, ++frame % 2 ? 0.18 : 0.3));
+        LayerTransaction::commit();
+        LayerRenderer::render(painter, *b.root, 0);
+    });
+}
+
 void BM_BareQPainterOverview(benchmark::State& state) {
     Board& b = board();
     double scale = b.overviewZoom * kPixelRatio;
@@ -161,6 +178,43 @@ void BM_LayerEngineZoomOne(benchmark::State& state) {
     state.counters["subtrees_culled"] = culled;
 }
 
+// The same visible cards at zoom 1 drawn by hand with the same work: a rounded
+// antialiased backdrop, a pre-blurred shadow, a pre-scaled thumbnail, a border.
+void BM_BareQPainterZoomOne(benchmark::State& state) {
+    Board& b = board();
+    Point origin{cardFrame(kCards / 2).minX(), cardFrame(kCards / 2).minY()};
+    QRectF screenArea(origin.x, origin.y, kScreenWidth, kScreenHeight);
+    double scale = kPixelRatio;
+    QSize thumbPixels(static_cast<int>(176 * scale), static_cast<int>(132 * scale));
+    std::vector<QImage> scaled;
+    for (const auto& image : b.images)
+        scaled.push_back(image.scaled(thumbPixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QImage shadow(static_cast<int>((176 + 20) * scale), static_cast<int>((140 + 20) * scale),
+                  QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(QColor(0, 0, 0, 30));
+    QColor backdrop = QColor::fromRgbF(0.17f, 0.17f, 0.18f), border = QColor::fromRgbF(1, 1, 1, 0.12f);
+    timeFrames(state, [&](QPainter& painter) {
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < kCards; ++i) {
+            Rect f = cardFrame(i);
+            QRectF card((f.minX() - origin.x) * scale, (f.minY() - origin.y) * scale, f.width() * scale,
+                        f.height() * scale);
+            if (!QRectF(f.minX() - 20, f.minY() - 20, f.width() + 40, f.height() + 40).intersects(screenArea)) continue;
+            QPainterPath rounded;
+            rounded.addRoundedRect(card, 8 * scale, 8 * scale);
+            painter.fillPath(rounded, backdrop);
+            QRectF thumb(card.x() + 12 * scale, card.y() + 8 * scale, 176 * scale, 140 * scale);
+            painter.drawImage(QPointF(thumb.x() - 10 * scale, thumb.y() - 8 * scale), shadow);
+            painter.drawImage(QPointF(thumb.x(), thumb.y() + 4 * scale), scaled[static_cast<size_t>(i) % scaled.size()]);
+            painter.fillRect(QRectF(thumb.x(), thumb.y(), thumb.width(), scale), border);
+            painter.fillRect(QRectF(thumb.x(), thumb.bottom() - scale, thumb.width(), scale), border);
+            painter.fillRect(QRectF(thumb.x(), thumb.y() + scale, scale, thumb.height() - 2 * scale), border);
+            painter.fillRect(QRectF(thumb.right() - scale, thumb.y() + scale, scale, thumb.height() - 2 * scale), border);
+        }
+    });
+}
+
 // The camera over an empty stretch beside the board: the cost of the bounds tests alone.
 void BM_LayerEngineAllOffScreen(benchmark::State& state) {
     Board& b = board();
@@ -173,8 +227,10 @@ void BM_LayerEngineAllOffScreen(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LayerEngineOverview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerEngineOverviewOneCardChanging)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQPainterOverview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerEngineZoomOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQPainterZoomOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerEngineAllOffScreen)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -40,7 +40,7 @@ TEST_F(ActionTests, ItemLayerOverrideMovesOnlyPositionAndBoundsAndCompletesOnceA
     LayerTransaction::setAnimationDuration(0.6);
     LayerTransaction::setCompletionBlock([&] {
         ++completions;
-        completedAt = clock->now();
+        completedAt = loop.now();
     });
     card->setPosition({250, 50});
     card->setBounds({0, 0, 200, 100});
@@ -52,16 +52,16 @@ TEST_F(ActionTests, ItemLayerOverrideMovesOnlyPositionAndBoundsAndCompletesOnceA
     EXPECT_EQ(card->animationKeys(), expected);
     EXPECT_DOUBLE_EQ(card->animation("position")->duration, 0.6);
     EXPECT_DOUBLE_EQ(shownNumber(*card, "opacity"), 0.5);
-    clock->advance(0.3);
+    loop.advance(0.3);
     Point middle = shownPoint(*card, "position");
     EXPECT_GT(middle.x, 50);
     EXPECT_LT(middle.x, 250);
     EXPECT_EQ(completions, 0);
-    clock->advance(0.3);
+    loop.advance(0.3);
     EXPECT_EQ(completions, 1);
     EXPECT_NEAR(completedAt, 0.6, 1e-9);
     EXPECT_FALSE(card->hasAnimations());
-    clock->advance(5);
+    loop.advance(5);
     EXPECT_EQ(completions, 1);
 }
 
@@ -76,14 +76,14 @@ TEST_F(ActionTests, RetargetingStartsFromThePresentedValue) {
     LayerTransaction::setAnimationTimingFunction(TimingFunction::named(TimingFunction::Name::linear));
     layer->setPosition({100, 0});
     LayerTransaction::commit();
-    clock->advance(0.5);
+    loop.advance(0.5);
     LayerTransaction::begin();
     LayerTransaction::setAnimationDuration(1);
     LayerTransaction::setAnimationTimingFunction(TimingFunction::named(TimingFunction::Name::linear));
     layer->setPosition({0, 0});
     LayerTransaction::commit();
     EXPECT_NEAR(shownPoint(*layer, "position").x, 50, 1e-9);
-    clock->advance(0.5);
+    loop.advance(0.5);
     EXPECT_NEAR(shownPoint(*layer, "position").x, 25, 1e-9);
 }
 
@@ -94,7 +94,7 @@ TEST_F(ActionTests, AnImplicitChangeStartsFromWhatAnExplicitTrackShows) {
     slide->toValue = Point{100, 0};
     slide->duration = 1;
     layer->addAnimation(*slide, "move");
-    clock->advance(0.5);
+    loop.advance(0.5);
     LayerTransaction::begin();
     LayerTransaction::setAnimationTimingFunction(TimingFunction::named(TimingFunction::Name::linear));
     layer->setPosition({200, 0});
@@ -128,7 +128,7 @@ TEST_F(ActionTests, AChangeOutsideATransactionAnimatesWithTheDefaults) {
     ASSERT_NE(layer->animation("opacity"), nullptr);
     EXPECT_DOUBLE_EQ(layer->animation("opacity")->duration, 0.25);
     EXPECT_DOUBLE_EQ(shownNumber(*layer, "opacity"), 1);
-    clock->advance(0.25);
+    loop.advance(0.25);
     EXPECT_FALSE(layer->hasAnimations());
 }
 
@@ -160,9 +160,9 @@ TEST_F(ActionTests, InnerTransactionsInheritAndCompleteSeparately) {
     LayerTransaction::commit();
     EXPECT_DOUBLE_EQ(b->animation("opacity")->duration, 0.6);
     EXPECT_DOUBLE_EQ(b->animation("zPosition")->duration, 0.2);
-    clock->advance(0.59);
+    loop.advance(0.59);
     EXPECT_TRUE(done.empty());
-    clock->advance(0.01);
+    loop.advance(0.01);
     EXPECT_EQ(done, (std::vector<std::string>{"inner", "outer"}));
 }
 
@@ -172,7 +172,7 @@ TEST_F(ActionTests, CompletionWithNoAnimationRunsOnTheNextTurn) {
     LayerTransaction::setCompletionBlock([&] { ++completions; });
     LayerTransaction::commit();
     EXPECT_EQ(completions, 0);
-    clock->runPending();
+    loop.runPending();
     EXPECT_EQ(completions, 1);
 }
 
@@ -185,13 +185,13 @@ TEST_F(ActionTests, RemovingAllAnimationsShowsTheModelAndCountsAsFinished) {
     layer->setPosition({300, 0});
     layer->setOpacity(0.2);
     LayerTransaction::commit();
-    clock->advance(0.1);
+    loop.advance(0.1);
     layer->removeAllAnimations();
     EXPECT_EQ(shownPoint(*layer, "position"), (Point{300, 0}));
     EXPECT_DOUBLE_EQ(shownNumber(*layer, "opacity"), 0.2);
-    clock->runPending();
+    loop.runPending();
     EXPECT_EQ(completions, 1);
-    clock->advance(1);
+    loop.advance(1);
     EXPECT_EQ(completions, 1);
 }
 
@@ -215,7 +215,7 @@ TEST_F(ActionTests, ACompletionThatReleasesTheLayersIsSafe) {
     child->setOpacity(0);
     LayerTransaction::commit();
     child.reset();  // only the tree holds it now
-    clock->advance(1);
+    loop.advance(1);
     EXPECT_EQ(root, nullptr);
 }
 
@@ -226,18 +226,18 @@ TEST_F(ActionTests, CompletionFollowsAClockThatChangedSpeed) {
     double completedAt = -1;
     LayerTransaction::begin();
     LayerTransaction::setAnimationDuration(1);
-    LayerTransaction::setCompletionBlock([&] { completedAt = clock->now(); });
+    LayerTransaction::setCompletionBlock([&] { completedAt = loop.now(); });
     child->setOpacity(0);
     LayerTransaction::commit();
-    clock->advance(0.5);
+    loop.advance(0.5);
     // From here the child's time runs at half speed: its last half second takes one second.
     parent->setBeginTime(0.5);
     parent->setTimeOffset(0.5);
     parent->setSpeed(0.5);
-    clock->advance(0.9);
+    loop.advance(0.9);
     EXPECT_LT(completedAt, 0);
     EXPECT_TRUE(child->hasAnimations());
-    clock->advance(0.2);
+    loop.advance(0.2);
     EXPECT_NEAR(completedAt, 1.5, 1e-6);
     EXPECT_FALSE(child->hasAnimations());
 }
@@ -250,7 +250,7 @@ TEST_F(ActionTests, TableTemplatesAnimateFromThePresentedValue) {
     layer->setOpacity(0);
     ASSERT_NE(layer->animation("opacity"), nullptr);
     EXPECT_DOUBLE_EQ(layer->animation("opacity")->duration, 2);
-    clock->advance(1);
+    loop.advance(1);
     EXPECT_NEAR(shownNumber(*layer, "opacity"), 0.5, 1e-9);
 }
 

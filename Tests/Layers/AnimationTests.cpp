@@ -32,7 +32,7 @@ TEST_F(AnimationTests, KeyframesHoldTheLastValueFromTheLastKeyTime) {
         double expected;
     };
     for (Case c : {Case{0.1, 0}, Case{0.3, 0}, Case{0.6, 0.5}, Case{0.9, 1}, Case{0.95, 1}}) {
-        clock->advance(c.at - clock->now());
+        loop.advance(c.at - loop.now());
         EXPECT_NEAR(shownNumber(*layer, "opacity"), c.expected, 1e-9) << c.at;
     }
 }
@@ -57,7 +57,7 @@ TEST_F(AnimationTests, SegmentCurvesEaseEachSegmentAloneAndAWholeCurveEasesTheFl
     add(*whole, flight, "move");
 
     for (double at : {0.1, 0.21, 0.42, 0.6, 0.9}) {
-        clock->advance(at - clock->now());
+        loop.advance(at - loop.now());
         double segmentX = at < 0.42 ? 42 * curveA->evaluate(at / 0.42)
                                     : 42 + 58 * curveB->evaluate((at - 0.42) / 0.58);
         EXPECT_NEAR(shownPoint(*perSegment, "position").x, segmentX, 1e-6) << at;
@@ -76,7 +76,7 @@ TEST_F(AnimationTests, TransformKeyframesTurnAboutYAndKeepThePerspective) {
     turn.duration = 1;
     add(*card, turn, "turn");
     for (double at : {0.1, 0.45, 0.6, 0.75, 0.95}) {
-        clock->advance(at - clock->now());
+        loop.advance(at - loop.now());
         double f = std::clamp((at - 0.3) / 0.6, 0.0, 1.0);
         Transform3D expected = flat.rotated(0.49 * std::numbers::pi * (1 - f), 0, 1, 0);
         auto shown = std::get<Transform3D>(*card->presentationValue("transform"));
@@ -99,11 +99,11 @@ TEST_F(AnimationTests, FromValueAloneRunsLinearlyToTheModelValue) {
     fade->duration = 0.14;
     add(*host, *fade, "fade");
     for (double at : {0.035, 0.07, 0.105}) {
-        clock->advance(at - clock->now());
+        loop.advance(at - loop.now());
         EXPECT_NEAR(shownNumber(*host, "opacity"), 0.8 * at / 0.14, 1e-9);
     }
     EXPECT_DOUBLE_EQ(host->opacity(), 0.8);  // animations never change the model
-    clock->advance(0.1);
+    loop.advance(0.1);
     EXPECT_EQ(host->animation("fade"), nullptr);
     EXPECT_DOUBLE_EQ(shownNumber(*host, "opacity"), 0.8);
 }
@@ -137,16 +137,16 @@ TEST_F(AnimationTests, FadeTracksFollowTheTransitionClockBothWays) {
     shownAll(1);
 
     // Played backwards from its end: fades out over 0.2 s.
-    clock->advance(1);
-    transitionClock->setBeginTime(host->convertTime(clock->now(), nullptr));
+    loop.advance(1);
+    transitionClock->setBeginTime(host->convertTime(loop.now(), nullptr));
     transitionClock->setSpeed(-1);
     transitionClock->setTimeOffset(0.2001);
     shownAll(1);
-    clock->advance(0.1);
+    loop.advance(0.1);
     shownAll(0.5);
-    clock->advance(0.1);
+    loop.advance(0.1);
     shownAll(0);
-    clock->advance(5);
+    loop.advance(5);
     shownAll(0);
 }
 
@@ -173,7 +173,7 @@ TEST_F(AnimationTests, ValuesInterpolateByKind) {
         animation->duration = 1;
         add(*shape, *animation, c.key);
     }
-    clock->advance(0.5);
+    loop.advance(0.5);
     for (const auto& c : cases) {
         auto shown = shape->presentationValue(c.key);
         ASSERT_TRUE(shown) << c.key;
@@ -211,7 +211,7 @@ TEST_F(AnimationTests, ANewAnimationReplacesItsKey) {
     second->duration = 1;
     add(*layer, *second, "fade");
     EXPECT_EQ(layer->animationKeys(), std::vector<std::string>{"fade"});
-    clock->advance(0.5);
+    loop.advance(0.5);
     EXPECT_DOUBLE_EQ(shownNumber(*layer, "opacity"), 1);
     EXPECT_DOUBLE_EQ(shownNumber(*layer, "zPosition"), 15);
 }

@@ -8,16 +8,17 @@
 #include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerClock.h"
 #include "Canvas/Layers/LayerTransaction.h"
-#include "Canvas/Layers/ManualLayerClock.h"
+#include "Canvas/Layers/MainLoopLayerClock.h"
+#include "Runtime/ManualLoop.h"
 
 namespace tesselwick::testing {
 
-// Every test runs on a virtual clock from 0 that it advances itself.
+// Every test runs on a main loop whose virtual clock starts at 0 and moves only
+// when the test advances it; layer time is that loop's time.
 class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clock = std::make_shared<ManualLayerClock>();
-        LayerClock::install(clock);
+        LayerClock::install(std::make_shared<MainLoopLayerClock>(loop));
     }
     void TearDown() override {
         while (LayerTransaction::depth() > 0) LayerTransaction::commit();
@@ -34,7 +35,7 @@ protected:
         return v && std::holds_alternative<Point>(*v) ? std::get<Point>(*v) : Point{-12345, -12345};
     }
 
-    std::shared_ptr<ManualLayerClock> clock;
+    ManualLoop loop;
 };
 
 }  // namespace tesselwick::testing

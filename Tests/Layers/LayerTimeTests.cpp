@@ -15,24 +15,24 @@ TEST_F(LayerTimeTests, FrozenClockShowsItsOffsetAtAnyMediaTime) {
     frozen->setBeginTime(0);
     frozen->setTimeOffset(0.23);
     for (double media : {0.0, 0.5, 7.25, 1e6}) EXPECT_DOUBLE_EQ(frozen->localTime(media), 0.23) << media;
-    clock->advance(3);
-    EXPECT_DOUBLE_EQ(frozen->convertTime(clock->now(), nullptr), 0.23);
+    loop.advance(3);
+    EXPECT_DOUBLE_EQ(frozen->convertTime(loop.now(), nullptr), 0.23);
 }
 
 TEST_F(LayerTimeTests, ClockPlayedBackwardsReachesZeroAfterItsOffset) {
     auto host = Layer::make();
     auto transitionClock = Layer::make();
     host->addSublayer(transitionClock);
-    clock->advance(10);
+    loop.advance(10);
     // Progress 0.25 of 0.92 s played towards the ball.
-    transitionClock->setBeginTime(host->convertTime(clock->now(), nullptr));
+    transitionClock->setBeginTime(host->convertTime(loop.now(), nullptr));
     transitionClock->setSpeed(-1);
     transitionClock->setTimeOffset(0.23);
-    EXPECT_NEAR(transitionClock->localTime(clock->now()), 0.23, 1e-12);
-    clock->advance(0.1);
-    EXPECT_NEAR(transitionClock->localTime(clock->now()), 0.13, 1e-12);
-    clock->advance(0.13);
-    EXPECT_NEAR(transitionClock->localTime(clock->now()), 0, 1e-12);
+    EXPECT_NEAR(transitionClock->localTime(loop.now()), 0.23, 1e-12);
+    loop.advance(0.1);
+    EXPECT_NEAR(transitionClock->localTime(loop.now()), 0.13, 1e-12);
+    loop.advance(0.13);
+    EXPECT_NEAR(transitionClock->localTime(loop.now()), 0, 1e-12);
 }
 
 TEST_F(LayerTimeTests, ConvertTimeGoesThroughMediaTime) {
@@ -83,7 +83,7 @@ TEST_F(LayerTimeTests, TrackUnderFrozenClockKeepsItsBeginAndFillsBothSides) {
     };
     for (Case c : {Case{0, 0}, Case{0.0001, 0}, Case{0.1001, 0.5}, Case{0.2001, 1}, Case{0.9, 1}}) {
         frozen->setTimeOffset(c.offset);
-        clock->advance(1);  // media time moves; the frozen clock does not
+        loop.advance(1);  // media time moves; the frozen clock does not
         EXPECT_NEAR(shownNumber(*flier, "opacity"), c.opacity, 1e-9) << c.offset;
     }
     EXPECT_NE(flier->animation("show"), nullptr);  // kept after its end

@@ -28,7 +28,7 @@ TEST_F(LayerViewTests, PaintsItsTreeAtTheDevicePixelRatio) {
     card->setOpacity(0.5);  // animates implicitly
     view.grab();
     EXPECT_TRUE(view.isAnimating());
-    clock->advance(1);
+    loop.advance(1);
     view.grab();
     EXPECT_FALSE(view.isAnimating());
 }
@@ -41,7 +41,7 @@ TEST_F(LayerViewTests, DisplayLinksFireWhileUnpausedWithTheirTarget) {
         ++calls;
         target = l.targetTimestamp();
     });
-    clock->advance(2);
+    loop.advance(2);
     view.stepFrame();
     EXPECT_EQ(calls, 1);
     EXPECT_DOUBLE_EQ(target, 2 + LayerView::kFrameInterval);

@@ -1,11 +1,13 @@
 #include <QDir>
 #include <QPainter>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "Canvas/Layers/BasicAnimation.h"
 #include "Canvas/Layers/GradientLayer.h"
 #include "Canvas/Layers/LayerRenderer.h"
+#include "Canvas/Layers/RenderCache.h"
 #include "Canvas/Layers/ShapeLayer.h"
 #include "Canvas/Layers/TextLayer.h"
 #include "LayerTestSupport.h"
@@ -307,6 +309,154 @@ TEST_F(RenderTests, BlurredShadowsFadeOutFromTheirShape) {
     EXPECT_EQ(alpha(130, 190), 0);                              // gone far away
     EXPECT_LT(alpha(130, 96), alpha(130, 166));                 // pushed down by the offset
     expectColor(image, 130, 130, Qt::white, "the card over its shadow");
+}
+
+// Small leaves that paint several parts are drawn from one image per look and
+// scale; a change to any part must show, and twins must not take it along.
+TEST_F(RenderTests, SmallLayersFollowChangesToTheirSharedLook) {
+    QImage redPicture(8, 8, QImage::Format_ARGB32_Premultiplied);
+    redPicture.fill(Qt::red);
+    QImage greenPicture(8, 8, QImage::Format_ARGB32_Premultiplied);
+    greenPicture.fill(Qt::green);
+    auto twin = [&](double x) {
+        auto layer = box({x, 0, 20, 20}, kWhite);
+        layer->setContents(redPicture);
+        layer->setBorderWidth(2);
+        layer->setBorderColor(kBlue);
+        layer->setShadowOpacity(1);
+        layer->setShadowRadius(0);
+        layer->setShadowOffset({0, 4});
+        layer->setShadowColor(kBlack);
+        return layer;
+    };
+    auto changed = twin(0);
+    auto kept = twin(40);
+    // Translucent: the border takes the opacity over the background taking it too, as at any size.
+    auto faded = box({80, 0, 20, 20}, kWhite);
+    faded->setBorderWidth(2);
+    faded->setBorderColor(kBlue);
+    faded->setOpacity(0.5);
+    QImage before = render();
+    expectColor(before, 80.5, 10, QColor(85, 85, 255, 192), "translucent parts over each other");
+    for (double x : {0.0, 40.0}) {
+        expectColor(before, x + 10, 10, Qt::red, "contents");
+        expectColor(before, x + 0.5, 10, Qt::blue, "border");
+        expectColor(before, x + 10, 22, Qt::black, "shadow below");
+    }
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        double x, y;
+        QColor expected;
+    };
+    const Change changes[] = {
+        {"border colour", [&] { changed->setBorderColor(kGreen); }, 0.5, 10, Qt::green},
+        {"contents", [&] { changed->setContents(greenPicture); }, 10, 10, Qt::green},
+        {"shadow colour", [&] { changed->setShadowColor(kRed); }, 10, 22, Qt::red},
+        {"bounds", [&] { changed->setBounds({0, 0, 30, 20}); }, 24.5, 10, Qt::green},
+    };
+    for (const auto& change : changes) {  // each on top of the ones before
+        change.apply();
+        QImage after = render();
+        expectColor(after, change.x, change.y, change.expected, change.what);
+        EXPECT_EQ(after.copy(80, 0, 40, 60), before.copy(80, 0, 40, 60)) << "the twin kept its looks: " << change.what;
+    }
+}
+
+// A still layer with many sublayers paints them from a flat layout; it must
+// show what visiting the tree shows, through every kind of change below it.
+TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
+    QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::yellow);
+    struct Board {
+        Layer::Ref root = Layer::make();
+        Layer::Ref world = Layer::make();
+        std::vector<Layer::Ref> cards, thumbs;
+        std::vector<std::shared_ptr<DotLayer>> dots;
+    };
+    auto makeBoard = [&](bool plain) {
+        Board b;
+        b.root->setAnchorPoint({0, 0});
+        b.root->setBounds({0, 0, 400, 300});
+        b.world->setAnchorPoint({0, 0});
+        b.world->setSublayerTransform(Transform3D::translation(-20, -20).concat(Transform3D::scale(0.5, 0.5)));
+        b.root->addSublayer(b.world);
+        for (int i = 0; i < 24; ++i) {
+            LayerColor look = i % 2 ? kWhite : LayerColor::clear();
+            auto card = box({(i % 6) * 100.0, (i / 6) * 100.0, 80, 80}, look, b.world.get());
+            card->setCornerRadius(i % 3 == 0 ? 8 : 0);
+            auto backdrop = box({0, 0, 80, 80}, LayerColor::rgb(0.2, 0.2, 0.25), card.get());
+            backdrop->setOpacity(i % 4 == 0 ? 0.5 : 1);
+            auto thumb = box({8, 8, 40, 30}, LayerColor::clear(), card.get());  // small enough for a composite
+            thumb->setContents(picture);
+            thumb->setBorderWidth(2);
+            thumb->setBorderColor(kBlue);
+            thumb->setShadowOpacity(0.5);
+            thumb->setShadowRadius(2);
+            auto dot = std::make_shared<DotLayer>();
+            dot->setFrame({60, 60, 16, 16});
+            dot->setNeedsDisplayOnBoundsChange(true);
+            card->addSublayer(dot);
+            b.cards.push_back(card);
+            b.thumbs.push_back(thumb);
+            b.dots.push_back(dot);
+        }
+        if (!plain) box({-500, -500, 10, 10}, kRed, b.world.get())->setTransform(Transform3D::rotation(0.3, 0, 0, 1));
+        return b;
+    };
+    Board flat = makeBoard(true), tree = makeBoard(false);
+    auto renderBoard = [&](const Board& b, double time) {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        LayerRenderer::render(painter, *b.root, time);
+        return image;
+    };
+    auto slide = BasicAnimation::make("position");
+    slide->fromValue = Point{0, 0};
+    slide->duration = 1;
+
+    struct Change {
+        const char* what;
+        std::function<void(Board&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing yet", [](Board&) {}},
+        {"a backdrop's colour", [](Board& b) { b.cards[3]->sublayers()[0]->setBackgroundColor(kGreen); }},
+        {"a card hidden", [](Board& b) { b.cards[4]->setHidden(true); }},
+        {"another hidden and shown again", [](Board& b) {
+             b.cards[11]->setHidden(true);
+             b.cards[11]->setHidden(false);
+         }},
+        {"a card shown again", [](Board& b) { b.cards[4]->setHidden(false); }},
+        {"the shared images dropped", [](Board&) { RenderCache::shared().clear(); }},
+        {"the camera moved", [](Board& b) { b.world->setSublayerTransform(Transform3D::scale(0.75, 0.75)); }},
+        {"a card half transparent", [](Board& b) { b.cards[5]->setOpacity(0.5); }},
+        {"a thumbnail moved", [](Board& b) { b.thumbs[6]->setPosition({50, 50}); }},
+        {"a card raised over its neighbour", [](Board& b) {
+             b.cards[7]->setZPosition(1);
+             b.cards[7]->setPosition({130, 130});
+         }},
+        {"a card removed", [](Board& b) { b.cards[8]->removeFromSuperlayer(); }},
+        {"a card added", [&](Board& b) { box({10, 10, 30, 30}, kRed, b.world.get()); }},
+        {"a self-drawn layer resized", [](Board& b) { b.dots[10]->setBounds({0, 0, 8, 20}); }},
+        {"a thumbnail animating", [&](Board& b) { b.thumbs[9]->addAnimation(*slide, "slide"); }},
+        {"its animation removed", [](Board& b) { b.thumbs[9]->removeAllAnimations(); }},
+    };
+    for (const auto& change : changes) {  // each on top of the ones before
+        change.apply(flat);
+        change.apply(tree);
+        LayerTransaction::commit();
+        EXPECT_EQ(flat.world->flatSublayers() != nullptr, !flat.thumbs[9]->hasAnimations()) << change.what;
+        EXPECT_EQ(tree.world->flatSublayers(), nullptr) << change.what;
+        QImage painted = renderBoard(flat, 0.5);
+        EXPECT_EQ(painted, renderBoard(tree, 0.5)) << change.what;
+        keep(painted);
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+    }
 }
 
 TEST_F(RenderTests, OffScreenSubtreesAreSkippedWithOneTest) {

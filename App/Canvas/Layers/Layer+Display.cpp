@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Canvas/Layers/FlatSublayers.h"
 #include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerLimits.h"
 
@@ -29,6 +30,22 @@ void Layer::displayIfNeeded() {
     draw(painter);
 }
 
+const FlatSublayers* Layer::flatSublayers() const {
+    if (!flatKnown_ || (flat_ && flat_->hasChanges() && !flat_->refresh())) {
+        flat_ = FlatSublayers::of(*this);
+        flatKnown_ = true;
+    }
+    return flat_.get();
+}
+
+const Layer::OwnPaint& Layer::ownPaint() const {
+    if (!ownPaintValid_) {
+        ownPaint_ = {state_.ownPaintExtent().standardized(), state_.ownPaintKey(), state_.ownPaintParts()};
+        ownPaintValid_ = true;
+    }
+    return ownPaint_;
+}
+
 std::optional<Rect> Layer::paintExtent() const {
     if (extentValid_) return extent_;
     extentValid_ = true;
@@ -37,12 +54,7 @@ std::optional<Rect> Layer::paintExtent() const {
         extentValid_ = animations_.empty();  // an animated extent is never cached
         return std::nullopt;
     }
-    Rect r = state_.bounds;
-    if (state_.shadowOpacity > 0) {
-        Rect shape = state_.shadowPath ? state_.shadowPath->boundingRect() : state_.bounds;
-        double blur = std::fabs(state_.shadowRadius) * 2 + 1;
-        r = r.united(shape.offsetBy(state_.shadowOffset.width, state_.shadowOffset.height).insetBy(-blur, -blur));
-    }
+    Rect r = state_.ownPaintExtent();
     if (!state_.masksToBounds) {
         bool plainSublayers = identitySublayerTransform_;
         Transform3D inner = state_.sublayerMatrix();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Canvas/Layers/FlatSublayers.h"
 #include "Canvas/Layers/LayerTransaction.h"
 
 namespace tesselwick {
@@ -147,15 +148,31 @@ const std::vector<Layer*>& Layer::paintOrder() const {
     return paintOrder_;
 }
 
+void Layer::invalidatePaintOrder() const {
+    paintOrderValid_ = false;
+    flatKnown_ = false;
+    flat_.reset();
+}
+
 void Layer::noteChanged(bool geometry) {
+    ownPaintValid_ = false;
     if (geometry) {
         invalidateExtent();
         modelDrawable_ = state_.isDrawable();
         identityTransform_ = state_.transform.isIdentity();
         identitySublayerTransform_ = state_.sublayerTransform.isIdentity();
     }
+    // Flat layouts above hold this layer's looks: each hears which of its
+    // sublayers changed below; one refused is tried again. A layer's own
+    // layout does not depend on its own state.
     Layer* root = this;
-    while (root->superlayer_) root = root->superlayer_;
+    for (Layer *child = this, *layer = superlayer_; layer; child = layer, layer = layer->superlayer_) {
+        if (layer->flat_)
+            layer->flat_->noteChanged(child);
+        else
+            layer->flatKnown_ = false;
+        root = layer;
+    }
     if (root->changeHandler_) root->changeHandler_();
 }
 

@@ -19,6 +19,7 @@ class QPainter;
 namespace tesselwick {
 
 class CompletionGroup;
+struct FlatSublayers;
 class AnimationToken;
 
 // An action table: key → animation template, or null (nullptr) for "never animate".
@@ -114,6 +115,13 @@ public:
     bool isModelDrawable() const { return modelDrawable_; }
     bool hasIdentityTransform() const { return identityTransform_; }
     bool hasIdentitySublayerTransform() const { return identitySublayerTransform_; }
+    // What painting asks of the model state about the layer's own parts, kept until it changes.
+    struct OwnPaint {
+        Rect extent;            // LayerState::ownPaintExtent, standardized
+        std::uint64_t key = 0;  // LayerState::ownPaintKey
+        int parts = 0;          // LayerState::ownPaintParts
+    };
+    const OwnPaint& ownPaint() const;
 
     // Key-value access by key path, for actions, animations and callers that name keys.
     std::optional<LayerValue> value(std::string_view keyPath) const;
@@ -127,6 +135,11 @@ public:
     void removeFromSuperlayer();
     // Sublayers in paint order: ascending zPosition, ties in sublayer order.
     const std::vector<Layer*>& paintOrder() const;
+    // The sublayers laid out flat for painting, kept until something below
+    // changes; null when they are not plain enough.
+    const FlatSublayers* flatSublayers() const;
+    // The paint order when it is known already; null while it must be worked out.
+    const std::vector<Layer*>* cachedPaintOrder() const { return paintOrderValid_ ? &paintOrder_ : nullptr; }
 
     // Self-drawn layers: draw() paints into a backing image of bounds × contentsScale.
     bool needsDisplayOnBoundsChange() const { return needsDisplayOnBoundsChange_; }
@@ -206,7 +219,8 @@ private:
     void updateState(std::string_view key, T LayerState::*field, const T& value, bool geometry);
     void runAction(std::string_view key, const LayerValue& before);
     void invalidateExtent();
-    void invalidatePaintOrder() const { paintOrderValid_ = false; }
+    // The sublayers or their order changed: so does any flat layout of them.
+    void invalidatePaintOrder() const;
     void scheduleCompletionCheck(const LayerAnimation& animation);
     double mediaTimeOfLocal(double localTime, bool& reachable) const;
 
@@ -214,11 +228,15 @@ private:
     mutable std::optional<Rect> extent_;
     mutable bool extentValid_ = false;
     mutable bool paintOrderValid_ = false;
+    mutable bool ownPaintValid_ = false;
+    mutable bool flatKnown_ = false;
+    mutable OwnPaint ownPaint_;
     bool modelDrawable_ = true;
     bool identityTransform_ = true;
     bool identitySublayerTransform_ = true;
     std::vector<RunningAnimation> animations_;
     mutable std::vector<Layer*> paintOrder_;
+    mutable std::unique_ptr<FlatSublayers> flat_;
     LayerState state_;
     Layer* superlayer_ = nullptr;
     std::vector<Ref> sublayers_;

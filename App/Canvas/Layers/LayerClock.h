@@ -7,8 +7,8 @@ namespace tesselwick {
 
 // The time and the main loop the layer engine runs on. Media time (`now`) is a
 // continuous clock in seconds; `post` runs a task on a later turn of the loop and
-// `schedule` after a delay. The app adapts its main loop to this; tests use
-// ManualLayerClock so that layer time and scheduled work agree.
+// `schedule` after a delay. MainLoopLayerClock adapts the app's main loop to
+// this; tests run it over a ManualLoop.
 class LayerClock {
 public:
     virtual ~LayerClock() = default;

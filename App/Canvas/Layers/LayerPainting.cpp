@@ -64,6 +64,10 @@ void blurAlpha(QImage& image, int radius) {
 
 }  // namespace
 
+// Scaled copies of contents are kept up to this side in pixels; larger ones are
+// scaled while drawing.
+constexpr int kMaxScaledCopySide = 1024;
+
 bool isRounded(const LayerState& s) { return s.cornerRadius > 0 && (s.maskedCorners & allCorners) != 0; }
 
 // A corner under a pixel across differs from a square one by less than a pixel's
@@ -137,8 +141,15 @@ void paintShadow(QPainter& painter, const LayerState& s, const QTransform& toDev
         p.drawImage(0, 0, mask);
         return tinted;
     });
+    QRectF target = map.mapRect(area.translated(dx, dy));
+    if (std::fabs(target.width() - blurred.width()) < 0.01 && std::fabs(target.height() - blurred.height()) < 0.01 &&
+        painter.transform().isIdentity()) {
+        // Blurred at this very scale: drawn pixel for pixel, which spares resampling it.
+        painter.drawImage(QPointF(std::round(target.x()), std::round(target.y())), blurred);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(map.mapRect(area.translated(dx, dy)), blurred);
+    painter.drawImage(target, blurred);
 }
 
 void paintBackground(QPainter& painter, const LayerState& s, const QTransform& toDevice, const QTransform& map) {
@@ -173,9 +184,9 @@ void paintImage(QPainter& painter, const LayerState& s, const QImage& image, con
     QRectF device = toDevice.mapRect(target);
     bool axisAligned = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
     QSize pixels = pixelSize(device.width(), device.height(), 1);
-    if (axisAligned && !clip && !pixels.isEmpty() && pixels.width() <= 512 && pixels.height() <= 512 &&
-        (pixels.width() < image.width() || pixels.height() < image.height())) {
-        // Minified on a plain scale: one scaled copy drawn pixel for pixel.
+    if (axisAligned && !clip && !pixels.isEmpty() && pixels.width() <= kMaxScaledCopySide &&
+        pixels.height() <= kMaxScaledCopySide) {
+        // On a plain scale: one copy scaled once, drawn pixel for pixel every frame.
         QImage scaled = RenderCache::shared().scaled(image, pixels);
         if (map.isIdentity()) {
             painter.setTransform(QTransform());

@@ -4,7 +4,9 @@
 #include <QTransform>
 #include <optional>
 
+#include "Canvas/Layers/FlatSublayers.h"
 #include "Canvas/Layers/Layer.h"
+#include "Canvas/Layers/LayerComposite.h"
 
 class QPainter;
 
@@ -39,12 +41,19 @@ private:
         bool drawable;
         bool identityTransform;
         bool identitySublayerTransform;
+        bool presented;  // animations applied: not the model state
     };
     void paintTree(const Layer& layer, const SublayerSpace& space, double parentOpacity, bool insideClip);
     void placeLayer(const Layer& layer, const Shown& shown, const SublayerSpace& space, double parentOpacity,
                     bool insideClip);
-    void paintLayer(const Layer& layer, const LayerState& s, const QTransform& toDevice, double opacity,
-                    const LayerExtras& extras, bool identitySublayerTransform, bool insideClip);
+    void paintLayer(const Layer& layer, const Shown& shown, const QTransform& toDevice, double opacity,
+                    bool insideClip);
+    void paintSublayers(const Layer& layer, const Shown& shown, const QTransform& toDevice, double opacity,
+                        bool insideClip);
+    void paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
+    void paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice);
+    void paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity);
+    void paintFlatItem(const FlatSublayers::Item& item, double sx, double sy, double tx, double ty, double opacity);
 
     QTransform placePainter(const QTransform& toDevice);
 
@@ -53,6 +62,8 @@ private:
     double time_;
     QRectF deviceClip_;
     Stats stats_;
+    LayerComposite composite_;
+    double paintedOpacity_ = 1;  // the painter's opacity while a flat layout paints
 };
 
 }  // namespace tesselwick

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "Foundation/FNV1a.h"
+
 namespace tesselwick {
 
 namespace {
@@ -59,9 +61,13 @@ Transform3D LayerState::sublayerMatrix() const {
 
 QTransform LayerState::toSuperlayerPlane(bool identityTransform) const {
     if (!identityTransform) return toSuperlayer().flattened();
-    double ax = bounds.origin.x + anchorPoint.x * bounds.size.width;
-    double ay = bounds.origin.y + anchorPoint.y * bounds.size.height;
-    return QTransform::fromTranslate(position.x - ax, position.y - ay);
+    Point offset = planeOffset();
+    return QTransform::fromTranslate(offset.x, offset.y);
+}
+
+Point LayerState::planeOffset() const {
+    return {position.x - (bounds.origin.x + anchorPoint.x * bounds.size.width),
+            position.y - (bounds.origin.y + anchorPoint.y * bounds.size.height)};
 }
 
 QRectF LayerState::boundsRect() const {
@@ -71,9 +77,35 @@ QRectF LayerState::boundsRect() const {
     return {r.origin.x, r.origin.y, r.size.width, r.size.height};
 }
 
-bool LayerState::paintsItself() const {
-    return !backgroundColor.isClear() || !contents.isNull() || (borderWidth > 0 && !borderColor.isClear()) ||
-           (shadowOpacity > 0 && !shadowColor.isClear());
+int LayerState::ownPaintParts() const {
+    return int(!backgroundColor.isClear()) + int(!contents.isNull()) + int(borderWidth > 0 && !borderColor.isClear()) +
+           int(shadowOpacity > 0 && !shadowColor.isClear());
+}
+
+Rect LayerState::ownPaintExtent() const {
+    if (!(shadowOpacity > 0)) return bounds;
+    Rect shape = shadowPath ? shadowPath->boundingRect() : bounds;
+    double blur = std::fabs(shadowRadius) * 2 + 1;
+    return bounds.united(shape.offsetBy(shadowOffset.width, shadowOffset.height).insetBy(-blur, -blur));
+}
+
+std::uint64_t LayerState::ownPaintKey() const {
+    auto color = [](const LayerColor& c) { return std::array<double, 4>{c.red, c.green, c.blue, c.alpha}; };
+    auto [br, bg, bb, ba] = color(backgroundColor);
+    auto [or_, og, ob, oa] = color(borderColor);
+    auto [sr, sg, sb, sa] = color(shadowColor);
+    double parts[] = {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height,
+                      static_cast<double>(contentsGravity), static_cast<double>(minificationFilter),
+                      double(masksToBounds), br, bg, bb, ba, borderWidth, or_, og, ob, oa, cornerRadius,
+                      static_cast<double>(maskedCorners), shadowOpacity, shadowRadius, shadowOffset.width,
+                      shadowOffset.height, sr, sg, sb, sa, double(shadowPath.has_value())};
+    // Whole 64-bit keys: as doubles they would lose their low bits.
+    std::uint64_t ids[] = {contents.isNull() ? 0 : static_cast<std::uint64_t>(contents.cacheKey()),
+                           shadowPath ? shadowPath->hash() : 0};
+    FNV1a h;
+    h.add({reinterpret_cast<const char*>(parts), sizeof parts});
+    h.add({reinterpret_cast<const char*>(ids), sizeof ids});
+    return h.value();
 }
 
 bool LayerState::isDrawable() const {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRectF>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -27,7 +28,8 @@ enum CornerMask : unsigned {
 };
 
 // The drawable properties every layer has: its model values, or a copy with
-// animations applied for painting.
+// animations applied for painting. What every layer's placing reads comes first,
+// to share cache lines.
 struct LayerState {
     Rect bounds;
     Point position;
@@ -36,6 +38,7 @@ struct LayerState {
     double opacity = 1;
     bool isHidden = false;
     bool masksToBounds = false;
+    bool isDoubleSided = true;
     QImage contents;
     ContentsGravity contentsGravity = ContentsGravity::resize;
     double contentsScale = 1;
@@ -51,7 +54,6 @@ struct LayerState {
     Size shadowOffset{0, 3};
     LayerColor shadowColor = LayerColor::rgb(0, 0, 0);
     std::optional<LayerPath> shadowPath;
-    bool isDoubleSided = true;
     // Last: painting reads them only for layers that are not plainly placed.
     Transform3D transform;
     Transform3D sublayerTransform;
@@ -64,11 +66,17 @@ struct LayerState {
     // toSuperlayer flattened to the plane; cheap for the identity transform.
     QTransform toSuperlayerPlane() const { return toSuperlayerPlane(transform.isIdentity()); }
     QTransform toSuperlayerPlane(bool identityTransform) const;
+    // How far the layer's points move into the superlayer's when its transform is the identity.
+    Point planeOffset() const;
     bool isDrawable() const;
     // Bounds as a Qt rectangle, standardized.
     QRectF boundsRect() const;
-    // Whether the layer itself paints anything (sublayers aside).
-    bool paintsItself() const;
+    // How many of shadow, background, contents and border the layer paints.
+    int ownPaintParts() const;
+    // Bounds widened by the shadow's reach: where the layer itself can paint, in its points.
+    Rect ownPaintExtent() const;
+    // Identifies what the layer itself paints, wherever it is placed: equal keys paint alike.
+    std::uint64_t ownPaintKey() const;
 
     // The value at a key path ("bounds", "bounds.size", "transform.scale", …); none for other keys.
     std::optional<LayerValue> value(std::string_view keyPath) const;

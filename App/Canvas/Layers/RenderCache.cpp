@@ -48,6 +48,7 @@ QImage RenderCache::mipLevel(const QImage& image, QSize size) {
 }
 
 void RenderCache::clear() {
+    ++generation_;
     entries_.clear();
     ages_.clear();
     bytes_ = 0;
@@ -64,6 +65,7 @@ QImage RenderCache::store(std::uint64_t key, QImage image) {
     std::int64_t size = image.sizeInBytes();
     if (size > limit_) return image;
     while (bytes_ + size > limit_ && !ages_.empty()) {
+        ++generation_;
         auto old = entries_.find(ages_.back());
         bytes_ -= old->second.image.sizeInBytes();
         entries_.erase(old);

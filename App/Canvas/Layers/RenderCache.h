@@ -25,6 +25,13 @@ public:
         return store(key, make());
     }
 
+    // The image under a caller's key, or null; the pointer holds while generation() stays the same.
+    const QImage* cachedImage(std::uint64_t key) { return find(key); }
+    // Changes whenever an image leaves the cache.
+    std::uint64_t generation() const { return generation_; }
+    // Keeps an image under a caller's key (not when it is larger than the whole cache).
+    void insert(std::uint64_t key, QImage image) { store(key, std::move(image)); }
+
     void setLimit(std::int64_t bytes) { limit_ = bytes; }
     void clear();
 
@@ -39,6 +46,7 @@ private:
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::list<std::uint64_t> ages_;  // most recent first
     std::int64_t bytes_ = 0;
+    std::uint64_t generation_ = 0;
     std::int64_t limit_ = 128ll << 20;
 };
 

@@ -1,0 +1,75 @@
+#include "Canvas/Layers/LayerComposite.h"
+
+#include <QPainter>
+#include <bit>
+#include <cmath>
+
+#include "Canvas/Layers/LayerPainting.h"
+#include "Canvas/Layers/RenderCache.h"
+#include "Foundation/Numeric.h"
+
+namespace tesselwick {
+
+namespace {
+
+QImage flatten(const LayerState& s, QSize size, const QTransform& toImage) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    LayerPainting::paintShadow(painter, s, toImage, toImage);
+    LayerPainting::paintBackground(painter, s, toImage, toImage);
+    LayerPainting::paintImage(painter, s, s.contents, toImage, toImage);
+    LayerPainting::paintBorder(painter, s, toImage);
+    return image;
+}
+
+// A look at a scale; mixed rather than hashed byte by byte, as it is asked for every frame.
+std::uint64_t compositeKey(std::uint64_t key, double sx, double sy) {
+    auto mix = [](std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h * 0xff51afd7ed558ccdULL;
+    };
+    std::uint64_t h = mix(0x636f6d706f736974ULL, key);
+    return mix(mix(h, std::bit_cast<std::uint64_t>(sx)), std::bit_cast<std::uint64_t>(sy));
+}
+
+}  // namespace
+
+bool LayerComposite::paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin,
+                           std::uint64_t key, const QTransform& toDevice) {
+    // Parts painted one by one each take the opacity where they overlap; a
+    // composite would take it once. Translucent layers paint directly, so a
+    // layer looks the same at every size.
+    if (toDevice.type() > QTransform::TxScale) return false;
+    return paint(painter, painter.opacity(), s, extent.standardized(), origin, key, toDevice.m11(), toDevice.m22(),
+                 toDevice.dx(), toDevice.dy());
+}
+
+bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
+                           std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent) {
+    if (opacity < 1 || !(sx > 0 && sy > 0)) return false;
+    const Size& reach = extent.size;
+    if (!(reach.width * sx <= kMaxSide && reach.height * sy <= kMaxSide)) return false;  // NaN too
+    // The bounds' origin sits on a whole pixel of the image, and the image on a
+    // whole device pixel: at most half a pixel off, as scaled contents are.
+    double left = std::ceil((origin.x - extent.origin.x) * sx), top = std::ceil((origin.y - extent.origin.y) * sy);
+    QSize size(clampToInt(std::ceil(left + (extent.origin.x + reach.width - origin.x) * sx)),
+               clampToInt(std::ceil(top + (extent.origin.y + reach.height - origin.y) * sy)));
+    if (size.isEmpty()) return true;
+    std::uint64_t id = compositeKey(key, sx, sy);
+    RenderCache& cache = RenderCache::shared();
+    const QImage* image = recent && recent->id == id && recent->generation == cache.generation() ? recent->image
+                                                                                               : cache.cachedImage(id);
+    if (!image) {
+        if (made_ >= kFrameBudget) return false;
+        ++made_;
+        cache.insert(id, flatten(s, size, QTransform(sx, 0, 0, sy, left - origin.x * sx, top - origin.y * sy)));
+        image = cache.cachedImage(id);
+        if (!image) return false;  // larger than the whole cache
+    }
+    if (recent) *recent = {id, cache.generation(), image};
+    painter.drawImage(QPointF(std::round(origin.x * sx + dx) - left, std::round(origin.y * sy + dy) - top), *image);
+    return true;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QTransform>
+#include <cstdint>
+
+#include "Canvas/Layers/LayerState.h"
+
+class QPainter;
+
+namespace tesselwick {
+
+// A small layer's own painting (shadow, background, contents, border) flattened
+// once into an image at its device scale, then drawn with one call a frame.
+// Layers that look alike share one. Lives for one frame: it counts what it makes.
+class LayerComposite {
+public:
+    // The largest side, in device pixels, that is flattened.
+    static constexpr int kMaxSide = 64;
+    // New composites a frame may make; past it layers paint directly, so a frame
+    // at a new zoom costs about what painting them would.
+    static constexpr int kFrameBudget = 512;
+
+    // Paints the layer from its composite, the painter in device coordinates;
+    // false when the layer should paint directly instead.
+    // `extent` and `key` are the state's ownPaintExtent and ownPaintKey.
+    // The state is read only to make a missing composite.
+    bool paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin, std::uint64_t key,
+               const QTransform& toDevice);
+
+    // The composite last drawn for one layer, valid while the shared cache's generation holds.
+    struct Recent {
+        std::uint64_t id = 0;
+        std::uint64_t generation = 0;
+        const QImage* image = nullptr;
+    };
+    // The same for a layer placed by a plain scale and offset (device = point × scale + offset), the painter at
+    // `opacity`; `extent` standardized. `recent`, when given, spares the cache lookup while it holds.
+    bool paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
+               std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent = nullptr);
+
+private:
+    int made_ = 0;
+};
+
+}  // namespace tesselwick

@@ -1,32 +1,21 @@
 #include "Foundation/CaseFolding.h"
 
 #include <unicode/locid.h>
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "Foundation/Characters.h"
+#include "Foundation/TextOrder.h"
 
 namespace tesselwick {
 
-namespace {
-
-icu::UnicodeString composed(const icu::UnicodeString& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return text;
-    icu::UnicodeString result = nfc->normalize(text, status);
-    return U_SUCCESS(status) ? result : text;
-}
-
-}  // namespace
-
 std::string caseFolded(std::string_view text, bool turkic) {
-    icu::UnicodeString unicode = composed(icu::UnicodeString::fromUTF8(validUTF8(text)));
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(canonicalComposition(validUTF8(text)));
     unicode.foldCase(turkic ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
-    std::string result;
-    composed(unicode).toUTF8String(result);
-    return result;
+    std::string folded;
+    unicode.toUTF8String(folded);
+    // Folding may leave decomposed sequences ("İ" gives "i" and a combining dot).
+    return canonicalComposition(folded);
 }
 
 bool userLocaleIsTurkic() {

@@ -9,6 +9,8 @@
 
 namespace tesselwick {
 
+struct FileInfo;
+
 // One AI sorting rule, stored inside a board's record.
 struct AISortRule {
     // What a rule compares, stored as its case name.
@@ -18,6 +20,12 @@ struct AISortRule {
     Match match = Match::fileType;
     std::string value;
     std::optional<UUID> destination;  // the group that receives matching files
+
+    // The value trimmed of white space and line breaks, then: fileType equals
+    // the category's stored text exactly; nameContains and folderContains look
+    // for it in the name or the holding folder's whole path, ignoring case by
+    // the user's locale. A value that trims to nothing matches nothing.
+    bool matches(const FileInfo& info) const;
 
     JSONValue json() const;
     // Throws JSONDecodeError for a missing key or an unknown match.

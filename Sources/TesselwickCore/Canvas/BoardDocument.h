@@ -267,6 +267,20 @@ public:
     std::optional<Rect> contentBounds() const;
     double maxZ() const;
 
+    // AI sorting. Every walk up the parent links stops at a repeated id, so a
+    // damaged parent cycle ends it.
+    // Whether the item or a region above it has excludesAISorting set.
+    bool isExcludedFromAISorting(const UUID& id) const;
+    // The nearest selected region above the item (never the item itself).
+    std::optional<UUID> selectedGroup(const UUID& containing, const IDSet& selection) const;
+    // The selected file cards (all of the board's when fewer than two are
+    // selected) that AI layout may move: unprotected, and below no user-made
+    // group or row. In id order, so clustering them is reproducible.
+    std::vector<UUID> aiLayoutScope(const IDSet& selection) const;
+    // The regions AI layout leaves in place: user-made ones and protected
+    // generated ones, never the Inbox.
+    IDSet aiFixedRegions() const;
+
     // === Edit primitives: deleting, moving, pushing down, regions ===
     // Each stages its changes in `transaction` and leaves the document alone.
     // Items are found through the committed tables (as they stood when the

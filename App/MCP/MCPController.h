@@ -20,6 +20,7 @@
 
 namespace tesselwick {
 
+class AppSettings;
 class MCPTokenStore;
 
 // The app's local MCP service: one loopback listener at the port from the
@@ -72,6 +73,14 @@ public:
     // The app's one controller, once installed at launch.
     static std::shared_ptr<MCPController> shared();
     static void installShared(std::shared_ptr<MCPController> controller);
+    // Makes and installs the app's controller: the port and switch from the
+    // settings, the token in the keyring (or the data folder's file).
+    static std::shared_ptr<MCPController> installShared(
+        AppSettings& settings, MainLoop& loop, Workers& workers, SystemLog& log,
+        std::function<std::shared_ptr<MCPToolProvider>()> makeProvider);
+    // At the end of launch and whenever the switch changes: start when the
+    // service is on, else stop. The settings' effects port calls these.
+    void applyEnabledSetting();
 
     Published<Status> status{Status::off()};
     Published<std::string> token;

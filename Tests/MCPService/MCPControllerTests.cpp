@@ -304,6 +304,15 @@ const std::vector<ControllerCase>& controllerCases() {
              // A name cannot forge a log line.
              EXPECT_EQ(f.log.lines[1], "mcp: AI app connected: other\\x0aAI app connected: forged 2");
          }},
+        {"at launch the switch decides between start and stop",
+         [](ControllerFixture& f) {
+             f.enabled = false;
+             f.make().applyEnabledSetting();
+             EXPECT_EQ(f.statuses, (std::vector<Status>{kOff}));
+             f.enabled = true;
+             f.controller->applyEnabledSetting();
+             ASSERT_TRUE(f.runUntilStatus(Status::Kind::running));
+         }},
         {"url follows the port setting",
          [](ControllerFixture& f) {
              f.port = 47318;

@@ -4,14 +4,17 @@
 // per request, 10,000 requests in all. Reports requests per second and the
 // 99th percentile latency.
 //
-// With TESSELWICK_BENCH_REFERENCE_PORT set, the same generator also drives a
-// reference server listening there (bench/reference/sdk-server.mjs, stateless,
-// JSON responses, one equal tool) and reports the throughput ratio.
+// When node and the SDK (npm ci in bench/reference) are there, the same
+// generator also drives the reference, the MCP SDK's own Streamable HTTP
+// server (bench/reference/sdk-server.mjs: stateless, JSON responses, one equal
+// tool), and reports its figures and the throughput ratio.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -96,7 +100,7 @@ private:
 std::string request(std::uint16_t port) {
     std::string body = kCall;
     return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nAuthorization: Bearer " + kToken +
-           "\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\nContent-Length: " +
+           "\r\nConnection: close\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
@@ -150,6 +154,53 @@ LoadResult generateLoad(std::uint16_t port) {
     return {kRequests / seconds, all[all.size() * 99 / 100], failures.load()};
 }
 
+// The reference server as a child process, on a free port; none without node or the SDK.
+class ReferenceServer {
+public:
+    ReferenceServer() {
+        const std::filesystem::path folder = TESSELWICK_BENCH_REFERENCE_DIR;
+        if (std::system("command -v node >/dev/null 2>&1") != 0) return;
+        if (!std::filesystem::exists(folder / "node_modules/@modelcontextprotocol/sdk/package.json")) return;
+        port_ = freePort();
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(ready[1], STDOUT_FILENO);
+            std::string script = (folder / "sdk-server.mjs").string(), port = std::to_string(port_);
+            ::execlp("node", "node", script.c_str(), port.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        char line[16] = {};
+        bool started = ::read(ready[0], line, sizeof line - 1) > 0 && std::string(line).rfind("ready", 0) == 0;
+        ::close(ready[0]);
+        if (!started) port_ = 0;
+    }
+    ~ReferenceServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    static std::uint16_t freePort() {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(fd);
+        return ntohs(address.sin_port);
+    }
+
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 void mcpService(benchmark::State& state) {
     LoopThread loop;
     ThreadWorkers workers;
@@ -169,13 +220,17 @@ void mcpService(benchmark::State& state) {
     state.counters["req_per_s"] = ours.requestsPerSecond;
     state.counters["p99_ms"] = ours.p99Milliseconds;
     state.counters["failures"] = ours.failures;
-    if (const char* reference = std::getenv("TESSELWICK_BENCH_REFERENCE_PORT")) {
-        LoadResult theirs = generateLoad(static_cast<std::uint16_t>(std::atoi(reference)));
+    loopback->shutdown();
+    ReferenceServer reference;
+    if (reference.port() != 0) {
+        LoadResult theirs = generateLoad(reference.port());
         state.counters["reference_req_per_s"] = theirs.requestsPerSecond;
         state.counters["reference_p99_ms"] = theirs.p99Milliseconds;
+        state.counters["reference_failures"] = theirs.failures;
         state.counters["throughput_ratio"] = ours.requestsPerSecond / theirs.requestsPerSecond;
+    } else {
+        state.SetLabel("no reference: node or the SDK (npm ci in bench/reference) is missing");
     }
-    loopback->shutdown();
 }
 
 }  // namespace

@@ -218,6 +218,7 @@ void LoopbackListener::accept(Listener& listener) {
                 // Level-triggered: the pending connection would wake us at once
                 // again, so stop watching the socket for a moment.
                 listener.paused = true;
+                ++acceptPauses_;
                 listener.resumeAt = Clock::now() + options_.acceptPause;
                 epoll_event event{};
                 epoll_ctl(epoll_, EPOLL_CTL_MOD, listener.fd, &event);

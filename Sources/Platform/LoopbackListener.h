@@ -88,6 +88,8 @@ public:
 
     // Connections open now. Any thread.
     std::size_t connectionCount() const { return connectionCount_.load(); }
+    // How often accepting paused for want of descriptors. Any thread.
+    std::size_t acceptPauses() const { return acceptPauses_.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -117,6 +119,7 @@ private:
     bool stopping_ = false;  // guarded by postMutex_
     std::atomic<ListenerID> nextListenerID_{1};
     std::atomic<std::size_t> connectionCount_{0};
+    std::atomic<std::size_t> acceptPauses_{0};
     // I/O thread only.
     std::map<ListenerID, std::unique_ptr<Listener>> listeners_;
     std::map<ConnectionID, std::unique_ptr<Connection>> connections_;

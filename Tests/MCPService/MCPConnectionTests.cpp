@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "MCPService/LoopbackService.h"
@@ -150,6 +155,44 @@ TEST(MCPConnectionTest, TheConnectionBeyondTheLimitIsClosedAtOnce) {
     auto answer = open.front()->readToEnd();
     ASSERT_TRUE(answer);
     EXPECT_EQ(statusOf(*answer), 200);
+}
+
+}  // namespace
+}  // namespace tesselwick::testing
+
+namespace tesselwick::testing {
+namespace {
+
+// Out of descriptors, accepting pauses instead of failing the listener; the
+// waiting connection is served once descriptors are free again.
+TEST(MCPConnectionTest, RunningOutOfDescriptorsPausesAccepting) {
+    Service service{LoopbackListener::Options{}};
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int highest = ::dup(client);  // the next descriptor the listener would get
+    ::close(highest);
+    rlimit lowered = saved;
+    lowered.rlim_cur = static_cast<rlim_t>(highest);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(service.port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int connected = ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    std::string request = service.post(kListTools);
+    ::send(client, request.data(), request.size(), MSG_NOSIGNAL);
+    bool paused = eventually([&] { return service.loopback->acceptPauses() > 0; });
+    std::size_t openWhileLimited = service.loopback->connectionCount();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_EQ(connected, 0);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(openWhileLimited, 0u);
+    std::string answer;
+    char chunk[65536];
+    for (ssize_t count; (count = ::recv(client, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, count);
+    ::close(client);
+    EXPECT_EQ(statusOf(answer), 200) << answer;
 }
 
 }  // namespace

@@ -146,6 +146,17 @@ std::vector<ParseCase> parseCases() {
         {"last chunk without its blank line", kHead + "Transfer-Encoding: chunked\r\n\r\n0\r\n", Parse::incomplete(false)},
         {"last chunk with half a blank line", kHead + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r", Parse::incomplete(false)},
         {"trailer still arriving", kHead + "Transfer-Encoding: chunked\r\n\r\n0\r\nX-T: 1\r\n", Parse::incomplete(false)},
+        // Size lines and trailers are bounded like the head (here 200 bytes).
+        {"size line at the bound", kHead + "Transfer-Encoding: chunked\r\n\r\n2;" + std::string(198, 'x') + "\r\nhi\r\n0\r\n\r\n",
+         post(withHost({{"transfer-encoding", "chunked"}}), "hi"), "", 200},
+        {"size line past the bound", kHead + "Transfer-Encoding: chunked\r\n\r\n2;" + std::string(199, 'x') + "\r\nhi\r\n",
+         Parse::invalid(400), "", 200},
+        {"endless size line", kHead + "Transfer-Encoding: chunked\r\n\r\n2;" + std::string(300, 'x'), Parse::invalid(400),
+         "", 200},
+        {"trailers at the bound", kHead + "Transfer-Encoding: chunked\r\n\r\n0\r\nX: " + std::string(197, 't') + "\r\n\r\n",
+         post(withHost({{"transfer-encoding", "chunked"}}), ""), "", 200},
+        {"endless trailer", kHead + "Transfer-Encoding: chunked\r\n\r\n0\r\nX: " + std::string(300, 't'),
+         Parse::invalid(400), "", 200},
     };
     for (ParseCase& c : cases) c = withConsumed(std::move(c));
     return cases;

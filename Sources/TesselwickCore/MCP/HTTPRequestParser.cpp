@@ -177,6 +177,14 @@ HTTPRequest::Parse HTTPRequestParser::readChunkedBody() {
 
 HTTPRequestParser::Step HTTPRequestParser::readChunkSizeLine() {
     std::size_t end = buffer_.find(kLineEnd, scanFrom_);
+    // A size line (extensions included) is bounded like the head, so one
+    // endless line cannot grow the buffer; the end of the buffer may hold
+    // all but the last byte of the line's terminator.
+    std::size_t lineLength = end == std::string::npos ? buffer_.size() - chunkLine_ : end - chunkLine_;
+    if (lineLength > maxHeaderBytes_ + (end == std::string::npos ? kLineEnd.size() - 1 : 0)) {
+        chunkStatus_ = 400;
+        return Step::finished;
+    }
     if (end == std::string::npos) {
         scanFrom_ = resumePoint(chunkLine_, buffer_.size(), kLineEnd.size());
         return Step::needMore;
@@ -222,6 +230,12 @@ HTTPRequestParser::Step HTTPRequestParser::readLastChunk() {
         return Step::finished;
     }
     std::size_t end = buffer_.find(kHeadEnd, scanFrom_);
+    // Trailers are bounded like the head.
+    std::size_t trailerLength = end == std::string::npos ? buffer_.size() - chunkData_ : end - chunkData_;
+    if (trailerLength > maxHeaderBytes_ + (end == std::string::npos ? kHeadEnd.size() - 1 : 0)) {
+        chunkStatus_ = 400;
+        return Step::finished;
+    }
     if (end == std::string::npos) {
         scanFrom_ = resumePoint(chunkData_, buffer_.size(), kHeadEnd.size());
         return Step::needMore;

@@ -153,7 +153,7 @@ std::vector<MCPTool> buildCatalog() {
         tool("restore_history", "Restore an arrangement", false,
              "Brings back a saved arrangement of the open board (its id from list_history), for example to take back a "
              "change the user didn't like. The current arrangement is saved first, and the user can undo with "
-             "Command-Z.",
+             "Ctrl+Z.",
              schema({{"id", text()}}, {"id"})),
         tool("convert_files", "Convert files", false,
              "Converts files to another format (for example jpg, png, pdf, mp4). Tesselwick asks the user to allow it "

@@ -1,0 +1,28 @@
+#include "MCP/MCPController.h"
+
+#include "Foundation/XDGFolders.h"
+#include "Model/AppSettings.h"
+#include "Platform/Keychain.h"
+
+namespace tesselwick {
+
+std::shared_ptr<MCPController> MCPController::installShared(
+    AppSettings& settings, MainLoop& loop, Workers& workers, SystemLog& log,
+    std::function<std::shared_ptr<MCPToolProvider>()> makeProvider) {
+    auto controller = make(Services{
+        loop, workers, std::make_shared<Keychain>(std::string(kAppIdentifier)), xdgDataHome() / "Tesselwick", log,
+        [&settings] { return settings.mcpPort.get(); }, [&settings] { return settings.mcpEnabled.get(); },
+        std::move(makeProvider)});
+    installShared(controller);
+    return controller;
+}
+
+void MCPController::applyEnabledSetting() {
+    if (services_.enabled()) {
+        start();
+    } else {
+        stop();
+    }
+}
+
+}  // namespace tesselwick

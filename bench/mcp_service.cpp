@@ -1,0 +1,239 @@
+// The MCP service under load: the loopback listener, the gate and the server,
+// with a tool provider whose answers hop through a main loop on a thread of
+// its own, as the app's tools do. 8 client threads each open a new connection
+// per request, 10,000 requests in all. Reports requests per second and the
+// 99th percentile latency.
+//
+// When node and the SDK (npm ci in bench/reference) are there, the same
+// generator also drives the reference, the MCP SDK's own Streamable HTTP
+// server (bench/reference/sdk-server.mjs: stateless, JSON responses, one equal
+// tool), and reports its figures and the throughput ratio.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "MCP/MCPConnection.h"
+#include "Runtime/ThreadWorkers.h"
+
+using namespace tesselwick;
+
+namespace {
+
+constexpr int kClients = 8;
+constexpr int kRequests = 10000;
+constexpr const char* kToken = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNO_-";
+constexpr const char* kCall =
+    R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"echo","arguments":{"text":"hello"}}})";
+
+// A main loop on its own thread: tasks run one at a time, in order.
+class LoopThread {
+public:
+    LoopThread() : thread_([this] { run(); }) {}
+    ~LoopThread() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_one();
+        thread_.join();
+    }
+    void post(std::function<void()> task) {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        ready_.notify_one();
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            if (tasks_.empty()) return;
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+class MainLoopTools : public MCPToolProvider {
+public:
+    explicit MainLoopTools(LoopThread& loop) : loop_(loop) {}
+    void tools(ToolsCompletion completion) override {
+        loop_.post([completion] {
+            completion({MCPTool{"echo", "Echo", "Answers its text.", JSONValue::object({{"type", "object"}}), true, false}});
+        });
+    }
+    void call(const std::string&, const JSONValue::Object& arguments, const MCPClient&,
+              CallCompletion completion) override {
+        loop_.post([completion, arguments] { completion(MCPToolResult::fromJSON(JSONValue(arguments))); });
+    }
+
+private:
+    LoopThread& loop_;
+};
+
+std::string request(std::uint16_t port) {
+    std::string body = kCall;
+    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nAuthorization: Bearer " + kToken +
+           "\r\nConnection: close\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// One request on a new connection; false when no complete answer came.
+bool exchange(std::uint16_t port, const std::string& bytes) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    std::string answer;
+    char chunk[16384];
+    while (ok) {
+        ssize_t count = ::recv(fd, chunk, sizeof chunk, 0);
+        if (count <= 0) break;
+        answer.append(chunk, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return ok && answer.rfind("HTTP/1.1 200", 0) == 0;
+}
+
+struct LoadResult {
+    double requestsPerSecond = 0;
+    double p99Milliseconds = 0;
+    int failures = 0;
+};
+
+LoadResult generateLoad(std::uint16_t port) {
+    const std::string bytes = request(port);
+    std::vector<std::vector<double>> latencies(kClients);
+    std::atomic<int> failures{0};
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < kRequests / kClients; ++i) {
+                auto begin = std::chrono::steady_clock::now();
+                if (!exchange(port, bytes)) ++failures;
+                latencies[c].push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+            }
+        });
+    }
+    for (auto& client : clients) client.join();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> all;
+    for (auto& list : latencies) all.insert(all.end(), list.begin(), list.end());
+    std::sort(all.begin(), all.end());
+    return {kRequests / seconds, all[all.size() * 99 / 100], failures.load()};
+}
+
+// The reference server as a child process, on a free port; none without node or the SDK.
+class ReferenceServer {
+public:
+    ReferenceServer() {
+        const std::filesystem::path folder = TESSELWICK_BENCH_REFERENCE_DIR;
+        if (std::system("command -v node >/dev/null 2>&1") != 0) return;
+        if (!std::filesystem::exists(folder / "node_modules/@modelcontextprotocol/sdk/package.json")) return;
+        port_ = freePort();
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(ready[1], STDOUT_FILENO);
+            std::string script = (folder / "sdk-server.mjs").string(), port = std::to_string(port_);
+            ::execlp("node", "node", script.c_str(), port.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        char line[16] = {};
+        bool started = ::read(ready[0], line, sizeof line - 1) > 0 && std::string(line).rfind("ready", 0) == 0;
+        ::close(ready[0]);
+        if (!started) port_ = 0;
+    }
+    ~ReferenceServer() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    static std::uint16_t freePort() {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(fd);
+        return ntohs(address.sin_port);
+    }
+
+    pid_t pid_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+void mcpService(benchmark::State& state) {
+    LoopThread loop;
+    ThreadWorkers workers;
+    auto server = std::make_shared<MCPServer>(std::make_shared<MainLoopTools>(loop), "Tesselwick", "1.0", "");
+    auto loopback = std::make_shared<LoopbackListener>();
+    std::weak_ptr<LoopbackListener> weak = loopback;
+    std::uint16_t port = 0;
+    auto listening = loopback->listen(
+        0,
+        [&, weak](LoopbackListener::ConnectionID id) {
+            return std::make_unique<MCPConnection>(id, weak, MCPEndpoint{server, kToken, port}, workers);
+        },
+        {});
+    port = listening.port;
+    LoadResult ours;
+    for (auto _ : state) ours = generateLoad(port);
+    state.counters["req_per_s"] = ours.requestsPerSecond;
+    state.counters["p99_ms"] = ours.p99Milliseconds;
+    state.counters["failures"] = ours.failures;
+    loopback->shutdown();
+    ReferenceServer reference;
+    if (reference.port() != 0) {
+        LoadResult theirs = generateLoad(reference.port());
+        state.counters["reference_req_per_s"] = theirs.requestsPerSecond;
+        state.counters["reference_p99_ms"] = theirs.p99Milliseconds;
+        state.counters["reference_failures"] = theirs.failures;
+        state.counters["throughput_ratio"] = ours.requestsPerSecond / theirs.requestsPerSecond;
+    } else {
+        state.SetLabel("no reference: node or the SDK (npm ci in bench/reference) is missing");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(mcpService)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <unordered_set>
 
 #include "Layout/CardSizing.h"
@@ -83,27 +84,34 @@ void BoardController::moveToTrash(const IDSet& ids) {
 }
 
 void BoardController::addFiles(const std::vector<std::string>& paths, Point point) {
+    std::vector<std::string> standardized;
+    standardized.reserve(paths.size());
+    for (const std::string& given : paths) standardized.push_back(standardizedPath(given));
     // A path named twice is handled once, at its first place.
-    std::vector<std::string> distinct;
-    std::unordered_set<std::string> seen;
-    for (const std::string& given : paths) {
-        std::string path = standardizedPath(given);
-        if (seen.insert(path).second) distinct.push_back(std::move(path));
+    std::vector<std::string*> distinct;
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(standardized.size());
+        for (std::string& path : standardized)
+            if (seen.insert(path).second) distinct.push_back(&path);
     }
 
+    // The readable new files, in the order of `distinct`; the packing's slots follow it.
     struct NewFile {
+        const std::string* path;
         FileInfo info;
-        std::size_t slot;  // in the packing
     };
-    std::unordered_map<std::string, NewFile> read;
+    std::vector<NewFile> read;
     std::vector<Size> sizes;
+    read.reserve(distinct.size());
+    sizes.reserve(distinct.size());
     auto reader = fileInfoReader();
-    for (const std::string& path : distinct) {
-        if (document_.itemByPath().contains(path)) continue;
-        std::optional<FileInfo> info = reader->read(path);
+    for (const std::string* path : distinct) {
+        if (document_.itemByPath().contains(*path)) continue;
+        std::optional<FileInfo> info = reader->read(*path);
         if (!info) continue;  // unreadable drops go without a word
         sizes.push_back(CardSizing::size(*info));
-        read.emplace(path, NewFile{std::move(*info), sizes.size() - 1});
+        read.push_back(NewFile{path, std::move(*info)});
     }
     int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(sizes.size())))));
     GroupLayout::Packing packing = GroupLayout::pack(
@@ -115,36 +123,40 @@ void BoardController::addFiles(const std::vector<std::string>& paths, Point poin
     IDSet existing;
     double topZ = document_.maxZ();
     std::string name(paths.size() == 1 ? BoardControllerTexts::addFile : BoardControllerTexts::addFiles);
-    document_.perform(name, true, [&](Transaction& transaction) {
+    document_.commit(name, true, [&](Transaction& transaction) {
         std::size_t made = 0;
-        for (const std::string& path : distinct) {
-            if (auto found = document_.itemByPath().find(path); found != document_.itemByPath().end()) {
+        std::size_t next = 0;  // into `read`
+        for (std::string* path : distinct) {
+            std::size_t slot = next;
+            bool wasRead = next < read.size() && read[next].path == path;
+            if (wasRead) ++next;
+            if (auto found = document_.itemByPath().find(*path); found != document_.itemByPath().end()) {
                 existing.insert(found->second);
                 continue;
             }
-            auto found = read.find(path);
-            if (found == read.end()) continue;
-            auto& [info, slot] = found->second;
-            std::optional<std::string> bookmark = securityScope().makeBookmark(path);
+            if (!wasRead) continue;
+            FileInfo& info = read[slot].info;
+            std::optional<std::string> bookmark = securityScope().makeBookmark(*path);
             CanvasItem card =
-                CanvasItem::file(path, packing.origins[slot], sizes[slot], info.fileID, std::nullopt, bookmark);
+                CanvasItem::file(*path, packing.origins[slot], sizes[slot], info.fileID, std::nullopt, bookmark);
             card.z = topZ + static_cast<double>(++made);
             if (auto parent = document_.region(card.frame.center())) card.parentID = parent->id;
-            securityScope().open(bookmark, path);
-            infoByPath_[path] = std::move(info);
+            securityScope().open(bookmark, *path);
+            infoByPath_.insert_or_assign(std::move(*path), std::move(info));
             added.insert(card.id);
             transaction.set(std::move(card));
         }
     });
 
-    IDSet selected = added;
+    bool addedNone = added.empty();
+    IDSet selected = std::move(added);
     selected.insert(existing.begin(), existing.end());
     setSelection(std::move(selected));
     rebuildSearchIndexSoon();
     auto view = canvas();
     if (!view) return;
     view->refreshFileInfo();
-    if (added.empty() && !existing.empty()) view->focus(*existing.begin());
+    if (addedNone && !existing.empty()) view->focus(*existing.begin());
 }
 
 }  // namespace tesselwick

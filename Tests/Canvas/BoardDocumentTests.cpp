@@ -99,6 +99,61 @@ TEST_F(BoardDocumentTest, NoOpEditsTouchNothing) {
     }
 }
 
+TEST_F(BoardDocumentTest, CommitLeavesTheSameDocumentAndHistoryAsPerform) {
+    const CanvasItem added = card(700, 700, region.id);
+    struct Case {
+        const char* label;
+        bool undoable;
+        BoardDocument::EditBody body;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"undoable move across regions", true, moveBy(a.id, 2000, 0), true},
+        {"unrecorded move", false, moveBy(b.id, 50, 0), true},
+        {"add and remove", true,
+         [&](Transaction& t) {
+             t.remove(b.id);
+             t.set(added);
+         },
+         true},
+        {"nothing", true, [](Transaction&) {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        BoardDocument performed({region, other, a, b});
+        BoardDocument committed({region, other, a, b});
+        std::vector<IDSet> performedNotes, committedNotes;
+        performed.setOnChange([&](const IDSet& ids) { performedNotes.push_back(ids); });
+        committed.setOnChange([&](const IDSet& ids) { committedNotes.push_back(ids); });
+        // An older edit, undone, and a limit of two: a recorded edit empties
+        // redo and the stack stays trimmed.
+        for (BoardDocument* document : {&performed, &committed}) {
+            document->setUndoLimit(2);
+            document->perform("First", moveBy(b.id, 5, 0));
+            document->perform("Second", moveBy(b.id, 5, 0));
+            document->undo();
+            document->takeDirty();
+        }
+        performedNotes.clear();
+        committedNotes.clear();
+
+        Edit edit = performed.perform("Edit", c.undoable, c.body);
+        EXPECT_EQ(committed.commit("Edit", c.undoable, c.body), c.changes);
+        EXPECT_EQ(!edit.isEmpty(), c.changes);
+
+        EXPECT_EQ(committed.items(), performed.items());
+        EXPECT_EQ(committed.index().count(), performed.index().count());
+        EXPECT_EQ(committed.itemByPath(), performed.itemByPath());
+        EXPECT_EQ(committed.childrenByParent(), performed.childrenByParent());
+        EXPECT_EQ(committed.dirty(), performed.dirty());
+        EXPECT_EQ(committedNotes, performedNotes);
+        EXPECT_EQ(committed.undoName(), performed.undoName());
+        EXPECT_EQ(committed.redoName(), performed.redoName());
+        EXPECT_EQ(undoDepth(committed), undoDepth(performed));
+        EXPECT_EQ(committed.items(), performed.items());
+    }
+}
+
 TEST_F(BoardDocumentTest, PerformTrimsUndoToLimitButGesturesDoNot) {
     for (int i = 1; i <= 201; ++i) document->perform("Move", moveBy(b.id, 1, 0));
     EXPECT_EQ(undoDepth(*document), 200);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Foundation/Base64.h"
@@ -81,6 +83,30 @@ TEST(UUIDText, OrderEqualsTextOrder) {
     for (int i = 0; i < 200; ++i) ids.push_back(UUID::random());
     for (size_t i = 1; i < ids.size(); ++i)
         EXPECT_EQ(ids[i - 1] < ids[i], ids[i - 1].text() < ids[i].text());
+}
+
+TEST(UUIDText, OrderFollowsEveryByteInTextOrder) {
+    // Pairs differing in one chosen byte: each half, both sides of the
+    // boundary between halves, high-bit bytes, and the last byte.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"00000000-0000-0000-0000-000000000000", "00000000-0000-0000-0000-000000000000"},
+        {"01000000-0000-0000-0000-000000000000", "00FFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"},
+        {"7F000000-0000-0000-0000-000000000000", "80000000-0000-0000-0000-000000000000"},
+        {"00000000-0000-00FF-0000-000000000000", "00000000-0000-0100-0000-000000000000"},
+        {"00000000-0000-0000-FF00-000000000000", "00000000-0000-0001-0000-000000000000"},
+        {"FFFFFFFF-FFFF-FFFF-7FFF-FFFFFFFFFFFF", "FFFFFFFF-FFFF-FFFF-8000-000000000000"},
+        {"12345678-9ABC-DEF0-1234-56789ABCDEF0", "12345678-9ABC-DEF0-1234-56789ABCDEF1"},
+        {"12345678-9ABC-DEF0-1234-56789ABCDEF0", "12345678-9ABC-DEF1-1234-56789ABCDEF0"},
+    };
+    for (const auto& [left, right] : cases) {
+        SCOPED_TRACE(left + " / " + right);
+        UUID a = *UUID::parse(left);
+        UUID b = *UUID::parse(right);
+        EXPECT_EQ(a < b, left < right);
+        EXPECT_EQ(b < a, right < left);
+        EXPECT_EQ(a == b, left == right);
+        EXPECT_EQ((a <=> b) == 0, left == right);
+    }
 }
 
 TEST(FNV1a, KnownVectorsAndIncrementalFeeding) {

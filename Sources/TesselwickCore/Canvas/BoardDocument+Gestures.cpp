@@ -25,7 +25,7 @@ void BoardDocument::beginGesture() {
 void BoardDocument::live(const EditBody& body) {
     Transaction transaction(items_);
     body(transaction);
-    Edit edit = transaction.makeEdit("");
+    Edit edit = std::move(transaction).makeEdit("");
     if (!edit.isEmpty()) apply(edit);
 }
 

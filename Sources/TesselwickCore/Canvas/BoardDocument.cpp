@@ -1,9 +1,31 @@
 #include "Canvas/BoardDocument.h"
 
+#include <iterator>
+#include <utility>
+
 namespace tesselwick {
 
+namespace {
+
+// Inserts ids in ascending order in one pass: an id that belongs just before
+// the hint goes in without a search.
+class AscendingInserter {
+public:
+    explicit AscendingInserter(IDSet& set) : set_(set), hint_(set.end()) {}
+    void operator()(const UUID& id) { hint_ = std::next(set_.insert(hint_, id)); }
+
+private:
+    IDSet& set_;
+    IDSet::iterator hint_;
+};
+
+}  // namespace
+
 BoardDocument::BoardDocument(const std::vector<CanvasItem>& items) {
-    for (const CanvasItem& item : items) insertIndexes(item);
+    for (const CanvasItem& item : items) {
+        items_.insert_or_assign(item.id, item);
+        insertIndexes(item);
+    }
 }
 
 const CanvasItem* BoardDocument::find(const UUID& id) const {
@@ -18,45 +40,65 @@ std::optional<CanvasItem> BoardDocument::operator[](const UUID& id) const {
 }
 
 void BoardDocument::insertIndexes(const CanvasItem& item) {
-    items_.insert_or_assign(item.id, item);
     if (item.isSpatial()) index_.insert(item.id, item.frame);
     if (item.parentID) childrenByParent_[*item.parentID].insert(item.id);
     if (item.kind == ItemKind::file && item.path) itemByPath_.insert_or_assign(*item.path, item.id);
 }
 
 void BoardDocument::removeIndexes(const CanvasItem& item) {
-    // Copy what is needed first: `item` may be the stored item erased below.
-    UUID id = item.id;
-    std::optional<UUID> parentID = item.parentID;
-    std::optional<std::string> path = item.kind == ItemKind::file ? item.path : std::nullopt;
-    items_.erase(id);
-    index_.remove(id);
-    if (parentID) {
-        auto siblings = childrenByParent_.find(*parentID);
+    index_.remove(item.id);
+    if (item.parentID) {
+        auto siblings = childrenByParent_.find(*item.parentID);
         if (siblings != childrenByParent_.end()) {
-            siblings->second.erase(id);
+            siblings->second.erase(item.id);
             if (siblings->second.empty()) childrenByParent_.erase(siblings);
         }
     }
-    if (path) {
-        auto entry = itemByPath_.find(*path);
+    if (item.kind == ItemKind::file && item.path) {
+        auto entry = itemByPath_.find(*item.path);
         // Another card of the same path keeps its entry.
-        if (entry != itemByPath_.end() && entry->second == id) itemByPath_.erase(entry);
+        if (entry != itemByPath_.end() && entry->second == item.id) itemByPath_.erase(entry);
     }
 }
 
 void BoardDocument::apply(const Edit& edit) {
     IDSet notified;
+    std::vector<UUID> parents;
+    AscendingInserter notify(notified), markDirty(dirty_), touch(gestureTouched_);
+    // One search per change: the stored item is replaced, removed or added in place.
     for (const auto& [id, change] : edit.changes) {
-        if (const CanvasItem* current = find(id)) removeIndexes(*current);
-        if (change.after) insertIndexes(*change.after);
-        dirty_.insert(id);
-        if (isInGesture()) gestureTouched_.insert(id);
-        notified.insert(id);
-        if (change.before && change.before->parentID) notified.insert(*change.before->parentID);
-        if (change.after && change.after->parentID) notified.insert(*change.after->parentID);
+        auto stored = items_.lower_bound(id);
+        bool present = stored != items_.end() && stored->first == id;
+        if (present) removeIndexes(stored->second);
+        if (change.after) {
+            if (present)
+                stored->second = *change.after;
+            else
+                stored = items_.emplace_hint(stored, id, *change.after);
+            insertIndexes(stored->second);
+        } else if (present) {
+            items_.erase(stored);
+        }
+        markDirty(id);
+        if (isInGesture()) touch(id);
+        notify(id);
+        if (change.before && change.before->parentID) parents.push_back(*change.before->parentID);
+        if (change.after && change.after->parentID) parents.push_back(*change.after->parentID);
     }
+    notified.insert(parents.begin(), parents.end());
     if (onChange_) onChange_(notified);
+}
+
+Edit BoardDocument::stage(std::string name, const EditBody& body) const {
+    Transaction transaction(items_);
+    body(transaction);
+    return std::move(transaction).makeEdit(std::move(name));
+}
+
+void BoardDocument::file(Edit edit) {
+    undoStack_.push_back(std::move(edit));
+    while (undoStack_.size() > undoLimit_) undoStack_.pop_front();
+    redoStack_.clear();
 }
 
 Edit BoardDocument::perform(std::string name, const EditBody& body) {
@@ -64,17 +106,19 @@ Edit BoardDocument::perform(std::string name, const EditBody& body) {
 }
 
 Edit BoardDocument::perform(std::string name, bool undoable, const EditBody& body) {
-    Transaction transaction(items_);
-    body(transaction);
-    Edit edit = transaction.makeEdit(std::move(name));
+    Edit edit = stage(std::move(name), body);
     if (edit.isEmpty()) return edit;
     apply(edit);
-    if (undoable) {
-        undoStack_.push_back(edit);
-        while (undoStack_.size() > undoLimit_) undoStack_.pop_front();
-        redoStack_.clear();
-    }
+    if (undoable) file(edit);
     return edit;
+}
+
+bool BoardDocument::commit(std::string name, bool undoable, const EditBody& body) {
+    Edit edit = stage(std::move(name), body);
+    if (edit.isEmpty()) return false;
+    apply(edit);
+    if (undoable) file(std::move(edit));
+    return true;
 }
 
 }  // namespace tesselwick

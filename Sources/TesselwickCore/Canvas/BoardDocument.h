@@ -61,6 +61,9 @@ public:
     // trimmed to undoLimit, and empty the redo stack. Returns the edit, empty or not.
     Edit perform(std::string name, const EditBody& body);
     Edit perform(std::string name, bool undoable, const EditBody& body);
+    // As perform, for callers that do not need the edit back: an undoable
+    // edit moves onto the undo stack uncopied. True when anything changed.
+    bool commit(std::string name, bool undoable, const EditBody& body);
     // Applies an edit, marks its ids dirty and calls the callback once. Records nothing.
     void apply(const Edit& edit);
     // Files an already applied edit for undo, without trimming.
@@ -320,8 +323,13 @@ private:
     // destinations in id order.
     void appendAssigned(const Assignments& assignments, const IDSet& preserving, Transaction& transaction) const;
 
+    // The indexes beside the item map: spatial, children and paths.
     void insertIndexes(const CanvasItem& item);
     void removeIndexes(const CanvasItem& item);
+    // The edit `body` stages, not yet applied.
+    Edit stage(std::string name, const EditBody& body) const;
+    // Files an applied edit for undo, trimmed to undoLimit; empties redo.
+    void file(Edit edit);
     void pushUndo(Edit edit);
     std::vector<const CanvasItem*> visibleCandidatesAt(Point point) const;
 

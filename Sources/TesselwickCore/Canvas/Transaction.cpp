@@ -1,5 +1,6 @@
 #include "Canvas/Transaction.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace tesselwick {
@@ -32,17 +33,32 @@ void Transaction::update(const UUID& id, const std::function<void(CanvasItem&)>&
     pending_.insert_or_assign(id, std::move(copy));
 }
 
-Edit Transaction::makeEdit(std::string name) const {
+namespace {
+
+// Every staged entry that alters its item, as one edit. Pending ids come in
+// ascending order, so each change goes in at the end. A writable `pending`
+// gives up its staged items instead of having them copied.
+template <typename Staged>
+Edit editOf(std::string name, Staged& pending, const ItemMap& base) {
     Edit edit{std::move(name), {}};
-    for (const auto& [id, after] : pending_) {
-        auto committed = base_->find(id);
-        const CanvasItem* before = committed == base_->end() ? nullptr : &committed->second;
+    for (auto& [id, after] : pending) {
+        auto committed = base.find(id);
+        const CanvasItem* before = committed == base.end() ? nullptr : &committed->second;
         bool unchanged = before ? (after && *after == *before) : !after;
         if (unchanged) continue;
-        Edit::Change change{before ? std::optional<CanvasItem>(*before) : std::nullopt, after};
-        edit.changes.emplace(id, std::move(change));
+        std::optional<CanvasItem> previous = before ? std::optional<CanvasItem>(*before) : std::nullopt;
+        if constexpr (std::is_const_v<Staged>)
+            edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), after});
+        else
+            edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), std::move(after)});
     }
     return edit;
 }
+
+}  // namespace
+
+Edit Transaction::makeEdit(std::string name) const& { return editOf(std::move(name), pending_, *base_); }
+
+Edit Transaction::makeEdit(std::string name) && { return editOf(std::move(name), pending_, *base_); }
 
 }  // namespace tesselwick

@@ -34,8 +34,10 @@ public:
     // without calling `body`, for an id that is absent or staged for removal.
     void update(const UUID& id, const std::function<void(CanvasItem&)>& body);
 
-    // Every staged id whose item differs from the base, as one edit.
-    Edit makeEdit(std::string name) const;
+    // Every staged id whose item differs from the base, as one edit. The
+    // second form moves the staged items into the edit instead of copying them.
+    Edit makeEdit(std::string name) const&;
+    Edit makeEdit(std::string name) &&;
 
 private:
     const ItemMap* base_;

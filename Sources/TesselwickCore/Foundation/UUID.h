@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,10 +29,22 @@ public:
     void appendText(std::string& out) const;
     const std::array<std::uint8_t, 16>& bytes() const { return bytes_; }
 
-    friend auto operator<=>(const UUID&, const UUID&) = default;
+    // Byte order, compared as two big-endian halves: ids key every map of a
+    // board, and the defaulted form calls memcmp for each comparison.
+    friend std::strong_ordering operator<=>(const UUID& a, const UUID& b) {
+        if (auto high = a.half(0) <=> b.half(0); high != 0) return high;
+        return a.half(8) <=> b.half(8);
+    }
     friend bool operator==(const UUID&, const UUID&) = default;
 
 private:
+    std::uint64_t half(std::size_t offset) const {
+        std::uint64_t value;
+        std::memcpy(&value, bytes_.data() + offset, sizeof value);
+        if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+        return value;
+    }
+
     std::array<std::uint8_t, 16> bytes_{};
 };
 

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Model/BoardControllerTexts.h"
+#include "SearchFixture.h"
+
+using namespace tesselwick;
+using namespace tesselwick::testing;
+
+namespace {
+
+using IDs = std::vector<UUID>;
+
+class BoardControllerSearch : public SearchFixture, public ::testing::Test {
+protected:
+    // Cards 1–4 and a group 10 holding 3 and 4; a note 20.
+    std::shared_ptr<BoardController> openStandard() {
+        std::filesystem::create_directory(folder.file("src"));
+        record.sources.push_back({UUID::random(), folder.file("src"), std::nullopt, true});
+        seed({named(1, "invoice march.txt"), named(2, "invoice april.txt"), named(3, "garden plan.txt", id(10)),
+              named(4, "garden invoice.txt", id(10)), region(10, {{0, 400}, {900, 600}}),
+              note(20, {{0, 1200}, {200, 100}})});
+        auto controller = openSearchBoard();
+        settle();
+        return controller;
+    }
+    IDs highlightOf(const BoardController& c) {
+        return c.highlight() ? IDs(c.highlight()->begin(), c.highlight()->end()) : IDs{};
+    }
+};
+
+}  // namespace
+
+TEST_F(BoardControllerSearch, TheQueryDecidesResultsAndHighlight) {
+    struct Case {
+        std::string name;
+        std::string text;
+        SearchFilter filter;
+        bool scoped;
+        IDs results;
+        std::optional<IDs> highlight;
+    };
+    SearchFilter texts;
+    texts.categories = {FileCategory::text};
+    const Case cases[] = {
+        {"spaces only is empty", "   \t", {}, false, {}, std::nullopt},
+        {"name search", "invoice", {}, false, {id(2), id(1), id(4)}, IDs{id(1), id(2), id(4)}},
+        {"scoped search", "invoice", {}, true, {id(4)}, IDs{id(4)}},
+        {"scope alone lights its files", "", {}, true, {}, IDs{id(3), id(4)}},
+        {"filter alone", "", texts, false, {id(4), id(3), id(2), id(1)}, IDs{id(1), id(2), id(3), id(4)}},
+        {"filter in a scope", "", texts, true, {id(4), id(3)}, IDs{id(3), id(4)}},
+    };
+    auto controller = openStandard();
+    for (const Case& c : cases) {
+        controller->setSearchText("");
+        controller->setFilter({});
+        controller->clearSearchScope();
+        if (c.scoped) controller->searchWithin(id(10));
+        controller->setFilter(c.filter);
+        controller->setSearchText(c.text);
+        EXPECT_EQ(controller->searchResults.get(), c.results) << c.name;
+        EXPECT_EQ(controller->highlight().has_value(), c.highlight.has_value()) << c.name;
+        if (c.highlight) {
+            EXPECT_EQ(highlightOf(*controller), *c.highlight) << c.name;
+        }
+    }
+}
+
+TEST_F(BoardControllerSearch, SettingAnEqualValueRecomputesNothing) {
+    auto controller = openStandard();
+    controller->setSearchText("garden");
+    const std::size_t redraws = highlightRedraws();
+    controller->setSearchText("garden");
+    controller->setFilter(SearchFilter{});
+    EXPECT_EQ(highlightRedraws(), redraws);
+    controller->setSearchText("garden ");
+    EXPECT_EQ(highlightRedraws(), redraws + 1) << "a different text recomputes, even when it trims alike";
+}
+
+TEST_F(BoardControllerSearch, ScopeRules) {
+    auto controller = openStandard();
+    controller->searchWithin(id(20));
+    controller->searchWithin(id(1));
+    EXPECT_FALSE(controller->searchScope.get()) << "a note or a file card is no scope";
+    controller->searchWithin(id(10));
+    EXPECT_EQ(controller->searchScope.get(), id(10));
+    controller->perform("Delete", [&](Transaction& t) { t.remove(id(10)); });
+    controller->setSearchText("invoice");
+    EXPECT_FALSE(controller->searchScope.get()) << "a deleted group's scope ends at the next update";
+    EXPECT_EQ(controller->searchResults.get().size(), 3u);
+}
+
+TEST_F(BoardControllerSearch, AFilterOnlySearchShowsTwoHundredButLightsEveryMatch) {
+    std::vector<CanvasItem> cards;
+    for (int n = 1; n <= 250; ++n) cards.push_back(named(n, "file " + std::to_string(1000 + n) + ".txt"));
+    seed(cards);
+    auto controller = openSearchBoard();
+    settle();
+    SearchFilter texts;
+    texts.categories = {FileCategory::text};
+    controller->setFilter(texts);
+    ASSERT_EQ(controller->searchResults.get().size(), 200u);
+    EXPECT_EQ(controller->searchResults.get().front(), id(1)) << "first by name";
+    EXPECT_EQ(controller->highlight()->size(), 250u);
+}
+
+TEST_F(BoardControllerSearch, ReadingForMeaningReportsProgressPerBatch) {
+    std::vector<CanvasItem> cards;
+    for (int n = 1; n <= 250; ++n) cards.push_back(named(n, "file " + std::to_string(n) + ".txt"));
+    seed(cards);
+    auto controller = openSearchBoard();
+    std::vector<std::optional<std::string>> statuses;
+    auto watch = controller->indexingStatus.observe([&](const auto& value) { statuses.push_back(value); });
+    settle();
+    EXPECT_EQ(statuses, (std::vector<std::optional<std::string>>{"Reading files for search… 100 of 250",
+                                                                  "Reading files for search… 200 of 250",
+                                                                  std::nullopt}));
+    EXPECT_EQ(batches.size(), 3u);
+    EXPECT_EQ(controller->semantic().count(), 250u);
+    EXPECT_EQ(controller->contents().at(id(7)), "excerpt of file 7.txt");
+    controller->setSearchText("excerpt");
+    EXPECT_EQ(controller->searchResults.get().size(), 200u) << "excerpts become searchable after the run";
+}
+
+TEST_F(BoardControllerSearch, StampsRemovalsAndStoppedRuns) {
+    std::vector<CanvasItem> cards;
+    for (int n = 1; n <= 150; ++n) cards.push_back(named(n, "file " + std::to_string(n) + ".txt"));
+    unreadable.insert(id(5));
+    seed(cards);
+    auto controller = openSearchBoard();
+    settle();
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_FALSE(controller->semantic().contains(id(5)));
+    EXPECT_TRUE(controller->indexedStamp().contains(id(5))) << "a file without a point is not read again";
+
+    // Nothing changed: a rebuild reads nothing.
+    controller->addFiles({}, {0, 0});
+    settle();
+    EXPECT_EQ(batches.size(), 2u);
+
+    // Removing a card drops it from every table without reading.
+    controller->perform("Delete", [&](Transaction& t) { t.remove(id(3)); });
+    controller->addFiles({}, {0, 0});
+    settle();
+    EXPECT_EQ(batches.size(), 2u);
+    EXPECT_FALSE(controller->semantic().contains(id(3)));
+    EXPECT_FALSE(controller->contents().contains(id(3)));
+    EXPECT_FALSE(controller->indexedStamp().contains(id(3)));
+}
+
+TEST_F(BoardControllerSearch, ANewRunWithFilesToReadStopsTheOldOne) {
+    std::vector<CanvasItem> cards;
+    for (int n = 1; n <= 150; ++n) cards.push_back(named(n, "file " + std::to_string(n) + ".txt"));
+    seed(cards);
+    auto controller = openSearchBoard();
+    loop->advance(1);
+    workers->runJob(0);
+    loop->runPending();  // the first batch is in; the second waits
+    ASSERT_EQ(workers->pending(), 1u);
+    auto first = controller->semanticFlag();
+
+    // Only the waiting batch's files were left to read, and they are gone:
+    // nothing to read, so the run goes on.
+    const std::vector<FileRef> refs = controller->currentFileRefs();  // batches follow path order
+    controller->perform("Delete", [&](Transaction& t) {
+        for (std::size_t i = 100; i < refs.size(); ++i) t.remove(refs[i].id);
+    });
+    controller->addFiles({}, {0, 0});
+    loop->advance(1);
+    EXPECT_FALSE(first->isCancelled());
+
+    // A new file to read: a new run, and the old run's late batch is dropped.
+    FileInfo added;
+    added.path = "/files/new.txt";
+    added.name = "new.txt";
+    added.category = FileCategory::text;
+    table->infos[added.path] = added;
+    controller->addFiles({added.path}, {0, 3000});
+    loop->advance(1);
+    EXPECT_TRUE(first->isCancelled());
+    const std::size_t before = controller->semantic().count();
+    workers->runJob(0);  // the old run's second batch
+    loop->runPending();
+    EXPECT_EQ(controller->semantic().count(), before);
+    settle();
+    EXPECT_EQ(controller->semantic().count(), 101u);
+}

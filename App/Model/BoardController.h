@@ -269,6 +269,7 @@ public:
     const std::unordered_map<UUID, std::string>& contents() const { return contents_; }
     const std::map<UUID, Date>& indexedStamp() const { return indexedStamp_; }
     const IDSet& scopeMembers() const { return scopeMembers_; }
+    const Debouncer& relatedTask() const { return relatedTask_; }
     // The board's files with their cached attributes, by path.
     std::vector<FileRef> currentFileRefs() const;
     // Whether the id is inside the search scope (always without one).

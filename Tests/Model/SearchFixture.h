@@ -57,6 +57,8 @@ public:
     std::vector<std::vector<FileRef>> batches;
     // Files whose reading gives no point.
     std::set<UUID> unreadable;
+    // What a file means, when not the words of its name.
+    std::map<UUID, std::string> meaningText;
 
     SearchFixture() { fileInfoReader = table; }
 
@@ -71,7 +73,10 @@ public:
             MapOrganizer::Analysis analysis;
             for (const FileRef& ref : batch) {
                 if (unreadable.contains(ref.id)) continue;
-                auto vector = organizer.builder.queryEmbedding(ref.info.name);
+                auto text = meaningText.find(ref.id);
+                const std::string& name = ref.info.name;
+                auto vector = organizer.builder.queryEmbedding(
+                    text != meaningText.end() ? text->second : name.substr(0, name.rfind('.')));
                 if (!vector) continue;
                 analysis.points.push_back({ref.id, *vector, {}, ref.info.category});
                 analysis.meaning[ref.id] = *vector;

@@ -118,7 +118,7 @@ private:
         }
         if (!documents_) return false;
         if (category == FileCategory::pdf) {
-            auto text = documents_->pdfText(path);
+            auto text = documents_->wholePDFText(path);
             if (!text) return false;
             for (const std::string& page : text->pages) {
                 if (flag_.isCancelled()) return false;
@@ -127,7 +127,7 @@ private:
             return false;
         }
         if (extension == "docx" || extension == "odt") {
-            auto text = documents_->documentText(path);
+            auto text = documents_->wholeDocumentText(path);
             return text && contains(*text);
         }
         return false;
@@ -177,7 +177,7 @@ std::vector<std::string> WalkingContentSearch::walk(const std::string& needle, c
     Walk walk(needle, documents, flag);
     for (const std::string& scope : scopes) {
         if (walk.hits.size() >= kMaxResults || flag.isCancelled()) break;
-        walk.folder(scope);
+        walk.folder(standardizedPath(scope));
     }
     return std::move(walk.hits);
 }

@@ -385,3 +385,23 @@ TEST_F(BoardControllerSearch, ClosingStopsTheContentQueryAndRelatedTask) {
     EXPECT_TRUE(content->runs.back().cancelled);
     EXPECT_FALSE(controller->relatedTask().isPending());
 }
+
+TEST_F(BoardControllerSearch, ARealRunReadsFilesThroughTheOrganizerAndTheStore) {
+    fileInfoReader = nullptr;  // the local file system
+    const std::string a = folder.file("garden plan.txt"), b = folder.file("garden notes.txt");
+    for (const std::string& path : {a, b}) {
+        FILE* out = std::fopen(path.c_str(), "w");
+        std::fputs("tomatoes and beans", out);
+        std::fclose(out);
+    }
+    CanvasItem first = file(1, {{0, 0}, {200, 214}}), second = file(2, {{300, 0}, {200, 214}});
+    first.path = a;
+    second.path = b;
+    seed({first, second});
+    auto controller = BoardController::make(record, store, services());
+    settle();
+    EXPECT_EQ(controller->semantic().count(), 2u);
+    EXPECT_EQ(controller->indexedStamp().size(), 2u);
+    EXPECT_FALSE(controller->indexingStatus.get());
+    EXPECT_EQ(controller->semantic().similar(id(1), 5, 0.5f).front().id, id(2));
+}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "Files/FileCategory.h"
 #include "Files/FileInfo.h"
@@ -15,25 +16,26 @@
 #include "Foundation/TextOrder.h"
 #include "Foundation/TextTrimming.h"
 #include "Map/SignalSources.h"
+#include "Platform/Media/RegularFile.h"
 #include "Platform/TypeIdentifiers.h"
 
 namespace tesselwick {
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
+struct FolderCloser {
+    void operator()(DIR* folder) const { closedir(folder); }
 };
+using Folder = std::unique_ptr<DIR, FolderCloser>;
+
+// The folder `name` in `parent` (AT_FDCWD for a path), links not followed.
+Folder openFolder(int parent, const std::string& name) {
+    const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    DIR* folder = fdopendir(fd);
+    if (!folder) ::close(fd);
+    return Folder(folder);
+}
 
 bool isSkippedFolder(const std::string& name) {
     const auto& skipped = FolderScanner::kSkippedDirectoryNames;
@@ -41,19 +43,11 @@ bool isSkippedFolder(const std::string& name) {
 }
 
 // The visible entry names of the open folder, in plain text order.
-std::vector<std::string> entryNames(int folder) {
+std::vector<std::string> entryNames(DIR* folder) {
     std::vector<std::string> names;
-    const int own = dup(folder);  // closedir closes the descriptor it is given
-    if (own < 0) return names;
-    DIR* directory = fdopendir(own);
-    if (!directory) {
-        ::close(own);
-        return names;
-    }
-    while (dirent* entry = readdir(directory)) {
+    while (dirent* entry = readdir(folder)) {
         if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
     }
-    closedir(directory);
     std::sort(names.begin(), names.end(), plainTextLess);
     return names;
 }
@@ -61,13 +55,12 @@ std::vector<std::string> entryNames(int folder) {
 // At most `limit` bytes of a regular file, opened without blocking so a FIFO
 // swapped in after the check cannot hang the walk.
 std::optional<std::string> readPlainText(int folder, const std::string& name, std::size_t limit) {
-    Descriptor file(openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status {};
-    if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    RegularFile file = RegularFile::open(folder, name);
+    if (!file.isOpen()) return std::nullopt;
     std::string text;
     char buffer[64 * 1024];
     while (text.size() < limit) {
-        const ssize_t count = ::read(file.get(), buffer, std::min(sizeof buffer, limit - text.size()));
+        const ssize_t count = ::read(file.fd(), buffer, std::min(sizeof buffer, limit - text.size()));
         if (count < 0) return std::nullopt;
         if (count == 0) break;
         text.append(buffer, static_cast<std::size_t>(count));
@@ -81,9 +74,11 @@ public:
         : needle_(needle), documents_(documents), flag_(flag) {}
 
     void folder(const std::string& path) {
-        Descriptor fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (fd.get() < 0) return;
-        visit(fd.get(), path);
+        // A root may itself be a link the user picked; only entries inside are not followed.
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* root = fd >= 0 ? fdopendir(fd) : nullptr;
+        if (!root && fd >= 0) ::close(fd);
+        if (root) visit(Folder(root), path);
     }
 
     std::vector<std::string> hits;
@@ -91,16 +86,16 @@ public:
 private:
     bool done() const { return hits.size() >= ContentSearch::kMaxResults || flag_.isCancelled(); }
 
-    void visit(int folder, const std::string& path) {
-        for (const std::string& name : entryNames(folder)) {
+    void visit(const Folder& handle, const std::string& path) {
+        const int folder = dirfd(handle.get());
+        for (const std::string& name : entryNames(handle.get())) {
             if (done()) return;
             struct stat status {};
             if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
             const std::string child = path == "/" ? "/" + name : path + "/" + name;
             if (S_ISDIR(status.st_mode)) {
                 if (isSkippedFolder(name)) continue;
-                Descriptor sub(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-                if (sub.get() >= 0) visit(sub.get(), child);
+                if (Folder sub = openFolder(folder, name)) visit(sub, child);
             } else if (S_ISREG(status.st_mode) && matches(folder, name, child)) {
                 hits.push_back(child);
             }

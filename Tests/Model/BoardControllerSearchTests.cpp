@@ -405,3 +405,34 @@ TEST_F(BoardControllerSearch, ARealRunReadsFilesThroughTheOrganizerAndTheStore) 
     EXPECT_FALSE(controller->indexingStatus.get());
     EXPECT_EQ(controller->semantic().similar(id(1), 5, 0.5f).front().id, id(2));
 }
+
+TEST_F(BoardControllerSearch, ARelatedAnswerFirstKeepsTheOlderContentHitsLit) {
+    auto controller = openStandard();
+    controller->setSearchText("plan");
+    loop->advance(0.35);
+    workers->runAll();
+    loop->runPending();
+    content->answer({"/files/4.txt"});
+    ASSERT_EQ(controller->contentMatches.get(), IDs{id(4)});
+
+    controller->setSearchText("invoice report");
+    EXPECT_FALSE(controller->highlight()->contains(id(4))) << "the update lights the name results only";
+    const std::size_t redraws = highlightRedraws();
+    loop->advance(0.3);
+    workers->runAll();
+    loop->runPending();
+    EXPECT_EQ(highlightRedraws(), redraws + 1);
+    EXPECT_TRUE(controller->highlight()->contains(id(4))) << "the previous query's content hit";
+    EXPECT_EQ(controller->contentMatches.get(), IDs{id(4)});
+}
+
+TEST_F(BoardControllerSearch, HitsOutsideTheFilterAreDropped) {
+    auto controller = openStandard();
+    SearchFilter pictures;
+    pictures.categories = {FileCategory::image};
+    controller->setFilter(pictures);
+    controller->setSearchText("budget");
+    loop->advance(0.35);
+    content->answer({"/files/3.txt"});
+    EXPECT_TRUE(controller->contentMatches.get().empty());
+}

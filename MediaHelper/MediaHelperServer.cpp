@@ -78,12 +78,14 @@ MediaAnswer MediaHelperServer::textAnswer(const MediaRequest& request) {
     RegularFile file = RegularFile::open(request.path);
     if (!file.isOpen()) return reply;
     if (request.kind == MediaRequestKind::pdfText) {
-        const auto text = DocumentText::pdf(file.fd(), 2);
+        // box 1 asks for every page (content search), else the first two.
+        const auto text = request.box == 1 ? DocumentText::wholePDF(file.fd()) : DocumentText::pdf(file.fd(), 2);
         if (!text) return reply;
         for (const std::string& page : text->pages) reply.texts.push_back({page, 0});
         reply.seconds = text->pageCount;
     } else {
-        const auto text = DocumentText::officeText(file.fd());
+        const auto text =
+            request.box == 1 ? DocumentText::wholeOfficeText(file.fd()) : DocumentText::officeText(file.fd());
         if (!text) return reply;
         reply.texts.push_back({*text, 0});
     }

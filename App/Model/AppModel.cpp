@@ -14,6 +14,7 @@ constexpr std::string_view kLastBoardKey = "lastBoard";
 }  // namespace
 
 AppModel::AppModel(Services services) : services_(std::move(services)) {
+    if (!services_.board.settings) services_.board.settings = services_.settings;
     try {
         store_ = std::make_shared<BoardStore>(BoardStore::defaultPath(), std::make_shared<Compression>());
         boards.set(storedBoards());

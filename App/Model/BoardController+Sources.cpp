@@ -242,8 +242,6 @@ void BoardController::setNewFileHandling(NewFileHandling handling) {
     if (handling == NewFileHandling::autoSort && !document_.inboxFiles().empty()) sortInbox(true);
 }
 
-void BoardController::rebuildSearchIndexSoon() {}
-
 void BoardController::sortInbox(bool automatic) {
     if (automatic) ++automaticInboxSorts_;
 }

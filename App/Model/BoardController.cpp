@@ -1,5 +1,6 @@
 #include "Model/BoardController.h"
 
+#include "Map/SentenceEmbedder.h"
 #include "Model/BoardControllerTexts.h"
 
 namespace tesselwick {
@@ -32,6 +33,11 @@ BoardController::BoardController(Key, BoardRecord record, std::shared_ptr<BoardS
       document_(readItems(*store_, record.id)),
       record(std::move(record)),
       saveTask_(services_.loop, kSaveDelay),
+      queryBuilder_(SentenceEmbedder::make("en")),
+      spotlight_(makeContentSearch()),
+      indexTask_(services_.loop, kIndexDelay),
+      spotlightTask_(services_.loop, kContentSearchDelay),
+      relatedTask_(services_.loop, kRelatedDelay),
       lastCheckpoint_(services_.loop->now()) {
     document_.takeDirty();  // loading marks nothing for saving
 }
@@ -108,9 +114,12 @@ void BoardController::close() {
         watcher_->stop();
         watcher_.reset();
     }
+    spotlight_->cancel();
     if (organizeTask_) organizeTask_->cancel();
     cancelFlag_->cancel();
     semanticFlag_->cancel();
+    relatedTask_.cancel();
+    if (relatedRun_) relatedRun_->cancel();
     // The entries stay; their results are dropped and their scanners stop.
     for (auto& [id, ticket] : rescanTasks_) {
         ticket.token->cancel();

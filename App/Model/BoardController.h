@@ -16,7 +16,9 @@
 #include "Canvas/DistributeAxis.h"
 #include "Files/FileInfo.h"
 #include "Files/FolderScanner.h"
+#include "Layout/FileRef.h"
 #include "Layout/GroupSort.h"
+#include "Map/FeatureBuilder.h"
 #include "Model/CanvasPort.h"
 #include "Model/CanvasTool.h"
 #include "Model/ControllerServices.h"
@@ -30,6 +32,9 @@
 #include "Runtime/Debouncer.h"
 #include "Runtime/Published.h"
 #include "Runtime/TaskToken.h"
+#include "Search/SearchFilter.h"
+#include "Search/SearchIndex.h"
+#include "Search/SemanticIndex.h"
 
 namespace tesselwick {
 
@@ -242,6 +247,34 @@ public:
     void addRow(const UUID& id);
     void flattenRows(const UUID& id);
 
+    // --- Search ---
+    static constexpr double kIndexDelay = 0.25;
+    static constexpr double kContentSearchDelay = 0.35;
+    static constexpr double kRelatedDelay = 0.3;
+    static constexpr std::size_t kResultLimit = 200;
+    static constexpr std::size_t kMeaningBatch = 100;
+
+    // Store the value; the search is recomputed only when it differs.
+    void setSearchText(std::string text);
+    void setFilter(SearchFilter value);
+    // Limits search to the cards below a region; anything else is ignored.
+    void searchWithin(const UUID& id);
+    void clearSearchScope();
+    // Highlights the files that look most like this file card's.
+    void findSimilar(const UUID& id);
+    void clearSimilar();
+
+    const SearchIndex& searchIndex() const { return searchIndex_; }
+    const SemanticIndex& semantic() const { return semantic_; }
+    const std::unordered_map<UUID, std::string>& contents() const { return contents_; }
+    const std::map<UUID, Date>& indexedStamp() const { return indexedStamp_; }
+    const IDSet& scopeMembers() const { return scopeMembers_; }
+    const Debouncer& relatedTask() const { return relatedTask_; }
+    // The board's files with their cached attributes, by path.
+    std::vector<FileRef> currentFileRefs() const;
+    // Whether the id is inside the search scope (always without one).
+    bool inScope(const UUID& id) const;
+
 private:
     void load();
     void documentChanged(const IDSet& ids);
@@ -271,9 +304,28 @@ private:
     std::vector<BoardDocument::RowPlan> rowPlans(const std::vector<UUID>& cards, RowPlan plan) const;
     SecurityScope& securityScope();
     std::shared_ptr<const FileInfoReader> fileInfoReader() const;
-    // Hooks of the search index and Inbox sorting, filled by those features.
-    void rebuildSearchIndexSoon();
+    // Hook of Inbox sorting, filled by that feature.
     void sortInbox(bool automatic);
+
+    // Search state, content search, related terms and similar cards.
+    void rebuildSearchIndexSoon();
+    void rebuildSearchIndex();
+    void updateSearch();
+    void redrawHighlight();
+    bool analyzeContents() const;
+    std::unique_ptr<ContentSearch> makeContentSearch() const;
+    void indexMeaning(const std::vector<FileRef>& refs);
+    struct MeaningRun;
+    void readMeaningBatch(std::shared_ptr<MeaningRun> run);
+    void applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, const std::vector<FileRef>& batch, const MapOrganizer::Analysis& analysis);
+    bool passesShownCardTest(const UUID& id, Date now) const;
+    void scheduleSpotlight(const std::string& text);
+    void contentAnswer(const std::string& text, const std::vector<std::string>& paths);
+    void scheduleRelated(const std::string& text);
+    void expandRelated(const std::string& text, std::vector<UUID> meaning, const std::shared_ptr<TaskToken>& token);
+    void mergeRelated(const std::vector<UUID>& ids, const std::string& text);
+    void refreshHighlight();
+    std::string trimmedSearchText() const;
 
     // Fields in the board's own order; those of later features join with them.
     ControllerServices services_;
@@ -304,6 +356,8 @@ public:
     Published<std::optional<std::string>> notice;
     Published<std::vector<std::string>> availableTags;
     Published<std::int64_t> historyRevision{0};
+    // Set through setFilter, which recomputes the search.
+    Published<SearchFilter> filter;
 
 private:
     IDSet selection_;
@@ -321,9 +375,18 @@ private:
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
     bool savesSuspended_ = false;
     std::map<UUID, std::string> resolvedSourceURLs_;
-    std::map<UUID, std::string> contents_;
+    std::unordered_map<UUID, std::string> contents_;
     std::map<UUID, Date> indexedStamp_;
     std::shared_ptr<CancelFlag> semanticFlag_ = std::make_shared<CancelFlag>();
+    SearchIndex searchIndex_;
+    SemanticIndex semantic_;
+    FeatureBuilder queryBuilder_;
+    std::unique_ptr<ContentSearch> spotlight_;
+    Debouncer indexTask_;
+    Debouncer spotlightTask_;
+    Debouncer relatedTask_;
+    // The related-terms work past its delay; cancelled with relatedTask.
+    std::shared_ptr<TaskToken> relatedRun_;
     std::optional<Pinching> pinching_;
     double lastCheckpoint_;
     bool detached_ = false;

@@ -83,6 +83,14 @@ inline std::string beforeRows(std::string_view loweredPlan, std::string_view gro
     return "Before " + std::string(loweredPlan) + " in “" + std::string(group) + "”";
 }
 
+// Search.
+inline std::string readingForSearch(std::size_t done, std::size_t total) {
+    return "Reading files for search… " + std::to_string(done) + " of " + std::to_string(total);
+}
+inline constexpr std::string_view stillReading = "Still reading files. Try again in a moment.";
+inline constexpr std::string_view notReadYet = "Tesselwick hasn’t read this file yet.";
+inline constexpr std::string_view nothingSimilar = "Nothing on this board looks much like it.";
+
 inline constexpr std::string_view logCategory = "board";
 inline constexpr std::string_view saveFailed = "Tesselwick: save failed: ";
 inline constexpr std::string_view historyFailed = "Tesselwick: couldn’t save the arrangement history: ";

@@ -6,14 +6,19 @@
 #include "Foundation/Calendar.h"
 #include "Model/Dialogs.h"
 #include "Model/GuidePort.h"
+#include "Model/MeaningReader.h"
 #include "Model/SystemLog.h"
 #include "Model/Workspace.h"
+#include "Platform/ContentSearch.h"
 #include "Platform/FolderEvents.h"
 #include "Platform/SecurityScope.h"
 #include "Runtime/MainLoop.h"
 #include "Runtime/Workers.h"
 
 namespace tesselwick {
+
+class AppSettings;
+class SignalSources;
 
 // What a board controller needs from its surroundings: the main loop (its
 // only source of time), background workers, the dialogs, the system log, and
@@ -37,6 +42,16 @@ struct ControllerServices {
     std::shared_ptr<GuidePort> guide;
     // Without it files are neither opened, revealed nor trashed.
     std::shared_ptr<Workspace> workspace;
+    // "analyzeContents" is read from here; without settings contents are analysed.
+    std::shared_ptr<const AppSettings> settings;
+    // Where file contents are decoded for meaning; without it only names and
+    // types are read.
+    std::shared_ptr<SignalSources> signalSources;
+    // Without it MapOrganizer::analyze.
+    MeaningReader meaningReader;
+    // Makes the content search of the search field and of agent searches;
+    // without it a search that walks the folders with `workers`.
+    ContentSearchFactory contentSearch;
 };
 
 }  // namespace tesselwick

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "Foundation/UTF8.h"
@@ -73,14 +74,14 @@ struct ArchiveCloser {
 
 // The text of the body entry, inflated in memory within the caps and only
 // until it holds enough characters; none when the archive has no body entry.
-std::optional<std::string> bodyText(int fd, std::int64_t packedSize) {
+std::optional<std::string> bodyText(int fd, std::int64_t packedSize, std::size_t maxInflated, std::size_t enough) {
     std::unique_ptr<archive, ArchiveCloser> reader(archive_read_new());
     if (!reader) return std::nullopt;
     archive_read_support_format_zip(reader.get());
     if (lseek(fd, 0, SEEK_SET) != 0 || archive_read_open_fd(reader.get(), fd, 64 * 1024) != ARCHIVE_OK)
         return std::nullopt;
     const std::size_t cap = std::min<std::size_t>(
-        kMaxInflatedBytes, static_cast<std::size_t>(std::max<std::int64_t>(packedSize, 1)) * kMaxInflationRatio);
+        maxInflated, static_cast<std::size_t>(std::max<std::int64_t>(packedSize, 1)) * kMaxInflationRatio);
     archive_entry* entry = nullptr;
     while (archive_read_next_header(reader.get(), &entry) == ARCHIVE_OK) {
         const char* name = archive_entry_pathname(entry);
@@ -99,7 +100,7 @@ std::optional<std::string> bodyText(int fd, std::int64_t packedSize) {
             processed = appendTextOfXML(xml, processed, false, text, counted);
             xml.erase(0, processed);  // keep only an unfinished tag or entity
             processed = 0;
-            if (counted > kEnoughCharacters || inflated >= cap) break;
+            if (counted > enough || inflated >= cap) break;
         }
         appendTextOfXML(xml, 0, true, text, counted);
         return text;
@@ -147,13 +148,31 @@ std::string textOfXML(std::string_view xml) {
     return out;
 }
 
+namespace {
+std::optional<PDFText> pages(int fd, int pageLimit, std::size_t maxBytes);
+}  // namespace
+
 std::optional<std::string> officeText(int fd) {
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    return bodyText(fd, status.st_size);
+    return bodyText(fd, status.st_size, kMaxInflatedBytes, kEnoughCharacters);
 }
 
-std::optional<PDFText> pdf(int fd, int pageLimit) {
+std::optional<std::string> wholeOfficeText(int fd) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return bodyText(fd, status.st_size, kMaxWholeTextBytes, std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<PDFText> pdf(int fd, int pageLimit) { return pages(fd, pageLimit, std::numeric_limits<std::size_t>::max()); }
+
+std::optional<PDFText> wholePDF(int fd) {
+    return pages(fd, std::numeric_limits<int>::max(), kMaxWholeTextBytes);
+}
+
+namespace {
+
+std::optional<PDFText> pages(int fd, int pageLimit, std::size_t maxBytes) {
     const int own = dup(fd);  // poppler closes the descriptor it is given
     if (own < 0) return std::nullopt;
     if (lseek(own, 0, SEEK_SET) != 0) {
@@ -168,7 +187,8 @@ std::optional<PDFText> pdf(int fd, int pageLimit) {
     }
     PDFText text;
     text.pageCount = poppler_document_get_n_pages(document);
-    for (int i = 0; i < std::min(pageLimit, text.pageCount); ++i) {
+    std::size_t bytes = 0;
+    for (int i = 0; i < std::min(pageLimit, text.pageCount) && bytes < maxBytes; ++i) {
         std::string pageText;
         if (PopplerPage* page = poppler_document_get_page(document, i)) {
             if (char* raw = poppler_page_get_text(page)) {
@@ -177,10 +197,14 @@ std::optional<PDFText> pdf(int fd, int pageLimit) {
             }
             g_object_unref(page);
         }
+        if (pageText.size() > maxBytes - bytes) pageText.resize(maxBytes - bytes);
+        bytes += pageText.size();
         text.pages.push_back(std::move(pageText));
     }
     g_object_unref(document);
     return text;
 }
+
+}  // namespace
 
 }  // namespace tesselwick::DocumentText

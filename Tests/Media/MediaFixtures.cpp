@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <vips/vips.h>
@@ -16,6 +18,40 @@
 extern char** environ;
 
 namespace tesselwick::testing {
+
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    archive_write_open_filename(writer, path.c_str());
+    for (const auto& [name, data] : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.c_str());
+        archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_write_header(writer, entry);
+        archive_write_data(writer, data.data(), data.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+}
+
+void writeTextPDF(const std::string& path, const std::vector<std::string>& pages) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 600, 300);
+    cairo_t* context = cairo_create(surface);
+    for (const std::string& text : pages) {
+        cairo_set_source_rgb(context, 0, 0, 0);
+        cairo_select_font_face(context, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(context, 20);
+        cairo_move_to(context, 20, 60);
+        cairo_show_text(context, text.c_str());
+        cairo_show_page(context);
+    }
+    cairo_destroy(context);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+}
 
 bool near(std::uint32_t pixel, std::uint32_t expected, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8) {

@@ -33,6 +33,11 @@ void writeTwoPagePDF(const std::string& path);
 // itself shows it), so upright it is 160 × 320 with blue on top.
 void writeRotatedClip(const std::string& path);
 
+// A zip archive of the given entries (name, data), written with libarchive.
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
+// A PDF with one page per text, each drawn as real text.
+void writeTextPDF(const std::string& path, const std::vector<std::string>& pages);
+
 // Runs a program with arguments (no shell); true when it exits with 0.
 bool run(const std::vector<std::string>& argv);
 

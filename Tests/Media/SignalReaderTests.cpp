@@ -85,25 +85,6 @@ void writeWordsPDF(const std::string& path, bool imageOnly) {
     cairo_surface_destroy(surface);
 }
 
-// A zip archive of the given entries, written with libarchive.
-void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-    archive* writer = archive_write_new();
-    archive_write_set_format_zip(writer);
-    archive_write_open_filename(writer, path.c_str());
-    for (const auto& [name, data] : entries) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, name.c_str());
-        archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_write_header(writer, entry);
-        archive_write_data(writer, data.data(), data.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-}
-
 class RealSignalsTest : public ::testing::Test {
 protected:
     FixtureTree tree;

@@ -23,7 +23,7 @@ TEST_F(BoardControllerLoading, AnEmptyInboxIsRemovedFromTheDatabaseAtOnceAndCann
     EXPECT_EQ(openingWrites, (std::vector<std::string>{"delete 1", "board"}));
     EXPECT_FALSE(controller->document().canUndo());
     EXPECT_TRUE(controller->document().dirty().empty());
-    EXPECT_EQ(loop->pendingTimers(), 0u) << "loading schedules no save";
+    EXPECT_EQ(loop->pendingTimers(), 1u) << "loading schedules no save, only the index rebuild";
     EXPECT_TRUE(canvas->calls.empty());
 }
 
@@ -166,7 +166,7 @@ TEST_F(BoardControllerLoading, ClosingCheckpointsThenWritesThenRaisesTheFlags) {
     EXPECT_EQ(writes(), (std::vector<std::string>{"snapshot Your arrangement", "board", "item 1"}));
     EXPECT_TRUE(controller->cancelFlag()->isCancelled());
     EXPECT_TRUE(controller->semanticFlag()->isCancelled());
-    EXPECT_EQ(loop->pendingTimers(), 0u) << "the pending save was flushed";
+    EXPECT_EQ(loop->pendingTimers(), 1u) << "the pending save was flushed; closing leaves the index rebuild";
     loop->advance(10);
     EXPECT_EQ(writes().size(), 3u);
 }

@@ -105,7 +105,7 @@ TEST_P(SelectionEdit, EditsTheSelectionAsOneNamedUndoableEdit) {
 TEST_P(SelectionEdit, WithNothingSelectedChangesAndSchedulesNothing) {
     GetParam().edit(*controller);
     EXPECT_FALSE(controller->document().canUndo());
-    EXPECT_EQ(loop->pendingTimers(), 0u);
+    EXPECT_EQ(loop->pendingTimers(), 1u) << "only the index rebuild of opening";
     EXPECT_TRUE(canvas->calls.empty());
 }
 

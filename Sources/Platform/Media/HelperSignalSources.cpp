@@ -161,7 +161,24 @@ std::optional<Bitmap> HelperSignalSources::pdfPage(const std::string& path, int 
 }
 
 std::optional<SignalSources::PDFText> HelperSignalSources::pdfText(const std::string& path) {
-    const auto answer = ask({0, MediaRequestKind::pdfText, path, 0, 0, nullptr});
+    return askPDFText(path, 0);
+}
+
+std::optional<SignalSources::PDFText> HelperSignalSources::wholePDFText(const std::string& path) {
+    return askPDFText(path, 1);
+}
+
+std::optional<std::string> HelperSignalSources::documentText(const std::string& path) {
+    return askDocumentText(path, 0);
+}
+
+std::optional<std::string> HelperSignalSources::wholeDocumentText(const std::string& path) {
+    return askDocumentText(path, 1);
+}
+
+// `box` 1 asks the helper for the whole text instead of an excerpt.
+std::optional<SignalSources::PDFText> HelperSignalSources::askPDFText(const std::string& path, int box) {
+    const auto answer = ask({0, MediaRequestKind::pdfText, path, box, 0, nullptr});
     if (!answer || answer->status != MediaAnswerStatus::texts || !(answer->seconds >= 0) || answer->seconds > 1e9)
         return std::nullopt;
     PDFText text{static_cast<int>(answer->seconds), {}};
@@ -169,8 +186,8 @@ std::optional<SignalSources::PDFText> HelperSignalSources::pdfText(const std::st
     return text;
 }
 
-std::optional<std::string> HelperSignalSources::documentText(const std::string& path) {
-    const auto answer = ask({0, MediaRequestKind::documentText, path, 0, 0, nullptr});
+std::optional<std::string> HelperSignalSources::askDocumentText(const std::string& path, int box) {
+    const auto answer = ask({0, MediaRequestKind::documentText, path, box, 0, nullptr});
     if (!answer || answer->status != MediaAnswerStatus::texts || answer->texts.size() != 1) return std::nullopt;
     return answer->texts.front().text;
 }

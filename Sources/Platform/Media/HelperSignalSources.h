@@ -29,6 +29,8 @@ public:
     std::optional<PDFText> pdfText(const std::string& path) override;
     std::optional<Bitmap> pdfPage(const std::string& path, int box) override;
     std::optional<std::string> documentText(const std::string& path) override;
+    std::optional<PDFText> wholePDFText(const std::string& path) override;
+    std::optional<std::string> wholeDocumentText(const std::string& path) override;
     std::optional<std::vector<RecognizedLine>> recognizeLines(const Bitmap& image) override;
 
     // Helpers started so far, dropped ones included.
@@ -45,6 +47,8 @@ private:
         bool timedOut = false;  // no answer in time, helper still running
     };
     std::optional<MediaAnswer> ask(MediaRequest request);
+    std::optional<PDFText> askPDFText(const std::string& path, int box);
+    std::optional<std::string> askDocumentText(const std::string& path, int box);
     Exchange exchange(Worker& worker, const MediaRequest& request);
     static bool hasExited(Worker& worker);
     std::unique_ptr<Worker> takeWorker();

@@ -20,6 +20,13 @@ std::string_view trimmingASCII(std::string_view text, std::string_view alsoTrimm
 
 }  // namespace
 
+std::string_view trimmingSpacesAndTabs(std::string_view text) {
+    auto trimmed = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && trimmed(text.front())) text.remove_prefix(1);
+    while (!text.empty() && trimmed(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text) { return trimmingWhitespaceAndNewlines(text, {}); }
 
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text, std::string_view alsoTrimmed) {

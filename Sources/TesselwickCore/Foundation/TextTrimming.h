@@ -10,5 +10,7 @@ namespace tesselwick {
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
 // As above, and the ASCII characters of `alsoTrimmed` too.
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text, std::string_view alsoTrimmed);
+// `text` without leading and trailing spaces and tabs; line breaks stay.
+std::string_view trimmingSpacesAndTabs(std::string_view text);
 
 }  // namespace tesselwick

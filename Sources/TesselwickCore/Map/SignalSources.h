@@ -37,6 +37,10 @@ public:
     virtual std::optional<Bitmap> pdfPage(const std::string& path, int box) = 0;
     // The plain text of a word-processing document.
     virtual std::optional<std::string> documentText(const std::string& path) = 0;
+    // For content search: every page's text and the whole document text, up
+    // to the reader's cap. Sources that read excerpts only give those.
+    virtual std::optional<PDFText> wholePDFText(const std::string& path) { return pdfText(path); }
+    virtual std::optional<std::string> wholeDocumentText(const std::string& path) { return documentText(path); }
     // Text lines recognised in the image, in reading order, one candidate each.
     virtual std::optional<std::vector<RecognizedLine>> recognizeLines(const Bitmap& image) = 0;
 };

@@ -1,0 +1,238 @@
+#include <algorithm>
+
+#include "Foundation/TextTrimming.h"
+#include "Map/SentenceEmbedder.h"
+#include "Model/AppSettings.h"
+#include "Model/BoardController.h"
+#include "Model/BoardControllerTexts.h"
+#include "Platform/WalkingContentSearch.h"
+#include "Runtime/CancellationError.h"
+
+namespace tesselwick {
+
+namespace {
+
+// The stamp of a file without a modification date.
+constexpr Date kDistantPast{-63114076800.0};
+
+Date stampOf(const FileInfo& info) { return info.modified.value_or(kDistantPast); }
+
+std::optional<MapOrganizer::Analysis> analyzeWithOrganizer(const MapOrganizer& organizer,
+                                                           const std::vector<FileRef>& batch,
+                                                           const MapOrganizer::IsCancelled& isCancelled) {
+    try {
+        return organizer.analyze(batch, isCancelled, [](double) {});
+    } catch (const CancellationError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// One semantic indexing run: its reader, its files and its flag.
+struct BoardController::MeaningRun {
+    std::shared_ptr<const MapOrganizer> organizer;
+    std::vector<FileRef> files;
+    std::shared_ptr<CancelFlag> flag;
+    std::size_t done = 0;
+};
+
+std::unique_ptr<ContentSearch> BoardController::makeContentSearch() const {
+    if (services_.contentSearch) return services_.contentSearch();
+    return std::make_unique<WalkingContentSearch>(services_.loop, services_.workers, services_.signalSources);
+}
+
+bool BoardController::analyzeContents() const {
+    return !services_.settings || services_.settings->analyzeContents.get();
+}
+
+std::string BoardController::trimmedSearchText() const { return std::string(trimmingSpacesAndTabs(searchText.get())); }
+
+void BoardController::setSearchText(std::string text) {
+    const bool changed = text != searchText.get();
+    searchText.set(std::move(text));
+    if (changed) updateSearch();
+}
+
+void BoardController::setFilter(SearchFilter value) {
+    const bool changed = !(value == filter.get());
+    filter.set(std::move(value));
+    if (changed) updateSearch();
+}
+
+bool BoardController::inScope(const UUID& id) const { return !searchScope.get() || scopeMembers_.contains(id); }
+
+void BoardController::searchWithin(const UUID& id) {
+    const CanvasItem* item = document_.find(id);
+    if (!item || item->kind != ItemKind::region) return;
+    searchScope.set(id);
+    updateSearch();
+}
+
+void BoardController::clearSearchScope() {
+    if (!searchScope.get()) return;
+    searchScope.set(std::nullopt);
+    updateSearch();
+}
+
+void BoardController::updateSearch() {
+    similarSource.set(std::nullopt);
+    if (std::optional<UUID> scope = searchScope.get()) {
+        if (!document_.find(*scope)) {
+            searchScope.set(std::nullopt);
+        } else {
+            IDSet members;
+            for (const UUID& id : document_.descendants(*scope)) {
+                const CanvasItem* item = document_.find(id);
+                if (item && item->kind == ItemKind::file) members.insert(id);
+            }
+            scopeMembers_ = std::move(members);
+        }
+    }
+
+    const std::string query = trimmedSearchText();
+    const Date now = services_.loop->date();
+    const SearchFilter& current = filter.get();
+    std::vector<UUID> results;
+    if (!query.empty() || current.isActive()) {
+        for (const UUID& id : searchIndex_.search(query, current, kResultLimit, now, services_.calendar)) {
+            if (inScope(id)) results.push_back(id);
+        }
+    }
+    searchResults.set(results);
+
+    if (!query.empty()) {
+        highlight_ = IDSet(results.begin(), results.end());
+        scheduleSpotlight(query);
+        scheduleRelated(query);
+    } else {
+        if (current.isActive()) {
+            IDSet matching;
+            for (const UUID& id : searchIndex_.matching(current, now, services_.calendar)) {
+                if (inScope(id)) matching.insert(id);
+            }
+            highlight_ = std::move(matching);
+        } else if (searchScope.get()) {
+            highlight_ = scopeMembers_;
+        } else {
+            highlight_.reset();
+        }
+        contentMatches.set({});
+        relatedMatches.set({});
+        spotlight_->cancel();
+        relatedTask_.cancel();
+        if (relatedRun_) relatedRun_->cancel();
+        relatedTerms.set({});
+    }
+    redrawHighlight();
+}
+
+void BoardController::redrawHighlight() {
+    if (auto view = canvas()) view->highlightChanged();
+}
+
+std::vector<FileRef> BoardController::currentFileRefs() const {
+    std::vector<std::pair<const std::string*, UUID>> byPath;
+    for (const auto& [path, id] : document_.itemByPath()) byPath.emplace_back(&path, id);
+    // Sorted, so batches and ties come out the same on every run.
+    std::sort(byPath.begin(), byPath.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    std::vector<FileRef> refs;
+    for (const auto& [path, id] : byPath) {
+        if (auto info = infoByPath_.find(*path); info != infoByPath_.end()) refs.push_back({id, info->second});
+    }
+    return refs;
+}
+
+void BoardController::rebuildSearchIndexSoon() {
+    std::weak_ptr<BoardController> weak = weak_from_this();
+    indexTask_.trigger([weak] {
+        if (auto self = weak.lock()) self->rebuildSearchIndex();
+    });
+}
+
+void BoardController::rebuildSearchIndex() {
+    std::vector<FileRef> refs = currentFileRefs();
+    searchIndex_ = SearchIndex(refs, contents_);
+    availableTags.set(searchIndex_.allTags());
+    fileSetRevision.set(fileSetRevision.get() + 1);
+    if (!similarSource.get()) updateSearch();
+    indexMeaning(refs);
+}
+
+void BoardController::indexMeaning(const std::vector<FileRef>& refs) {
+    IDSet current;
+    for (const FileRef& ref : refs) current.insert(ref.id);
+    std::vector<UUID> removed;
+    for (const auto& [id, vector] : semantic_.features()) {
+        if (!current.contains(id)) removed.push_back(id);
+    }
+    for (const UUID& id : removed) {
+        semantic_.remove(id);
+        contents_.erase(id);
+        indexedStamp_.erase(id);
+    }
+
+    auto run = std::make_shared<MeaningRun>();
+    for (const FileRef& ref : refs) {
+        auto stamp = indexedStamp_.find(ref.id);
+        if (stamp == indexedStamp_.end() || stamp->second != stampOf(ref.info)) run->files.push_back(ref);
+    }
+    if (run->files.empty()) return;
+
+    semanticFlag_->cancel();
+    semanticFlag_ = std::make_shared<CancelFlag>();
+    run->flag = semanticFlag_;
+    const bool analyze = analyzeContents();
+    FeatureBuilder builder(SentenceEmbedder::make("en"), services_.signalSources);
+    builder.useImages = analyze;
+    builder.useContent = analyze;
+    run->organizer = std::make_shared<const MapOrganizer>(std::move(builder), analyze ? store_.get() : nullptr);
+    readMeaningBatch(std::move(run));
+}
+
+void BoardController::readMeaningBatch(std::shared_ptr<MeaningRun> run) {
+    const std::size_t end = std::min(run->files.size(), run->done + kMeaningBatch);
+    std::vector<FileRef> batch(run->files.begin() + static_cast<std::ptrdiff_t>(run->done),
+                               run->files.begin() + static_cast<std::ptrdiff_t>(end));
+    MeaningReader reader = services_.meaningReader ? services_.meaningReader : MeaningReader(analyzeWithOrganizer);
+    std::weak_ptr<BoardController> weak = weak_from_this();
+    // The store stays open while the organizer, which does not own it, reads through it.
+    services_.workers->run(Workers::Priority::utility, [weak, run, batch = std::move(batch), reader, store = store_,
+                                                        loop = services_.loop]() mutable {
+        auto analysis = reader(*run->organizer, batch, [flag = run->flag] { return flag->isCancelled(); });
+        if (!analysis) return;
+        loop->post([weak, run, batch = std::move(batch), analysis = std::move(*analysis)] {
+            auto self = weak.lock();
+            if (!self || run->flag->isCancelled()) return;
+            self->applyMeaningBatch(run, batch, analysis);
+        });
+    });
+}
+
+void BoardController::applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, const std::vector<FileRef>& batch,
+                                        const MapOrganizer::Analysis& analysis) {
+    for (const MapPoint& point : analysis.points) {
+        auto meaning = analysis.meaning.find(point.id);
+        semantic_.set(point.id,
+                      meaning != analysis.meaning.end() ? std::optional(meaning->second) : std::nullopt,
+                      point.vector);
+        if (auto snippet = analysis.snippets.find(point.id); snippet != analysis.snippets.end()) {
+            contents_[point.id] = snippet->second;
+        } else {
+            contents_.erase(point.id);
+        }
+    }
+    for (const FileRef& ref : batch) indexedStamp_[ref.id] = stampOf(ref.info);
+    run->done += batch.size();
+    const std::size_t total = run->files.size();
+    if (run->done < total) {
+        indexingStatus.set(BoardControllerTexts::readingForSearch(run->done, total));
+        readMeaningBatch(run);
+        return;
+    }
+    indexingStatus.set(std::nullopt);
+    searchIndex_ = SearchIndex(currentFileRefs(), contents_);
+    if (!similarSource.get()) updateSearch();
+}
+
+}  // namespace tesselwick

@@ -21,13 +21,15 @@ enum class Field : std::uint8_t {
     kind, parentID, path, role, sourceID, subtitle, text, toID, z,
 };
 
-constexpr std::array<std::string_view, 19> kKeys{
+constexpr std::array<CompactJSONReader::Key, 19> kKeys{
     "bookmark", "color", "excludesAISorting", "expandedSize", "fileID", "frame", "fromID", "id", "isCollapsed",
     "isGenerated", "kind", "parentID", "path", "role", "sourceID", "subtitle", "text", "toID", "z",
 };
 
-static_assert(std::is_sorted(kKeys.begin(), kKeys.end()), "the reader looks for keys in ascending order");
-static_assert(kKeys[static_cast<std::size_t>(Field::z)] == "z", "one key per field, in the same order");
+static_assert(std::is_sorted(kKeys.begin(), kKeys.end(),
+                             [](const auto& a, const auto& b) { return a.name() < b.name(); }),
+              "the reader looks for keys in ascending order");
+static_assert(kKeys[static_cast<std::size_t>(Field::z)].name() == "z", "one key per field, in the same order");
 
 constexpr std::uint32_t bit(Field field) { return 1u << static_cast<unsigned>(field); }
 
@@ -36,8 +38,8 @@ constexpr std::uint32_t kRequired =
     bit(Field::isGenerated);
 
 bool readUUID(CompactJSONReader& reader, UUID& out) {
-    std::optional<std::string_view> text = reader.text();
-    std::optional<UUID> id = text ? UUID::parse(*text) : std::nullopt;
+    // Any other text, ids written with escapes included, is left to the full reader.
+    std::optional<UUID> id = reader.uuid();
     if (id) out = *id;
     return id.has_value();
 }

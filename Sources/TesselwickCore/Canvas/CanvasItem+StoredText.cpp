@@ -39,9 +39,7 @@ constexpr std::uint32_t kRequired =
 
 bool readUUID(CompactJSONReader& reader, UUID& out) {
     // Any other text, ids written with escapes included, is left to the full reader.
-    std::optional<UUID> id = reader.uuid();
-    if (id) out = *id;
-    return id.has_value();
+    return reader.uuid(out);
 }
 
 bool readNumber(CompactJSONReader& reader, double& out) {
@@ -65,14 +63,13 @@ bool readEnum(CompactJSONReader& reader, Enum& out, std::optional<Enum> (*parse)
 }
 
 // An optional field: null leaves it absent, anything else is read as the
-// field's own form.
+// field's own form, in its place.
 template <typename T, typename Read>
 bool readOptional(CompactJSONReader& reader, std::optional<T>& out, Read read) {
     if (reader.null()) return true;
-    T value{};
-    if (!read(value)) return false;
-    out = std::move(value);
-    return true;
+    if (read(out.emplace())) return true;
+    out.reset();
+    return false;
 }
 
 bool readText(CompactJSONReader& reader, std::string& out) {
@@ -89,6 +86,10 @@ bool readBytes(CompactJSONReader& reader, std::string& out) {
 }
 
 bool readFileID(CompactJSONReader& reader, std::uint64_t& out) {
+    if (std::optional<std::uint64_t> plain = reader.plainUnsigned()) {
+        out = *plain;
+        return true;
+    }
     std::optional<JSONNumber> number = reader.number();
     // The same rule as the full reader: exact integers, or whole doubles up to 2^53.
     std::optional<std::uint64_t> value = number ? JSONValue(*number).uint64Value() : std::nullopt;

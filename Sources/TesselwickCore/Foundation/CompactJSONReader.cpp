@@ -55,8 +55,6 @@ bool CompactJSONReader::matchesBytewise(std::string_view rest, const Key& key) {
 
 std::optional<JSONNumber> CompactJSONReader::number() { return JSONText::readNumber(bytes_, position_); }
 
-std::optional<double> CompactJSONReader::numberValue() { return JSONText::readDouble(bytes_, position_); }
-
 std::optional<std::pair<double, double>> CompactJSONReader::numberPair() {
     if (!consume('[')) return std::nullopt;
     std::optional<double> first = numberValue();

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "Foundation/JSONText.h"
 #include "Foundation/JSONValue.h"
 #include "Foundation/Rect.h"
 #include "Foundation/UUID.h"
@@ -64,11 +65,14 @@ public:
     bool null() { return consumeWord("null"); }
     std::optional<std::string_view> text();
     // A text holding a hyphenated id (UUID::parse's form), read where it
-    // stands: its hex digits and hyphens can hold no escape.
-    std::optional<UUID> uuid();
+    // stands into `out`: its hex digits and hyphens can hold no escape.
+    bool uuid(UUID& out);
     std::optional<JSONNumber> number();
     // number()'s value as a double.
-    std::optional<double> numberValue();
+    std::optional<double> numberValue() { return JSONText::readDouble(bytes_, position_); }
+    // A whole number of at most 15 digits with no sign, fraction or exponent;
+    // nothing, reading nothing, for any other text.
+    std::optional<std::uint64_t> plainUnsigned();
     std::optional<bool> boolean() {
         if (consumeWord("true")) return true;
         if (consumeWord("false")) return false;
@@ -155,14 +159,22 @@ inline std::optional<std::string_view> CompactJSONReader::text() {
     return text;
 }
 
-inline std::optional<UUID> CompactJSONReader::uuid() {
+inline std::optional<std::uint64_t> CompactJSONReader::plainUnsigned() {
+    std::size_t start = position_;
+    std::optional<JSONText::PlainNumber> number = JSONText::readPlainNumber(bytes_, position_);
+    if (number && !number->negative && number->fractionDigits == 0) return number->digits;
+    position_ = start;
+    return std::nullopt;
+}
+
+inline bool CompactJSONReader::uuid(UUID& out) {
     constexpr std::size_t kLength = 36;
     if (bytes_.size() - position_ < kLength + 2 || bytes_[position_] != '"' || bytes_[position_ + kLength + 1] != '"') {
-        return std::nullopt;
+        return false;
     }
-    std::optional<UUID> id = UUID::parse(bytes_.substr(position_ + 1, kLength));
-    if (id) position_ += kLength + 2;
-    return id;
+    if (!UUID::parse(bytes_.substr(position_ + 1, kLength), out)) return false;
+    position_ += kLength + 2;
+    return true;
 }
 
 }  // namespace tesselwick

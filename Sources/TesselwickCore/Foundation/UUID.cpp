@@ -60,8 +60,14 @@ UUID UUID::random() {
 }
 
 std::optional<UUID> UUID::parse(std::string_view text) {
+    UUID id;
+    if (!parse(text, id)) return std::nullopt;
+    return id;
+}
+
+bool UUID::parse(std::string_view text, UUID& out) {
     if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
-        return std::nullopt;
+        return false;
     }
     // The 32 digits in four words of eight, around the hyphens of the 8-4-4-4-12 form.
     auto load8 = [&](std::size_t offset) {
@@ -76,13 +82,15 @@ std::optional<UUID> UUID::parse(std::string_view text) {
         return low | static_cast<std::uint64_t>(high) << 32;
     };
     std::uint64_t invalid = 0;
-    const std::array<std::uint64_t, 2> words{
-        hexDigitBytes(load8(0), invalid) | hexDigitBytes(load4x2(9, 14), invalid) << 32,
-        hexDigitBytes(load4x2(19, 24), invalid) | hexDigitBytes(load8(28), invalid) << 32,
-    };
-    if (invalid != 0) return std::nullopt;
+    const std::uint64_t first = hexDigitBytes(load8(0), invalid) | hexDigitBytes(load4x2(9, 14), invalid) << 32;
+    const std::uint64_t second = hexDigitBytes(load4x2(19, 24), invalid) | hexDigitBytes(load8(28), invalid) << 32;
+    if (invalid != 0) return false;
+    // Stored as two words where they belong: gathered in a temporary, they
+    // would be read back whole before the two stores reached it.
     static_assert(std::endian::native == std::endian::little);
-    return UUID(std::bit_cast<std::array<std::uint8_t, 16>>(words));
+    std::memcpy(out.bytes_.data(), &first, 8);
+    std::memcpy(out.bytes_.data() + 8, &second, 8);
+    return true;
 }
 
 std::string UUID::text() const {

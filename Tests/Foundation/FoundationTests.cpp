@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -67,12 +69,46 @@ TEST(UUIDText, UpperCaseHyphenatedAndParsedInAnyCase) {
     for (const char* text : bad) EXPECT_EQ(UUID::parse(text), std::nullopt) << text;
 }
 
+// Every byte value at every place of the text: accepted exactly where it
+// belongs there, and a digit gives its own value to its own half-byte.
+TEST(UUIDText, EveryByteAtEveryPlace) {
+    const std::string base = "01234567-89AB-CDEF-0123-456789ABCDEF";
+    auto digitValue = [](int c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    const std::array<std::uint8_t, 16> baseBytes = UUID::parse(base)->bytes();
+    int digitIndex = 0;
+    for (std::size_t place = 0; place < base.size(); ++place) {
+        bool hyphen = base[place] == '-';
+        for (int c = 0; c < 256; ++c) {
+            std::string text = base;
+            text[place] = static_cast<char>(c);
+            std::optional<UUID> id = UUID::parse(text);
+            bool expected = hyphen ? c == '-' : digitValue(c) >= 0;
+            ASSERT_EQ(id.has_value(), expected) << "byte " << c << " at " << place;
+            if (!id || hyphen) continue;
+            std::array<std::uint8_t, 16> bytes = baseBytes;
+            std::uint8_t& changed = bytes[digitIndex / 2];
+            changed = digitIndex % 2 == 0 ? (changed & 0x0F) | digitValue(c) << 4 : (changed & 0xF0) | digitValue(c);
+            ASSERT_EQ(id->bytes(), bytes) << "byte " << c << " at " << place;
+        }
+        if (!hyphen) ++digitIndex;
+    }
+    EXPECT_EQ(digitIndex, 32);
+    EXPECT_EQ(baseBytes, (std::array<std::uint8_t, 16>{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01, 0x23,
+                                                       0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}));
+}
+
 TEST(UUIDText, RandomIdsAreVersion4AndDistinct) {
     std::set<UUID> seen;
     for (int i = 0; i < 1000; ++i) {
         UUID id = UUID::random();
         EXPECT_EQ(id.text()[14], '4');
         EXPECT_NE(std::string("89AB").find(id.text()[19]), std::string::npos);
+        EXPECT_EQ(UUID::parse(id.text()), id);
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 1000u);

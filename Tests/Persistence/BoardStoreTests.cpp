@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <limits>
 
 #include "StoreFixture.h"
@@ -165,6 +166,35 @@ TEST_F(BoardStoreTest, UnreadableItemRowsAreSkipped) {
         db.execute("INSERT INTO items VALUES ('Y', ?, ?)", {Value::text(record.id.text()), Value::text(good.encodedJSON())});
     }
     EXPECT_EQ(store->items(record.id), std::vector<CanvasItem>{good});
+}
+
+// Loads share one buffer for the rows' bytes: each must give its own board's
+// items, in stored order, after a larger or smaller board and from two threads.
+TEST_F(BoardStoreTest, LoadsOneAfterAnotherAndAtOnceGiveEachBoardItsOwnItems) {
+    BoardRecord large = board("Large"), small = board("Small"), empty = board("Empty");
+    for (const BoardRecord& record : {large, small, empty}) store->save(record);
+    std::vector<CanvasItem> largeItems, smallItems;
+    for (int i = 0; i < 600; ++i) {
+        CanvasItem card = file(10 + i, {double(i), 0, 200, 214});
+        card.path = std::string(std::size_t(i % 97), 'p');  // rows of many lengths
+        largeItems.push_back(card);
+    }
+    for (int i = 0; i < 3; ++i) smallItems.push_back(region(1000 + i, {0, 0, 500.5, 500}));
+    store->saveItems(large.id, largeItems, {});
+    store->saveItems(small.id, smallItems, {});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(store->items(large.id), largeItems);
+        EXPECT_EQ(store->items(small.id), smallItems);
+        EXPECT_EQ(store->items(empty.id), std::vector<CanvasItem>{});
+    }
+    auto loadRepeatedly = [&](const UUID& id, const std::vector<CanvasItem>& expected) {
+        bool same = true;
+        for (int i = 0; i < 20; ++i) same = same && store->items(id) == expected;
+        return same;
+    };
+    auto other = std::async(std::launch::async, loadRepeatedly, small.id, smallItems);
+    EXPECT_TRUE(loadRepeatedly(large.id, largeItems));
+    EXPECT_TRUE(other.get());
 }
 
 TEST_F(BoardStoreTest, DeletingABoardTakesItsItemsAndSnapshots) {

@@ -21,13 +21,15 @@ enum class Field : std::uint8_t {
     kind, parentID, path, role, sourceID, subtitle, text, toID, z,
 };
 
-constexpr std::array<std::string_view, 19> kKeys{
+constexpr std::array<CompactJSONReader::Key, 19> kKeys{
     "bookmark", "color", "excludesAISorting", "expandedSize", "fileID", "frame", "fromID", "id", "isCollapsed",
     "isGenerated", "kind", "parentID", "path", "role", "sourceID", "subtitle", "text", "toID", "z",
 };
 
-static_assert(std::is_sorted(kKeys.begin(), kKeys.end()), "the reader looks for keys in ascending order");
-static_assert(kKeys[static_cast<std::size_t>(Field::z)] == "z", "one key per field, in the same order");
+static_assert(std::is_sorted(kKeys.begin(), kKeys.end(),
+                             [](const auto& a, const auto& b) { return a.name() < b.name(); }),
+              "the reader looks for keys in ascending order");
+static_assert(kKeys[static_cast<std::size_t>(Field::z)].name() == "z", "one key per field, in the same order");
 
 constexpr std::uint32_t bit(Field field) { return 1u << static_cast<unsigned>(field); }
 
@@ -36,10 +38,8 @@ constexpr std::uint32_t kRequired =
     bit(Field::isGenerated);
 
 bool readUUID(CompactJSONReader& reader, UUID& out) {
-    std::optional<std::string_view> text = reader.text();
-    std::optional<UUID> id = text ? UUID::parse(*text) : std::nullopt;
-    if (id) out = *id;
-    return id.has_value();
+    // Any other text, ids written with escapes included, is left to the full reader.
+    return reader.uuid(out);
 }
 
 bool readNumber(CompactJSONReader& reader, double& out) {
@@ -63,14 +63,13 @@ bool readEnum(CompactJSONReader& reader, Enum& out, std::optional<Enum> (*parse)
 }
 
 // An optional field: null leaves it absent, anything else is read as the
-// field's own form.
+// field's own form, in its place.
 template <typename T, typename Read>
 bool readOptional(CompactJSONReader& reader, std::optional<T>& out, Read read) {
     if (reader.null()) return true;
-    T value{};
-    if (!read(value)) return false;
-    out = std::move(value);
-    return true;
+    if (read(out.emplace())) return true;
+    out.reset();
+    return false;
 }
 
 bool readText(CompactJSONReader& reader, std::string& out) {
@@ -87,6 +86,10 @@ bool readBytes(CompactJSONReader& reader, std::string& out) {
 }
 
 bool readFileID(CompactJSONReader& reader, std::uint64_t& out) {
+    if (std::optional<std::uint64_t> plain = reader.plainUnsigned()) {
+        out = *plain;
+        return true;
+    }
     std::optional<JSONNumber> number = reader.number();
     // The same rule as the full reader: exact integers, or whole doubles up to 2^53.
     std::optional<std::uint64_t> value = number ? JSONValue(*number).uint64Value() : std::nullopt;

@@ -45,9 +45,15 @@ std::size_t CompactJSONReader::plainTextLength(std::string_view rest) {
     return std::string_view::npos;
 }
 
-std::optional<JSONNumber> CompactJSONReader::number() { return JSONText::readNumber(bytes_, position_); }
+bool CompactJSONReader::matchesBytewise(std::string_view rest, const Key& key) {
+    for (std::size_t i = 0; i < key.name_.size() + 2; ++i) {
+        auto expected = static_cast<char>(key.words_[i / 8] >> (8 * (i % 8)));
+        if (rest[i] != expected) return false;
+    }
+    return true;
+}
 
-std::optional<double> CompactJSONReader::numberValue() { return JSONText::readDouble(bytes_, position_); }
+std::optional<JSONNumber> CompactJSONReader::number() { return JSONText::readNumber(bytes_, position_); }
 
 std::optional<std::pair<double, double>> CompactJSONReader::numberPair() {
     if (!consume('[')) return std::nullopt;

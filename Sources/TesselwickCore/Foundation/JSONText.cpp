@@ -30,56 +30,6 @@ void appendEscaped(std::string& out, unsigned char c) {
     }
 }
 
-// Exact powers of ten as doubles: 10^22 is the largest a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// A number written "-"? digits ("." digits)? with at most 15 digits in all
-// and no exponent. Its digits form an integer below 2^53, exact as a double,
-// and one division by an exact power of ten rounds correctly, so its value
-// equals what from_chars reads from the same text.
-struct PlainNumber {
-    std::uint64_t digits = 0;
-    int fractionDigits = 0;
-    bool negative = false;
-
-    double value() const {
-        double magnitude = static_cast<double>(digits);
-        if (fractionDigits > 0) magnitude /= kExactPowersOfTen[fractionDigits];
-        return negative ? -magnitude : magnitude;  // "-0" is the double -0
-    }
-    JSONNumber number() const {
-        if (fractionDigits > 0 || (negative && digits == 0)) return JSONNumber(value());
-        if (negative) return JSONNumber::fromInt64(-static_cast<std::int64_t>(digits));
-        return JSONNumber::fromUInt64(digits);
-    }
-};
-
-// Reads a plain number at `position` and moves past it; nothing (and
-// `position` unchanged) for any other text.
-std::optional<PlainNumber> plainNumber(std::string_view bytes, std::size_t& position) {
-    constexpr int kMaxDigits = 15;
-    std::size_t i = position;
-    auto at = [&](std::size_t index) { return index < bytes.size() ? bytes[index] : '\0'; };
-    PlainNumber number;
-    number.negative = at(i) == '-';
-    if (number.negative) ++i;
-    // A leading zero followed by a digit is left to the full reader.
-    if (!isDigit(at(i)) || (at(i) == '0' && isDigit(at(i + 1)))) return std::nullopt;
-    int count = 0;
-    for (; isDigit(at(i)); ++i, ++count) number.digits = number.digits * 10 + static_cast<std::uint64_t>(at(i) - '0');
-    if (at(i) == '.') {
-        ++i;
-        for (; isDigit(at(i)); ++i, ++number.fractionDigits) {
-            number.digits = number.digits * 10 + static_cast<std::uint64_t>(at(i) - '0');
-        }
-        if (number.fractionDigits == 0) return std::nullopt;
-    }
-    if (count + number.fractionDigits > kMaxDigits || at(i) == 'e' || at(i) == 'E') return std::nullopt;
-    position = i;
-    return number;
-}
-
 // The number at `position` the long way, moving past it.
 std::optional<JSONNumber> scannedNumber(std::string_view bytes, std::size_t& position) {
     JSONText::NumberExtent extent = JSONText::scanNumber(bytes, position);
@@ -191,13 +141,18 @@ std::optional<JSONNumber> JSONText::numberValue(std::string_view text, bool inte
     return JSONNumber(value);
 }
 
+JSONNumber JSONText::PlainNumber::number() const {
+    if (fractionDigits > 0 || (negative && digits == 0)) return JSONNumber(value());
+    if (negative) return JSONNumber::fromInt64(-static_cast<std::int64_t>(digits));
+    return JSONNumber::fromUInt64(digits);
+}
+
 std::optional<JSONNumber> JSONText::readNumber(std::string_view bytes, std::size_t& position) {
-    if (std::optional<PlainNumber> plain = plainNumber(bytes, position)) return plain->number();
+    if (std::optional<PlainNumber> plain = readPlainNumber(bytes, position)) return plain->number();
     return scannedNumber(bytes, position);
 }
 
-std::optional<double> JSONText::readDouble(std::string_view bytes, std::size_t& position) {
-    if (std::optional<PlainNumber> plain = plainNumber(bytes, position)) return plain->value();
+std::optional<double> JSONText::readOtherDouble(std::string_view bytes, std::size_t& position) {
     std::optional<JSONNumber> number = scannedNumber(bytes, position);
     if (!number) return std::nullopt;
     return number->value();

@@ -10,19 +10,32 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// The value of each hex digit, any letter case; -1 for every other byte.
-constexpr std::array<std::int8_t, 256> kHexValues = [] {
-    std::array<std::int8_t, 256> values{};
-    values.fill(-1);
-    for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::int8_t>(i);
-    for (int i = 0; i < 6; ++i) {
-        values['a' + i] = static_cast<std::int8_t>(10 + i);
-        values['A' + i] = static_cast<std::int8_t>(10 + i);
-    }
-    return values;
-}();
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = kOnes * 0x80;
 
-int hexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
+// The high bit of each byte set when the byte lies in [low, high]; every byte
+// must be below 0x80, so that no sum carries into the next byte.
+constexpr std::uint64_t bytesWithin(std::uint64_t word, std::uint8_t low, std::uint8_t high) {
+    return (word + kOnes * (0x80 - low)) & ~(word + kOnes * (0x7F - high)) & kHighBits;
+}
+
+// Eight hex digits of any letter case, the first in the lowest byte, as the
+// four bytes they spell, the first in the lowest byte. A byte that is no hex
+// digit sets a bit of `invalid`. Eight digits at once, without a branch or a
+// table look-up per digit: ids are parsed by the ten thousand as a board loads.
+inline std::uint64_t hexDigitBytes(std::uint64_t word, std::uint64_t& invalid) {
+    invalid |= word & kHighBits;
+    std::uint64_t ascii = word & ~kHighBits;
+    std::uint64_t digit = bytesWithin(ascii, '0', '9');
+    std::uint64_t letter = bytesWithin(ascii | kOnes * 0x20, 'a', 'f');
+    invalid |= ~(digit | letter) & kHighBits;
+    // A letter's low four bits are one less than its value past nine.
+    std::uint64_t nibbles = (word & kOnes * 0x0F) + (letter >> 7) * 9;
+    // Each digit pair into one byte, then the four bytes side by side.
+    std::uint64_t pairs = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFull;
+    pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFFull;
+    return (pairs | pairs >> 16) & 0xFFFFFFFFull;
+}
 
 std::mt19937_64& generator() {
     thread_local std::mt19937_64 engine([] {
@@ -47,30 +60,37 @@ UUID UUID::random() {
 }
 
 std::optional<UUID> UUID::parse(std::string_view text) {
+    UUID id;
+    if (!parse(text, id)) return std::nullopt;
+    return id;
+}
+
+bool UUID::parse(std::string_view text, UUID& out) {
     if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
-        return std::nullopt;
+        return false;
     }
-    // Where each byte's two digits start in the 8-4-4-4-12 form.
-    static constexpr std::array<std::uint8_t, 16> kDigitOffsets{0,  2,  4,  6,  9,  11, 14, 16,
-                                                                19, 21, 24, 26, 28, 30, 32, 34};
-    // Gathered in two words held in registers and stored at once: sixteen
-    // single-byte stores read back as one would stall the caller.
-    int invalid = 0;
-    auto word = [&](std::size_t firstByte) {
-        std::uint64_t bytes = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            std::size_t offset = kDigitOffsets[firstByte + i];
-            int high = hexValue(text[offset]);
-            int low = hexValue(text[offset + 1]);
-            invalid |= high | low;  // any -1 sets the sign bit
-            bytes |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(high * 16 + low)) << (8 * i);
-        }
-        return bytes;
+    // The 32 digits in four words of eight, around the hyphens of the 8-4-4-4-12 form.
+    auto load8 = [&](std::size_t offset) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + offset, 8);
+        return word;
     };
-    const std::array<std::uint64_t, 2> words{word(0), word(8)};
-    if (invalid < 0) return std::nullopt;
+    auto load4x2 = [&](std::size_t first, std::size_t second) {
+        std::uint32_t low, high;
+        std::memcpy(&low, text.data() + first, 4);
+        std::memcpy(&high, text.data() + second, 4);
+        return low | static_cast<std::uint64_t>(high) << 32;
+    };
+    std::uint64_t invalid = 0;
+    const std::uint64_t first = hexDigitBytes(load8(0), invalid) | hexDigitBytes(load4x2(9, 14), invalid) << 32;
+    const std::uint64_t second = hexDigitBytes(load4x2(19, 24), invalid) | hexDigitBytes(load8(28), invalid) << 32;
+    if (invalid != 0) return false;
+    // Stored as two words where they belong: gathered in a temporary, they
+    // would be read back whole before the two stores reached it.
     static_assert(std::endian::native == std::endian::little);
-    return UUID(std::bit_cast<std::array<std::uint8_t, 16>>(words));
+    std::memcpy(out.bytes_.data(), &first, 8);
+    std::memcpy(out.bytes_.data() + 8, &second, 8);
+    return true;
 }
 
 std::string UUID::text() const {

@@ -23,6 +23,9 @@ public:
     static UUID random();
     // Parses the hyphenated 8-4-4-4-12 form, any letter case.
     static std::optional<UUID> parse(std::string_view text);
+    // The same into `out` (left alone when the text is no id): readers of
+    // many ids write each straight into its place.
+    static bool parse(std::string_view text, UUID& out);
 
     std::string text() const;
     // Appends the text form, without a string of its own.

@@ -4,30 +4,43 @@ namespace tesselwick {
 
 using Value = SQLiteDatabase::Value;
 
+namespace {
+
+// A larger buffer, left by an unusually large board, is not kept.
+constexpr std::size_t kMaxKeptLoadBytes = std::size_t{32} << 20;
+
+}  // namespace
+
 std::vector<CanvasItem> BoardStore::items(const UUID& board) {
-    const std::vector<Value> parameters{Value::text(board.text())};
-    std::vector<CanvasItem> items;
-    // Counted first (on the index alone), so that thousands of items are not
-    // moved again and again as the list grows.
-    if (std::optional<std::int64_t> count = db_.query("SELECT count(*) FROM items WHERE board_id = ?", parameters)
-                                                .at(0)
-                                                .at(0)
-                                                .asInteger()) {
-        items.reserve(static_cast<std::size_t>(*count));
-    }
-    // Rows are read in place: a board of thousands of cards is read without a copy of its blobs.
-    db_.forEachRow("SELECT data FROM items WHERE board_id = ?", parameters,
+    std::lock_guard guard(loadBuffer_.lock);
+    std::string& bytes = loadBuffer_.bytes;
+    auto& rows = loadBuffer_.rows;
+    bytes.clear();
+    rows.clear();
+    // Gathered first, so that the list is made at its final size: thousands of
+    // items are then neither moved as it grows nor counted by another query.
+    db_.forEachRow("SELECT data FROM items WHERE board_id = ?", {Value::text(board.text())},
                    [&](const SQLiteDatabase::RowView& row) {
-                       std::optional<std::string_view> bytes = row.blob(0);
-                       if (!bytes) return;
-                       // Read in its final place, sparing a move of every item.
-                       CanvasItem& item = items.emplace_back();
-                       try {
-                           CanvasItem::readStoredJSON(*bytes, item);
-                       } catch (const JSONDecodeError&) {
-                           items.pop_back();  // an unreadable row is skipped; the rest of the board still loads
-                       }
+                       std::optional<std::string_view> blob = row.blob(0);
+                       if (!blob) return;
+                       rows.emplace_back(bytes.size(), blob->size());
+                       bytes.append(*blob);
                    });
+    std::vector<CanvasItem> items;
+    items.reserve(rows.size());
+    for (const auto& [offset, size] : rows) {
+        // Read in its final place, sparing a move of every item.
+        CanvasItem& item = items.emplace_back();
+        try {
+            CanvasItem::readStoredJSON(std::string_view(bytes).substr(offset, size), item);
+        } catch (const JSONDecodeError&) {
+            items.pop_back();  // an unreadable row is skipped; the rest of the board still loads
+        }
+    }
+    if (bytes.capacity() > kMaxKeptLoadBytes) {
+        std::string().swap(bytes);
+        std::vector<std::pair<std::size_t, std::size_t>>().swap(rows);
+    }
     return items;
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Canvas/CanvasItem.h"
@@ -73,6 +75,16 @@ private:
 
     SQLiteDatabase db_;
     std::shared_ptr<const SnapshotCodec> codec_;
+
+    // The stored bytes of a board's items as they are read, then decoded once
+    // their number is known. Kept for the next load: megabytes of fresh
+    // memory cost more in page faults than reading them into it.
+    struct LoadBuffer {
+        std::mutex lock;
+        std::string bytes;
+        std::vector<std::pair<std::size_t, std::size_t>> rows;  // offset and size in `bytes`
+    };
+    LoadBuffer loadBuffer_;
 };
 
 }  // namespace tesselwick

@@ -20,8 +20,12 @@ public:
     std::shared_ptr<BoardController> controller;
     std::unique_ptr<CanvasView> view;
 
+    // The canvas's workspace; the controller's fake unless a test replaces it.
+    std::shared_ptr<Workspace> canvasWorkspace;
+
     CanvasServices canvasServices() {
-        return CanvasServices{loop, workers, thumbnails, videoFrames, workspace};
+        return CanvasServices{loop, workers, thumbnails, videoFrames,
+                              canvasWorkspace ? canvasWorkspace : std::shared_ptr<Workspace>(workspace)};
     }
 
     // Opens the board and makes its canvas at 1280 × 800, not yet shown.

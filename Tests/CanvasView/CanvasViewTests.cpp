@@ -408,3 +408,94 @@ TEST(GridLayerTest, DotsSitOnBoardMultiplesOfTheStep) {
 }
 
 }  // namespace tesselwick::testing
+
+namespace tesselwick::testing {
+
+using CanvasViewChanges = CanvasViewFixture;
+
+TEST_F(CanvasViewChanges, DeletedItemsLoseTheirLayersAndKindChangesGetFreshOnes) {
+    record.camera = Camera({-10, -10}, 1);
+    seed({note(1, Rect(0, 0, 100, 100)), note(2, Rect(200, 0, 100, 100))});
+    makeView(true);
+    auto first = view->layersByID.at(id(1));
+    controller->perform("Delete", [&](Transaction& t) { t.remove(id(1)); });
+    EXPECT_FALSE(view->layersByID.count(id(1)));
+    EXPECT_EQ(view->pools[ItemKind::note].back(), first);
+
+    controller->perform("Kind", [&](Transaction& t) {
+        t.update(id(2), [](CanvasItem& item) { item.kind = ItemKind::label; });
+    });
+    ASSERT_TRUE(view->layersByID.count(id(2)));
+    EXPECT_EQ(view->layersByID.at(id(2))->kind, ItemKind::label);
+}
+
+TEST_F(CanvasViewChanges, CollapsingAGroupSweepsItsMembersAndAnEmptySetStillCulls) {
+    record.camera = Camera({-10, -10}, 1);
+    seed({region(1, Rect(0, 0, 600, 400)), file(2, Rect(20, 60, 200, 214), id(1)), note(3, Rect(700, 0, 100, 100))});
+    makeView(true);
+    ASSERT_TRUE(view->layersByID.count(id(2)));
+    controller->perform("Collapse", [&](Transaction& t) {
+        t.update(id(1), [](CanvasItem& item) { item.isCollapsed = true; });
+    });
+    EXPECT_FALSE(view->layersByID.count(id(2)));
+    EXPECT_TRUE(view->layersByID.count(id(1)));
+
+    view->layersByID.erase(id(3));  // a layer lost without the pools knowing
+    view->itemsChanged({});
+    EXPECT_TRUE(view->layersByID.count(id(3)));
+    EXPECT_TRUE(view->overviewDirty || !view->inOverviewMode);
+}
+
+TEST_F(CanvasViewChanges, OnlyTheFirstChangeAfterAnimateNextAnimates) {
+    record.camera = Camera({-10, -10}, 1);
+    seed({note(1, Rect(0, 0, 100, 100))});
+    makeView(true);
+    view->animateNextChange(0.6);
+    EXPECT_TRUE(view->animateNext);
+    controller->perform("Move", [&](Transaction& t) {
+        t.update(id(1), [](CanvasItem& item) { item.frame.origin.x = 50; });
+    });
+    EXPECT_FALSE(view->animateNext);
+    EXPECT_TRUE(view->layersByID.at(id(1))->hasAnimations());
+    view->layersByID.at(id(1))->removeAllAnimations();
+    controller->perform("Move", [&](Transaction& t) {
+        t.update(id(1), [](CanvasItem& item) { item.frame.origin.x = 90; });
+    });
+    EXPECT_FALSE(view->layersByID.at(id(1))->hasAnimations());
+}
+
+TEST_F(CanvasViewChanges, ReducedMotionNeverAnimates) {
+    struct MotionlessWorkspace final : Workspace {
+        void open(const std::string&) override {}
+        void reveal(const std::vector<std::string>&) override {}
+        bool moveToTrash(const std::string&) override { return false; }
+        bool reduceMotion() const override { return true; }
+    };
+    canvasWorkspace = std::make_shared<MotionlessWorkspace>();
+    record.camera = Camera({-10, -10}, 1);
+    seed({note(1, Rect(0, 0, 100, 100))});
+    makeView(true);
+    view->animateNextChange(0.25);
+    EXPECT_FALSE(view->animateNext);
+    EXPECT_EQ(view->animationDuration, 0.25);
+    view->zoom(Rect(0, 0, 100, 100), true, 1);  // jumps and saves at once
+    EXPECT_EQ(controller->record.get().camera, view->camera);
+    EXPECT_FALSE(view->cameraAnimation);
+}
+
+TEST_F(CanvasViewChanges, EntryPointsDoNothingOnceTheControllerIsGone) {
+    record.camera = Camera({-10, -10}, 1);
+    seed({note(1, Rect(0, 0, 100, 100))});
+    makeView(true);
+    std::size_t live = view->layersByID.size();
+    controller.reset();
+    view->itemsChanged({id(1)});
+    view->refreshFileInfo();
+    view->zoomToFit(false);
+    view->focus(id(1));
+    view->setCamera(Camera({500, 500}, 2), true);  // still applied to the layers
+    EXPECT_EQ(view->camera, Camera({500, 500}, 2));
+    EXPECT_EQ(view->layersByID.size(), live);
+}
+
+}  // namespace tesselwick::testing

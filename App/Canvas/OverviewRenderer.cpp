@@ -12,31 +12,35 @@ namespace tesselwick {
 
 namespace {
 
-// Draws the image upright, filling `target` in the flipped board space.
-void drawUpright(QPainter& painter, const QImage& image, const QRectF& target) {
-    painter.drawImage(target, image);
-}
+// Corners smaller than a pixel are not worth a clip path or antialiasing.
+constexpr double kRoundedPixels = 1;
 
-void paintMedia(QPainter& painter, const OverviewRenderer::Element& element, const QImage& image) {
-    const Rect& f = element.frame;
-    QRectF frame(f.origin.x, f.origin.y, f.size.width, f.size.height);
+QRectF qRect(const Rect& r) { return QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height); }
+
+// A media card: the image scaled to fill the rounded frame, centred; drawn from
+// the matching part of the image rather than clipped.
+void paintMedia(QPainter& painter, const OverviewRenderer::Element& element, const QImage& image, double k) {
+    QRectF frame = qRect(element.frame);
     double radius = std::min(frame.width() * 0.05, 10.0);
-    painter.save();
-    QPainterPath clip;
-    clip.addRoundedRect(frame, radius, radius);
-    painter.setClipPath(clip);
+    bool rounded = radius * k >= kRoundedPixels;
+    if (rounded) {
+        painter.save();
+        QPainterPath clip;
+        clip.addRoundedRect(frame, radius, radius);
+        painter.setClipPath(clip);
+    }
     if (!image.isNull()) {
         double scale = std::max(frame.width() / image.width(), frame.height() / image.height());
-        double w = image.width() * scale;
-        double h = image.height() * scale;
-        drawUpright(painter, image, QRectF(frame.center().x() - w / 2, frame.center().y() - h / 2, w, h));
+        double w = frame.width() / scale;
+        double h = frame.height() / scale;
+        painter.drawImage(frame, image, QRectF((image.width() - w) / 2, (image.height() - h) / 2, w, h));
     } else {
         painter.fillRect(frame, element.color);
     }
-    painter.restore();
+    if (rounded) painter.restore();
 }
 
-void paintPlain(QPainter& painter, const OverviewRenderer::Element& element, const QImage& image) {
+void paintPlain(QPainter& painter, const OverviewRenderer::Element& element, const QImage& image, double k) {
     const Rect& f = element.frame;
     double w = f.size.width;
     double h = f.size.height;
@@ -45,16 +49,19 @@ void paintPlain(QPainter& painter, const OverviewRenderer::Element& element, con
         double aspect = image.width() / std::max(static_cast<double>(image.height()), 1.0);
         double height = std::min(area.height(), area.width() / aspect);
         double width = aspect * height;
-        drawUpright(painter, image,
-                    QRectF(area.center().x() - width / 2, area.bottom() - height, width, height));
-    } else {
-        double side = 0.8 * std::min(area.width(), area.height());
-        double radius = 0.12 * side;
-        QPainterPath square;
-        square.addRoundedRect(QRectF(area.center().x() - side / 2, area.center().y() - side / 2, side, side), radius,
-                              radius);
-        painter.fillPath(square, element.color);
+        painter.drawImage(QRectF(area.center().x() - width / 2, area.bottom() - height, width, height), image);
+        return;
     }
+    double side = 0.8 * std::min(area.width(), area.height());
+    double radius = 0.12 * side;
+    QRectF square(area.center().x() - side / 2, area.center().y() - side / 2, side, side);
+    if (radius * k < kRoundedPixels) {
+        painter.fillRect(square, element.color);
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(square, radius, radius);
+    painter.fillPath(path, element.color);
 }
 
 }  // namespace
@@ -104,15 +111,14 @@ QImage OverviewRenderer::draw(const Snapshot& snapshot, double pixelsPerPoint) {
     for (const Element& element : snapshot.items) {
         if (!element.frame.isFinite()) continue;
         if (element.isNote) {
-            const Rect& f = element.frame;
-            painter.fillRect(QRectF(f.origin.x, f.origin.y, f.size.width, f.size.height), element.color);
+            painter.fillRect(qRect(element.frame), element.color);
             continue;
         }
         QImage image = qImage(element.image);
         if (element.isMedia)
-            paintMedia(painter, element, image);
+            paintMedia(painter, element, image, k);
         else
-            paintPlain(painter, element, image);
+            paintPlain(painter, element, image, k);
     }
     painter.end();
     return bitmap;

@@ -45,6 +45,12 @@ public:
         return items;
     }
 
+    static void expectColorNear(const LayerColor& c, double r, double g, double b) {
+        EXPECT_NEAR(c.red, r, 0.005);
+        EXPECT_NEAR(c.green, g, 0.005);
+        EXPECT_NEAR(c.blue, b, 0.005);
+    }
+
     std::size_t liveCount(ItemKind kind) const {
         std::size_t count = 0;
         for (const auto& [id, layer] : view->layersByID) count += layer->kind == kind;

@@ -499,3 +499,70 @@ TEST_F(CanvasViewChanges, EntryPointsDoNothingOnceTheControllerIsGone) {
 }
 
 }  // namespace tesselwick::testing
+
+namespace tesselwick::testing {
+
+using CanvasViewThumbnails = CanvasViewFixture;
+
+TEST_F(CanvasViewThumbnails, RebindKeepsTheThumbnailAndAnAnswerForAnOldSizeIsIgnored) {
+    record.camera = Camera({-10, -10}, 1);
+    seed({file(1, Rect(0, 0, 200, 214))});
+    makeView(true);
+    auto layer = view->layersByID.at(id(1));
+    // Laid out before it was shown, the view asked for scale 2's size first.
+    std::size_t asked = thumbnailSource->started.size();
+    auto small = *layer->thumbnailKey;
+    EXPECT_EQ(small.size, ThumbnailProvider::Size::small);
+    PixelImagePointer first = solidImage(0xff0000ff, 8, 8);
+    thumbnailSource->answer(asked - 1, first);
+    loop->runPending();
+    ASSERT_EQ(layer->currentImage(), first);
+
+    view->refreshFileInfo();  // a rebind to the same item
+    EXPECT_EQ(layer->thumbnailKey, small);
+    EXPECT_EQ(layer->currentImage(), first);
+
+    view->setCamera(Camera({-10, -10}, 4), true);  // 214 × 4 points wants the large size
+    ASSERT_EQ(thumbnailSource->started.size(), asked + 1);
+    EXPECT_EQ(layer->thumbnailKey->size, ThumbnailProvider::Size::large);
+    view->setCamera(Camera({-10, -10}, 1), true);  // back: the small key is cached and shown at once
+    EXPECT_EQ(layer->thumbnailKey, small);
+    EXPECT_EQ(layer->currentImage(), first);
+    // The large request was withdrawn; its late answer changes nothing.
+    thumbnailSource->answer(asked, solidImage(0xffff0000, 8, 8));
+    loop->runPending();
+    EXPECT_EQ(layer->currentImage(), first);
+}
+
+TEST_F(CanvasViewThumbnails, NotesAndLabelsTakeTheirColours) {
+    record.camera = Camera({-10, -10}, 1);
+    CanvasItem pink = note(2, Rect(200, 0, 100, 100));
+    pink.color = CanvasColor::pink;
+    CanvasItem plainLabel = label(3, Rect(0, 200, 100, 30));
+    seed({note(1, Rect(0, 0, 100, 100)), pink, plainLabel});
+    makeView(true);
+    expectColorNear(view->layersByID.at(id(1))->backgroundColor(), 1.0, 0.84, 0.30);
+    RGBColor rgb = canvasColorRGB(CanvasColor::pink);
+    expectColorNear(view->layersByID.at(id(2))->backgroundColor(), rgb.red, rgb.green, rgb.blue);
+    EXPECT_EQ(view->layersByID.at(id(3))->body->foregroundColor(), layerColor(view->palette.text));
+}
+
+TEST_F(OverviewDrawing, MediaCardsFillTheirFrameFromTheImagesMiddle) {
+    // A 4 × 2 image: left half red, right half blue; a square frame shows its middle 2 × 2.
+    std::vector<std::uint8_t> bytes(4 * 2 * 4);
+    auto* words = reinterpret_cast<std::uint32_t*>(bytes.data());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) words[y * 4 + x] = x < 2 ? 0xffff0000 : 0xff0000ff;
+    PixelImagePointer image = PixelImage::make(4, 2, 16, std::move(bytes));
+    for (double scale : {1.0, 0.05}) {  // rounded corners and sub-pixel ones
+        SCOPED_TRACE(scale);
+        OverviewRenderer::Snapshot snapshot{{{Rect(0, 0, 400, 400), QColor(0, 255, 0), image, false, true}},
+                                            Rect(0, 0, 400, 400), QColor()};
+        QImage drawn = OverviewRenderer::draw(snapshot, scale);
+        int side = drawn.width();
+        EXPECT_EQ(drawn.pixelColor(side / 4, side / 2), QColor(255, 0, 0));
+        EXPECT_EQ(drawn.pixelColor(3 * side / 4, side / 2), QColor(0, 0, 255));
+    }
+}
+
+}  // namespace tesselwick::testing

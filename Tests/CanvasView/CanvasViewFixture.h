@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPalette>
+
 #include "Canvas/CanvasView.h"
 #include "ControllerFixture.h"
 #include "System/SystemFakes.h"
@@ -43,6 +45,16 @@ public:
         for (int i = 0; i < n; ++i)
             items.push_back(file(first + i, Rect((i % perRow) * 220.0, (i / perRow) * 234.0, 200, 214)));
         return items;
+    }
+
+    // A dark desktop palette: light text on dark windows.
+    static QPalette darkQPalette() {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(30, 30, 30));
+        dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+        dark.setColor(QPalette::Base, QColor(20, 20, 20));
+        dark.setColor(QPalette::Text, QColor(240, 240, 240));
+        return dark;
     }
 
     static void expectColorNear(const LayerColor& c, double r, double g, double b) {

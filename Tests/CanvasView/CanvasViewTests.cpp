@@ -58,12 +58,7 @@ TEST_F(CanvasViewCore, PaletteChangeRebindsEveryLiveLayer) {
     makeView(true);
     auto layer = view->layersByID.at(id(1));
     EXPECT_NEAR(layer->backgroundColor().red, 1.0, 0.005);
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(30, 30, 30));
-    dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
-    dark.setColor(QPalette::Base, QColor(20, 20, 20));
-    dark.setColor(QPalette::Text, QColor(240, 240, 240));
-    view->setPalette(dark);
+    view->setPalette(darkQPalette());
     ASSERT_TRUE(view->palette.isDark);
     EXPECT_NEAR(layer->backgroundColor().red, 0.82, 0.005);
     EXPECT_NEAR(layer->backgroundColor().green, 0.6888, 0.005);

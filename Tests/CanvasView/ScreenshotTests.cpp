@@ -58,14 +58,7 @@ TEST_F(CanvasScreenshots, BoardLightAndDark) {
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         makeBoard();
-        if (dark) {
-            QPalette palette;
-            palette.setColor(QPalette::Window, QColor(30, 30, 30));
-            palette.setColor(QPalette::WindowText, QColor(240, 240, 240));
-            palette.setColor(QPalette::Base, QColor(20, 20, 20));
-            palette.setColor(QPalette::Text, QColor(240, 240, 240));
-            view->setPalette(palette);
-        }
+        if (dark) view->setPalette(darkQPalette());
         QImage image = renderView(*view, dark ? "board-dark" : "board-light");
         QColor canvas = view->palette.canvas;
         // View point (40, 40) is board (0, 0): a dot; half a step on, bare canvas.

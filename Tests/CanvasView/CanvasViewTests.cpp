@@ -561,3 +561,62 @@ TEST_F(OverviewDrawing, MediaCardsFillTheirFrameFromTheImagesMiddle) {
 }
 
 }  // namespace tesselwick::testing
+
+namespace tesselwick::testing {
+
+using CanvasViewFitting = CanvasViewFixture;
+
+TEST_F(CanvasViewFitting, FocusOpensOnlyTheCollapsedAncestorsAndFramesTheCard) {
+    CanvasItem outer = region(1, Rect(0, 0, 1000, 800));
+    outer.isCollapsed = true;
+    CanvasItem inner = region(2, Rect(50, 50, 600, 500));
+    inner.parentID = id(1);
+    seed({outer, inner, file(3, Rect(100, 100, 200, 214), id(2)), file(4, Rect(3000, 0, 200, 214))});
+    record.camera = Camera({-10, -10}, 1);
+    makeView(true);
+    view->focus(id(3));
+    EXPECT_FALSE(controller->document().find(id(1))->isCollapsed);
+    EXPECT_FALSE(controller->document().find(id(2))->isCollapsed);
+    loop->advance(1);
+    Camera expected = Camera::fitting(Rect(100 - 300, 100 - 1.2 * 214, 800, 214 * 3.4), Rect(0, 0, 1280, 800), 60, 1.2);
+    EXPECT_EQ(view->camera, expected);
+
+    view->focus(id(4));  // visible: no group changes
+    EXPECT_FALSE(controller->document().find(id(1))->isCollapsed);
+    EXPECT_EQ(controller->document().find(id(1))->isCollapsed, false);
+}
+
+TEST_F(CanvasViewFitting, ZoomToSelectionFallsBackToAllContent) {
+    seed({file(1, Rect(0, 0, 200, 214)), file(2, Rect(2000, 1000, 200, 214))});
+    record.camera = Camera({-10, -10}, 1);
+    makeView(true);
+    controller->setSelection({id(2)});
+    view->zoomToSelection();
+    loop->advance(1);
+    EXPECT_EQ(view->camera, Camera::fitting(Rect(2000, 1000, 200, 214), Rect(0, 0, 1280, 800), 60, 2));
+    controller->perform("Delete", [&](Transaction& t) { t.remove(id(2)); });
+    controller->setSelection({id(2)});
+    view->zoomToSelection();
+    loop->advance(1);
+    EXPECT_EQ(view->camera, Camera::fitting(Rect(0, 0, 200, 214), Rect(0, 0, 1280, 800), 60, 1.5));
+}
+
+TEST_F(CanvasViewFitting, FitsUseTheSafeAreaOnlyWhenItIsLargerThan200Points) {
+    seed({file(1, Rect(0, 0, 200, 214))});
+    record.camera = Camera({-10, -10}, 1);
+    makeView(true);
+    struct Case {
+        QMargins insets;
+        Rect viewport;
+    };
+    for (const Case& c : {Case{QMargins(300, 0, 0, 0), Rect(300, 0, 980, 800)},
+                          Case{QMargins(0, 0, 1080, 0), Rect(0, 0, 1280, 800)}, Case{QMargins(0, 0, 1079, 0), Rect(0, 0, 201, 800)},
+                          Case{QMargins(0, 300, 0, 300), Rect(0, 0, 1280, 800)}}) {
+        view->setSafeAreaInsets(c.insets);
+        EXPECT_EQ(view->usableViewport(), c.viewport);
+        view->zoomToFit(false);
+        EXPECT_EQ(view->camera, Camera::fitting(Rect(0, 0, 200, 214), c.viewport, 60, 1.5));
+    }
+}
+
+}  // namespace tesselwick::testing

@@ -574,16 +574,14 @@ TEST_F(CanvasViewFitting, FocusOpensOnlyTheCollapsedAncestorsAndFramesTheCard) {
     seed({outer, inner, file(3, Rect(100, 100, 200, 214), id(2)), file(4, Rect(3000, 0, 200, 214))});
     record.camera = Camera({-10, -10}, 1);
     makeView(true);
+    view->focus(id(4));  // visible: no group changes
+    EXPECT_TRUE(controller->document().find(id(1))->isCollapsed);
     view->focus(id(3));
     EXPECT_FALSE(controller->document().find(id(1))->isCollapsed);
     EXPECT_FALSE(controller->document().find(id(2))->isCollapsed);
     loop->advance(1);
     Camera expected = Camera::fitting(Rect(100 - 300, 100 - 1.2 * 214, 800, 214 * 3.4), Rect(0, 0, 1280, 800), 60, 1.2);
     EXPECT_EQ(view->camera, expected);
-
-    view->focus(id(4));  // visible: no group changes
-    EXPECT_FALSE(controller->document().find(id(1))->isCollapsed);
-    EXPECT_EQ(controller->document().find(id(1))->isCollapsed, false);
 }
 
 TEST_F(CanvasViewFitting, ZoomToSelectionFallsBackToAllContent) {

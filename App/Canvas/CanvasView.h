@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,13 +65,18 @@ public:
     bool animateNext = false;
     std::optional<MainLoop::TimerID> cameraAnimation;
     std::optional<UUID> editingID;
+    QPointer<QWidget> textEditor;
     bool spaceHeld = false;
     bool spaceUsedForPan = false;
     std::optional<Point> lastMouseWorld;
     std::optional<UUID> hoveredID;
+    std::shared_ptr<DisplayLink> ballLink;
+    std::map<UUID, std::shared_ptr<BallTransitionHandle>> transitions;
     IDSet regionsInFlight;
     IDSet cardsInFlight;
     double animationDuration = 0.6;
+    QPointer<QWidget> fileWheel;
+    Layer::Ref wheelGhost;
 
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);

@@ -191,7 +191,9 @@ TEST_F(CanvasViewCulling, OverviewModeByZoomAndByCount) {
         makeView(true);
         EXPECT_EQ(view->inOverviewMode, c.overview);
         // The overview layer starts out shown, without contents, until the mode first changes.
-        if (c.overview) EXPECT_FALSE(view->overviewLayer->isHidden());
+        if (c.overview) {
+            EXPECT_FALSE(view->overviewLayer->isHidden());
+        }
         EXPECT_EQ(liveCount(ItemKind::file) == 0, c.overview);
         view.reset();
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Canvas/ItemLayer.h"
+#include "Canvas/PixelImageQt.h"
 #include "Canvas/Layers/LayerTransaction.h"
 #include "Layout/CardSizing.h"
 #include "Layout/PathComponents.h"
@@ -18,15 +19,6 @@ namespace {
 
 constexpr const char* kNotFound = "Not found";
 const Rect kThumbArea{12, 8, 176, 140};
-
-// Shows the decoded rows themselves: the image keeps them alive.
-QImage wrapped(const PixelImagePointer& image) {
-    if (!image || image->width() <= 0 || image->height() <= 0) return {};
-    auto* keep = new PixelImagePointer(image);
-    return QImage(image->bytes(), image->width(), image->height(), image->bytesPerRow(),
-                  QImage::Format_ARGB32_Premultiplied, [](void* held) { delete static_cast<PixelImagePointer*>(held); },
-                  keep);
-}
 
 // The play symbol, white; empty when the icon theme has none.
 const QImage& playSymbol() {
@@ -272,7 +264,7 @@ bool ItemLayer::isMissing() const { return detail->string() == kNotFound; }
 
 void ItemLayer::showThumb(const PixelImagePointer& image) {
     thumbImage_ = image;
-    thumb->setContents(wrapped(image));
+    thumb->setContents(qImage(image));
 }
 
 void ItemLayer::setThumbnail(PixelImagePointer image, bool isIcon) {

@@ -17,6 +17,8 @@ public:
     virtual void reveal(const std::vector<std::string>& paths) = 0;
     // Moves the file to the user's trash; false when it stays where it is.
     virtual bool moveToTrash(const std::string& path) = 0;
+    // Whether the user asked the desktop to reduce motion (animations off).
+    virtual bool reduceMotion() const { return false; }
 };
 
 }  // namespace tesselwick

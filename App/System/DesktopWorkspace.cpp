@@ -19,7 +19,7 @@ const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1")
 }  // namespace
 
 DesktopWorkspace::DesktopWorkspace(QDBusConnection bus, URLOpener openURL)
-    : bus_(std::move(bus)), openURL_(std::move(openURL)) {
+    : bus_(std::move(bus)), openURL_(std::move(openURL)), settings_(std::make_unique<PortalSettings>(bus_)) {
     if (!openURL_) openURL_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 

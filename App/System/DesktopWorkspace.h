@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QDBusConnection>
 #include <QUrl>
 
 #include "Model/Workspace.h"
+#include "System/PortalSettings.h"
 
 namespace tesselwick {
 
@@ -25,12 +27,15 @@ public:
     // for its answer; on an error reply the first item's folder is opened.
     void reveal(const std::vector<std::string>& paths) override;
     bool moveToTrash(const std::string& path) override;
+    // The desktop's "enable-animations" turned off, as the settings portal reports it.
+    bool reduceMotion() const override { return settings_->reduceMotion(); }
 
     static QUrl fileURL(const std::string& path);
 
 private:
     QDBusConnection bus_;
     URLOpener openURL_;
+    std::unique_ptr<PortalSettings> settings_;
 };
 
 }  // namespace tesselwick

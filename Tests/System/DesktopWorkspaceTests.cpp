@@ -15,6 +15,7 @@
 
 #include "Files/FixtureTree.h"
 #include "System/DesktopWorkspace.h"
+#include "System/PortalSettings.h"
 
 using namespace tesselwick;
 using tesselwick::testing::FixtureTree;
@@ -159,4 +160,63 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+
+// Answers the settings portal's Read of the animation setting with `animations`.
+class PortalStandIn final : public QDBusVirtualObject {
+public:
+    bool animations = true;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QStringLiteral("Read")) return false;
+        QDBusMessage reply = message.createReply(
+            QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(animations)))));
+        connection.send(reply);
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+}  // namespace
+
+TEST_F(DesktopWorkspaceTest, ReduceMotionFollowsThePortalsAnimationSetting) {
+    PrivateBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not installed";
+    QDBusConnection server = bus.connect(QStringLiteral("portal"));
+    PortalStandIn portal;
+    portal.animations = false;
+    ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal));
+
+    DesktopWorkspace workspace(bus.connect(QStringLiteral("reader")), opener());
+    EXPECT_FALSE(workspace.reduceMotion()) << "off until the portal answers";
+    ASSERT_TRUE(processUntil([&] { return workspace.reduceMotion(); }));
+
+    // A change of another group is ignored; the animation setting's own turns it back.
+    PortalSettings settings(QDBusConnection(QStringLiteral("none")));
+    settings.settingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                            QDBusVariant(false));
+    EXPECT_TRUE(settings.reduceMotion());
+    settings.settingChanged(QStringLiteral("org.other"), QStringLiteral("enable-animations"), QDBusVariant(true));
+    EXPECT_TRUE(settings.reduceMotion());
+    settings.settingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+                            QDBusVariant(true));
+    EXPECT_FALSE(settings.reduceMotion());
+    server.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+}
+
+TEST_F(DesktopWorkspaceTest, WithoutAPortalMotionIsNotReduced) {
+    PrivateBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not installed";
+    QDBusConnection connection = bus.connect(QStringLiteral("alone"));
+    DesktopWorkspace workspace(connection, opener());
+    // The bus answers in order: once this call returns, the failed Read has been answered too.
+    connection.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                   QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(workspace.reduceMotion());
+    DesktopWorkspace unconnected(QDBusConnection(QStringLiteral("none")), opener());
+    EXPECT_FALSE(unconnected.reduceMotion());
 }

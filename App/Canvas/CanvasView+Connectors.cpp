@@ -1,0 +1,118 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Canvas/CanvasView.h"
+#include "Canvas/QuietTransaction.h"
+
+namespace tesselwick {
+
+namespace {
+
+constexpr double kGap = 6;
+constexpr double kArrow = 12;
+
+double lineWidth(double zoom) { return std::max(1.5 / zoom, 2.0); }
+
+const LayerActionsRef& shapeNoActions() {
+    static const LayerActionsRef table = std::make_shared<const LayerActions>(
+        LayerActions{{"path", nullptr}, {"strokeColor", nullptr}, {"lineWidth", nullptr}});
+    return table;
+}
+
+}  // namespace
+
+Point CanvasView::edgePoint(const Rect& r, Point p) {
+    Point c = r.center();
+    Point d{p.x - c.x, p.y - c.y};
+    if (d.x == 0 && d.y == 0) return c;
+    double inf = std::numeric_limits<double>::infinity();
+    double tx = d.x != 0 ? (r.size.width / 2 + kGap) / std::abs(d.x) : inf;
+    double ty = d.y != 0 ? (r.size.height / 2 + kGap) / std::abs(d.y) : inf;
+    double t = std::min({tx, ty, 1.0});
+    return {c.x + d.x * t, c.y + d.y * t};
+}
+
+LayerPath CanvasView::connectorPath(const Rect& a, const Rect& b, double arrow) {
+    Point start = edgePoint(a, b.center());
+    Point end = edgePoint(b, a.center());
+    LayerPath path;
+    path.moveTo(start);
+    path.lineTo(end);
+    double theta = std::atan2(end.y - start.y, end.x - start.x) + M_PI;
+    for (double angle : {theta + M_PI / 7, theta - M_PI / 7}) {
+        path.moveTo(end);
+        path.lineTo({end.x + arrow * std::cos(angle), end.y + arrow * std::sin(angle)});
+    }
+    return path;
+}
+
+void CanvasView::updateConnectors() {
+    auto board = controller.lock();
+    if (!board) return;
+    const BoardDocument& document = board->document();
+    IDSet drawn;
+    {
+        QuietTransaction quiet;
+        for (const auto& [id, item] : document.items()) {
+            if (item.kind != ItemKind::connector || !item.fromID || !item.toID) continue;
+            const CanvasItem* from = document.find(*item.fromID);
+            const CanvasItem* to = document.find(*item.toID);
+            if (!from || !to || document.isHidden(from->id) || document.isHidden(to->id)) continue;
+            drawn.insert(id);
+            auto& shape = connectorShapes[id];
+            if (!shape) {
+                shape = ShapeLayer::make();
+                shape->setActions(shapeNoActions());
+                shape->setFillColor(LayerColor::clear());
+                connectorLayer->addSublayer(shape);
+            }
+            shape->setPath(connectorPath(from->frame, to->frame, kArrow));
+            double factor = 1;
+            LayerColor color = layerColor(palette.connector);
+            if (board->selection().count(id)) {
+                color = layerColor(palette.accent);
+                factor = 1.6;
+            } else if (item.color) {
+                RGBColor rgb = canvasColorRGB(*item.color);
+                color = LayerColor::rgb(rgb.red, rgb.green, rgb.blue);
+            }
+            shape->setStrokeColor(color);
+            shape->setLineWidth(factor * lineWidth(camera.zoom));
+        }
+        for (auto it = connectorShapes.begin(); it != connectorShapes.end();) {
+            if (drawn.count(it->first)) {
+                ++it;
+                continue;
+            }
+            it->second->removeFromSuperlayer();
+            it = connectorShapes.erase(it);
+        }
+    }
+}
+
+std::optional<UUID> CanvasView::connector(Point p) const {
+    auto board = controller.lock();
+    if (!board) return std::nullopt;
+    const BoardDocument& document = board->document();
+    double tolerance = 8 / camera.zoom;
+    for (const auto& [id, item] : document.items()) {
+        if (item.kind != ItemKind::connector || !item.fromID || !item.toID) continue;
+        const CanvasItem* from = document.find(*item.fromID);
+        const CanvasItem* to = document.find(*item.toID);
+        if (!from || !to) continue;
+        Point start = edgePoint(from->frame, to->frame.center());
+        Point end = edgePoint(to->frame, from->frame.center());
+        Point d{end.x - start.x, end.y - start.y};
+        double length2 = d.x * d.x + d.y * d.y;
+        Point nearest = start;
+        if (length2 > 0) {
+            double u = std::clamp(((p.x - start.x) * d.x + (p.y - start.y) * d.y) / length2, 0.0, 1.0);
+            nearest = {start.x + d.x * u, start.y + d.y * u};
+        }
+        if (std::hypot(p.x - nearest.x, p.y - nearest.y) < tolerance) return id;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,294 @@
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "Canvas/CanvasView.h"
+#include "Canvas/Layers/LayerTransaction.h"
+#include "Canvas/QuietTransaction.h"
+#include "Canvas/PixelImageQt.h"
+
+namespace tesselwick {
+
+namespace {
+
+
+}  // namespace
+
+void CanvasView::updateVisible() {
+    auto board = controller.lock();
+    if (!board || width() <= 0) return;
+    const BoardDocument& document = board->document();
+    Rect visible = camera.visibleWorldRect(viewSize());
+    double m = 0.15 * std::max(visible.size.width, visible.size.height);
+    Rect grown = visible.insetBy(-m, -m);
+
+    // Id order, so overlapping layers of equal z stack alike on every run.
+    std::vector<UUID> found = document.index().query(grown);
+    std::sort(found.begin(), found.end());
+    std::vector<const CanvasItem*> collected;
+    int count = 0;
+    for (const UUID& id : found) {
+        const CanvasItem* item = document.find(id);
+        if (!item || document.isHidden(id)) continue;
+        collected.push_back(item);
+        if (item->kind != ItemKind::region) ++count;
+    }
+    bool wantsOverview = camera.zoom < kOverviewZoom || count > kOverviewItemLimit;
+    if (wantsOverview != inOverviewMode) {
+        inOverviewMode = wantsOverview;
+        QuietTransaction quiet;
+        overviewLayer->setHidden(!inOverviewMode);
+        if (inOverviewMode) overviewDirty = true;
+    }
+    if (inOverviewMode && overviewDirty) renderOverview();
+
+    IDSet wanted;
+    for (const CanvasItem* item : collected)
+        if (!inOverviewMode || item->kind == ItemKind::region) wanted.insert(item->id);
+    {
+        QuietTransaction quiet;
+        std::vector<UUID> leaving;
+        for (const auto& [id, layer] : layersByID)
+            if (!wanted.count(id)) leaving.push_back(id);
+        for (const UUID& id : leaving) {
+            recycle(layersByID[id]);
+            layersByID.erase(id);
+        }
+        for (const CanvasItem* item : collected)
+            if (wanted.count(item->id) && !layersByID.count(item->id)) addLayer(*item);
+    }
+    requestThumbnails();
+    updateBallSpin();
+}
+
+void CanvasView::addLayersForNewlyVisible() {
+    auto board = controller.lock();
+    if (!board || inOverviewMode) return;
+    Rect visible = camera.visibleWorldRect(viewSize());
+    {
+        QuietTransaction quiet;
+        std::vector<CanvasItem> items = board->document().visibleItems(visible);
+        std::sort(items.begin(), items.end(), [](const CanvasItem& a, const CanvasItem& b) { return a.id < b.id; });
+        for (const CanvasItem& item : items)
+            if (!layersByID.count(item.id)) addLayer(item);
+    }
+    requestThumbnails();
+}
+
+std::shared_ptr<ItemLayer> CanvasView::takeLayer(ItemKind kind) {
+    auto& pool = pools[kind];
+    if (pool.empty()) return ItemLayer::make(kind);
+    auto layer = std::move(pool.back());
+    pool.pop_back();
+    return layer;
+}
+
+void CanvasView::addLayer(const CanvasItem& item) {
+    auto layer = takeLayer(item.kind);
+    layersByID[item.id] = layer;
+    bind(layer, item);
+    worldLayer->addSublayer(layer);
+}
+
+void CanvasView::recycle(const std::shared_ptr<ItemLayer>& layer) {
+    if (layer->thumbnailKey) services_.thumbnails->cancel(*layer->thumbnailKey, layer.get());
+    layer->removeFromSuperlayer();
+    layer->prepareForReuse();
+    auto& pool = pools[layer->kind];
+    if (pool.size() < kPoolCapacity) pool.push_back(layer);
+}
+
+void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item) {
+    auto board = controller.lock();
+    if (!board) return;
+    const BoardDocument& document = board->document();
+    std::optional<FileInfo> info = board->info(item);
+    int childCount = 0;
+    double opacity = 1;
+    if (item.kind == ItemKind::file) {
+        const auto& highlight = board->highlight();
+        if (highlight && !highlight->count(item.id)) opacity = kDimmedOpacity;
+    } else if (item.kind == ItemKind::region) {
+        if (document.isRowsGroup(item.id)) {
+            for (const UUID& id : document.descendants(item.id))
+                if (const CanvasItem* child = document.find(id); child && child->kind == ItemKind::file) ++childCount;
+        } else if (auto found = document.childrenByParent().find(item.id); found != document.childrenByParent().end()) {
+            childCount = static_cast<int>(found->second.size());
+        }
+    }
+    bool sameItem = layer->itemID == item.id;
+    if (item.kind == ItemKind::region) {
+        layer->tintColor = item.color;
+        TitleSpace space = titleSpace(item);
+        if (space != layer->titleSpace) {
+            layer->titleSpace = space;
+            layer->layoutRegionHeader();
+        }
+    } else {
+        const CanvasItem* parent = item.parentID ? document.find(*item.parentID) : nullptr;
+        layer->tintColor = parent ? parent->color : std::nullopt;
+    }
+    layer->itemID = item.id;
+    layer->zoom = camera.zoom;
+    layer->backing = backingScale();
+    layer->isSelected = board->selection().count(item.id) > 0;
+    bool editing = editingID == item.id;
+    layer->setFrame(item.frame);
+    layer->setZPosition(item.z);
+    layer->setOpacity(opacity);
+    switch (item.kind) {
+        case ItemKind::region:
+            layer->bindRegion(item, palette, childCount, editing);
+            break;
+        case ItemKind::file:
+            layer->bindFile(item, info, palette);
+            break;
+        case ItemKind::note: {
+            RGBColor rgb = canvasColorRGB(item.color.value_or(CanvasColor::yellow));
+            double k = palette.isDark ? 0.82 : 1;
+            layer->setBackgroundColor(LayerColor::rgb(rgb.red * k, rgb.green * k, rgb.blue * k));
+            layer->setShadowPath(LayerPath::rect(layer->bounds()));
+            layer->body->setString(item.text.value_or(""));
+            layer->body->setForegroundColor(LayerColor::rgb(0.1, 0.1, 0.1, 0.9));
+            layer->body->setFrame(layer->bounds().insetBy(14, 12));
+            layer->body->setHidden(editing);
+            break;
+        }
+        case ItemKind::label: {
+            LayerColor color = layerColor(palette.text);
+            if (item.color) {
+                RGBColor rgb = canvasColorRGB(*item.color);
+                color = LayerColor::rgb(rgb.red, rgb.green, rgb.blue);
+            }
+            layer->body->setString(item.text.value_or(""));
+            layer->body->setForegroundColor(color);
+            layer->body->setFrame(layer->bounds());
+            layer->body->setHidden(editing);
+            break;
+        }
+        case ItemKind::connector:
+            break;
+    }
+    layer->applySelection(palette);
+    layer->applyZoom(camera.zoom);
+    if (item.kind == ItemKind::region && item.isCollapsed) {
+        populateBall(layer, item);
+        layer->ball->setOpacity(1);
+    }
+    if (regionsInFlight.count(item.id) || cardsInFlight.count(item.id)) layer->setOpacity(0);
+    if (item.kind != ItemKind::file || !item.path) return;
+    if (info && info->category == FileCategory::image) bindPixelSize(layer, item);
+    if (info && info->category == FileCategory::video) bindVideoDuration(layer, item);
+    if (!sameItem || !layer->thumbnailKey) bindThumbnail(layer, item, info);
+}
+
+void CanvasView::bindPixelSize(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item) {
+    if (auto size = services_.thumbnails->cachedPixelSize(*item.path)) {
+        layer->detail->setString(ItemLayer::dimensionsText(*size));
+        return;
+    }
+    std::weak_ptr<ItemLayer> weak = layer;
+    UUID id = item.id;
+    services_.thumbnails->pixelSize(*item.path, [weak, id](std::optional<Size> size) {
+        auto live = weak.lock();
+        if (!live || live->itemID != id || !size) return;
+        QuietTransaction quiet;
+        live->detail->setString(ItemLayer::dimensionsText(*size));
+    });
+}
+
+void CanvasView::bindVideoDuration(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item) {
+    if (auto duration = services_.videoFrames->cachedDuration(*item.path)) {
+        layer->videoDuration = duration;
+        layer->layoutVideoChrome();
+        return;
+    }
+    std::weak_ptr<ItemLayer> weak = layer;
+    UUID id = item.id;
+    services_.videoFrames->duration(*item.path, [weak, id](std::optional<double> duration) {
+        auto live = weak.lock();
+        if (!live || live->itemID != id) return;
+        QuietTransaction quiet;
+        live->videoDuration = duration;
+        live->layoutVideoChrome();
+    });
+}
+
+std::optional<ThumbnailProvider::Key> CanvasView::wantedKey(const ItemLayer& layer, const CanvasItem& item,
+                                                           const std::optional<FileInfo>& info) const {
+    if (!item.path) return std::nullopt;
+    Rect frame = layer.frame();
+    double needed = std::max(frame.size.width, frame.size.height) * camera.zoom * backingScale();
+    return ThumbnailProvider::Key{*item.path, ThumbnailProvider::covering(needed),
+                                  info ? info->modified : std::nullopt};
+}
+
+void CanvasView::bindThumbnail(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item,
+                               const std::optional<FileInfo>& info) {
+    auto key = wantedKey(*layer, item, info);
+    if (!key) return;
+    if (auto cached = services_.thumbnails->cachedImage(*key)) {
+        layer->setThumbnail(cached, false);
+        return;
+    }
+    PixelImagePointer icon = services_.thumbnails->icon(*item.path);
+    QImage drawn(128, 128, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    if (QImage source = qImage(icon); !source.isNull()) {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(0, 0, 128, 128), source);
+    }
+    std::vector<std::uint8_t> bytes(drawn.constBits(), drawn.constBits() + drawn.sizeInBytes());
+    layer->setThumbnail(PixelImage::make(128, 128, static_cast<int>(drawn.bytesPerLine()), std::move(bytes)), true);
+}
+
+void CanvasView::requestThumbnails() {
+    auto board = controller.lock();
+    if (!board || inOverviewMode) return;
+    for (auto& [id, layer] : layersByID) {
+        if (layer->kind != ItemKind::file) continue;
+        const CanvasItem* item = board->document().find(id);
+        if (!item || !item->path) continue;
+        auto infoFound = board->infoByPath().find(*item->path);
+        std::optional<FileInfo> info;
+        if (infoFound != board->infoByPath().end()) info = infoFound->second;
+        auto key = wantedKey(*layer, *item, info);
+        if (!key || layer->thumbnailKey == key) continue;
+        if (layer->thumbnailKey) services_.thumbnails->cancel(*layer->thumbnailKey, layer.get());
+        layer->thumbnailKey = key;
+        std::weak_ptr<ItemLayer> weak = layer;
+        UUID itemID = id;
+        ThumbnailProvider::Key captured = *key;
+        services_.thumbnails->request(*key, layer, [weak, itemID, captured](PixelImagePointer image) {
+            auto live = weak.lock();
+            if (!live || live->itemID != itemID || live->thumbnailKey != captured || !image) return;
+            QuietTransaction quiet;
+            live->setThumbnail(image, false);
+        });
+    }
+}
+
+void CanvasView::scheduleSettle() {
+    if (settleWork) services_.loop->cancel(*settleWork);
+    settleWork = services_.loop->schedule(kSettleDelay, onView([](CanvasView& view) {
+        view.settleWork.reset();
+        view.settle();
+    }));
+}
+
+void CanvasView::settle() {
+    {
+        QuietTransaction quiet;
+        for (auto& [id, layer] : layersByID) layer->applyZoom(camera.zoom);
+        for (auto& [id, shape] : connectorShapes) shape->setLineWidth(std::max(1.5 / camera.zoom, 2.0));
+    }
+    refreshTitleSpace();
+    requestThumbnails();
+    if (!inOverviewMode) return;
+    double wanted = camera.zoom * backingScale();
+    if (std::abs(std::log2(std::max(overviewRenderedScale, 0.000001) / wanted)) > 0.6) overviewDirty = true;
+    if (overviewDirty) renderOverview();
+}
+
+}  // namespace tesselwick

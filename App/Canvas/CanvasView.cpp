@@ -1,0 +1,267 @@
+#include "Canvas/CanvasView.h"
+
+#include <QEvent>
+
+#include "Canvas/Appearance.h"
+#include "Canvas/Layers/LayerTransaction.h"
+#include "Canvas/QuietTransaction.h"
+#include "Canvas/Layers/TimingFunction.h"
+
+namespace tesselwick {
+
+// The controller's weak canvas points here; the view empties it first when it goes.
+class CanvasView::Bridge final : public CanvasPort {
+public:
+    explicit Bridge(CanvasView* view) : view(view) {}
+    CanvasView* view;
+
+    void itemsChanged(const IDSet& ids) override {
+        if (view) view->itemsChanged(ids);
+    }
+    void selectionChanged() override {
+        if (view) view->selectionChanged();
+    }
+    void animateNextChange(double duration) override {
+        if (view) view->animateNextChange(duration);
+    }
+    void highlightChanged() override {
+        if (view) view->highlightChanged();
+    }
+    void refreshFileInfo() override {
+        if (view) view->refreshFileInfo();
+    }
+    void zoomToFit(bool animated) override {
+        if (view) view->zoomToFit(animated);
+    }
+    void zoom(const Rect& rect, bool animated, double maxZoom) override {
+        if (view) view->zoom(rect, animated, maxZoom);
+    }
+    void focus(const UUID& id) override {
+        if (view) view->focus(id);
+    }
+    // In-place editing, reveal and the group balls join with their features.
+    void beginEditingText(const UUID&) override {}
+    void reveal(const Rect&) override {}
+    void prepareBallTransition(const IDSet&, bool) override {}
+    void runBallTransitions(bool) override {}
+    std::shared_ptr<BallTransitionHandle> transition(const UUID&) override { return nullptr; }
+    void finishTransition(const UUID&) override {}
+};
+
+namespace {
+
+LayerActionsRef nullActions(std::initializer_list<const char*> keys) {
+    LayerActions table;
+    for (const char* key : keys) table.emplace(key, nullptr);
+    return std::make_shared<const LayerActions>(std::move(table));
+}
+
+
+}  // namespace
+
+CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::shared_ptr<CanvasHUD> hud,
+                       CanvasServices services, QWidget* parent)
+    : LayerView(parent),
+      controller(controller),
+      hud(std::move(hud)),
+      palette(Appearance::light()),
+      overview(std::make_shared<OverviewRenderer>(services.loop, services.workers)),
+      services_(std::move(services)),
+      bridge_(std::make_shared<Bridge>(this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    const Layer::Ref& root = rootLayer();
+    {
+        QuietTransaction quiet;
+        root->setMasksToBounds(true);
+        root->addSublayer(gridLayer);
+        worldLayer->setActions(nullActions({"sublayerTransform", "bounds", "position"}));
+        worldLayer->setFrame(Rect(0, 0, 0, 0));
+        root->addSublayer(worldLayer);
+        overviewLayer->setActions(nullActions({"contents", "frame", "bounds", "position", "hidden"}));
+        overviewLayer->setZPosition(-500);
+        overviewLayer->setMinificationFilter(ContentsFilter::trilinear);
+        worldLayer->addSublayer(overviewLayer);
+        connectorLayer->setActions(nullActions({"sublayers"}));
+        connectorLayer->setZPosition(5000000);
+        worldLayer->addSublayer(connectorLayer);
+        overlay->setActions(nullActions({"path"}));
+        QColor accent = Appearance::light().accent;
+        accent.setAlphaF(0.08);
+        overlay->setFillColor(layerColor(accent));
+        overlay->setStrokeColor(layerColor(Appearance::light().accent));
+        overlay->setLineWidth(1);
+        root->addSublayer(overlay);
+    }
+    if (controller) camera = controller->record.get().camera;
+    double zoom = camera.zoom;
+    services_.loop->post(onView([zoom](CanvasView& view) { view.hud->zoom.set(zoom); }));
+    if (controller) controller->setCanvas(bridge_);
+}
+
+CanvasView::~CanvasView() {
+    bridge_->view = nullptr;
+    if (settleWork) services_.loop->cancel(*settleWork);
+    if (cameraAnimation) services_.loop->cancel(*cameraAnimation);
+}
+
+std::function<void()> CanvasView::onView(std::function<void(CanvasView&)> body) const {
+    std::weak_ptr<Bridge> weak = bridge_;
+    return [weak, body = std::move(body)] {
+        if (auto bridge = weak.lock(); bridge && bridge->view) body(*bridge->view);
+    };
+}
+
+bool CanvasView::reduceMotion() const { return services_.workspace && services_.workspace->reduceMotion(); }
+
+double CanvasView::backingScale() const { return isVisible() ? devicePixelRatioF() : 2.0; }
+
+Size CanvasView::viewSize() const { return Size{static_cast<double>(width()), static_cast<double>(height())}; }
+
+void CanvasView::applyPalette() {
+    palette = Palette(Appearance::of(QWidget::palette()));
+    QuietTransaction quiet;
+    rootLayer()->setBackgroundColor(layerColor(palette.canvas));
+    gridLayer->dotColor = layerColor(palette.gridDot);
+    gridLayer->setNeedsDisplay();
+}
+
+void CanvasView::showEvent(QShowEvent* event) {
+    LayerView::showEvent(event);
+    auto board = controller.lock();
+    if (!board) return;
+    applyPalette();
+    overviewDirty = true;
+    setFocus();
+    auto bounds = board->document().contentBounds();
+    if (camera == Camera() && bounds && bounds->size.width > 0) {
+        services_.loop->post(onView([](CanvasView& view) {
+            auto live = view.controller.lock();
+            if (!live) return;
+            auto content = live->document().contentBounds();
+            if (!content) return;
+            view.stopCameraAnimation();
+            view.setCamera(Camera::fitting(*content, view.usableViewport(), 60, 1.5), true);
+        }));
+    }
+    overviewDirty = true;
+    setCamera(camera, false);
+    updateConnectors();
+}
+
+void CanvasView::changeEvent(QEvent* event) {
+    LayerView::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || controller.expired()) return;
+    applyPalette();
+    overviewDirty = true;
+    refreshFileInfo();
+}
+
+void CanvasView::resizeEvent(QResizeEvent* event) {
+    LayerView::resizeEvent(event);
+    {
+        QuietTransaction quiet;
+        Rect bounds(0, 0, width(), height());
+        gridLayer->setFrame(bounds);
+        gridLayer->setContentsScale(backingScale());
+        overlay->setFrame(bounds);
+    }
+    updateVisible();
+}
+
+void CanvasView::animateNextChange(double duration) {
+    if (!reduceMotion()) animateNext = true;
+    animationDuration = duration;
+}
+
+void CanvasView::selectionChanged() {
+    auto board = controller.lock();
+    if (!board) return;
+    {
+        QuietTransaction quiet;
+        for (auto& [id, layer] : layersByID) {
+            layer->isSelected = board->selection().count(id) > 0;
+            layer->applySelection(palette);
+        }
+    }
+    updateConnectors();
+}
+
+void CanvasView::itemsChanged(const IDSet& ids) {
+    auto board = controller.lock();
+    if (!board) return;
+    overviewDirty = true;
+    bool animating = animateNext;
+    animateNext = false;
+    const BoardDocument& document = board->document();
+
+    LayerTransaction::begin();
+    if (animating) {
+        ItemLayer::allowsAnimation = true;
+        LayerTransaction::setAnimationDuration(animationDuration);
+        LayerTransaction::setAnimationTimingFunction(TimingFunction::named(TimingFunction::Name::easeInEaseOut));
+        LayerTransaction::setCompletionBlock(onView([](CanvasView& view) { view.updateVisible(); }));
+    } else {
+        LayerTransaction::setDisableActions(true);
+    }
+    IDSet affected = ids;
+    for (const UUID& id : ids)
+        if (const CanvasItem* item = document.find(id); item && item->parentID) affected.insert(*item->parentID);
+    auto drop = [this](const UUID& id) {
+        auto found = layersByID.find(id);
+        recycle(found->second);
+        layersByID.erase(found);
+    };
+    for (const UUID& id : affected) {
+        auto found = layersByID.find(id);
+        if (found == layersByID.end()) continue;
+        const CanvasItem* item = document.find(id);
+        if (!item || document.isHidden(id) || item->kind != found->second->kind)
+            drop(id);
+        else
+            bind(found->second, *item);
+    }
+    std::vector<UUID> gone;
+    for (const auto& [id, layer] : layersByID)
+        if (!document.find(id) || document.isHidden(id)) gone.push_back(id);
+    for (const UUID& id : gone) drop(id);
+    LayerTransaction::commit();
+    ItemLayer::allowsAnimation = false;
+
+    if (animating)
+        addLayersForNewlyVisible();
+    else
+        updateVisible();
+    refreshTitleSpace();
+    updateConnectors();
+    if (inOverviewMode) renderOverview();
+}
+
+void CanvasView::highlightChanged() {
+    auto board = controller.lock();
+    if (!board) return;
+    const auto& highlight = board->highlight();
+    {
+        QuietTransaction quiet;
+        for (auto& [id, layer] : layersByID)
+            if (layer->kind == ItemKind::file)
+                layer->setOpacity(!highlight || highlight->count(id) ? 1.0 : kDimmedOpacity);
+    }
+    overviewDirty = true;
+    if (inOverviewMode) renderOverview();
+}
+
+void CanvasView::refreshFileInfo() {
+    auto board = controller.lock();
+    if (!board) return;
+    {
+        QuietTransaction quiet;
+        for (auto& [id, layer] : layersByID)
+            if (const CanvasItem* item = board->document().find(id)) bind(layer, *item);
+    }
+    requestThumbnails();
+    overviewDirty = true;
+    if (inOverviewMode) renderOverview();
+    updateConnectors();
+}
+
+}  // namespace tesselwick

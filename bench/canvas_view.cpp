@@ -1,0 +1,224 @@
+// The canvas view on a board of 20,000 cards (100 groups of 200), rendered at
+// scale 2 into a 2560 × 1600 image: a frame is a 20-point pan (notify on)
+// followed by painting the root, at overview zoom and at zoom 1, against
+// painting the same tree without a camera change; and the overview bitmap
+// against a bare QPainter loop filling the same rectangles and images.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "Canvas/CanvasView.h"
+#include "Canvas/Layers/LayerRenderer.h"
+#include "Canvas/PixelImageQt.h"
+#include "Runtime/ManualLoop.h"
+#include "Runtime/ManualWorkers.h"
+
+namespace {
+
+using namespace tesselwick;
+
+// Answers every thumbnail at once with a small image.
+class InstantThumbnails final : public ThumbnailSource {
+public:
+    Generation start(const std::string&, int box, Completion completion) override {
+        int side = std::min(box, 256);
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(side) * side * 4, 0x80);
+        completion(PixelImage::make(side, side, side * 4, std::move(bytes)));
+        return ++last_;
+    }
+    void cancel(Generation) override {}
+
+private:
+    Generation last_ = 0;
+};
+
+class PlainIcons final : public FileIconSource {
+public:
+    PixelImagePointer icon(const std::string&) override {
+        return PixelImage::make(4, 4, 16, std::vector<std::uint8_t>(64, 0xff));
+    }
+};
+
+class NoVideo final : public VideoSource {
+public:
+    void duration(const std::string&, DurationCompletion completion) override { completion(std::nullopt); }
+    void frame(const std::string&, double, int, FrameCompletion completion) override { completion(nullptr); }
+    void cancelFrames(const std::string&) override {}
+    void close(const std::string&) override {}
+};
+
+struct Board {
+    QTemporaryDir folder;
+    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});
+    std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
+    std::shared_ptr<ThumbnailProvider> thumbnails =
+        ThumbnailProvider::make(*loop, *workers, std::make_shared<InstantThumbnails>(), std::make_shared<PlainIcons>());
+    std::shared_ptr<BoardController> controller;
+    std::unique_ptr<CanvasView> view;
+    Rect content;
+
+    Board() {
+        auto store = std::make_shared<BoardStore>(folder.filePath("board.sqlite").toStdString());
+        BoardRecord record;
+        record.id = UUID::random();
+        record.name = "Bench";
+        record.camera = Camera({-1, -1}, 1);
+        std::vector<CanvasItem> items;
+        for (int g = 0; g < 100; ++g) {
+            Rect frame((g % 10) * 4600.0, (g / 10) * 2600.0, 4440, 2450);
+            CanvasItem group = CanvasItem::region("Group " + std::to_string(g), frame, CanvasColor::blue);
+            items.push_back(group);
+            for (int i = 0; i < 200; ++i) {
+                std::string path = "/bench/" + std::to_string(g) + "/" + std::to_string(i) + (i % 2 ? ".jpg" : ".txt");
+                CanvasItem card = CanvasItem::file(path, {frame.origin.x + 20 + (i % 20) * 220.0,
+                                                          frame.origin.y + 60 + (i / 20) * 234.0},
+                                                   {200, 214});
+                card.parentID = group.id;
+                items.push_back(card);
+            }
+        }
+        store->save(record);
+        store->saveItems(record.id, items, {});
+        ControllerServices services;
+        services.loop = loop;
+        services.workers = workers;
+        controller = BoardController::make(record, store, services);
+        view = std::make_unique<CanvasView>(
+            controller, std::make_shared<CanvasHUD>(),
+            CanvasServices{loop, workers, thumbnails, VideoFrames::make(std::make_shared<NoVideo>()), nullptr});
+        view->resize(1280, 800);
+        view->show();
+        content = *controller->document().contentBounds();
+        loop->runPending();
+    }
+
+    void settle() {
+        loop->advance(1);
+        workers->runAll();
+        loop->runPending();
+    }
+};
+
+// Made on first use, released before the application object goes.
+std::unique_ptr<Board>& boardSlot() {
+    static std::unique_ptr<Board> instance;
+    return instance;
+}
+
+Board& board() {
+    if (!boardSlot()) boardSlot() = std::make_unique<Board>();
+    return *boardSlot();
+}
+
+QImage& frameImage() {
+    static QImage image(2560, 1600, QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+void paintRoot(CanvasView& view) {
+    QImage& image = frameImage();
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(2, 2);
+    LayerRenderer::render(painter, *view.rootLayer(), 0);
+}
+
+Camera startCamera(bool overview) {
+    Board& b = board();
+    if (overview) return Camera::fitting(b.content, Rect(0, 0, 1280, 800), 0, 1);
+    return Camera({0, 0}, 1);
+}
+
+void panFrames(benchmark::State& state, bool overview) {
+    Board& b = board();
+    Camera camera = startCamera(overview);
+    b.view->setCamera(camera, true);
+    b.settle();
+    for (int warm = 0; warm < 20; ++warm) paintRoot(*b.view);
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth over several card widths, so layers come and go.
+        int offset = (step++ % 120) - 60;
+        Camera moved = camera;
+        moved.origin.x += offset * 20 / camera.zoom;
+        b.view->setCamera(moved, true);
+        paintRoot(*b.view);
+    }
+}
+
+void stillFrames(benchmark::State& state, bool overview) {
+    Board& b = board();
+    b.view->setCamera(startCamera(overview), true);
+    b.settle();
+    for (auto _ : state) paintRoot(*b.view);
+}
+
+void BM_PanOverview(benchmark::State& state) { panFrames(state, true); }
+void BM_StillOverview(benchmark::State& state) { stillFrames(state, true); }
+void BM_PanZoom1(benchmark::State& state) { panFrames(state, false); }
+void BM_StillZoom1(benchmark::State& state) { stillFrames(state, false); }
+
+// The overview snapshot of the whole board, as the view takes it.
+OverviewRenderer::Snapshot boardSnapshot() {
+    Board& b = board();
+    OverviewRenderer::Snapshot snapshot;
+    PixelImagePointer thumb = PixelImage::make(256, 256, 1024, std::vector<std::uint8_t>(256 * 1024, 0x80));
+    for (const auto& [id, item] : b.controller->document().items()) {
+        if (item.kind != ItemKind::file) continue;
+        bool media = item.path->ends_with(".jpg");
+        snapshot.items.push_back({item.frame, QColor(120, 140, 200), thumb, false, media});
+    }
+    snapshot.bounds = b.content.insetBy(-4, -4);
+    return snapshot;
+}
+
+constexpr double kOverviewScale = 2.0 * 1280 / 46000;
+
+void BM_OverviewDraw(benchmark::State& state) {
+    OverviewRenderer::Snapshot snapshot = boardSnapshot();
+    for (auto _ : state) benchmark::DoNotOptimize(OverviewRenderer::draw(snapshot, kOverviewScale));
+}
+
+// The same rectangles filled and images drawn, with no clipping or layout.
+void BM_OverviewBareLoop(benchmark::State& state) {
+    OverviewRenderer::Snapshot snapshot = boardSnapshot();
+    double k = 0;
+    QSize size = OverviewRenderer::bitmapSize(snapshot.bounds, kOverviewScale, &k);
+    QImage thumb = qImage(snapshot.items.front().image);
+    for (auto _ : state) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(k, k);
+        painter.translate(-snapshot.bounds.origin.x, -snapshot.bounds.origin.y);
+        for (const auto& element : snapshot.items) {
+            QRectF r(element.frame.origin.x, element.frame.origin.y, element.frame.size.width, element.frame.size.height);
+            painter.drawImage(r, thumb);
+        }
+        painter.end();
+        benchmark::DoNotOptimize(image);
+    }
+}
+
+BENCHMARK(BM_PanOverview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StillOverview)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PanZoom1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StillZoom1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewBareLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont("DejaVu Sans"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    boardSlot().reset();
+    return 0;
+}

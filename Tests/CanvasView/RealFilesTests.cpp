@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "Canvas/CanvasView.h"
-#include "Canvas/Layers/LayerRenderer.h"
+#include "ViewRendering.h"
 #include "SourcesFixture.h"
 #include "System/HelperThumbnailSource.h"
 #include "System/ThemeFileIcons.h"
@@ -51,14 +51,7 @@ TEST_F(CanvasRealFiles, ThumbnailsOfAddedImagesComeFromTheHelper) {
     ASSERT_TRUE(loop->runUntil([&] { return !redLayer->thumbIsIcon && !greenLayer->thumbIsIcon; },
                                std::chrono::seconds(60)));
 
-    QImage image(2560, 1600, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.scale(2, 2);
-    LayerRenderer::render(painter, *view.rootLayer(), 0);
-    painter.end();
-    QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
-    image.save(TESSELWICK_SCREENSHOTS_DIR "/board-files.png");
+    QImage image = renderView(view, "board-files");
     Point centre = view.camera.toView(redCard->frame.center());
     QColor probe = image.pixelColor(static_cast<int>(2 * centre.x), static_cast<int>(2 * centre.y));
     EXPECT_NEAR(probe.red(), 220, 6);

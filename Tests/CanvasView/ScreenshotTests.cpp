@@ -2,24 +2,11 @@
 #include <QPainter>
 
 #include "CanvasViewFixture.h"
-#include "Canvas/Layers/LayerRenderer.h"
+#include "ViewRendering.h"
 
 namespace tesselwick::testing {
 
 namespace {
-
-// The view's layers at scale 2, as the window would show them.
-QImage renderView(CanvasView& view, const char* name) {
-    QImage image(2560, 1600, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.scale(2, 2);
-    LayerRenderer::render(painter, *view.rootLayer(), 0);
-    painter.end();
-    QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
-    image.save(QString(TESSELWICK_SCREENSHOTS_DIR "/%1.png").arg(name));
-    return image;
-}
 
 void expectNear(QColor actual, QColor expected, int tolerance, const char* what) {
     EXPECT_NEAR(actual.red(), expected.red(), tolerance) << what;

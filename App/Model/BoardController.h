@@ -16,7 +16,10 @@
 #include "Canvas/DistributeAxis.h"
 #include "Files/FileInfo.h"
 #include "Files/FolderScanner.h"
+#include "Layout/FileRef.h"
 #include "Layout/GroupSort.h"
+#include "Layout/LayoutGroup.h"
+#include "Layout/LayoutStrategy.h"
 #include "Model/CanvasPort.h"
 #include "Model/CanvasTool.h"
 #include "Model/ControllerServices.h"
@@ -103,6 +106,14 @@ public:
     // Stops a running organize or Inbox sort and returns to idle. The saves
     // hold is left as it is.
     void cancelOrganize();
+    // Lays the files in scope out by the strategy, as a preview; or fails, or
+    // tells why nothing was done.
+    void organize(LayoutStrategy strategy);
+    // The file cards "Lay Out By" acts on: two or more selected ones, else
+    // every card outside the regions the user made.
+    std::vector<UUID> layoutScope() const;
+    // Undoes the pending preview's own edit and releases the saves.
+    void revertPreview();
 
     // --- Saving and history ---
     // Saves kSaveDelay seconds after the last call.
@@ -274,6 +285,14 @@ private:
     // Hooks of the search index and Inbox sorting, filled by those features.
     void rebuildSearchIndexSoon();
     void sortInbox(bool automatic);
+    // Organizing (BoardController+Organize.cpp).
+    std::vector<FileRef> fileRefs(const std::vector<UUID>& ids) const;
+    void applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
+                     const std::vector<std::optional<std::string>>& subtitles, std::string message,
+                     const BoardDocument::Assignments& assignments);
+    IDSet ruleDestinations() const;
+    void organizeByMap(const std::vector<FileRef>& files);
+    void runSimilarity(const std::vector<FileRef>& files, const BoardDocument::Assignments& assignments);
 
     // Fields in the board's own order; those of later features join with them.
     ControllerServices services_;
@@ -320,6 +339,7 @@ private:
     std::shared_ptr<TaskToken> organizeTask_;
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
     bool savesSuspended_ = false;
+    std::optional<Edit> previewEdit_;  // the undo entry the pending preview made
     std::map<UUID, std::string> resolvedSourceURLs_;
     std::map<UUID, std::string> contents_;
     std::map<UUID, Date> indexedStamp_;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The user texts of laying out, organizing by map, renaming with AI and
+// sorting the Inbox.
+namespace tesselwick::OrganizeTexts {
+
+inline constexpr std::string_view you = "You";
+inline constexpr std::string_view beforeLayOutBy = "Before Lay Out by ";
+inline constexpr std::string_view layoutBy = "Layout by ";
+inline constexpr std::string_view needTwoFiles =
+    "Add at least two files to lay out. Files inside regions you made are left where they are.";
+inline constexpr std::string_view sortWithRules = "Sort with AI Rules";
+inline constexpr std::string_view nothingToSort =
+    "No files need sorting. Protected and manually created groups stay where they are.";
+inline constexpr std::string_view organizeByMap = "Organize by Map";
+inline constexpr std::string_view clustering = "Clustering…";
+
+inline std::string arranged(std::size_t files, std::string_view strategy, std::size_t groups) {
+    std::string lower(strategy);
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return "Arranged " + std::to_string(files) + " files by " + lower + " into " + std::to_string(groups) +
+           " groups.";
+}
+inline std::string filedByRules(std::size_t files) {
+    return "Filed " + std::to_string(files) + " files using your rules.";
+}
+inline std::string reading(std::size_t files) {
+    return "Reading " + std::to_string(files) + " files on this computer…";
+}
+
+}  // namespace tesselwick::OrganizeTexts

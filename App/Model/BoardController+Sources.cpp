@@ -244,8 +244,4 @@ void BoardController::setNewFileHandling(NewFileHandling handling) {
 
 void BoardController::rebuildSearchIndexSoon() {}
 
-void BoardController::sortInbox(bool automatic) {
-    if (automatic) ++automaticInboxSorts_;
-}
-
 }  // namespace tesselwick

@@ -20,6 +20,8 @@
 #include "Layout/GroupSort.h"
 #include "Layout/LayoutGroup.h"
 #include "Layout/LayoutStrategy.h"
+#include "Map/MapOrganizer.h"
+#include "Model/InboxSortResult.h"
 #include "Model/CanvasPort.h"
 #include "Model/CanvasTool.h"
 #include "Model/ControllerServices.h"
@@ -114,6 +116,10 @@ public:
     std::vector<UUID> layoutScope() const;
     // Undoes the pending preview's own edit and releases the saves.
     void revertPreview();
+    // Files the Inbox by the rules, into the groups its files resemble and
+    // into new groups; a manual result is a preview, an automatic one is
+    // applied and told in a notice.
+    void sortInbox(bool automatic);
 
     // --- Saving and history ---
     // Saves kSaveDelay seconds after the last call.
@@ -175,8 +181,7 @@ public:
     const std::map<UUID, std::string>& resolvedSourceURLs() const { return resolvedSourceURLs_; }
     const std::map<UUID, RescanTicket>& rescanTasks() const { return rescanTasks_; }
     const FolderWatcher* watcher() const { return watcher_.get(); }
-    // How often new files asked for an automatic Inbox sort; the sort itself
-    // comes with Inbox sorting.
+    // How often new files asked for an automatic Inbox sort.
     std::int64_t automaticInboxSortRequests() const { return automaticInboxSorts_; }
 
     // --- Applying scans and card sizes ---
@@ -282,15 +287,18 @@ private:
     std::vector<BoardDocument::RowPlan> rowPlans(const std::vector<UUID>& cards, RowPlan plan) const;
     SecurityScope& securityScope();
     std::shared_ptr<const FileInfoReader> fileInfoReader() const;
-    // Hooks of the search index and Inbox sorting, filled by those features.
+    // Hook of the search index, filled by that feature.
     void rebuildSearchIndexSoon();
-    void sortInbox(bool automatic);
     // Organizing (BoardController+Organize.cpp).
     std::vector<FileRef> fileRefs(const std::vector<UUID>& ids) const;
     void applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
                      const std::vector<std::optional<std::string>>& subtitles, std::string message,
                      const BoardDocument::Assignments& assignments);
     IDSet ruleDestinations() const;
+    MapOrganizer mapOrganizer() const;
+    std::vector<UUID> eligibleInboxFiles() const;
+    std::map<UUID, std::vector<FileRef>> inboxCandidates() const;
+    void finishInboxSort(InboxSortResult result, std::size_t total, bool automatic);
     void organizeByMap(const std::vector<FileRef>& files);
     void runSimilarity(const std::vector<FileRef>& files, const BoardDocument::Assignments& assignments);
 

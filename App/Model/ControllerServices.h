@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "Files/FileInfoReader.h"
 #include "Foundation/Calendar.h"
+#include "Map/SignalSources.h"
 #include "Model/Dialogs.h"
 #include "Model/GuidePort.h"
 #include "Model/SystemLog.h"
@@ -37,6 +39,10 @@ struct ControllerServices {
     std::shared_ptr<GuidePort> guide;
     // Without it files are neither opened, revealed nor trashed.
     std::shared_ptr<Workspace> workspace;
+    // Organizing: the "analyze contents" setting (off without it) and the
+    // readers of file contents (without them only names and kinds count).
+    std::function<bool()> analyzeContents;
+    std::shared_ptr<SignalSources> signalSources;
 };
 
 }  // namespace tesselwick

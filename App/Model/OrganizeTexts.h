@@ -33,3 +33,23 @@ inline std::string reading(std::size_t files) {
 }
 
 }  // namespace tesselwick::OrganizeTexts
+
+namespace tesselwick::OrganizeTexts {
+
+inline constexpr std::string_view beforeSortingInbox = "Before sorting the Inbox";
+inline constexpr std::string_view automaticSorting = "Automatic sorting";
+inline constexpr std::string_view sortInbox = "Sort Inbox";
+inline constexpr std::string_view nothingLooksLikeAGroup = "Nothing in the Inbox looks like an existing group yet.";
+
+inline std::string sortingInbox(std::size_t files) {
+    return "Sorting " + std::to_string(files) + " Inbox files on this computer…";
+}
+inline std::string sortedInbox(std::size_t filed, std::size_t total, std::size_t made, std::size_t left) {
+    std::string message = "Filed " + std::to_string(filed) + " of " + std::to_string(total) +
+                          " Inbox files into existing groups";
+    if (made > 0) message += ", made " + std::to_string(made) + (made == 1 ? " new group" : " new groups");
+    if (left > 0) message += ", " + std::to_string(left) + " left in the Inbox";
+    return message + ".";
+}
+
+}  // namespace tesselwick::OrganizeTexts

@@ -296,6 +296,12 @@ private:
                      const BoardDocument::Assignments& assignments);
     IDSet ruleDestinations() const;
     MapOrganizer mapOrganizer() const;
+    struct MapResult;
+    void finishMap(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token);
+    void nameMapGroups(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token);
+    void applyMap(const MapResult& result);
+    std::vector<ClusterSample> samples(const std::vector<std::pair<std::string, std::vector<UUID>>>& groups,
+                                       const std::unordered_map<UUID, std::string>& snippets, bool naming) const;
     std::vector<UUID> eligibleInboxFiles() const;
     std::map<UUID, std::vector<FileRef>> inboxCandidates() const;
     void finishInboxSort(InboxSortResult result, std::size_t total, bool automatic);

@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Files/FileInfoReader.h"
 #include "Foundation/Calendar.h"
 #include "Map/SignalSources.h"
 #include "Model/Dialogs.h"
 #include "Model/GuidePort.h"
+#include "Model/NamingPlan.h"
 #include "Model/SystemLog.h"
 #include "Model/Workspace.h"
 #include "Platform/FolderEvents.h"
@@ -43,6 +45,8 @@ struct ControllerServices {
     // readers of file contents (without them only names and kinds count).
     std::function<bool()> analyzeContents;
     std::shared_ptr<SignalSources> signalSources;
+    // The group namer the settings choose; without it groups keep keyword names.
+    std::function<std::optional<NamingPlan>()> namingPlan;
 };
 
 }  // namespace tesselwick

@@ -120,6 +120,9 @@ public:
     // into new groups; a manual result is a preview, an automatic one is
     // applied and told in a notice.
     void sortInbox(bool automatic);
+    // Asks the group namer for the region's name; the answer comes later as
+    // one undoable edit and a notice.
+    void renameWithAI(const UUID& region);
 
     // --- Saving and history ---
     // Saves kSaveDelay seconds after the last call.
@@ -296,6 +299,7 @@ private:
                      const BoardDocument::Assignments& assignments);
     IDSet ruleDestinations() const;
     MapOrganizer mapOrganizer() const;
+    void applyAIName(const UUID& region, const ClusterSuggestion& suggestion);
     struct MapResult;
     void finishMap(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token);
     void nameMapGroups(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token);

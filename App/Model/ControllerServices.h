@@ -8,6 +8,7 @@
 #include "Foundation/Calendar.h"
 #include "Map/SignalSources.h"
 #include "Model/Dialogs.h"
+#include "Model/GroupNaming.h"
 #include "Model/GuidePort.h"
 #include "Model/NamingPlan.h"
 #include "Model/SystemLog.h"
@@ -47,6 +48,7 @@ struct ControllerServices {
     std::shared_ptr<SignalSources> signalSources;
     // The group namer the settings choose; without it groups keep keyword names.
     std::function<std::optional<NamingPlan>()> namingPlan;
+    std::function<GroupNaming()> groupNaming;  // keyword names without it
 };
 
 }  // namespace tesselwick

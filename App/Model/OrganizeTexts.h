@@ -53,3 +53,25 @@ inline std::string sortedInbox(std::size_t filed, std::size_t total, std::size_t
 }
 
 }  // namespace tesselwick::OrganizeTexts
+
+namespace tesselwick::OrganizeTexts {
+
+inline constexpr std::string_view chooseANamer =
+    "Choose the on-device model or a cloud provider for group names in Settings > AI.";
+inline constexpr std::string_view onDeviceUnavailable =
+    "The on-device model isn’t available on this computer. Turn it on in your system settings, or choose another "
+    "namer in Settings > AI.";
+inline constexpr std::string_view addFilesFirst = "Add files to the region first.";
+inline constexpr std::string_view group = "Group";
+inline constexpr std::string_view renameWithAI = "Rename with AI";
+inline constexpr std::string_view namingFailed = "Naming failed: ";
+
+inline std::string naming(std::string_view name, std::string_view label) {
+    return "Naming “" + std::string(name) + "” with " + std::string(label) + "…";
+}
+inline std::string noUsableName(std::string_view label) {
+    return std::string(label) + " didn’t suggest a usable name.";
+}
+inline std::string renamedTo(std::string_view name) { return "Renamed to “" + std::string(name) + "”."; }
+
+}  // namespace tesselwick::OrganizeTexts

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "AI/AISortingRules.h"
+#include "AI/ClusterNameValidator.h"
 #include "Map/InboxSorter.h"
 #include "Map/SentenceEmbedder.h"
 #include "Map/SimilarityMap.h"
@@ -119,8 +120,8 @@ void BoardController::sortInbox(bool automatic) {
         try {
             InboxSortResult result =
                 sortInBackground(organizer, plan, candidates, [flag] { return flag->isCancelled(); });
-            finish([flag, result = std::move(result), total, automatic](BoardController& self) mutable {
-                if (!flag->isCancelled()) self.finishInboxSort(std::move(result), total, automatic);
+            finish([flag, token, result = std::move(result), total, automatic](BoardController& self) mutable {
+                if (!flag->isCancelled()) self.nameInboxGroups(std::move(result), total, automatic, token);
             });
         } catch (const CancellationError&) {
             finish([](BoardController& self) { self.organizeState.set(OrganizeState::idle()); });
@@ -134,6 +135,39 @@ void BoardController::sortInbox(bool automatic) {
     } else {
         job();
     }
+}
+
+void BoardController::nameInboxGroups(InboxSortResult result, std::size_t total, bool automatic,
+                                      const std::shared_ptr<TaskToken>& token) {
+    std::optional<NamingPlan> plan;
+    if (!result.newGroups.empty() && services_.namingPlan) plan = services_.namingPlan();
+    if (!plan) {
+        finishInboxSort(std::move(result), total, automatic);
+        return;
+    }
+    std::unordered_map<UUID, std::string> snippets;
+    std::vector<std::pair<std::string, std::vector<UUID>>> named;
+    for (const LayoutGroup& group : result.newGroups) {
+        named.emplace_back(group.title, group.members);
+        for (const FileRef& file : fileRefs(group.members)) {
+            if (auto cached = store_->signals(file.info); cached && cached->snippet) snippets.emplace(file.id, *cached->snippet);
+        }
+    }
+    std::weak_ptr<BoardController> weak = weak_from_this();
+    auto shared = std::make_shared<InboxSortResult>(std::move(result));
+    plan->run(samples(named, snippets, plan->includesExcerpts),
+              [weak, token, shared, total, automatic](NamingOutcome outcome) {
+                  auto self = weak.lock();
+                  if (!self || token->isCancelled() || self->cancelFlag_->isCancelled()) return;
+                  // A failed naming is silent: the groups keep their keyword names.
+                  if (!outcome.error) {
+                      ClusterSuggestions checked = checkedSuggestions(outcome.suggestions, shared->newGroups.size());
+                      for (std::size_t i = 0; i < checked.size(); ++i) {
+                          if (checked[i]) shared->newGroups[i].title = checked[i]->name;
+                      }
+                  }
+                  self->finishInboxSort(std::move(*shared), total, automatic);
+              });
 }
 
 void BoardController::finishInboxSort(InboxSortResult result, std::size_t total, bool automatic) {

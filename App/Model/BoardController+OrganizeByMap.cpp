@@ -20,6 +20,19 @@ std::string fileName(const std::string& path) {
 
 }  // namespace
 
+ClusterSuggestions checkedSuggestions(const ClusterSuggestions& answer, std::size_t count) {
+    // A namer's answer is outside text: blank, repeated or over-long names are dropped.
+    std::vector<std::optional<ClusterNameValidator::Proposal>> proposals;
+    for (const auto& suggestion : answer) {
+        if (suggestion) {
+            proposals.push_back(ClusterNameValidator::Proposal{suggestion->name, suggestion->suggestion});
+        } else {
+            proposals.push_back(std::nullopt);
+        }
+    }
+    return ClusterNameValidator::validate(proposals, count);
+}
+
 // One organize by map on its way from the workers to the board.
 struct BoardController::MapResult {
     std::size_t files = 0;
@@ -114,13 +127,7 @@ void BoardController::nameMapGroups(std::shared_ptr<MapResult> result, const std
             }
             result->namingNote = " Naming with " + label + " failed (" + reason + "); using keyword names.";
         } else {
-            // A namer's answer is outside text: blank, repeated or over-long names are dropped.
-            std::vector<std::optional<ClusterNameValidator::Proposal>> proposals;
-            for (const auto& suggestion : outcome.suggestions) {
-                if (suggestion) proposals.push_back(ClusterNameValidator::Proposal{suggestion->name, suggestion->suggestion});
-                else proposals.push_back(std::nullopt);
-            }
-            ClusterSuggestions checked = ClusterNameValidator::validate(proposals, result->groups.size());
+            ClusterSuggestions checked = checkedSuggestions(outcome.suggestions, result->groups.size());
             for (std::size_t i = 0; i < checked.size() && i < result->groups.size(); ++i) {
                 if (!checked[i]) continue;
                 result->groups[i].title = checked[i]->name;

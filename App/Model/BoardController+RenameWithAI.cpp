@@ -65,13 +65,9 @@ void BoardController::renameWithAI(const UUID& id) {
             self->show(std::string(OrganizeTexts::namingFailed) + describe(outcome.error));
             return;
         }
-        // The namer's answer is outside text: it is checked like any suggested name.
-        std::vector<std::optional<ClusterNameValidator::Proposal>> proposals;
-        if (!outcome.suggestions.empty() && outcome.suggestions[0]) {
-            proposals.push_back(ClusterNameValidator::Proposal{outcome.suggestions[0]->name,
-                                                               outcome.suggestions[0]->suggestion});
-        }
-        ClusterSuggestions checked = ClusterNameValidator::validate(proposals, 1);
+        ClusterSuggestions checked = checkedSuggestions(outcome.suggestions.empty() ? ClusterSuggestions{}
+                                                                                  : ClusterSuggestions{outcome.suggestions[0]},
+                                                        1);
         if (!checked[0]) {
             self->show(OrganizeTexts::noUsableName(label));
             return;

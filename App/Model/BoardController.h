@@ -46,6 +46,9 @@ namespace tesselwick {
 // canvas and the views hold it weakly and do nothing once it is gone. Each
 // topic's members live in BoardController+Topic.cpp; later features add
 // their fields and steps beside these.
+// A namer's answer, `count` entries, each checked like any suggested group name.
+ClusterSuggestions checkedSuggestions(const ClusterSuggestions& answer, std::size_t count);
+
 class BoardController : public std::enable_shared_from_this<BoardController> {
     struct Key {
         explicit Key() = default;
@@ -308,6 +311,8 @@ private:
                                        const std::unordered_map<UUID, std::string>& snippets, bool naming) const;
     std::vector<UUID> eligibleInboxFiles() const;
     std::map<UUID, std::vector<FileRef>> inboxCandidates() const;
+    void nameInboxGroups(InboxSortResult result, std::size_t total, bool automatic,
+                         const std::shared_ptr<TaskToken>& token);
     void finishInboxSort(InboxSortResult result, std::size_t total, bool automatic);
     void organizeByMap(const std::vector<FileRef>& files);
     void runSimilarity(const std::vector<FileRef>& files, const BoardDocument::Assignments& assignments);

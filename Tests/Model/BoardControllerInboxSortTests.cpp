@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Model/OrganizeTexts.h"
 #include "SourcesFixture.h"
@@ -153,6 +154,54 @@ TEST_F(BoardControllerInboxSort, ClosingTheBoardMidRunTouchesNothing) {
     controller->close();
     finishWork();
     EXPECT_EQ(controller->document().items(), before);
+}
+
+}  // namespace
+}  // namespace tesselwick
+
+namespace tesselwick {
+namespace {
+
+TEST(BoardControllerInboxSortNaming, NewGroupsTakeCheckedNamesAndAFailureIsSilent) {
+    struct Case {
+        std::string name;
+        NamingOutcome outcome;
+        bool renamed;
+    };
+    const std::vector<Case> cases = {
+        {"named", {{ClusterSuggestion{"Reports", std::nullopt}}, nullptr}, true},
+        {"rejected", {{ClusterSuggestion{"\n", std::nullopt}}, nullptr}, false},
+        {"failed", {{}, std::make_exception_ptr(std::runtime_error("offline"))}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SourcesFixture fixture;
+        fixture.tree.file("Docs/old.txt");
+        NamingPlan::Completion answer;
+        auto services = fixture.services();
+        services.namingPlan = [&] {
+            return std::optional(NamingPlan{"namer", false, [&](std::vector<ClusterSample>, NamingPlan::Completion done) {
+                                                answer = std::move(done);
+                                            }});
+        };
+        auto controller = BoardController::make(fixture.record, fixture.store, services);
+        controller->addSources({fixture.tree.path("Docs")}, true);
+        fixture.runScans();
+        fixture.tree.file("Docs/report one.txt");
+        fixture.tree.file("Docs/report two.txt");
+        controller->rescan(SourcesFixture::sourceID(*controller, 0), false);
+        fixture.runScans();
+        controller->sortInbox(false);
+        fixture.runScans();
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(controller->organizeState.get().isRunning());
+        answer(c.outcome);
+        ASSERT_TRUE(controller->organizeState.get().isPreview());
+        bool found = false;
+        for (const auto& [id, item] : controller->document().items()) found |= item.text == "Reports";
+        EXPECT_EQ(found, c.renamed);
+        EXPECT_TRUE(controller->organizeState.get().message.starts_with("Filed 0 of 2"));
+    }
 }
 
 }  // namespace

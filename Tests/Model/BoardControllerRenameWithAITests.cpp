@@ -132,3 +132,40 @@ TEST_F(BoardControllerRenameWithAI, ARenameDuringAPreviewKeepsItAndStacksOnTop) 
 
 }  // namespace
 }  // namespace tesselwick
+
+namespace tesselwick {
+namespace {
+
+TEST_F(BoardControllerRenameWithAI, SamplesNameTheFirstTwentyMembersCountingThoseWithoutAPath) {
+    struct Case {
+        bool paths;
+        std::size_t names;
+    };
+    for (const Case c : {Case{true, 20}, Case{false, 0}}) {
+        SCOPED_TRACE(c.paths);
+        ControllerFixture fixture;
+        CanvasItem big = CanvasItem::region("Big", Rect{{0, 0}, {3000, 400}}, std::nullopt);
+        std::vector<CanvasItem> items{big};
+        for (int n = 0; n < 25; ++n) {
+            CanvasItem card = CanvasItem::file("/files/g" + std::to_string(n) + ".txt", {20.0 + 100 * n, 20}, {80, 80});
+            card.parentID = big.id;
+            if (!c.paths) card.path.reset();
+            items.push_back(card);
+        }
+        fixture.seed(items);
+        auto services = fixture.services();
+        std::vector<ClusterSample> sent;
+        services.namingPlan = [&] {
+            return std::optional(NamingPlan{"namer", false, [&](std::vector<ClusterSample> s, NamingPlan::Completion) {
+                                                sent = std::move(s);
+                                            }});
+        };
+        auto controller = BoardController::make(fixture.record, fixture.store, services);
+        controller->renameWithAI(big.id);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].fileNames.size(), c.names);
+    }
+}
+
+}  // namespace
+}  // namespace tesselwick

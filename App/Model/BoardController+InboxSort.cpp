@@ -7,7 +7,6 @@
 #include "Map/SimilarityMap.h"
 #include "Model/BoardController.h"
 #include "Model/OrganizeTexts.h"
-#include "Runtime/CancellationError.h"
 
 namespace tesselwick {
 
@@ -102,39 +101,15 @@ void BoardController::sortInbox(bool automatic) {
     AISortingRules::Plan plan = AISortingRules::plan(files, record.get().aiSorting.rules, document_);
     std::map<UUID, std::vector<FileRef>> candidates = inboxCandidates();
     organizeState.set(OrganizeState::running(0, OrganizeTexts::sortingInbox(files.size())));
-    cancelFlag_->reset();
-    auto token = TaskToken::make();
-    organizeTask_ = token;
-    std::weak_ptr<BoardController> weak = weak_from_this();
-    auto loop = services_.loop;
-    auto flag = cancelFlag_;
     std::size_t total = eligible.size();
-    auto job = [weak, token, loop, flag, organizer = mapOrganizer(), plan = std::move(plan),
-                candidates = std::move(candidates), total, automatic] {
-        auto finish = [&](std::function<void(BoardController&)> body) {
-            loop->post([weak, token, body = std::move(body)] {
-                auto self = weak.lock();
-                if (self && !token->isCancelled()) body(*self);
-            });
+    runOrganizeWork([organizer = mapOrganizer(), plan = std::move(plan), candidates = std::move(candidates), total,
+                     automatic](const CancelFlag& flag) -> OrganizeStep {
+        auto result = std::make_shared<InboxSortResult>(
+            sortInBackground(organizer, plan, candidates, [&flag] { return flag.isCancelled(); }));
+        return [result, total, automatic](BoardController& self, const std::shared_ptr<TaskToken>& token) {
+            self.nameInboxGroups(std::move(*result), total, automatic, token);
         };
-        try {
-            InboxSortResult result =
-                sortInBackground(organizer, plan, candidates, [flag] { return flag->isCancelled(); });
-            finish([flag, token, result = std::move(result), total, automatic](BoardController& self) mutable {
-                if (!flag->isCancelled()) self.nameInboxGroups(std::move(result), total, automatic, token);
-            });
-        } catch (const CancellationError&) {
-            finish([](BoardController& self) { self.organizeState.set(OrganizeState::idle()); });
-        } catch (const std::exception& error) {
-            std::string description = error.what();
-            finish([description](BoardController& self) { self.organizeState.set(OrganizeState::failed(description)); });
-        }
-    };
-    if (services_.workers) {
-        services_.workers->run(Workers::Priority::userInitiated, std::move(job));
-    } else {
-        job();
-    }
+    });
 }
 
 void BoardController::nameInboxGroups(InboxSortResult result, std::size_t total, bool automatic,

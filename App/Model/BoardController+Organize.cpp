@@ -5,6 +5,7 @@
 #include "Layout/Grouping.h"
 #include "Model/BoardController.h"
 #include "Model/OrganizeTexts.h"
+#include "Runtime/CancellationError.h"
 
 namespace tesselwick {
 
@@ -139,6 +140,39 @@ void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const 
     previewEdit_ = edit.isEmpty() ? std::nullopt : std::optional(std::move(edit));
     enterPreview(std::move(message));
     if (auto view = canvas(); view && result.bounds()) view->zoom(*result.bounds(), true, 1.5);
+}
+
+void BoardController::runOrganizeWork(std::function<OrganizeStep(const CancelFlag&)> work) {
+    cancelFlag_->reset();
+    auto token = TaskToken::make();
+    organizeTask_ = token;
+    std::weak_ptr<BoardController> weak = weak_from_this();
+    auto loop = services_.loop;
+    auto flag = cancelFlag_;
+    auto job = [weak, token, loop, flag, work = std::move(work)] {
+        auto post = [&](OrganizeStep step) {
+            loop->post([weak, token, step = std::move(step)] {
+                if (auto self = weak.lock(); self && !token->isCancelled()) step(*self, token);
+            });
+        };
+        try {
+            OrganizeStep next = work(*flag);
+            post([flag, next](BoardController& self, const std::shared_ptr<TaskToken>& token) {
+                if (!flag->isCancelled()) next(self, token);
+            });
+        } catch (const CancellationError&) {
+            post([](BoardController& self, const auto&) { self.organizeState.set(OrganizeState::idle()); });
+        } catch (const std::exception& error) {
+            post([description = std::string(error.what())](BoardController& self, const auto&) {
+                self.organizeState.set(OrganizeState::failed(description));
+            });
+        }
+    };
+    if (services_.workers) {
+        services_.workers->run(Workers::Priority::userInitiated, std::move(job));
+    } else {
+        job();
+    }
 }
 
 void BoardController::revertPreview() {

@@ -2,7 +2,6 @@
 #include "Map/SimilarityMap.h"
 #include "Model/BoardController.h"
 #include "Model/OrganizeTexts.h"
-#include "Runtime/CancellationError.h"
 
 namespace tesselwick {
 
@@ -44,49 +43,28 @@ struct BoardController::MapResult {
 };
 
 void BoardController::runSimilarity(const std::vector<FileRef>& files, const BoardDocument::Assignments& assignments) {
-    cancelFlag_->reset();
     MapOrganizer organizer = mapOrganizer();
     std::size_t count = files.size();
     organizeState.set(OrganizeState::running(0, OrganizeTexts::reading(count)));
-    auto token = TaskToken::make();
-    organizeTask_ = token;
-    std::weak_ptr<BoardController> weak = weak_from_this();
-    auto loop = services_.loop;
-    auto flag = cancelFlag_;
     auto result = std::make_shared<MapResult>();
     result->files = count;
     result->assignments = assignments;
-    auto job = [weak, token, loop, flag, organizer = std::move(organizer), files, result, count] {
-        auto post = [&](std::function<void(BoardController&)> body) {
-            loop->post([weak, token, body = std::move(body)] {
-                if (auto self = weak.lock(); self && !token->isCancelled()) body(*self);
-            });
-        };
-        auto progress = [weak, loop, count](double fraction) {
-            loop->post([weak, count, fraction] {
-                auto self = weak.lock();
-                // Reports arriving after a cancel must not bring the running state back.
-                if (!self || !self->organizeState.get().isRunning()) return;
-                std::string message = fraction < kClusteringFrom ? OrganizeTexts::reading(count)
-                                                                 : std::string(OrganizeTexts::clustering);
-                self->organizeState.set(OrganizeState::running(fraction, std::move(message)));
-            });
-        };
-        try {
-            result->output = organizer.run(files, [flag] { return flag->isCancelled(); }, progress);
-            post([result, token](BoardController& self) { self.finishMap(result, token); });
-        } catch (const CancellationError&) {
-            post([](BoardController& self) { self.organizeState.set(OrganizeState::idle()); });
-        } catch (const std::exception& error) {
-            std::string description = error.what();
-            post([description](BoardController& self) { self.organizeState.set(OrganizeState::failed(description)); });
-        }
+    std::weak_ptr<BoardController> weak = weak_from_this();
+    auto loop = services_.loop;
+    auto progress = [weak, loop, count](double fraction) {
+        loop->post([weak, count, fraction] {
+            auto self = weak.lock();
+            // Reports arriving after a cancel must not bring the running state back.
+            if (!self || !self->organizeState.get().isRunning()) return;
+            std::string message =
+                fraction < kClusteringFrom ? OrganizeTexts::reading(count) : std::string(OrganizeTexts::clustering);
+            self->organizeState.set(OrganizeState::running(fraction, std::move(message)));
+        });
     };
-    if (services_.workers) {
-        services_.workers->run(Workers::Priority::userInitiated, std::move(job));
-    } else {
-        job();
-    }
+    runOrganizeWork([organizer = std::move(organizer), files, result, progress](const CancelFlag& flag) -> OrganizeStep {
+        result->output = organizer.run(files, [&flag] { return flag.isCancelled(); }, progress);
+        return [result](BoardController& self, const std::shared_ptr<TaskToken>& token) { self.finishMap(result, token); };
+    });
 }
 
 void BoardController::finishMap(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token) {

@@ -302,6 +302,12 @@ private:
                      const BoardDocument::Assignments& assignments);
     IDSet ruleDestinations() const;
     MapOrganizer mapOrganizer() const;
+    // What an organize's background work hands back to the main loop.
+    using OrganizeStep = std::function<void(BoardController&, const std::shared_ptr<TaskToken>&)>;
+    // Runs `work` as the organize task on the user-initiated workers. Its next
+    // step, or the state its error leads to, comes back on the main loop
+    // unless the task was cancelled or the controller is gone.
+    void runOrganizeWork(std::function<OrganizeStep(const CancelFlag&)> work);
     void applyAIName(const UUID& region, const ClusterSuggestion& suggestion);
     struct MapResult;
     void finishMap(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token);

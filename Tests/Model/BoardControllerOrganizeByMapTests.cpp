@@ -49,6 +49,35 @@ TEST_F(BoardControllerOrganizeByMap, ARealRunOverTextFilesEndsInAPreview) {
     EXPECT_GE(regionTitles().size(), 1u);
 }
 
+TEST_F(BoardControllerOrganizeByMap, ProgressSwitchesToClusteringAtTheReportedFraction) {
+    openWithTexts();
+    std::vector<std::string> messages;
+    auto observation = controller->organizeState.observe([&](const OrganizeState& state) {
+        if (state.isRunning() && (messages.empty() || messages.back() != state.message)) messages.push_back(state.message);
+    });
+    controller->organize(LayoutStrategy::similarity);
+    finishWork();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.front(), "Reading 6 files on this computer…");
+    EXPECT_EQ(messages.back(), "Clustering…");
+}
+
+TEST_F(BoardControllerOrganizeByMap, ProtectingAGroupWhileItRunsCancelsIt) {
+    openWithTexts();
+    UUID group;
+    controller->document().perform("Group", [&](Transaction& transaction) {
+        CanvasItem region = CanvasItem::region("Keep", Rect{{-3000, 0}, {400, 400}}, std::nullopt);
+        group = region.id;
+        transaction.set(region);
+    });
+    controller->organize(LayoutStrategy::similarity);
+    ASSERT_TRUE(controller->organizeState.get().isRunning());
+    controller->setAISortingExcluded(true, group);
+    finishWork();
+    EXPECT_EQ(controller->organizeState.get(), OrganizeState::idle());
+    EXPECT_NE(controller->document().undoName(), "Organize by Map");
+}
+
 TEST_F(BoardControllerOrganizeByMap, CancelIsFinalAndLateProgressIsDropped) {
     openWithTexts();
     controller->organize(LayoutStrategy::similarity);

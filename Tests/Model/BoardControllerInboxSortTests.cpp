@@ -110,6 +110,45 @@ TEST_F(BoardControllerInboxSort, FilesMatchingRulesAreFiledByThemAlone) {
     EXPECT_EQ(controller->document().find(cardOf("b.txt"))->parentID, group);
 }
 
+TEST_F(BoardControllerInboxSort, OnlyOpenUnprotectedGroupsReceiveFiles) {
+    struct Case {
+        std::string name;
+        bool collapsed, protectedGroup;
+        bool receives;
+    };
+    const Case cases[] = {
+        {"open group", false, false, true},
+        {"collapsed group", true, false, false},
+        {"protected group", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SourcesFixture fixture;
+        for (const char* name : {"report a.txt", "report b.txt", "report c.txt"}) fixture.tree.file(std::string("Docs/") + name);
+        auto board = fixture.openBoard();
+        board->addSources({fixture.tree.path("Docs")}, true);
+        fixture.runScans();
+        UUID group;
+        board->document().perform("Group", [&](Transaction& transaction) {
+            CanvasItem region = CanvasItem::region("Reports", Rect{{-3000, 0}, {900, 400}}, std::nullopt);
+            region.isCollapsed = c.collapsed;
+            if (c.protectedGroup) region.excludesAISorting = true;
+            group = region.id;
+            transaction.set(region);
+            for (const auto& [id, item] : board->document().items()) {
+                if (item.kind == ItemKind::file) transaction.update(id, [&](CanvasItem& card) { card.parentID = group; });
+            }
+        });
+        fixture.tree.file("Docs/report d.txt");
+        board->rescan(SourcesFixture::sourceID(*board, 0), false);
+        fixture.runScans();
+        board->sortInbox(false);
+        fixture.runScans();
+        const CanvasItem* added = fixture.card(*board, "Docs/report d.txt");
+        EXPECT_EQ(added->parentID == group, c.receives) << board->organizeState.get().message;
+    }
+}
+
 TEST_F(BoardControllerInboxSort, NothingEligibleDoesNothingAndTakesNoCheckpoint) {
     tree.file("Docs/old.txt");
     controller = openBoard();

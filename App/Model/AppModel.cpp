@@ -59,6 +59,32 @@ bool AppModel::isOpen(const UUID& id) const {
     return controller && controller->record.get().id == id;
 }
 
+ControllerServices AppModel::boardServices() const {
+    ControllerServices services = services_.board;
+    // Organizing reads the settings as they are when it runs.
+    if (std::weak_ptr<const AppSettings> settings = services_.settings; !settings.expired()) {
+        if (!services.analyzeContents) {
+            services.analyzeContents = [settings] {
+                auto current = settings.lock();
+                return current && current->analyzeContents.get();
+            };
+        }
+        if (!services.namingPlan) {
+            services.namingPlan = [settings]() -> std::optional<NamingPlan> {
+                auto current = settings.lock();
+                return current ? current->namingPlan() : std::nullopt;
+            };
+        }
+        if (!services.groupNaming) {
+            services.groupNaming = [settings] {
+                auto current = settings.lock();
+                return current ? current->groupNaming.get() : GroupNaming::keywords;
+            };
+        }
+    }
+    return services;
+}
+
 void AppModel::reloadBoards() { boards.set(storedBoards()); }
 
 void AppModel::open(UUID id) {
@@ -70,7 +96,7 @@ void AppModel::open(UUID id) {
         old->flushSave();
     }
     reloadBoards();
-    current.set(BoardController::make(*record, store_, services_.board));
+    current.set(BoardController::make(*record, store_, boardServices()));
     services_.defaults->set(kLastBoardKey, id.text());
 }
 

@@ -50,6 +50,8 @@ public:
                                            const std::string& prompt) const;
 
 private:
+    // The board services, with organizing reading the settings.
+    ControllerServices boardServices() const;
     std::vector<BoardRecord> storedBoards() const;
     std::optional<BoardRecord> listed(const UUID& id) const;
     bool isOpen(const UUID& id) const;

@@ -242,8 +242,4 @@ void BoardController::setNewFileHandling(NewFileHandling handling) {
     if (handling == NewFileHandling::autoSort && !document_.inboxFiles().empty()) sortInbox(true);
 }
 
-void BoardController::sortInbox(bool automatic) {
-    if (automatic) ++automaticInboxSorts_;
-}
-
 }  // namespace tesselwick

@@ -19,6 +19,10 @@
 #include "Layout/FileRef.h"
 #include "Layout/GroupSort.h"
 #include "Map/FeatureBuilder.h"
+#include "Layout/LayoutGroup.h"
+#include "Layout/LayoutStrategy.h"
+#include "Map/MapOrganizer.h"
+#include "Model/InboxSortResult.h"
 #include "Model/CanvasPort.h"
 #include "Model/CanvasTool.h"
 #include "Model/ControllerServices.h"
@@ -46,6 +50,9 @@ namespace tesselwick {
 // canvas and the views hold it weakly and do nothing once it is gone. Each
 // topic's members live in BoardController+Topic.cpp; later features add
 // their fields and steps beside these.
+// A namer's answer, `count` entries, each checked like any suggested group name.
+ClusterSuggestions checkedSuggestions(const ClusterSuggestions& answer, std::size_t count);
+
 class BoardController : public std::enable_shared_from_this<BoardController> {
     struct Key {
         explicit Key() = default;
@@ -108,6 +115,21 @@ public:
     // Stops a running organize or Inbox sort and returns to idle. The saves
     // hold is left as it is.
     void cancelOrganize();
+    // Lays the files in scope out by the strategy, as a preview; or fails, or
+    // tells why nothing was done.
+    void organize(LayoutStrategy strategy);
+    // The file cards "Lay Out By" acts on: two or more selected ones, else
+    // every card outside the regions the user made.
+    std::vector<UUID> layoutScope() const;
+    // Undoes the pending preview's own edit and releases the saves.
+    void revertPreview();
+    // Files the Inbox by the rules, into the groups its files resemble and
+    // into new groups; a manual result is a preview, an automatic one is
+    // applied and told in a notice.
+    void sortInbox(bool automatic);
+    // Asks the group namer for the region's name; the answer comes later as
+    // one undoable edit and a notice.
+    void renameWithAI(const UUID& region);
 
     // --- Saving and history ---
     // Saves kSaveDelay seconds after the last call.
@@ -169,8 +191,7 @@ public:
     const std::map<UUID, std::string>& resolvedSourceURLs() const { return resolvedSourceURLs_; }
     const std::map<UUID, RescanTicket>& rescanTasks() const { return rescanTasks_; }
     const FolderWatcher* watcher() const { return watcher_.get(); }
-    // How often new files asked for an automatic Inbox sort; the sort itself
-    // comes with Inbox sorting.
+    // How often new files asked for an automatic Inbox sort.
     std::int64_t automaticInboxSortRequests() const { return automaticInboxSorts_; }
 
     // --- Applying scans and card sizes ---
@@ -304,8 +325,33 @@ private:
     std::vector<BoardDocument::RowPlan> rowPlans(const std::vector<UUID>& cards, RowPlan plan) const;
     SecurityScope& securityScope();
     std::shared_ptr<const FileInfoReader> fileInfoReader() const;
-    // Hook of Inbox sorting, filled by that feature.
-    void sortInbox(bool automatic);
+    // Organizing (BoardController+Organize.cpp).
+    std::vector<FileRef> fileRefs(const std::vector<UUID>& ids) const;
+    void applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
+                     const std::vector<std::optional<std::string>>& subtitles, std::string message,
+                     const BoardDocument::Assignments& assignments);
+    IDSet ruleDestinations() const;
+    MapOrganizer mapOrganizer() const;
+    // What an organize's background work hands back to the main loop.
+    using OrganizeStep = std::function<void(BoardController&, const std::shared_ptr<TaskToken>&)>;
+    // Runs `work` as the organize task on the user-initiated workers. Its next
+    // step, or the state its error leads to, comes back on the main loop
+    // unless the task was cancelled or the controller is gone.
+    void runOrganizeWork(std::function<OrganizeStep(const CancelFlag&)> work);
+    void applyAIName(const UUID& region, const ClusterSuggestion& suggestion);
+    struct MapResult;
+    void finishMap(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token);
+    void nameMapGroups(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token);
+    void applyMap(const MapResult& result);
+    std::vector<ClusterSample> samples(const std::vector<std::pair<std::string, std::vector<UUID>>>& groups,
+                                       const std::unordered_map<UUID, std::string>& snippets, bool naming) const;
+    std::vector<UUID> eligibleInboxFiles() const;
+    std::map<UUID, std::vector<FileRef>> inboxCandidates() const;
+    void nameInboxGroups(InboxSortResult result, std::size_t total, bool automatic,
+                         const std::shared_ptr<TaskToken>& token);
+    void finishInboxSort(InboxSortResult result, std::size_t total, bool automatic);
+    void organizeByMap(const std::vector<FileRef>& files);
+    void runSimilarity(const std::vector<FileRef>& files, const BoardDocument::Assignments& assignments);
 
     // Search state, content search, related terms and similar cards.
     void rebuildSearchIndexSoon();
@@ -374,6 +420,7 @@ private:
     std::shared_ptr<TaskToken> organizeTask_;
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
     bool savesSuspended_ = false;
+    std::optional<Edit> previewEdit_;  // the undo entry the pending preview made
     std::map<UUID, std::string> resolvedSourceURLs_;
     std::unordered_map<UUID, std::string> contents_;
     std::map<UUID, Date> indexedStamp_;

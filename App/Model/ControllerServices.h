@@ -1,12 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "Files/FileInfoReader.h"
 #include "Foundation/Calendar.h"
+#include "Map/SignalSources.h"
 #include "Model/Dialogs.h"
+#include "Model/GroupNaming.h"
 #include "Model/GuidePort.h"
 #include "Model/MeaningReader.h"
+#include "Model/NamingPlan.h"
 #include "Model/SystemLog.h"
 #include "Model/Workspace.h"
 #include "Platform/ContentSearch.h"
@@ -52,6 +57,12 @@ struct ControllerServices {
     // Makes the content search of the search field and of agent searches;
     // without it a search that walks the folders with `workers`.
     ContentSearchFactory contentSearch;
+    // Organizing reads the "analyze contents" setting through this (off
+    // without it); searching reads it from `settings`.
+    std::function<bool()> analyzeContents;
+    // The group namer the settings choose; without it groups keep keyword names.
+    std::function<std::optional<NamingPlan>()> namingPlan;
+    std::function<GroupNaming()> groupNaming;  // keyword names without it
 };
 
 }  // namespace tesselwick

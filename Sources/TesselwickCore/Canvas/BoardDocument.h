@@ -73,6 +73,8 @@ public:
     bool canUndo() const { return !undoStack_.empty(); }
     bool canRedo() const { return !redoStack_.empty(); }
     std::optional<std::string> undoName() const;
+    // The edit Undo would revert next; none when the stack is empty.
+    const Edit* newestUndo() const { return undoStack_.empty() ? nullptr : &undoStack_.back(); }
     std::optional<std::string> redoName() const;
     // Strikes these ids from every edit of both stacks, dropping edits left empty.
     void forgetHistory(const IDSet& ids);

@@ -22,6 +22,8 @@ struct Edit {
     std::string name;  // shown in the Undo and Redo menu titles
     std::map<UUID, Change> changes;
 
+    friend bool operator==(const Edit&, const Edit&) = default;
+
     // The same name, every change with before and after swapped.
     Edit inverse() const;
     // True when no change alters its item; an edit with no changes is empty.

@@ -1,0 +1,190 @@
+#include <algorithm>
+
+#include "AI/AISortingRules.h"
+#include "AI/ClusterNameValidator.h"
+#include "Map/InboxSorter.h"
+#include "Map/SentenceEmbedder.h"
+#include "Map/SimilarityMap.h"
+#include "Model/BoardController.h"
+#include "Model/OrganizeTexts.h"
+
+namespace tesselwick {
+
+namespace {
+
+constexpr std::size_t kExamplesPerGroup = 40;
+constexpr float kInboxTolerance = 0.85f;
+
+InboxSortResult sortInBackground(const MapOrganizer& organizer, const AISortingRules::Plan& plan,
+                                 const std::map<UUID, std::vector<FileRef>>& candidates,
+                                 const MapOrganizer::IsCancelled& isCancelled) {
+    InboxSortResult result;
+    result.assignments = plan.assignments;
+    if (plan.remaining.empty()) return result;
+    std::vector<FileRef> files;
+    for (const auto& [group, examples] : candidates) files.insert(files.end(), examples.begin(), examples.end());
+    files.insert(files.end(), plan.remaining.begin(), plan.remaining.end());
+    std::vector<MapPoint> points = organizer.analyze(files, isCancelled, [](double) {}).points;
+    std::map<UUID, const MapPoint*> byID;
+    for (const MapPoint& point : points) byID.emplace(point.id, &point);
+    auto pointsOf = [&](const std::vector<FileRef>& refs) {
+        std::vector<MapPoint> found;
+        for (const FileRef& ref : refs) {
+            if (auto point = byID.find(ref.id); point != byID.end()) found.push_back(*point->second);
+        }
+        return found;
+    };
+    std::vector<MapPoint> inbox = pointsOf(plan.remaining);
+    std::map<UUID, std::vector<MapPoint>> groups;
+    for (const auto& [group, examples] : candidates) groups[group] = pointsOf(examples);
+    InboxSorter::Result sorted = InboxSorter::assign(inbox, groups, kInboxTolerance);
+    result.assignments.insert(sorted.assignments.begin(), sorted.assignments.end());
+    result.leftovers = sorted.leftovers;
+    std::vector<MapPoint> leftover;
+    for (const MapPoint& point : inbox) {
+        if (std::find(sorted.leftovers.begin(), sorted.leftovers.end(), point.id) != sorted.leftovers.end()) {
+            leftover.push_back(point);
+        }
+    }
+    if (leftover.size() >= 2) {
+        for (SimilarityMap::Cluster& cluster : SimilarityMap::clusters(leftover, MapOrganizer::seed)) {
+            result.newGroups.push_back({std::move(cluster.name), std::move(cluster.members), std::nullopt});
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+MapOrganizer BoardController::mapOrganizer() const {
+    bool analyze = services_.analyzeContents && services_.analyzeContents();
+    FeatureBuilder builder(SentenceEmbedder::make("en"), services_.signalSources);
+    builder.useImages = analyze;
+    builder.useContent = analyze;
+    return MapOrganizer(std::move(builder), analyze ? store_.get() : nullptr);
+}
+
+std::vector<UUID> BoardController::eligibleInboxFiles() const {
+    std::vector<UUID> files = document_.inboxFiles();
+    std::erase_if(files, [&](const UUID& id) { return document_.isExcludedFromAISorting(id); });
+    return files;
+}
+
+std::map<UUID, std::vector<FileRef>> BoardController::inboxCandidates() const {
+    std::map<UUID, std::vector<UUID>> cardsByRegion;
+    for (const auto& [id, item] : document_.items()) {
+        if (item.kind != ItemKind::file || !item.parentID) continue;
+        const CanvasItem* region = document_.find(*item.parentID);
+        if (!region || region->kind != ItemKind::region || region->role == RegionRole::inbox) continue;
+        if (region->isCollapsed || document_.isExcludedFromAISorting(region->id)) continue;
+        cardsByRegion[region->id].push_back(id);
+    }
+    std::map<UUID, std::vector<FileRef>> candidates;
+    for (auto& [region, cards] : cardsByRegion) {
+        // Ids order by their text, so the examples do not depend on the table's order.
+        std::sort(cards.begin(), cards.end());
+        if (cards.size() > kExamplesPerGroup) cards.resize(kExamplesPerGroup);
+        candidates[region] = fileRefs(cards);
+    }
+    return candidates;
+}
+
+void BoardController::sortInbox(bool automatic) {
+    if (automatic) ++automaticInboxSorts_;
+    if (organizeState.get().isRunning()) return;
+    keepPreview();
+    std::vector<UUID> eligible = eligibleInboxFiles();
+    if (eligible.empty()) return;
+    checkpoint(std::string(OrganizeTexts::beforeSortingInbox),
+               std::string(automatic ? OrganizeTexts::automaticSorting : OrganizeTexts::you));
+    std::vector<FileRef> files = fileRefs(eligible);
+    AISortingRules::Plan plan = AISortingRules::plan(files, record.get().aiSorting.rules, document_);
+    std::map<UUID, std::vector<FileRef>> candidates = inboxCandidates();
+    organizeState.set(OrganizeState::running(0, OrganizeTexts::sortingInbox(files.size())));
+    std::size_t total = eligible.size();
+    runOrganizeWork([organizer = mapOrganizer(), plan = std::move(plan), candidates = std::move(candidates), total,
+                     automatic](const CancelFlag& flag) -> OrganizeStep {
+        auto result = std::make_shared<InboxSortResult>(
+            sortInBackground(organizer, plan, candidates, [&flag] { return flag.isCancelled(); }));
+        return [result, total, automatic](BoardController& self, const std::shared_ptr<TaskToken>& token) {
+            self.nameInboxGroups(std::move(*result), total, automatic, token);
+        };
+    });
+}
+
+void BoardController::nameInboxGroups(InboxSortResult result, std::size_t total, bool automatic,
+                                      const std::shared_ptr<TaskToken>& token) {
+    std::optional<NamingPlan> plan;
+    if (!result.newGroups.empty() && services_.namingPlan) plan = services_.namingPlan();
+    if (!plan) {
+        finishInboxSort(std::move(result), total, automatic);
+        return;
+    }
+    std::unordered_map<UUID, std::string> snippets;
+    std::vector<std::pair<std::string, std::vector<UUID>>> named;
+    for (const LayoutGroup& group : result.newGroups) {
+        named.emplace_back(group.title, group.members);
+        for (const FileRef& file : fileRefs(group.members)) {
+            if (auto cached = store_->signals(file.info); cached && cached->snippet) snippets.emplace(file.id, *cached->snippet);
+        }
+    }
+    std::weak_ptr<BoardController> weak = weak_from_this();
+    auto shared = std::make_shared<InboxSortResult>(std::move(result));
+    plan->run(samples(named, snippets, plan->includesExcerpts),
+              [weak, token, shared, total, automatic](NamingOutcome outcome) {
+                  auto self = weak.lock();
+                  if (!self || token->isCancelled() || self->cancelFlag_->isCancelled()) return;
+                  // A failed naming is silent: the groups keep their keyword names.
+                  if (!outcome.error) {
+                      ClusterSuggestions checked = checkedSuggestions(outcome.suggestions, shared->newGroups.size());
+                      for (std::size_t i = 0; i < checked.size(); ++i) {
+                          if (checked[i]) shared->newGroups[i].title = checked[i]->name;
+                      }
+                  }
+                  self->finishInboxSort(std::move(*shared), total, automatic);
+              });
+}
+
+void BoardController::finishInboxSort(InboxSortResult result, std::size_t total, bool automatic) {
+    // The board went on while the files were read: only cards still in the
+    // Inbox move, only into groups that still stand, and no group is left empty.
+    std::vector<UUID> inbox = document_.inboxFiles();
+    IDSet stillInInbox(inbox.begin(), inbox.end());
+    std::erase_if(result.assignments, [&](const auto& entry) {
+        const CanvasItem* group = document_.find(entry.second);
+        return !stillInInbox.contains(entry.first) || !group || group->kind != ItemKind::region;
+    });
+    for (LayoutGroup& group : result.newGroups) {
+        std::erase_if(group.members, [&](const UUID& id) { return !stillInInbox.contains(id); });
+    }
+    std::erase_if(result.newGroups, [](const LayoutGroup& group) { return group.members.empty(); });
+    std::size_t filed = result.assignments.size();
+    std::size_t moved = filed;
+    for (const LayoutGroup& group : result.newGroups) moved += group.members.size();
+    std::size_t left = total > moved ? total - moved : 0;
+    std::string message = OrganizeTexts::sortedInbox(filed, total, result.newGroups.size(), left);
+    if (moved == 0) {
+        organizeState.set(OrganizeState::idle());
+        show(std::string(OrganizeTexts::nothingLooksLikeAGroup));
+        return;
+    }
+    animateNextChange();
+    if (!automatic) flushSave();  // the preview holds saves; what came before it goes out now
+    Edit edit = document_.fileInbox(result.assignments, result.newGroups, std::string(OrganizeTexts::sortInbox),
+                                    document_.aiFixedRegions());
+    if (automatic) {
+        organizeState.set(OrganizeState::idle());
+        show(message);
+        return;
+    }
+    std::vector<Rect> frames;
+    for (const auto& [id, change] : edit.changes) {
+        if (!change.after || change.after->kind != ItemKind::file || !change.after->parentID) continue;
+        if (const CanvasItem* region = document_.find(*change.after->parentID)) frames.push_back(region->frame);
+    }
+    if (auto view = canvas(); view && !frames.empty()) view->zoom(*Rect::unionOf(frames), true, 1);
+    previewEdit_ = edit.isEmpty() ? std::nullopt : std::optional(std::move(edit));
+    enterPreview(std::move(message));
+}
+
+}  // namespace tesselwick

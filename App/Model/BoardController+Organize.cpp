@@ -1,0 +1,193 @@
+#include <unordered_set>
+
+#include "AI/AISortingRules.h"
+#include "Layout/GroupLayout.h"
+#include "Layout/Grouping.h"
+#include "Model/BoardController.h"
+#include "Model/OrganizeTexts.h"
+#include "Runtime/CancellationError.h"
+
+namespace tesselwick {
+
+namespace {
+
+std::vector<LayoutGroup> grouped(LayoutStrategy strategy, const std::vector<FileRef>& files, Date now,
+                                 const Calendar& calendar, const std::vector<SourceFolder>& sources) {
+    switch (strategy) {
+        case LayoutStrategy::type: return Grouping::byType(files);
+        case LayoutStrategy::dateModified: return Grouping::byDateModified(files, now, calendar);
+        case LayoutStrategy::folder: return Grouping::byFolder(files);
+        case LayoutStrategy::project: return Grouping::byProject(files, sources);
+        case LayoutStrategy::similarity: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+void BoardController::organize(LayoutStrategy strategy) {
+    if (strategy == LayoutStrategy::similarity && record.get().aiSorting.onlyInbox) {
+        sortInbox(false);
+        return;
+    }
+    keepPreview();
+    if (organizeState.get().isRunning()) return;
+    std::string display(displayName(strategy));
+    // Taken before the scope is known, so a failing command leaves one too.
+    checkpoint(std::string(OrganizeTexts::beforeLayOutBy) + display, std::string(OrganizeTexts::you));
+    if (strategy == LayoutStrategy::similarity) {
+        organizeByMap(fileRefs(document_.aiLayoutScope(selection_)));
+        return;
+    }
+    std::vector<FileRef> files = fileRefs(layoutScope());
+    if (files.size() < 2) {
+        organizeState.set(OrganizeState::failed(std::string(OrganizeTexts::needTwoFiles)));
+        return;
+    }
+    std::vector<LayoutGroup> groups =
+        grouped(strategy, files, services_.loop->date(), services_.calendar, record.get().sources);
+    std::string message = OrganizeTexts::arranged(files.size(), display, groups.size());
+    applyLayout(groups, std::string(OrganizeTexts::layoutBy) + display, {}, std::move(message), {});
+}
+
+std::vector<UUID> BoardController::layoutScope() const {
+    std::vector<UUID> selected;
+    for (const UUID& id : selection_) {
+        const CanvasItem* item = document_.find(id);
+        if (item && item->kind == ItemKind::file) selected.push_back(id);
+    }
+    if (selected.size() >= 2) return selected;
+    std::vector<UUID> scope;
+    for (const auto& [id, item] : document_.items()) {
+        if (item.kind != ItemKind::file) continue;
+        bool inScope = true;
+        std::optional<UUID> parent = item.parentID;
+        // A chain longer than the nesting limit counts as generated all the way up.
+        for (int step = 0; parent && step < BoardDocument::kMaxNestingDepth; ++step) {
+            const CanvasItem* region = document_.find(*parent);
+            if (!region) break;
+            if (!region->isGenerated) {
+                inScope = false;
+                break;
+            }
+            parent = region->parentID;
+        }
+        if (inScope) scope.push_back(id);
+    }
+    return scope;
+}
+
+std::vector<FileRef> BoardController::fileRefs(const std::vector<UUID>& ids) const {
+    std::vector<FileRef> files;
+    for (const UUID& id : ids) {
+        const CanvasItem* item = document_.find(id);
+        if (!item || !item->path) continue;
+        auto info = infoByPath_.find(*item->path);
+        if (info != infoByPath_.end()) files.push_back({id, info->second});
+    }
+    return files;
+}
+
+IDSet BoardController::ruleDestinations() const {
+    IDSet destinations;
+    for (const AISortRule& rule : record.get().aiSorting.rules) {
+        if (rule.destination) destinations.insert(*rule.destination);
+    }
+    return destinations;
+}
+
+void BoardController::organizeByMap(const std::vector<FileRef>& files) {
+    AISortingRules::Plan plan = AISortingRules::plan(files, record.get().aiSorting.rules, document_);
+    std::unordered_set<UUID> inDestinations;
+    for (const UUID& destination : ruleDestinations()) {
+        for (const UUID& id : document_.descendants(destination)) inDestinations.insert(id);
+    }
+    // Files already inside a rule's group are only ever moved by a rule.
+    std::erase_if(plan.remaining, [&](const FileRef& file) { return inDestinations.contains(file.id); });
+    if (plan.remaining.size() > 1) {
+        runSimilarity(plan.remaining, plan.assignments);
+    } else if (!plan.assignments.empty()) {
+        applyLayout({}, std::string(OrganizeTexts::sortWithRules), {},
+                    OrganizeTexts::filedByRules(plan.assignments.size()), plan.assignments);
+    } else {
+        show(std::string(OrganizeTexts::nothingToSort));
+    }
+}
+
+void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
+                                  const std::vector<std::optional<std::string>>& subtitles, std::string message,
+                                  const BoardDocument::Assignments& assignments) {
+    if (services_.guide) services_.guide->record(GuideStep::arrange);
+    std::vector<UUID> members;
+    for (const LayoutGroup& group : groups) members.insert(members.end(), group.members.begin(), group.members.end());
+    std::map<UUID, Size> ordered = cardSizes(members);
+    std::unordered_map<UUID, Size> sizes(ordered.begin(), ordered.end());
+    LayoutResult atOrigin = GroupLayout::layout(groups, sizes, Point{0, 0});
+    std::optional<Rect> bounds = atOrigin.bounds();
+    IDSet scope(members.begin(), members.end());
+    Point origin = document_.layoutOrigin(scope, bounds ? bounds->size : Size{0, 0});
+    LayoutResult result = GroupLayout::layout(groups, sizes, origin);
+    for (std::size_t j = 0; j < result.regions.size() && j < subtitles.size(); ++j) {
+        result.regions[j].subtitle = subtitles[j];
+    }
+    animateNextChange();
+    IDSet preserving = document_.aiFixedRegions();
+    preserving.merge(ruleDestinations());
+    // Whatever waits in the save debounce goes out now: the preview holds
+    // saves, and a quit during it must lose nothing but the preview.
+    flushSave();
+    Edit edit = document_.applyLayout(result, name, assignments, preserving);
+    previewEdit_ = edit.isEmpty() ? std::nullopt : std::optional(std::move(edit));
+    enterPreview(std::move(message));
+    if (auto view = canvas(); view && result.bounds()) view->zoom(*result.bounds(), true, 1.5);
+}
+
+void BoardController::runOrganizeWork(std::function<OrganizeStep(const CancelFlag&)> work) {
+    cancelFlag_->reset();
+    auto token = TaskToken::make();
+    organizeTask_ = token;
+    std::weak_ptr<BoardController> weak = weak_from_this();
+    auto loop = services_.loop;
+    auto flag = cancelFlag_;
+    auto job = [weak, token, loop, flag, work = std::move(work)] {
+        auto post = [&](OrganizeStep step) {
+            loop->post([weak, token, step = std::move(step)] {
+                if (auto self = weak.lock(); self && !token->isCancelled()) step(*self, token);
+            });
+        };
+        try {
+            OrganizeStep next = work(*flag);
+            post([flag, next](BoardController& self, const std::shared_ptr<TaskToken>& token) {
+                if (!flag->isCancelled()) next(self, token);
+            });
+        } catch (const CancellationError&) {
+            post([](BoardController& self, const auto&) { self.organizeState.set(OrganizeState::idle()); });
+        } catch (const std::exception& error) {
+            post([description = std::string(error.what())](BoardController& self, const auto&) {
+                self.organizeState.set(OrganizeState::failed(description));
+            });
+        }
+    };
+    if (services_.workers) {
+        services_.workers->run(Workers::Priority::userInitiated, std::move(job));
+    } else {
+        job();
+    }
+}
+
+void BoardController::revertPreview() {
+    if (!organizeState.get().isPreview()) return;
+    organizeState.set(OrganizeState::idle());
+    savesSuspended_ = false;
+    // Only the preview's own entry is undone; after a Ctrl+Z or another
+    // recorded edit the newest entry is the user's, and stays.
+    const Edit* newest = document_.newestUndo();
+    if (previewEdit_ && newest && *newest == *previewEdit_) {
+        animateNextChange();
+        document_.undo();
+    }
+    previewEdit_.reset();
+    scheduleSave();
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Model/OrganizeTexts.h"
+#include "SourcesFixture.h"
+
+namespace tesselwick {
+namespace {
+
+using testing::SourcesFixture;
+
+class BoardControllerLayout : public ::testing::Test, protected SourcesFixture {
+protected:
+    // A board over real files of three kinds.
+    std::shared_ptr<BoardController> openWithFiles() {
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.zip", "e.pdf"}) tree.file(std::string("Docs/") + name);
+        auto controller = openBoard();
+        controller->addSources({tree.path("Docs")}, true);
+        runScans();
+        controller->keepPreview();
+        loop->advance(5);
+        clearWrites();
+        return controller;
+    }
+    static std::vector<std::string> regionTitles(const BoardController& controller) {
+        std::vector<std::string> titles;
+        for (const auto& [id, item] : controller.document().items()) {
+            if (item.kind == ItemKind::region && item.role != RegionRole::inbox) titles.push_back(item.text.value_or(""));
+        }
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    }
+    UUID cardOf(const BoardController& controller, const std::string& name) {
+        return card(controller, "Docs/" + name)->id;
+    }
+    // Puts the cards into a region the user made.
+    UUID userRegion(BoardController& controller, const std::vector<UUID>& cards) {
+        CanvasItem region = CanvasItem::region("Mine", Rect{{5000, 5000}, {800, 800}}, std::nullopt);
+        controller.document().perform("Group", [&](Transaction& transaction) {
+            transaction.set(region);
+            for (const UUID& id : cards) transaction.update(id, [&](CanvasItem& item) { item.parentID = region.id; });
+        });
+        return region.id;
+    }
+};
+
+TEST_F(BoardControllerLayout, LayingOutByTypeIsAPreviewWithItsCheckpointMessageAndCamera) {
+    auto controller = openWithFiles();
+    canvas->calls.clear();
+    controller->organize(LayoutStrategy::type);
+
+    EXPECT_EQ(controller->organizeState.get(),
+              OrganizeState::preview("Arranged 5 files by type into 3 groups."));
+    EXPECT_TRUE(controller->savesSuspended());
+    EXPECT_EQ(controller->document().undoName(), "Layout by Type");
+    EXPECT_EQ(store->snapshots(record.id).at(0).label, "Before Lay Out by Type");
+    EXPECT_EQ(store->snapshots(record.id).at(0).author, "You");
+    EXPECT_EQ(regionTitles(*controller).size(), 3u);
+    EXPECT_NE(std::find(canvas->calls.begin(), canvas->calls.end(), "animateNextChange 0.6"), canvas->calls.end());
+    EXPECT_EQ(canvas->calls.back(), "zoom animated max 1.5");
+    EXPECT_EQ(guide->steps, std::vector<GuideStep>{GuideStep::arrange});
+}
+
+TEST_F(BoardControllerLayout, EveryGroupingStrategyNamesItsEditAndMessage) {
+    struct Case {
+        LayoutStrategy strategy;
+        std::string edit;
+        std::string messageStart;
+    };
+    const Case cases[] = {
+        {LayoutStrategy::type, "Layout by Type", "Arranged 5 files by type into "},
+        {LayoutStrategy::dateModified, "Layout by Date Modified", "Arranged 5 files by date modified into "},
+        {LayoutStrategy::folder, "Layout by Folder", "Arranged 5 files by folder into "},
+        {LayoutStrategy::project, "Layout by Project", "Arranged 5 files by project into "},
+    };
+    auto controller = openWithFiles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        controller->organize(c.strategy);
+        ASSERT_TRUE(controller->organizeState.get().isPreview());
+        EXPECT_TRUE(controller->organizeState.get().message.starts_with(c.messageStart));
+        EXPECT_EQ(controller->document().undoName(), c.edit);
+    }
+}
+
+TEST_F(BoardControllerLayout, TheScopeFollowsTheSelectionAndTheRegionsTheUserMade) {
+    auto controller = openWithFiles();
+    const UUID a = cardOf(*controller, "a.txt"), b = cardOf(*controller, "b.txt");
+    userRegion(*controller, {a, b});
+    auto sorted = [](std::vector<UUID> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    std::vector<UUID> outside = {cardOf(*controller, "c.txt"), cardOf(*controller, "d.zip"),
+                                 cardOf(*controller, "e.pdf")};
+
+    controller->setSelection({a});
+    EXPECT_EQ(sorted(controller->layoutScope()), sorted(outside));  // one selected: the whole board
+    controller->setSelection({a, b});
+    EXPECT_EQ(sorted(controller->layoutScope()), sorted({a, b}));  // two inside a user region
+}
+
+TEST_F(BoardControllerLayout, AWalkPastTheNestingLimitThroughGeneratedRegionsCountsAsInScope) {
+    auto controller = openWithFiles();
+    const UUID a = cardOf(*controller, "a.txt");
+    controller->document().perform("Nest", [&](Transaction& transaction) {
+        std::optional<UUID> parent;
+        // 66 generated regions above a user region: the walk never reaches it.
+        for (int level = 0; level < 67; ++level) {
+            CanvasItem region = CanvasItem::region("Level", Rect{{0, 0}, {10, 10}}, std::nullopt);
+            region.parentID = parent;
+            region.isGenerated = level > 0;
+            transaction.set(region);
+            parent = region.id;
+        }
+        transaction.update(a, [&](CanvasItem& item) { item.parentID = parent; });
+    });
+    std::vector<UUID> scope = controller->layoutScope();
+    EXPECT_NE(std::find(scope.begin(), scope.end(), a), scope.end());
+}
+
+TEST_F(BoardControllerLayout, FewerThanTwoFilesFailsAfterTheCheckpoint) {
+    auto controller = openWithFiles();
+    std::vector<UUID> all;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.zip", "e.pdf"}) all.push_back(cardOf(*controller, name));
+    userRegion(*controller, all);
+    controller->setSelection({});
+    std::size_t snapshots = store->snapshots(record.id).size();
+
+    controller->organize(LayoutStrategy::folder);
+    EXPECT_EQ(controller->organizeState.get(), OrganizeState::failed(std::string(OrganizeTexts::needTwoFiles)));
+    EXPECT_EQ(store->snapshots(record.id).size(), snapshots + 1);
+    EXPECT_FALSE(controller->savesSuspended());
+}
+
+TEST_F(BoardControllerLayout, APreviewWritesNothingUntilItIsKept) {
+    auto controller = openWithFiles();
+    controller->organize(LayoutStrategy::type);
+    clearWrites();
+    controller->flushSave();
+    loop->advance(5);
+    EXPECT_TRUE(writes().empty());
+
+    controller->keepPreview();
+    loop->advance(5);
+    EXPECT_EQ(controller->organizeState.get(), OrganizeState::idle());
+    EXPECT_EQ(storedItems().size(), controller->document().items().size());
+    EXPECT_FALSE(writes().empty());
+    // Every held card is stored as the layout left it.
+    for (const CanvasItem& stored : storedItems()) {
+        EXPECT_EQ(stored.frame, controller->document().find(stored.id)->frame);
+    }
+}
+
+TEST_F(BoardControllerLayout, RevertRestoresTheBoardAndIsSavedOnce) {
+    auto controller = openWithFiles();
+    const ItemMap before = controller->document().items();
+    controller->organize(LayoutStrategy::type);
+    clearWrites();
+
+    controller->revertPreview();
+    EXPECT_EQ(controller->document().items(), before);
+    EXPECT_EQ(controller->organizeState.get(), OrganizeState::idle());
+    EXPECT_FALSE(controller->savesSuspended());
+    loop->advance(5);
+    EXPECT_EQ(boardWrites(), 1u);
+    for (const CanvasItem& stored : storedItems()) EXPECT_EQ(stored.frame, before.at(stored.id).frame);
+}
+
+TEST_F(BoardControllerLayout, RevertAfterCtrlZLeavesTheUsersOwnEditAlone) {
+    auto controller = openWithFiles();
+    const UUID a = cardOf(*controller, "a.txt");
+    controller->document().perform("Move", [&](Transaction& transaction) {
+        transaction.update(a, [](CanvasItem& item) { item.frame.origin = {-900, -900}; });
+    });
+    controller->organize(LayoutStrategy::type);
+    controller->document().undo();  // Ctrl+Z takes the layout back
+    const ItemMap afterUndo = controller->document().items();
+
+    controller->revertPreview();  // then the bar's Undo
+    EXPECT_EQ(controller->document().items(), afterUndo);
+    EXPECT_EQ(controller->document().find(a)->frame.origin, (Point{-900, -900}));
+    EXPECT_EQ(controller->organizeState.get(), OrganizeState::idle());
+    EXPECT_FALSE(controller->savesSuspended());
+}
+
+TEST_F(BoardControllerLayout, AChangeStillInTheSaveDelayIsWrittenBeforeThePreviewHoldsSaves) {
+    auto controller = openWithFiles();
+    const UUID a = cardOf(*controller, "a.txt");
+    controller->document().perform("Move", [&](Transaction& transaction) {
+        transaction.update(a, [](CanvasItem& item) { item.frame.origin = {-900, -900}; });
+    });
+    loop->advance(0.3);
+    controller->organize(LayoutStrategy::type);
+    loop->advance(5);
+    controller->flushSave();
+    auto stored = storedItems();
+    auto found = std::find_if(stored.begin(), stored.end(), [&](const CanvasItem& item) { return item.id == a; });
+    ASSERT_NE(found, stored.end());
+    EXPECT_EQ(found->frame.origin, (Point{-900, -900}));
+}
+
+TEST_F(BoardControllerLayout, OrganizingAgainDuringAPreviewKeepsItFirst) {
+    auto controller = openWithFiles();
+    controller->organize(LayoutStrategy::type);
+    controller->organize(LayoutStrategy::folder);
+    EXPECT_TRUE(controller->organizeState.get().isPreview());
+    controller->revertPreview();
+    EXPECT_EQ(controller->document().undoName(), "Layout by Type");
+}
+
+}  // namespace
+}  // namespace tesselwick

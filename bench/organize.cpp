@@ -1,0 +1,102 @@
+// "Lay Out By Type" on 5,000 file cards, from the call to the preview, against
+// its parts run bare: the checkpoint snapshot, the grouping, the layout twice
+// and applying it. The controller's own work should stay within 1.5x.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Layout/GroupLayout.h"
+#include "Layout/Grouping.h"
+#include "Model/BoardController.h"
+#include "Runtime/ManualLoop.h"
+#include "Runtime/ManualWorkers.h"
+
+namespace tesselwick {
+namespace {
+
+constexpr int kFiles = 5000;
+const char* const kExtensions[] = {".txt", ".pdf", ".zip", ".md", ".csv"};
+
+// A temporary folder of kFiles empty files and a board scanned from it.
+struct Scanned {
+    std::filesystem::path folder;
+    std::shared_ptr<BoardStore> store;
+    std::shared_ptr<BoardController> controller;
+
+    Scanned() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        std::filesystem::create_directory(folder / "files");
+        for (int i = 0; i < kFiles; ++i) {
+            std::ofstream((folder / "files" / ("f" + std::to_string(i) + kExtensions[i % 5])).string());
+        }
+        store = std::make_shared<BoardStore>((folder / "b.sqlite").string());
+        BoardRecord record;
+        record.id = UUID::random();
+        record.name = "Bench";
+        store->save(record);
+        ControllerServices services;
+        auto loop = std::make_shared<ManualLoop>();
+        auto workers = std::make_shared<ManualWorkers>();
+        services.loop = loop;
+        services.workers = workers;
+        services.calendar = Calendar("UTC", "en_US");
+        controller = BoardController::make(record, store, services);
+        controller->addSources({(folder / "files").string()}, true);
+        workers->runAll();
+        loop->runPending();
+        controller->keepPreview();
+    }
+    ~Scanned() {
+        controller.reset();
+        store.reset();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+void BM_OrganizeByType(benchmark::State& state) {
+    Scanned board;
+    for (auto _ : state) {
+        board.controller->organize(LayoutStrategy::type);
+        state.PauseTiming();
+        board.controller->revertPreview();
+        board.controller->flushSave();  // the revert's own save, not part of the next call
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OrganizeByType)->Unit(benchmark::kMillisecond);
+
+void BM_OrganizeByTypeParts(benchmark::State& state) {
+    Scanned board;
+    BoardController& controller = *board.controller;
+    std::vector<FileRef> files;
+    for (const auto& [id, item] : controller.document().items()) {
+        if (item.kind == ItemKind::file && item.path) files.push_back({id, controller.infoByPath().at(*item.path)});
+    }
+    std::vector<CanvasItem> arrangement = controller.document().arrangement();
+    BoardDocument document(arrangement);
+    int round = 0;
+    for (auto _ : state) {
+        board.store->saveSnapshot(controller.record.get().id, "Bench " + std::to_string(round++), "You", arrangement,
+                                  Date());
+        std::vector<LayoutGroup> groups = Grouping::byType(files);
+        std::unordered_map<UUID, Size> sizes;
+        LayoutResult first = GroupLayout::layout(groups, sizes, Point{0, 0});
+        LayoutResult result = GroupLayout::layout(groups, sizes, Point{100, 100});
+        document.applyLayout(result, "Layout by Type", {}, {});
+        state.PauseTiming();
+        document.undo();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(first);
+    }
+}
+BENCHMARK(BM_OrganizeByTypeParts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tesselwick
+
+BENCHMARK_MAIN();

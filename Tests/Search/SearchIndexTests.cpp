@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Foundation/TextOrder.h"
 #include "Search/SearchIndex.h"
 #include "SearchFixtures.h"
 
@@ -71,6 +72,32 @@ std::vector<UUID> searchFor(const SearchIndex& index, const std::string& query, 
 }
 
 }  // namespace
+
+// The stored path must be the lowercased, composed whole path, however it is
+// worked out: across the folder-name seam, for odd names and folders alike.
+TEST(SearchIndexEntryTest, PathIsTheSearchFormOfTheWholePath) {
+    struct PathCase {
+        std::string name;
+        std::string path;
+    };
+    const std::vector<PathCase> cases{
+        {"Report.PDF", "/Users/Me/Report.PDF"},
+        {"Cafe\xCC\x81.txt", "/Users/Me/Cafe\xCC\x81.txt"},           // decomposed name
+        {"\xCC\x81Note.txt", "/Users/Me/\xCC\x81Note.txt"},           // starts with a combining mark
+        {"\xCE\xA3OFIA.txt", "/Users/Me/\xCE\xA3OFIA.txt"},           // sigma after the slash
+        {"O\xCE\xA3 \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "/a/O\xCE\xA3 \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"},  // final sigma
+        {"\xC3\x9C.txt", "/\xC3\x9C" "bersicht/\xC3\x9C.txt"},         // folder not ASCII
+        {"A\xCE\xA3", "/X\xCE\x91\xCE\xA3" "A\xCE\xA3"},             // path does not end in /name
+        {"\xCE\xA3", "/xa\xCE\xA3"},                                       // ends in the name, but not after '/'
+        {"\xCC\x81.txt", "/Cafe\xCC\x81.txt"},
+        {"Notes.txt", "Notes.txt"},                                        // path is the name
+        {"Notes.txt", "/Other/Place.txt"},
+    };
+    for (const PathCase& row : cases) {
+        const SearchIndex::Entry entry(fileNamed(row.name, 1, {}, row.path), {});
+        EXPECT_EQ(entry.path, canonicalComposition(lowercased(row.path))) << row.path;
+    }
+}
 
 TEST(SearchIndexTest, EmptyIndexFindsNothing) {
     const SearchIndex index({}, noExcerpts());

@@ -13,9 +13,27 @@ namespace {
 
 constexpr int kNameScore = 15;  // scores from here up hit by name
 
-std::string composed(std::string text) { return isCanonicallyComposed(text) ? text : canonicalComposition(text); }
+// Returns the text itself, moved rather than copied, when already composed.
+std::string composed(std::string text) {
+    if (!isCanonicallyComposed(text)) return canonicalComposition(text);
+    return text;
+}
 
 std::string searchForm(std::string_view text) { return composed(lowercased(text)); }
+
+// A path is mostly its folder and then the name: when that folder is ASCII, the
+// name's search form is reused. Exact, since '/' neither composes with what
+// follows it nor lets the final-sigma context reach across it.
+std::string pathSearchForm(std::string_view path, std::string_view name, const std::string& nameForm) {
+    const bool endsWithName = path.size() > name.size() && path.ends_with(name) &&
+                              path[path.size() - name.size() - 1] == '/';
+    if (!endsWithName) return searchForm(path);
+    const std::string_view folder = path.substr(0, path.size() - name.size());
+    if (!isASCII(folder)) return searchForm(path);
+    std::string form = lowercased(folder);
+    form += nameForm;
+    return form;
+}
 
 // A query word with what scoring needs of it, worked out once per call.
 struct Word {
@@ -65,7 +83,7 @@ SearchIndex::Entry::Entry(const FileRef& file, std::string_view excerpt)
     : id(file.id),
       info(file.info),
       name(searchForm(file.info.name)),
-      path(searchForm(file.info.path)),
+      path(pathSearchForm(file.info.path, file.info.name, name)),
       content(excerpt.empty() ? std::string() : searchForm(excerpt)) {
     // Split before lowercasing, so that case changes still separate words.
     nameWords = Tokenizer::words(file.info.name, false, 1);

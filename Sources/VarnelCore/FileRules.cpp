@@ -35,14 +35,14 @@ void imageSize(std::int64_t width, std::int64_t height) {
     if (!sidesFit || width * height > kMaxPixels) throw VarnelError(texts::kImageSize);
 }
 
-std::vector<std::int64_t> pages(std::string_view spec, std::int64_t count) {
+std::vector<std::int64_t> pages(std::string_view ranges, std::int64_t count) {
     std::vector<std::int64_t> result;
-    if (strings::trimmedWhitespace(spec).empty()) {
+    if (strings::trimmedWhitespace(ranges).empty()) {
         for (std::int64_t page = 0; page < count; ++page) result.push_back(page);
         return result;
     }
     std::unordered_set<std::int64_t> seen;
-    for (std::string_view part : strings::split(spec, ',')) {
+    for (std::string_view part : strings::split(ranges, ',')) {
         auto pieces = strings::split(strings::trimmedBlanks(part), '-');
         if (pieces.size() > 2) failPages(count);
         auto first = parsePage(pieces.front());

@@ -16,7 +16,7 @@ inline constexpr std::size_t kTextLimit = 10'000'000;
 void imageSize(std::int64_t width, std::int64_t height);
 // "1, 3-5" → zero-based indices in order of first mention, without repeats;
 // an empty list means every page.
-std::vector<std::int64_t> pages(std::string_view spec, std::int64_t count);
+std::vector<std::int64_t> pages(std::string_view ranges, std::int64_t count);
 // A cleaned relative path that is safe to join to a target folder.
 std::string safeArchivePath(std::string_view path);
 

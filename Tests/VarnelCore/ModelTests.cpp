@@ -174,7 +174,7 @@ TEST(FileRulesImageSize, BoundsPerSideAndInTotal) {
 
 TEST(FileRulesPages, ListsAndFailures) {
     struct Case {
-        std::string spec;
+        std::string ranges;
         std::int64_t count;
         std::vector<std::int64_t> result;
     };
@@ -183,13 +183,13 @@ TEST(FileRulesPages, ListsAndFailures) {
         {"1, 3-5", 10, {0, 2, 3, 4}}, {"3-5, 4, 1", 10, {2, 3, 4, 0}}, {"2 - 3", 5, {1, 2}}, {"+2", 5, {1}},
         {"10", 10, {9}},          {"2-2", 3, {1}},
     };
-    for (const auto& c : passes) EXPECT_EQ(FileRules::pages(c.spec, c.count), c.result) << "'" << c.spec << "'";
-    for (const char* spec : {"5-3", "0", "11", "1,", "1-2-3", "-3", "3-", "a", "1.5", " 1\n", "++1", "1, ,2"}) {
+    for (const auto& c : passes) EXPECT_EQ(FileRules::pages(c.ranges, c.count), c.result) << "'" << c.ranges << "'";
+    for (const char* ranges : {"5-3", "0", "11", "1,", "1-2-3", "-3", "3-", "a", "1.5", " 1\n", "++1", "1, ,2"}) {
         try {
-            FileRules::pages(spec, 10);
-            ADD_FAILURE() << spec;
+            FileRules::pages(ranges, 10);
+            ADD_FAILURE() << ranges;
         } catch (const VarnelError& error) {
-            EXPECT_STREQ(error.what(), "Choose pages between 1 and 10, such as 1, 3-5.") << spec;
+            EXPECT_STREQ(error.what(), "Choose pages between 1 and 10, such as 1, 3-5.") << ranges;
         }
     }
     EXPECT_THROW(FileRules::pages("1", 0), VarnelError);

@@ -1,0 +1,194 @@
+// Fifty collapsed groups of forty cards, all in view: one spin frame
+// (`stepBalls`) against a bare loop computing the same 2,000 tile placements
+// into an array, and painting the balls at scale 2 into 2560 × 1600 against
+// the 16.7 ms of a 60 Hz frame.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "Canvas/BallGeometry.h"
+#include "Canvas/CanvasView.h"
+#include "Canvas/Layers/LayerRenderer.h"
+#include "Runtime/ManualLoop.h"
+#include "Runtime/ManualWorkers.h"
+
+namespace {
+
+using namespace tesselwick;
+
+constexpr int kBalls = 50;
+constexpr int kTiles = 40;
+
+// A 64-pixel thumbnail of one colour per file, answered within the request.
+class ColourThumbnails final : public ThumbnailSource {
+public:
+    Generation start(const std::string& path, int, Completion completion) override {
+        const std::uint32_t colour = 0xff000000u | static_cast<std::uint32_t>(std::hash<std::string>{}(path) & 0xffffff);
+        std::vector<std::uint32_t> words(64 * 64, colour);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(words.data());
+        completion(PixelImage::make(64, 64, 256, std::vector<std::uint8_t>(bytes, bytes + words.size() * 4)));
+        return ++generations_;
+    }
+    void cancel(Generation) override {}
+
+private:
+    Generation generations_ = 0;
+};
+
+class BlankIcons final : public FileIconSource {
+public:
+    PixelImagePointer icon(const std::string&) override {
+        return PixelImage::make(1, 1, 4, std::vector<std::uint8_t>(4, 0));
+    }
+};
+
+class NoVideos final : public VideoSource {
+public:
+    void duration(const std::string&, DurationCompletion completion) override { completion(std::nullopt); }
+    void frame(const std::string&, double, int, FrameCompletion completion) override { completion(nullptr); }
+    void cancelFrames(const std::string&) override {}
+    void close(const std::string&) override {}
+};
+
+struct BallBoard {
+    QTemporaryDir folder;
+    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});
+    std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
+    std::shared_ptr<ThumbnailProvider> thumbnails =
+        ThumbnailProvider::make(*loop, *workers, std::make_shared<ColourThumbnails>(), std::make_shared<BlankIcons>());
+    std::shared_ptr<BoardController> controller;
+    std::unique_ptr<CanvasView> view;
+
+    BallBoard() {
+        auto store = std::make_shared<BoardStore>(folder.filePath("balls.sqlite").toStdString());
+        BoardRecord record;
+        record.id = UUID::random();
+        record.name = "Balls";
+        record.camera = Camera({-1, -1}, 1);
+        std::vector<CanvasItem> items;
+        // Ten across and five down fill 1280 × 800 points.
+        for (int g = 0; g < kBalls; ++g) {
+            CanvasItem group = CanvasItem::region("Group " + std::to_string(g),
+                                                  Rect((g % 10) * 128.0, (g / 10) * 160.0, 124, 156), CanvasColor::teal);
+            group.isCollapsed = true;
+            items.push_back(group);
+            for (int i = 0; i < kTiles; ++i) {
+                CanvasItem card = CanvasItem::file("/bench/" + std::to_string(g) + "/" + std::to_string(i) + ".jpg",
+                                                   {i * 220.0, 0}, {200, 150 + (i % 3) * 40.0});
+                card.parentID = group.id;
+                items.push_back(card);
+            }
+        }
+        store->save(record);
+        store->saveItems(record.id, items, {});
+        ControllerServices services;
+        services.loop = loop;
+        services.workers = workers;
+        controller = BoardController::make(record, store, services);
+        view = std::make_unique<CanvasView>(
+            controller, std::make_shared<CanvasHUD>(),
+            CanvasServices{loop, workers, thumbnails, VideoFrames::make(std::make_shared<NoVideos>()), nullptr});
+        view->resize(1280, 800);
+        view->show();
+        loop->runPending();
+    }
+};
+
+std::unique_ptr<BallBoard>& boardSlot() {
+    static std::unique_ptr<BallBoard> instance;
+    return instance;
+}
+
+BallBoard& board() {
+    if (!boardSlot()) boardSlot() = std::make_unique<BallBoard>();
+    return *boardSlot();
+}
+
+void BM_StepBalls(benchmark::State& state) {
+    BallBoard& b = board();
+    if (b.view->visibleBalls().size() != kBalls || !b.view->ballLink) {
+        state.SkipWithError("the balls are not all in view");
+        return;
+    }
+    double t = 0;
+    for (auto _ : state) {
+        t += 1.0 / 60;
+        b.view->ballLink->fire(t, t + 1.0 / 60);
+    }
+    state.counters["tiles"] = kBalls * kTiles;
+}
+
+// The same placements, written into an array instead of layers.
+void BM_BarePlacementLoop(benchmark::State& state) {
+    struct Placed {
+        double x, y, width, height, depth;
+    };
+    const std::vector<SpherePoint> points = BallGeometry::points(kTiles);
+    std::vector<double> aspects(kTiles);
+    for (int i = 0; i < kTiles; ++i) aspects[i] = std::sqrt(std::clamp(200.0 / (150 + (i % 3) * 40.0), 0.5, 2.0));
+    std::vector<Placed> out(kBalls * kTiles);
+    const double w = 86, t = w * 0.15, r = w / 2 - 0.55 * t;
+    double time = 0;
+    for (auto _ : state) {
+        time += 1.0 / 60;
+        const double angle = time * BallGeometry::spinSpeed;
+        for (int g = 0; g < kBalls; ++g) {
+            for (int i = 0; i < kTiles; ++i) {
+                const auto p = BallGeometry::project(points[i], angle, 0.32, 3.2);
+                const double side = t * p.scale * (0.8 + 0.2 * p.depth);
+                out[g * kTiles + i] = {w / 2 + r * p.x, w / 2 + r * p.y, side * aspects[i], side / aspects[i], p.depth};
+            }
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_PaintBalls(benchmark::State& state) {
+    BallBoard& b = board();
+    if (!b.view->ballLink) {
+        state.SkipWithError("the balls do not turn");
+        return;
+    }
+    QImage image(2560, 1600, QImage::Format_ARGB32_Premultiplied);
+    double t = 0;
+    double total = 0;
+    for (auto _ : state) {
+        t += 1.0 / 60;
+        b.view->ballLink->fire(t, t + 1.0 / 60);
+        state.PauseTiming();
+        image.fill(Qt::transparent);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        LayerRenderer::render(painter, *b.view->rootLayer(), 0);
+        painter.end();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
+    state.counters["frame_budget_ms"] = 1000.0 / 60;
+}
+
+BENCHMARK(BM_StepBalls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarePlacementLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintBalls)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont("DejaVu Sans"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    boardSlot().reset();
+    return 0;
+}

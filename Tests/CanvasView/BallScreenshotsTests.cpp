@@ -19,7 +19,7 @@ public:
     void open() {
         makeView(true);
         view->resize(400, 400);
-        answerAll();
+        settle();
     }
     QImage render(const char* name) {
         QImage image(800, 800, QImage::Format_ARGB32_Premultiplied);
@@ -73,6 +73,7 @@ TEST_F(BallScreenshots, BallsOfOneNineAndFortyCards) {
         seed(items);
         open();
         QImage image = render(("ball-" + std::to_string(count)).c_str());
+        for (const auto& tile : live(1)->ball->tiles()) EXPECT_EQ(tile->contents().width(), 8) << "every tile's picture";
         probeBall(image, 1);
         view.reset();
         answered = 0;

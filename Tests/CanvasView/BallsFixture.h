@@ -55,6 +55,13 @@ public:
         return PixelImage::make(image.width(), image.height(), static_cast<int>(image.bytesPerLine()),
                                 std::move(bytes));
     }
+    // Lets the controller read its cards' files (their dates are part of the
+    // thumbnail keys), then answers every thumbnail asked for.
+    void settle() {
+        workers->runAll();
+        loop->runPending();
+        answerAll();
+    }
     // Answers every generation started so far that is still unanswered.
     void answerAll() {
         for (std::size_t i = answered; i < thumbnailSource->started.size(); ++i)

@@ -4,19 +4,14 @@
 // the 16.7 ms of a 60 Hz frame.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFont>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
 #include "Canvas/BallGeometry.h"
-#include "Canvas/CanvasView.h"
 #include "Canvas/Layers/LayerRenderer.h"
-#include "Runtime/ManualLoop.h"
-#include "Runtime/ManualWorkers.h"
+#include "CanvasBench.h"
 
 namespace {
 
@@ -41,63 +36,26 @@ private:
     Generation generations_ = 0;
 };
 
-class BlankIcons final : public FileIconSource {
-public:
-    PixelImagePointer icon(const std::string&) override {
-        return PixelImage::make(1, 1, 4, std::vector<std::uint8_t>(4, 0));
-    }
-};
-
-class NoVideos final : public VideoSource {
-public:
-    void duration(const std::string&, DurationCompletion completion) override { completion(std::nullopt); }
-    void frame(const std::string&, double, int, FrameCompletion completion) override { completion(nullptr); }
-    void cancelFrames(const std::string&) override {}
-    void close(const std::string&) override {}
-};
-
-struct BallBoard {
-    QTemporaryDir folder;
-    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});
-    std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
-    std::shared_ptr<ThumbnailProvider> thumbnails =
-        ThumbnailProvider::make(*loop, *workers, std::make_shared<ColourThumbnails>(), std::make_shared<BlankIcons>());
-    std::shared_ptr<BoardController> controller;
-    std::unique_ptr<CanvasView> view;
-
-    BallBoard() {
-        auto store = std::make_shared<BoardStore>(folder.filePath("balls.sqlite").toStdString());
-        BoardRecord record;
-        record.id = UUID::random();
-        record.name = "Balls";
-        record.camera = Camera({-1, -1}, 1);
-        std::vector<CanvasItem> items;
-        // Ten across and five down fill 1280 × 800 points.
-        for (int g = 0; g < kBalls; ++g) {
-            CanvasItem group = CanvasItem::region("Group " + std::to_string(g),
-                                                  Rect((g % 10) * 128.0, (g / 10) * 160.0, 124, 156), CanvasColor::teal);
-            group.isCollapsed = true;
-            items.push_back(group);
-            for (int i = 0; i < kTiles; ++i) {
-                CanvasItem card = CanvasItem::file("/bench/" + std::to_string(g) + "/" + std::to_string(i) + ".jpg",
-                                                   {i * 220.0, 0}, {200, 150 + (i % 3) * 40.0});
-                card.parentID = group.id;
-                items.push_back(card);
-            }
+// Ten across and five down fill 1280 × 800 points.
+std::vector<CanvasItem> ballItems() {
+    std::vector<CanvasItem> items;
+    for (int g = 0; g < kBalls; ++g) {
+        CanvasItem group = CanvasItem::region("Group " + std::to_string(g),
+                                              Rect((g % 10) * 128.0, (g / 10) * 160.0, 124, 156), CanvasColor::teal);
+        group.isCollapsed = true;
+        items.push_back(group);
+        for (int i = 0; i < kTiles; ++i) {
+            CanvasItem card = CanvasItem::file("/bench/" + std::to_string(g) + "/" + std::to_string(i) + ".jpg",
+                                               {i * 220.0, 0}, {200, 150 + (i % 3) * 40.0});
+            card.parentID = group.id;
+            items.push_back(card);
         }
-        store->save(record);
-        store->saveItems(record.id, items, {});
-        ControllerServices services;
-        services.loop = loop;
-        services.workers = workers;
-        controller = BoardController::make(record, store, services);
-        view = std::make_unique<CanvasView>(
-            controller, std::make_shared<CanvasHUD>(),
-            CanvasServices{loop, workers, thumbnails, VideoFrames::make(std::make_shared<NoVideos>()), nullptr});
-        view->resize(1280, 800);
-        view->show();
-        loop->runPending();
     }
+    return items;
+}
+
+struct BallBoard : bench::CanvasBench {
+    BallBoard() : CanvasBench(std::make_shared<ColourThumbnails>(), ballItems(), Camera({-1, -1}, 1)) {}
 };
 
 std::unique_ptr<BallBoard>& boardSlot() {
@@ -183,12 +141,5 @@ BENCHMARK(BM_PaintBalls)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont("DejaVu Sans"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    boardSlot().reset();
-    return 0;
+    return tesselwick::bench::runCanvasBenchmarks(argc, argv, [] { boardSlot().reset(); });
 }

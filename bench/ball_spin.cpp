@@ -1,7 +1,7 @@
 // Fifty collapsed groups of forty cards, all in view: one spin frame
 // (`stepBalls`) against a bare loop computing the same 2,000 tile placements
 // into an array, and painting the balls at scale 2 into 2560 × 1600 against
-// the 16.7 ms of a 60 Hz frame.
+// the 16.7 ms of a 60 Hz frame and a bare QPainter loop drawing the same tiles.
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
@@ -134,9 +134,67 @@ void BM_PaintBalls(benchmark::State& state) {
     state.counters["frame_budget_ms"] = 1000.0 / 60;
 }
 
+// The same tiles painted by hand with QPainter: a rounded translucent
+// background, the picture clipped to the rounded tile, a rounded border.
+void BM_BarePaintLoop(benchmark::State& state) {
+    BallBoard& b = board();
+    if (!b.view->ballLink) {
+        state.SkipWithError("the balls do not turn");
+        return;
+    }
+    struct Tile {
+        QRectF rect;
+        double opacity;
+        QImage image;
+    };
+    std::vector<Tile> tiles;
+    for (const auto& layer : b.view->visibleBalls()) {
+        const Rect ball = layer->ball->frame().offsetBy(layer->frame().minX(), layer->frame().minY());
+        const auto placed = layer->ball->placements(1);
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const Rect r = placed[i].frame.offsetBy(ball.minX() + 1, ball.minY() + 1);
+            tiles.push_back({QRectF(r.minX(), r.minY(), r.width(), r.height()), 0.45 + 0.55 * placed[i].depth,
+                             layer->ball->items()[i].image});
+        }
+    }
+    std::sort(tiles.begin(), tiles.end(), [](const Tile& x, const Tile& y) { return x.opacity < y.opacity; });
+    QImage image(2560, 1600, QImage::Format_ARGB32_Premultiplied);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        image.fill(Qt::transparent);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (const Tile& tile : tiles) {
+            QPainterPath outline;
+            outline.addRoundedRect(tile.rect, 5, 5);
+            QPainterPath inner;
+            inner.addRoundedRect(tile.rect.adjusted(2, 2, -2, -2), 3, 3);
+            painter.setOpacity(tile.opacity);
+            painter.fillPath(outline, QColor::fromRgbF(0.5, 0.5, 0.5, 0.25));
+            painter.save();
+            painter.setClipPath(outline);
+            painter.drawImage(tile.rect, tile.image);
+            painter.restore();
+            QPainterPath ring = outline;
+            ring.addPath(inner);
+            ring.setFillRule(Qt::OddEvenFill);
+            painter.fillPath(ring, QColor::fromRgbF(1, 1, 1, 0.95));
+        }
+        painter.end();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_StepBalls)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePlacementLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintBalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePaintLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

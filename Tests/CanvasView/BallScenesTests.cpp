@@ -101,7 +101,7 @@ TEST_F(CanvasBallScenes, BallSquares) {
 
 TEST_F(CanvasBallScenes, ALargeLiveGroupGivesItsTilesThenAnEvenSpreadOfTheRest) {
     record.camera = Camera({-10, -10}, 1);
-    std::vector<CanvasItem> items = {collapsed(1, Rect(0, 0, 600, 656))};
+    std::vector<CanvasItem> items = {collapsed(1, Rect(37, 23, 600, 656))};
     for (int i = 0; i < 300; ++i) items.push_back(file(1000 + i, Rect((i % 20) * 25.0, (i / 20) * 25.0, 20, 20), id(1)));
     seed(items);
     makeView(true);
@@ -116,7 +116,7 @@ TEST_F(CanvasBallScenes, ALargeLiveGroupGivesItsTilesThenAnEvenSpreadOfTheRest) 
     const Rect ballFrame = layer->ball->frame();
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const auto& tile = ballLook.tiles.at(layer->ball->items()[i].id);
-        EXPECT_EQ(tile.frame, placed[i].frame.offsetBy(ballFrame.minX(), ballFrame.minY()));
+        EXPECT_EQ(tile.frame, placed[i].frame.offsetBy(37 + ballFrame.minX(), 23 + ballFrame.minY()));
         EXPECT_EQ(tile.depth, placed[i].depth);
     }
 

@@ -1,4 +1,3 @@
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
@@ -6,7 +5,6 @@
 #include "Canvas/IconImage.h"
 #include "Canvas/Layers/LayerTransaction.h"
 #include "Canvas/QuietTransaction.h"
-#include "Canvas/PixelImageQt.h"
 
 namespace tesselwick {
 

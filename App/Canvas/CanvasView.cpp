@@ -39,10 +39,12 @@ public:
     void focus(const UUID& id) override {
         if (view) view->focus(id);
     }
-    // In-place editing, reveal and the group balls join with their features.
+    // In-place editing, reveal and the ball transitions join with their features.
     void beginEditingText(const UUID&) override {}
     void reveal(const Rect&) override {}
-    void prepareBallTransition(const IDSet&, bool) override {}
+    void prepareBallTransition(const IDSet& ids, bool collapsing) override {
+        if (view) view->prepareBallTransition(std::vector<UUID>(ids.begin(), ids.end()), collapsing);
+    }
     void runBallTransitions(bool) override {}
     std::shared_ptr<BallTransitionHandle> transition(const UUID&) override { return nullptr; }
     void finishTransition(const UUID&) override {}

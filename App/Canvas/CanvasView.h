@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Canvas/Balls/BallScene.h"
 #include "Canvas/Camera.h"
 #include "Canvas/GridLayer.h"
 #include "Canvas/ItemLayer.h"
@@ -40,6 +41,19 @@ struct CanvasServices {
 // per visible item, a dot grid, connectors and an overview bitmap far out.
 class CanvasView : public LayerView {
 public:
+    // One group as the screen shows it, before or after a collapse or expand.
+    struct GroupLook {
+        struct Tile {
+            Rect frame;  // board points
+            double depth = 0.5;
+            QImage image;
+        };
+        CanvasItem region;
+        BallScene::Title title;
+        std::map<UUID, Tile> tiles;  // by member card; empty unless a live ball showed them
+        Rect ballRect;
+    };
+
     CanvasView(const std::shared_ptr<BoardController>& controller, std::shared_ptr<CanvasHUD> hud,
                CanvasServices services, QWidget* parent = nullptr);
     ~CanvasView() override;
@@ -71,6 +85,7 @@ public:
     std::optional<Point> lastMouseWorld;
     std::optional<UUID> hoveredID;
     std::shared_ptr<DisplayLink> ballLink;
+    std::vector<GroupLook> pendingLooks;
     std::map<UUID, std::shared_ptr<BallTransitionHandle>> transitions;
     IDSet regionsInFlight;
     IDSet cardsInFlight;
@@ -115,6 +130,33 @@ public:
     // Overview.
     void renderOverview();
 
+    // Group balls.
+    // The group's file cards in reading order (rows groups: every row's cards).
+    std::vector<CanvasItem> ballMembers(const UUID& group) const;
+    void populateBall(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item);
+    // Runs the spin while a ball is in view, else pauses it.
+    void updateBallSpin();
+    std::vector<std::shared_ptr<ItemLayer>> visibleBalls() const;
+    void stepBalls(DisplayLink& link);
+    // Every ball's angle at a media time: all turn in step, or stand still under reduced motion.
+    double ballAngle(double mediaTime) const;
+    static constexpr double kStillBallAngle = 0.6;
+
+    // Ball scenes.
+    // Records the looks of the regions among `ids`, in order, before a collapse or expand.
+    void prepareBallTransition(const std::vector<UUID>& ids, bool collapsing);
+    GroupLook look(const CanvasItem& region) const;
+    // The scene between the two looks, and every member card to hide while it plays.
+    std::pair<BallScene, std::vector<UUID>> scene(const GroupLook& ball, const GroupLook& open) const;
+    // At most `limit` elements, evenly spaced.
+    template <typename T>
+    static std::vector<T> spread(const std::vector<T>& list, int limit);
+    // What is on screen or cached for the card; never asks for a thumbnail.
+    QImage bestImage(const CanvasItem& item) const;
+    // How many display pixels a board point covers now.
+    double pixelsPerPoint() const;
+    static constexpr double kSceneLookAhead = 0.8;
+
     // Group titles.
     TitleSpace titleSpace(const CanvasItem& group) const;
     void refreshTitleSpace();
@@ -131,6 +173,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class Bridge;
@@ -161,8 +204,6 @@ private:
     std::optional<ThumbnailProvider::Key> wantedKey(const ItemLayer& layer, const CanvasItem& item,
                                                     const std::optional<FileInfo>& info) const;
     void positionEditor() {}
-    void populateBall(const std::shared_ptr<ItemLayer>&, const CanvasItem&) {}
-    void updateBallSpin() {}
     Size viewSize() const;
 
     CanvasServices services_;
@@ -170,5 +211,17 @@ private:
     QMargins safeAreaInsets_;
     std::optional<CameraAnimation> animation_;
 };
+
+template <typename T>
+std::vector<T> CanvasView::spread(const std::vector<T>& list, int limit) {
+    const std::size_t n = list.size();
+    if (limit >= 0 && static_cast<std::size_t>(limit) >= n) return list;
+    if (limit <= 0) return {};
+    const auto count = static_cast<std::size_t>(limit);
+    std::vector<T> result;
+    result.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) result.push_back(list[i * n / count]);
+    return result;
+}
 
 }  // namespace tesselwick

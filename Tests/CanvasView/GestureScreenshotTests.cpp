@@ -2,6 +2,9 @@
 #include <QImage>
 #include <QPlainTextEdit>
 
+#include "Canvas/Appearance.h"
+#include "Canvas/Layers/MainLoopLayerClock.h"
+#include "Canvas/Layers/QtLayerClock.h"
 #include "GestureFixture.h"
 
 namespace tesselwick::testing {
@@ -10,12 +13,18 @@ namespace {
 
 constexpr const char* kShots = TESSELWICK_SCREENSHOTS_DIR "/../canvas-gestures";
 
-// The view and the editor over it at scale 2, saved for review.
-QImage shoot(CanvasView& view, const char* name) {
+// The view and the editor over it at scale 2.
+QImage rendered(CanvasView& view) {
     QImage image(2000, 1400, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);
     view.render(&image);
+    return image;
+}
+
+// Rendered and saved for review.
+QImage shoot(CanvasView& view, const char* name) {
+    QImage image = rendered(view);
     QDir().mkpath(kShots);
     image.save(QString("%1/%2.png").arg(kShots, name));
     return image;
@@ -23,6 +32,12 @@ QImage shoot(CanvasView& view, const char* name) {
 
 QColor pixel(const QImage& image, Point viewPoint) {
     return image.pixelColor(qRound(viewPoint.x * 2), qRound(viewPoint.y * 2));
+}
+
+QColor over(QColor top, QColor bottom) {
+    double a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
 }
 
 bool near(QColor a, QColor b, int tolerance = 6) {
@@ -42,7 +57,9 @@ bool hasInk(const QImage& image, const QRect& rect, QColor background) {
 
 class GestureScreenshots : public GestureFixture {
 public:
+    // Layer animations run on the virtual clock, so a shot can show where they end.
     void SetUp() override {
+        LayerClock::install(std::make_shared<MainLoopLayerClock>(*loop));
         std::vector<CanvasItem> items{region(2, Rect(0, 0, 484, 540)), note(30, Rect(600, 420, 200, 180)),
                                       label(31, Rect(600, 20, 260, 40))};
         for (int i = 0; i < 4; ++i)
@@ -52,16 +69,27 @@ public:
         controller->document().tidyGridRegions();
         canvasColor = view->palette.canvas;
     }
+    void TearDown() override {
+        view.reset();
+        LayerClock::install(std::make_shared<QtLayerClock>());
+    }
     QColor canvasColor;
 };
 
 TEST_F(GestureScreenshots, OverlaysOfTheDrawingGestures) {
     // Marquee: the accent's light fill inside, its stroke on the edge.
+    QImage plain = rendered(*view);
     press({560, 300});
     moveTo({880, 650});
     QImage marquee = shoot(*view, "marquee");
-    EXPECT_FALSE(near(pixel(marquee, at({700, 500})), canvasColor, 2));
-    EXPECT_TRUE(near(pixel(marquee, at({700, 300})), view->palette.canvas, 200));
+    QColor accent = Appearance::light().accent;
+    QColor tint = accent;
+    tint.setAlphaF(0.08);
+    Point inside = at({850, 350});
+    EXPECT_TRUE(near(pixel(marquee, inside), over(tint, pixel(plain, inside)), 3));
+    Point edge = at({700, 300});
+    QColor onEdge = marquee.pixelColor(qRound(edge.x * 2), qRound(edge.y * 2));
+    EXPECT_TRUE(near(onEdge, accent, 30)) << onEdge.name().toStdString();
     release({880, 650});
 
     press({560, 300}, Qt::AltModifier);
@@ -94,6 +122,7 @@ TEST_F(GestureScreenshots, GridRoomMidDrag) {
     moveTo(target);
     ASSERT_TRUE(view->gridDrag && view->gridDrag->target);
     EXPECT_EQ(view->gridDrag->index, 2u);
+    loop->advance(1);
     QImage room = shoot(*view, "grid-room");
     QColor groupBackground = pixel(room, at({item(2).frame.minX() + 12, landing.midY()}));
     EXPECT_TRUE(near(pixel(room, at({landing.minX() + 40, landing.midY()})), groupBackground));

@@ -313,4 +313,28 @@ TEST_F(PointerGestures, PanningFollowsThePointer) {
     EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
 }
 
+TEST_F(PointerGestures, ConnectorsArePickedOnlyWhereNothingElseIs) {
+    CanvasItem line;
+    line.id = id(20);
+    line.kind = ItemKind::connector;
+    line.fromID = id(1);
+    line.toID = id(7);
+    std::vector<CanvasItem> items = gestureBoard();
+    items.push_back(file(6, Rect(0, 1000, 200, 214)));
+    items.push_back(file(7, Rect(0, 1600, 200, 214)));
+    items.push_back(line);
+    open(items);
+    // Over empty canvas the line is picked; Shift toggles it.
+    click({100, 800});
+    EXPECT_EQ(controller->selection(), IDSet{id(20)});
+    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
+    click({100, 800}, Qt::ShiftModifier);
+    EXPECT_TRUE(controller->selection().empty());
+    // Where it crosses a card, the card wins; a marquee never takes it.
+    click({100, 1100});
+    EXPECT_EQ(controller->selection(), IDSet{id(6)});
+    dragAlong({-50, 700}, {250, 1300});
+    EXPECT_EQ(controller->selection(), IDSet{id(6)});
+}
+
 }  // namespace tesselwick::testing

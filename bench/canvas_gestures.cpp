@@ -13,6 +13,7 @@
 
 #include "Canvas/CanvasInput.h"
 #include "Canvas/CanvasView.h"
+#include "CanvasBenchServices.h"
 #include "Runtime/ManualLoop.h"
 #include "Runtime/ManualWorkers.h"
 
@@ -20,39 +21,14 @@ namespace {
 
 using namespace tesselwick;
 
-class NoThumbnails final : public ThumbnailSource {
-public:
-    Generation start(const std::string&, int, Completion completion) override {
-        completion(nullptr);
-        return ++last_;
-    }
-    void cancel(Generation) override {}
-
-private:
-    Generation last_ = 0;
-};
-
-class PlainIcons final : public FileIconSource {
-public:
-    PixelImagePointer icon(const std::string&) override {
-        return PixelImage::make(4, 4, 16, std::vector<std::uint8_t>(64, 0xff));
-    }
-};
-
-class NoVideo final : public VideoSource {
-public:
-    void duration(const std::string&, DurationCompletion completion) override { completion(std::nullopt); }
-    void frame(const std::string&, double, int, FrameCompletion completion) override { completion(nullptr); }
-    void cancelFrames(const std::string&) override {}
-    void close(const std::string&) override {}
-};
+using namespace tesselwick::bench;
 
 struct Board {
     QTemporaryDir folder;
     std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});
     std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
     std::shared_ptr<ThumbnailProvider> thumbnails =
-        ThumbnailProvider::make(*loop, *workers, std::make_shared<NoThumbnails>(), std::make_shared<PlainIcons>());
+        ThumbnailProvider::make(*loop, *workers, std::make_shared<InstantThumbnails>(), std::make_shared<PlainIcons>());
     std::shared_ptr<BoardController> controller;
     std::unique_ptr<CanvasView> view;
 
@@ -166,8 +142,12 @@ void BM_GridDragBaseline(benchmark::State& state) {
     IDSet moved{dragged};
     controller.beginGesture();
     int step = 0;
+    const bool withMove = state.range(0) != 0;
     for (auto _ : state) {
         std::size_t index = step++ % 2 ? 150 : 140;
+        // The card following the pointer, a live step of its own.
+        if (withMove)
+            controller.live([&](Transaction& transaction) { document.move(moved, {step % 2 ? 5.0 : -5.0, 0}, transaction); });
         controller.live([&](Transaction& transaction) {
             std::vector<UUID> order = document.gridOrder(group, moved, &transaction);
             order.insert(order.begin() + static_cast<std::ptrdiff_t>(index), dragged);
@@ -180,7 +160,8 @@ void BM_GridDragBaseline(benchmark::State& state) {
 BENCHMARK(BM_MarqueeStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarqueeBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridDragStep)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridDragBaseline)->Unit(benchmark::kMillisecond);
+// 0: the grid step alone; 1: with the move step before it.
+BENCHMARK(BM_GridDragBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

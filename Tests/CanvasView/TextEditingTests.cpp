@@ -44,7 +44,7 @@ TEST_F(TextEditing, TheEditorLiesOverTheItemAtEveryZoom) {
     CanvasItem ball = collapsed(4, Rect(1000, 0, 320, 360));
     open({note(1, Rect(0, 0, 200, 180)), label(2, Rect(0, 400, 100, 20)), region(3, Rect(300, 0, 600, 400)), ball});
     const QColor labelColor = view->QWidget::palette().color(QPalette::WindowText);
-    for (double zoom : {1.0, 2.0}) {
+    for (double zoom : {1.0, 2.0, 0.05}) {
         view->setCamera(Camera({-100, -100}, zoom), false);
         struct Case {
             int n;

@@ -11,25 +11,11 @@
 #include <functional>
 
 #include "Canvas/CanvasView.h"
+#include "CanvasBenchServices.h"
 #include "Runtime/ManualLoop.h"
 #include "Runtime/ManualWorkers.h"
 
 namespace tesselwick::bench {
-
-class FlatIcons final : public FileIconSource {
-public:
-    PixelImagePointer icon(const std::string&) override {
-        return PixelImage::make(4, 4, 16, std::vector<std::uint8_t>(64, 0xff));
-    }
-};
-
-class NoVideo final : public VideoSource {
-public:
-    void duration(const std::string&, DurationCompletion completion) override { completion(std::nullopt); }
-    void frame(const std::string&, double, int, FrameCompletion completion) override { completion(nullptr); }
-    void cancelFrames(const std::string&) override {}
-    void close(const std::string&) override {}
-};
 
 struct CanvasBench {
     QTemporaryDir folder;
@@ -40,7 +26,7 @@ struct CanvasBench {
     std::unique_ptr<CanvasView> view;
 
     CanvasBench(std::shared_ptr<ThumbnailSource> source, const std::vector<CanvasItem>& items, Camera camera)
-        : thumbnails(ThumbnailProvider::make(*loop, *workers, std::move(source), std::make_shared<FlatIcons>())) {
+        : thumbnails(ThumbnailProvider::make(*loop, *workers, std::move(source), std::make_shared<PlainIcons>())) {
         auto store = std::make_shared<BoardStore>(folder.filePath("board.sqlite").toStdString());
         BoardRecord record;
         record.id = UUID::random();

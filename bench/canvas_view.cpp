@@ -15,21 +15,6 @@ namespace {
 
 using namespace tesselwick;
 
-// Answers every thumbnail at once with a small image.
-class InstantThumbnails final : public ThumbnailSource {
-public:
-    Generation start(const std::string&, int box, Completion completion) override {
-        int side = std::min(box, 256);
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(side) * side * 4, 0x80);
-        completion(PixelImage::make(side, side, side * 4, std::move(bytes)));
-        return ++last_;
-    }
-    void cancel(Generation) override {}
-
-private:
-    Generation last_ = 0;
-};
-
 // 100 groups of 200 cards, ten groups across.
 std::vector<CanvasItem> boardItems() {
     std::vector<CanvasItem> items;
@@ -52,7 +37,7 @@ std::vector<CanvasItem> boardItems() {
 struct Board : bench::CanvasBench {
     Rect content;
 
-    Board() : CanvasBench(std::make_shared<InstantThumbnails>(), boardItems(), Camera({-1, -1}, 1)) {
+    Board() : CanvasBench(std::make_shared<bench::InstantThumbnails>(), boardItems(), Camera({-1, -1}, 1)) {
         content = *controller->document().contentBounds();
     }
 

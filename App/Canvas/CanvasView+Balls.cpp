@@ -94,9 +94,4 @@ void CanvasView::stepBalls(DisplayLink& link) {
     for (const auto& layer : visibleBalls()) layer->ball->render(angle);
 }
 
-void CanvasView::hideEvent(QHideEvent* event) {
-    LayerView::hideEvent(event);
-    updateBallSpin();
-}
-
 }  // namespace tesselwick

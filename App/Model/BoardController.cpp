@@ -105,6 +105,8 @@ void BoardController::setSelection(IDSet selection) {
 }
 
 void BoardController::close() {
+    // Text still being typed becomes an edit before the flush below writes the board.
+    if (auto view = canvas()) view->endTextEditing();
     // A pending preview is kept first: while saves are held the flush below
     // would write nothing and every change since the preview would be lost.
     keepPreview();

@@ -156,6 +156,15 @@ public:
     void report(const std::exception& error, const std::string& title);
     // One named undoable edit.
     void perform(const std::string& name, const BoardDocument::EditBody& change);
+
+    // --- Live gestures: the canvas's drags, one undo entry each ---
+    void beginGesture() { document_.beginGesture(); }
+    // Applies at once; no undo entry of its own.
+    void live(const BoardDocument::EditBody& body) { document_.live(body); }
+    Edit endGesture(const std::string& name) { return document_.endGesture(name); }
+    void cancelGesture() { document_.cancelGesture(); }
+    // Separates overlapping top-level groups; true when anything moved.
+    bool tidyRegionSpacing() { return document_.tidyRegionSpacing(); }
     void align(Alignment alignment);
     void distribute(DistributeAxis axis);
     void bringToFront();

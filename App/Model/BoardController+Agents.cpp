@@ -138,7 +138,7 @@ void BoardController::searchMeaning(const std::shared_ptr<AgentSearchRun>& searc
     }
     if (!queryBuilderSnapshot_) queryBuilderSnapshot_ = std::make_shared<const FeatureBuilder>(queryBuilder_);
     std::weak_ptr<BoardController> weak = weak_from_this();
-    auto work = [weak, search, index = semanticSnapshot(), builder = queryBuilderSnapshot_, loop = services_.loop,
+    auto work = [weak, search = search, index = semanticSnapshot(), builder = queryBuilderSnapshot_, loop = services_.loop,
                  query = search->query, asked = std::max(kMeaningHitsAtLeast, search->limit)]() mutable {
         std::vector<UUID> ids;
         if (auto vector = builder->queryEmbedding(query)) {

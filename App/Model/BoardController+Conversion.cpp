@@ -140,7 +140,7 @@ bool BoardController::startJob(const FileAction& action, const std::vector<UUID>
 }
 
 void BoardController::runStep(const std::shared_ptr<JobRun>& run) {
-    auto step = [run]() mutable {
+    auto step = [run = run]() mutable {  // its own copy, so it can move to the main loop
         const std::size_t index = run->index;
         const double share = 1.0 / static_cast<double>(run->steps.size());
         auto progress = [loop = run->loop, owner = run->owner, control = run->control, index, share](double fraction) {

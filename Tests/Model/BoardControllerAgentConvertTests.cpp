@@ -124,6 +124,43 @@ TEST_F(BoardControllerAgentConvert, AFailedJobAnswersWithWhatItPlacedBeforeFaili
     EXPECT_EQ(answer, (Paths{tree.path("in/b photo.png")}));
 }
 
+// Folder panels during which the user starts another job, then cancels.
+class BusyPanelDialogs final : public Dialogs {
+public:
+    std::function<void()> meanwhile;
+    int alerts = 0;
+
+    void alert(const std::string&, const std::string&) override { ++alerts; }
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&, const std::string&) override {
+        if (meanwhile) meanwhile();
+        return std::nullopt;
+    }
+    bool confirm(const Confirmation&) override { return false; }
+    std::vector<std::string> chooseFolders(const FolderChooser&) override { return {}; }
+    void beep() override {}
+};
+
+TEST_F(BoardControllerAgentConvert, AnAnswerWaitsForAJobStartedDuringItsPanel) {
+    seed({fileCard(1, "b photo.jpg", {{0, 0}, {200, 214}}), fileCard(2, "a photo.jpg", {{300, 0}, {200, 214}})});
+    auto panels = std::make_shared<BusyPanelDialogs>();
+    ControllerServices modal = conversionServices();
+    modal.dialogs = panels;
+    controller = BoardController::make(record, store, modal);
+    panels->meanwhile = [&] { EXPECT_TRUE(controller->run(action("tiff"), {id(2)}, std::nullopt)); };
+    engine.script = {ScriptedEngine::refuses()};
+    convert({id(1), id(2)}, "png");
+    runStep();  // refused: the panel opens, another job starts, the panel is cancelled
+    EXPECT_EQ(panels->alerts, 1);
+    ASSERT_TRUE(controller->toolJob.get());
+    EXPECT_EQ(controller->toolJob.get()->title, "To tiff");
+    loop->runPending();
+    EXPECT_FALSE(answer) << "another job is still running";
+    finishJobs();
+    EXPECT_FALSE(controller->toolJob.get());
+    EXPECT_EQ(answer, Paths{}) << "that job's card is not this answer's";
+    EXPECT_EQ(answers, 1);
+}
+
 TEST_F(BoardControllerAgentConvert, OnceTheControllerIsGoneNothingAnswers) {
     openTwo();
     convert({id(1), id(2)}, "png");

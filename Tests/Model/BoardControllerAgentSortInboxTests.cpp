@@ -2,40 +2,24 @@
 
 #include "Model/ConversionTexts.h"
 #include "Model/OrganizeTexts.h"
-#include "SourcesFixture.h"
+#include "InboxFixture.h"
 
 namespace tesselwick {
 namespace {
 
-using testing::SourcesFixture;
+using testing::InboxFixture;
 
-class BoardControllerAgentSortInbox : public ::testing::Test, protected SourcesFixture {
+class BoardControllerAgentSortInbox : public ::testing::Test, protected InboxFixture {
 protected:
-    std::shared_ptr<BoardController> controller;
     std::optional<std::string> answer;
     int answers = 0;
 
-    // One scanned file on the board, then `names` added by a rescan: they land in the Inbox.
-    void openWithInbox(const std::vector<std::string>& names) {
-        tree.file("Docs/old.txt");
-        controller = openBoard();
-        controller->addSources({tree.path("Docs")}, true);
-        runScans();
-        for (const std::string& name : names) tree.file("Docs/" + name);
-        controller->rescan(sourceID(*controller, 0), false);
-        runScans();
-        loop->advance(5);
-    }
     void sort() {
         answer.reset();
         controller->agentSortInbox([this](std::string sentence) {
             answer = std::move(sentence);
             ++answers;
         });
-    }
-    void finishWork() {
-        workers->runAll();
-        loop->runPending();
     }
     void protectInboxFiles() {
         for (const UUID& id : controller->document().inboxFiles()) {

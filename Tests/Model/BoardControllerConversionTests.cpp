@@ -233,6 +233,22 @@ TEST_F(BoardControllerConversion, ARefusedWriteAsksForAFolderAndRetriesTheRestTh
     EXPECT_EQ(controller->notice.get(), ConversionTexts::added(2));  // the retry's own count
 }
 
+TEST_F(BoardControllerConversion, ARefusedCombinedStepRetriesEveryGivenCardInTheChosenFolder) {
+    const std::vector<UUID> ids = openThree();
+    const std::string chosen = tree.folder("chosen");
+    dialogs->chosenFolder = chosen;
+    engine.script = {ScriptedEngine::refuses()};
+    ASSERT_TRUE(controller->run(action("pdf", Mode::combined), {id(3), id(1), id(2), id(9)}, std::nullopt));
+    finishJobs();
+    ASSERT_EQ(dialogs->folderRequests.size(), 1u);
+    EXPECT_EQ(dialogs->folderRequests[0].message,
+              "Tesselwick can’t save next to “a.jpg”. Choose a folder for the result.");
+    EXPECT_EQ(inputNames(), (std::vector<std::string>{"a.jpg b.jpg c.jpg", "a.jpg b.jpg c.jpg"}));
+    EXPECT_EQ(engine.requests[1].destination, std::filesystem::path(chosen));
+    EXPECT_TRUE(cardAt(chosen + "/a.pdf"));
+    EXPECT_TRUE(dialogs->alerts.empty());
+}
+
 TEST_F(BoardControllerConversion, AFailureWithoutARetryIsReportedInAnAlert) {
     struct Case {
         const char* what;

@@ -5,11 +5,13 @@
 // most 1.5×).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "BoardBenchSupport.h"
+#include "Map/SentenceEmbedder.h"
 #include "Model/BoardController.h"
 #include "Platform/LocalFileInfoReader.h"
 #include "Runtime/ManualLoop.h"
@@ -95,8 +97,16 @@ constexpr const char* kQuery = "budget meeting notes";
 
 void agentSearchByMeaning(benchmark::State& state) {
     MeaningBoard& board = meaningBoard();
+    // The bare search of the same vector runs in every round too, untimed, so
+    // the ratio holds however busy the machine is.
+    const FeatureBuilder builder(SentenceEmbedder::make("en"));
+    const std::vector<float> query = *builder.queryEmbedding(kQuery);
+    const SemanticIndex index = board.controller->semantic();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration agent{}, bare{};
     std::size_t found = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         bool answered = false;
         board.controller->agentSearch(kQuery, {BoardController::AgentMatch::meaning}, std::nullopt, 20,
                                       [&](std::vector<std::pair<UUID, BoardController::AgentMatch>> hits) {
@@ -105,14 +115,22 @@ void agentSearchByMeaning(benchmark::State& state) {
                                       });
         drain(*board.loop, *board.workers);
         benchmark::DoNotOptimize(answered);
+        const auto middle = Clock::now();
+        state.PauseTiming();
+        auto hits = index.search(query, 30, 0.36f, 0.75f);
+        benchmark::DoNotOptimize(hits.data());
+        bare += Clock::now() - middle;
+        agent += middle - start;
+        state.ResumeTiming();
     }
     state.counters["hits"] = double(found);
+    state.counters["vsBare"] = std::chrono::duration<double>(agent).count() / std::chrono::duration<double>(bare).count();
 }
 BENCHMARK(agentSearchByMeaning)->Unit(benchmark::kMillisecond);
 
 void bareSemanticSearch(benchmark::State& state) {
     MeaningBoard& board = meaningBoard();
-    const FeatureBuilder builder(nullptr);
+    const FeatureBuilder builder(SentenceEmbedder::make("en"));
     const std::vector<float> query = *builder.queryEmbedding(kQuery);
     // A copy made at once lies in memory as the agents' shared copy does.
     const SemanticIndex index = board.controller->semantic();
@@ -191,19 +209,34 @@ void conversionJob(benchmark::State& state) {
     FileAction action;
     action.format = "md";
     action.title = "MD";
+    const LocalFileInfoReader reader;
+    // The plain copies and reads run in every round too, untimed, for a ratio
+    // that holds however busy the machine is.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration job{}, plain{};
     for (auto _ : state) {
         state.PauseTiming();
         board.clearOutputs();
         auto controller = board.open();
         state.ResumeTiming();
+        const auto start = Clock::now();
         controller->run(action, board.ids, board.out.string());
         drain(*board.loop, *board.workers);
+        job += Clock::now() - start;
         state.PauseTiming();
         if (controller->document().itemByPath().size() != 2 * ConversionBoard::kFiles) state.SkipWithError("cards missing");
         controller.reset();
         board.loop->advance(10);
+        board.clearOutputs();
+        const auto plainStart = Clock::now();
+        for (const auto& input : board.inputs) {
+            auto info = reader.read(ConversionBoard::copy(input, board.out).string());
+            benchmark::DoNotOptimize(info);
+        }
+        plain += Clock::now() - plainStart;
         state.ResumeTiming();
     }
+    state.counters["vsPlain"] = std::chrono::duration<double>(job).count() / std::chrono::duration<double>(plain).count();
 }
 BENCHMARK(conversionJob)->Unit(benchmark::kMillisecond);
 

@@ -359,7 +359,7 @@ private:
     std::optional<std::string> chooseOutputFolder(const std::filesystem::path& near);
     void reportFailure(const std::exception_ptr& error, const std::string& title);
     void endInboxSort(InboxSortOutcome outcome);
-    // Hands `answer` to `completion` on the main loop while the controller lives.
+    // Hands `value` to `completion` on the main loop while the controller lives.
     template <typename Value>
     void answer(std::function<void(Value)> completion, Value value) const;
     void offerHits(AgentSearchRun& search, const std::vector<UUID>& ids, AgentMatch kind) const;
@@ -514,7 +514,7 @@ private:
     // Conversion jobs and agent operations.
     InboxSortDone inboxSortDone_;  // the running Inbox sort's caller
     mutable std::shared_ptr<const SemanticIndex> semanticSnapshot_;
-    mutable std::shared_ptr<const FeatureBuilder> queryBuilderSnapshot_;
+    std::shared_ptr<const FeatureBuilder> queryBuilderSnapshot_;
 };
 
 // "name", "contents", "meaning".

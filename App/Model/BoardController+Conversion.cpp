@@ -117,6 +117,7 @@ bool BoardController::startJob(const FileAction& action, const std::vector<UUID>
     std::vector<varnel::ConversionRequest> requests = action.requests(inputs, folder);
     for (std::size_t i = 0; i < requests.size() && i < stepIDs.size(); ++i)
         run->steps.push_back({std::move(requests[i]), stepIDs[i]});
+    if (run->steps.empty()) return false;
     run->control = std::make_shared<varnel::JobControl>();
     run->canRetry = !destination;
     std::weak_ptr<BoardController> weak = weak_from_this();

@@ -119,6 +119,7 @@ void BoardController::close() {
     spotlight_->cancel();
     if (organizeTask_) organizeTask_->cancel();
     cancelFlag_->cancel();
+    endInboxSort({});
     semanticFlag_->cancel();
     relatedTask_.cancel();
     if (relatedRun_) relatedRun_->cancel();
@@ -145,6 +146,7 @@ void BoardController::cancelOrganize() {
     cancelFlag_->cancel();
     if (organizeTask_) organizeTask_->cancel();
     organizeState.set(OrganizeState::idle());
+    endInboxSort({});
 }
 
 }  // namespace tesselwick

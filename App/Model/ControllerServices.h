@@ -13,6 +13,7 @@
 #include "Model/GuidePort.h"
 #include "Model/MeaningReader.h"
 #include "Model/NamingPlan.h"
+#include "Model/ShelfPort.h"
 #include "Model/SystemLog.h"
 #include "Model/Workspace.h"
 #include "Platform/ContentSearch.h"
@@ -30,8 +31,8 @@ class SignalSources;
 // only source of time), background workers, the dialogs, the system log, and
 // the calendar whose locale and time zone date texts use, and the file-system
 // services of source folders: bookmarks and access, file attributes and
-// change events; the welcome guide and the desktop's file operations. The
-// Shelf (ShelfPort) joins with the first feature that calls it.
+// change events; the welcome guide, the desktop's file operations and the
+// Shelf.
 struct ControllerServices {
     std::shared_ptr<MainLoop> loop;  // required; the others may be null (nothing is shown or logged)
     std::shared_ptr<Workers> workers;
@@ -48,6 +49,8 @@ struct ControllerServices {
     std::shared_ptr<GuidePort> guide;
     // Without it files are neither opened, revealed nor trashed.
     std::shared_ptr<Workspace> workspace;
+    // Without it nothing is pinned.
+    std::shared_ptr<ShelfPort> shelf;
     // "analyzeContents" is read from here; without settings contents are analysed.
     std::shared_ptr<const AppSettings> settings;
     // Where file contents are decoded for meaning; without it only names and

@@ -273,10 +273,12 @@ TEST(ToolArrangeGroupsTest, RowLengthIsClampedOrLeftOut) {
         for (const auto& [title, place] : places) text += title + "@" + place + " ";
         return text;
     };
-    EXPECT_EQ(arranged(R"(,"per_row":0)"), arranged(R"(,"per_row":1)"));
-    EXPECT_EQ(arranged(R"(,"per_row":50)"), arranged(R"(,"per_row":20)"));
+    const std::string one = arranged(R"(,"per_row":1)");
+    const std::string twenty = arranged(R"(,"per_row":20)");
+    EXPECT_NE(one, twenty);
+    EXPECT_EQ(arranged(R"(,"per_row":0)"), one);
+    EXPECT_EQ(arranged(R"(,"per_row":50)"), twenty);
     EXPECT_EQ(arranged(R"(,"per_row":"1")"), arranged(""));
-    EXPECT_NE(arranged(R"(,"per_row":1)"), arranged(R"(,"per_row":20)"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "MCP/TesselwickMCPTools.h"
 #include "MCP/ToolTexts.h"
@@ -10,25 +11,117 @@ namespace {
 
 JSONValue idOrNull(const std::optional<UUID>& id) { return id ? JSONValue(id->text()) : JSONValue(); }
 
-std::string_view layoutOf(const CanvasItem& region, const BoardDocument& document) {
-    if (region.role == RegionRole::row) return "row";
-    if (document.isRowsGroup(region.id)) return "rows";
-    if (document.isGridRegion(region.id)) return "grid";
-    return "free";
-}
+// Ids compared as two words: the equality of the id's byte array calls
+// memcmp, which dominated the lookups below.
+struct SameID {
+    bool operator()(const UUID& a, const UUID& b) const {
+        return __builtin_memcmp(a.bytes().data(), b.bytes().data(), 16) == 0;
+    }
+};
 
-JSONValue groupEntry(const CanvasItem& region, const BoardController& board) {
-    const BoardDocument& document = board.document();
-    return JSONValue::object({
-        {"id", region.id.text()},
-        {"name", titleOf(region)},
-        {"color", region.color ? JSONValue(canvasColorText(*region.color)) : JSONValue()},
-        {"files", fileCount(region.id, board)},
-        {"collapsed", region.isCollapsed},
-        {"parent", idOrNull(region.parentID)},
-        {"layout", layoutOf(region, document)},
-        {"protectedFromAISorting", document.isExcludedFromAISorting(region.id)},
-    });
+// What list_groups says of every region, gathered in one pass over the
+// items: asking the document region by region looks each child up again, and
+// on a large board those lookups were most of the call.
+class GroupFacts {
+public:
+    explicit GroupFacts(const BoardDocument& document) {
+        struct Child {
+            UUID parent;
+            bool isRow;
+            bool fitsGrid;
+            bool isFile;
+        };
+        std::vector<Child> children;
+        children.reserve(document.items().size());
+        for (const auto& [id, item] : document.items()) {
+            if (item.kind != ItemKind::file) {
+                index_.emplace(id, containers_.size());
+                containers_.push_back({&item});
+            }
+            if (!item.parentID) {
+                if (item.kind == ItemKind::file) ++loose_;
+                continue;
+            }
+            children.push_back({*item.parentID, item.kind == ItemKind::region && item.role == RegionRole::row,
+                                BoardDocument::fitsGrid(item), item.kind == ItemKind::file});
+        }
+        for (const Child& child : children) {
+            auto found = index_.find(child.parent);
+            if (found == index_.end()) continue;
+            Container& container = containers_[found->second];
+            container.hasRow = container.hasRow || child.isRow;
+            container.allFitGrid = container.allFitGrid && child.fitsGrid;
+            if (child.isFile) ++container.directFiles;
+        }
+        countNestedFiles();
+    }
+
+    std::vector<const CanvasItem*> regions() const {
+        std::vector<const CanvasItem*> regions;
+        for (const Container& container : containers_) {
+            if (container.item->kind == ItemKind::region) regions.push_back(container.item);
+        }
+        return regions;
+    }
+    std::int64_t looseFiles() const { return loose_; }
+    std::int64_t files(const UUID& region) const { return at(region).nestedFiles; }
+    std::int64_t directFiles(const UUID& region) const { return at(region).directFiles; }
+    std::string_view layout(const CanvasItem& region) const {
+        const Container& facts = at(region.id);
+        if (region.role == RegionRole::row) return "row";
+        if (facts.hasRow) return "rows";
+        if (!region.isCollapsed && facts.allFitGrid) return "grid";
+        return "free";
+    }
+
+private:
+    struct Container {
+        const CanvasItem* item;
+        bool hasRow = false;
+        bool allFitGrid = true;
+        std::int64_t directFiles = 0;
+        std::int64_t nestedFiles = 0;
+    };
+
+    const Container& at(const UUID& id) const { return containers_[index_.at(id)]; }
+
+    // A container's files count for it and every container above it, as the
+    // items below a group count; a damaged parent cycle counts each once.
+    void countNestedFiles() {
+        std::vector<std::size_t> above;
+        for (const Container& container : containers_) {
+            if (container.directFiles == 0) continue;
+            above.clear();
+            std::optional<std::size_t> current = index_.at(container.item->id);
+            while (current && above.size() < static_cast<std::size_t>(BoardDocument::kMaxNestingDepth) &&
+                   std::find(above.begin(), above.end(), *current) == above.end()) {
+                above.push_back(*current);
+                containers_[*current].nestedFiles += container.directFiles;
+                const std::optional<UUID>& parent = containers_[*current].item->parentID;
+                auto found = parent ? index_.find(*parent) : index_.end();
+                current = found == index_.end() ? std::nullopt : std::optional(found->second);
+            }
+        }
+    }
+
+    std::vector<Container> containers_;  // every item but file cards, in id order
+    std::unordered_map<UUID, std::size_t, std::hash<UUID>, SameID> index_;
+    std::int64_t loose_ = 0;
+};
+
+JSONValue groupEntry(const CanvasItem& region, const GroupFacts& facts, const BoardDocument& document) {
+    // Members in key order, each placed at the end without a search.
+    JSONValue::Object entry;
+    auto add = [&entry](const char* key, JSONValue value) { entry.emplace_hint(entry.end(), key, std::move(value)); };
+    add("collapsed", region.isCollapsed);
+    add("color", region.color ? JSONValue(canvasColorText(*region.color)) : JSONValue());
+    add("files", facts.files(region.id));
+    add("id", region.id.text());
+    add("layout", facts.layout(region));
+    add("name", titleOf(region));
+    add("parent", idOrNull(region.parentID));
+    add("protectedFromAISorting", document.isExcludedFromAISorting(region.id));
+    return entry;
 }
 
 }  // namespace
@@ -80,26 +173,27 @@ JSONValue TesselwickMCPTools::openBoardNamed(const Arguments& arguments) {
 JSONValue TesselwickMCPTools::listGroups() {
     std::shared_ptr<BoardController> board = openBoard();
     const BoardDocument& document = board->document();
+    const GroupFacts facts(document);
     std::vector<UUID> regions;
-    std::int64_t loose = 0;
-    for (const auto& [id, item] : document.items()) {
-        if (item.kind == ItemKind::region && item.role != RegionRole::inbox) regions.push_back(id);
-        if (item.kind == ItemKind::file && !item.parentID) ++loose;
+    const CanvasItem* inbox = nullptr;
+    for (const CanvasItem* region : facts.regions()) {
+        if (region->role != RegionRole::inbox) {
+            regions.push_back(region->id);
+        } else if (!inbox) {
+            inbox = region;  // the first in id order, as the document finds it
+        }
     }
     sortInBoardOrder(regions, document);
     JSONValue::Array groups;
     groups.reserve(regions.size());
-    for (const UUID& id : regions) groups.push_back(groupEntry(*document.find(id), *board));
+    for (const UUID& id : regions) groups.push_back(groupEntry(*document.find(id), facts, document));
     JSONValue::Object answer{
         {"board", board->record.get().name},
         {"groups", std::move(groups)},
-        {"filesOutsideGroups", loose},
+        {"filesOutsideGroups", facts.looseFiles()},
     };
-    if (std::optional<CanvasItem> inbox = document.inbox()) {
-        answer["inbox"] = JSONValue::object({
-            {"id", inbox->id.text()},
-            {"files", static_cast<std::int64_t>(document.inboxFiles().size())},
-        });
+    if (inbox) {
+        answer["inbox"] = JSONValue::object({{"id", inbox->id.text()}, {"files", facts.directFiles(inbox->id)}});
     }
     return answer;
 }

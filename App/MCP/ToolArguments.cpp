@@ -9,6 +9,7 @@
 
 #include "Foundation/CaseFolding.h"
 #include "Foundation/Characters.h"
+#include "Foundation/TextOrder.h"
 #include "Foundation/TextTrimming.h"
 #include "Foundation/UTF8.h"
 #include "MCP/ToolTexts.h"
@@ -27,14 +28,7 @@ std::string joined(const std::vector<std::string>& texts, std::size_t limit) {
 }
 
 // Case folding for comparisons; ASCII text folds to its lower case.
-std::string folded(std::string_view text) {
-    if (!isASCII(text)) return caseFolded(text, false);
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
+std::string folded(std::string_view text) { return isASCII(text) ? lowercased(text) : caseFolded(text, false); }
 
 std::string expandingTilde(const std::string& text) {
     if (text.empty() || text[0] != '~' || (text.size() > 1 && text[1] != '/')) return text;

@@ -5,6 +5,7 @@
 #include "Canvas/BoardDocument.h"
 #include "Canvas/BoardFixtures.h"
 #include "Foundation/Characters.h"
+#include "Foundation/TextOrder.h"
 #include "ToolsFixture.h"
 
 namespace tesselwick::testing {
@@ -30,11 +31,6 @@ std::string ids(const std::vector<UUID>& list) {
     std::string result;
     for (const UUID& id : list) result += (result.empty() ? "" : " ") + id.text();
     return result;
-}
-
-std::string lowercase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 struct Case {
@@ -86,7 +82,7 @@ TEST_F(ToolArgumentsTest, ReadersAndLookups) {
         {"no texts", [&] { return ids(resolveFiles({}, b)); }, "! Name at least one file."},
         {"501 texts fail before any lookup", [&] { return ids(resolveFiles(tooMany, b)); }, "! At most 500 files at a time."},
         {"500 texts pass, one card once", [&] { return ids(resolveFiles(fiveHundred, b)); }, loose.text()},
-        {"an id in lower case", [&] { return ids(resolveFiles({lowercase(loose.text())}, b)); }, loose.text()},
+        {"an id in lower case", [&] { return ids(resolveFiles({lowercased(loose.text())}, b)); }, loose.text()},
         {"a path under the home folder", [&] { return ids(resolveFiles({"~/Loose/notes.txt"}, b)); }, loose.text()},
         {"a path with a .. component", [&] { return ids(resolveFiles({"/home/agent/Photos/x/../p1.jpg"}, b)); }, photoCards[0].text()},
         {"a path with a trailing slash", [&] { return ids(resolveFiles({"/home/agent/Loose/notes.txt/"}, b)); }, loose.text()},
@@ -110,7 +106,7 @@ TEST_F(ToolArgumentsTest, ReadersAndLookups) {
          "! No group is called “New files”. Use list_groups to see them."},
         {"titles differing in case are ambiguous", [&] { return resolveGroup("DRAFTS", b, false).text(); },
          "! Several groups are called “DRAFTS”. Use its id from list_groups."},
-        {"either one's id resolves", [&] { return resolveGroup(lowercase(draftsLower.text()), b, false).text(); }, draftsLower.text()},
+        {"either one's id resolves", [&] { return resolveGroup(lowercased(draftsLower.text()), b, false).text(); }, draftsLower.text()},
         {"a name in another case", [&] { return resolveGroup("photos", b, false).text(); }, photosID},
         {"a row by its name", [&] { return resolveGroup("ONBOARDING", b, false).text(); }, onboarding.text()},
         {"names are not trimmed", [&] { return resolveGroup(" Photos", b, false).text(); },

@@ -5,15 +5,11 @@
 
 #include "Foundation/Characters.h"
 #include "Foundation/DateTexts.h"
+#include "Foundation/TextOrder.h"
 #include "ToolsFixture.h"
 
 namespace tesselwick::testing {
 namespace {
-
-std::string lowercase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool has(const std::vector<std::string>& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -73,7 +69,7 @@ std::vector<ChangeCase> changeCases() {
          }},
         {"renaming, by an app whose name holds control characters", "rename_group",
          [](ToolsFixture& f) {
-             return R"({"group":)" + ToolsFixture::quotedJSON(lowercase(f.drafts.text())) + R"(,"name":" Final drafts "})";
+             return R"({"group":)" + ToolsFixture::quotedJSON(lowercased(f.drafts.text())) + R"(,"name":" Final drafts "})";
          },
          MCPClient{"Evil\xE2\x80\xAE" "app\n", std::nullopt}, "Before Evil\xEF\xBF\xBD" "app\xEF\xBF\xBD renamed “Drafts”",
          "Evil\xEF\xBF\xBD" "app\xEF\xBF\xBD", "Rename Group",
@@ -130,7 +126,7 @@ std::vector<ChangeCase> changeCases() {
              f.board()->checkpoint("Mine", "You");
              const std::string id = f.newestSnapshot()->id.text();
              f.document().moveCards({f.loose}, f.photos, "Move");
-             return R"({"id":)" + ToolsFixture::quotedJSON(lowercase(id)) + "}";
+             return R"({"id":)" + ToolsFixture::quotedJSON(lowercased(id)) + "}";
          },
          claude, "Before restoring " + DateTexts::dateAndTime(newYork(), ToolsFixture::kStart), "Claude",
          "Restore Arrangement",

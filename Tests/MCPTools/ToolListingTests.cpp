@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Foundation/TextOrder.h"
 #include "ToolsFixture.h"
 
 namespace tesselwick::testing {
 namespace {
-
-std::string lowercase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 class ToolListingTest : public ToolsFixture, public ::testing::Test {
 protected:
@@ -38,7 +34,7 @@ TEST_F(ToolListingTest, ListBoards) {
 TEST_F(ToolListingTest, OpenBoard) {
     const std::string note(ToolTexts::openedNote);
     // By its id in lower case.
-    EXPECT_EQ(answer("open_board", R"({"board":)" + quotedJSON(lowercase(archive.id.text())) + "}").encoded(),
+    EXPECT_EQ(answer("open_board", R"({"board":)" + quotedJSON(lowercased(archive.id.text())) + "}").encoded(),
               R"({"files":1,"note":")" + note + R"(","opened":"Archive"})");
     EXPECT_EQ(board()->record.get().id, archive.id);
     EXPECT_EQ(storedLastBoard(), archive.id.text());

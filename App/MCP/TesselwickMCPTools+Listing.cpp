@@ -2,14 +2,14 @@
 #include <limits>
 #include <unordered_map>
 
+#include "Foundation/Characters.h"
+#include "Foundation/JSONText.h"
 #include "MCP/TesselwickMCPTools.h"
 #include "MCP/ToolTexts.h"
 #include "Model/AppModel.h"
 
 namespace tesselwick {
 namespace {
-
-JSONValue idOrNull(const std::optional<UUID>& id) { return id ? JSONValue(id->text()) : JSONValue(); }
 
 // Ids compared as two words: the equality of the id's byte array calls
 // memcmp, which dominated the lookups below.
@@ -66,6 +66,19 @@ public:
     std::int64_t looseFiles() const { return loose_; }
     std::int64_t files(const UUID& region) const { return at(region).nestedFiles; }
     std::int64_t directFiles(const UUID& region) const { return at(region).directFiles; }
+    // Whether the region or one around it is protected from AI sorting, as
+    // BoardDocument::isExcludedFromAISorting answers, through the containers.
+    bool isProtected(const UUID& region) const {
+        std::vector<std::size_t> seen;
+        std::optional<std::size_t> current = index_.at(region);
+        while (current && std::find(seen.begin(), seen.end(), *current) == seen.end()) {
+            seen.push_back(*current);
+            const CanvasItem& item = *containers_[*current].item;
+            if (item.excludesAISorting.value_or(false)) return true;
+            current = indexOf(item.parentID);
+        }
+        return false;
+    }
     std::string_view layout(const CanvasItem& region) const {
         const Container& facts = at(region.id);
         if (region.role == RegionRole::row) return "row";
@@ -84,6 +97,10 @@ private:
     };
 
     const Container& at(const UUID& id) const { return containers_[index_.at(id)]; }
+    std::optional<std::size_t> indexOf(const std::optional<UUID>& id) const {
+        auto found = id ? index_.find(*id) : index_.end();
+        return found == index_.end() ? std::nullopt : std::optional(found->second);
+    }
 
     // A container's files count for it and every container above it, as the
     // items below a group count; a damaged parent cycle counts each once.
@@ -97,9 +114,7 @@ private:
                    std::find(above.begin(), above.end(), *current) == above.end()) {
                 above.push_back(*current);
                 containers_[*current].nestedFiles += container.directFiles;
-                const std::optional<UUID>& parent = containers_[*current].item->parentID;
-                auto found = parent ? index_.find(*parent) : index_.end();
-                current = found == index_.end() ? std::nullopt : std::optional(found->second);
+                current = indexOf(containers_[*current].item->parentID);
             }
         }
     }
@@ -109,19 +124,73 @@ private:
     std::int64_t loose_ = 0;
 };
 
-JSONValue groupEntry(const CanvasItem& region, const GroupFacts& facts, const BoardDocument& document) {
-    // Members in key order, each placed at the end without a search.
-    JSONValue::Object entry;
-    auto add = [&entry](const char* key, JSONValue value) { entry.emplace_hint(entry.end(), key, std::move(value)); };
-    add("collapsed", region.isCollapsed);
-    add("color", region.color ? JSONValue(canvasColorText(*region.color)) : JSONValue());
-    add("files", facts.files(region.id));
-    add("id", region.id.text());
-    add("layout", facts.layout(region));
-    add("name", titleOf(region));
-    add("parent", idOrNull(region.parentID));
-    add("protectedFromAISorting", document.isExcludedFromAISorting(region.id));
-    return entry;
+// list_groups' answer written straight as JSON text, the bytes the encoder
+// writes for the same object (keys in order): on a large board building the
+// groups as values first took half the call.
+class GroupsAnswer {
+public:
+    void member(std::string_view key) {
+        if (!first_) out_ += ',';
+        first_ = false;
+        out_ += '"';
+        out_ += key;
+        out_ += "\":";
+    }
+    void text(std::string_view key, std::string_view value) {
+        member(key);
+        JSONText::appendString(out_, value);
+    }
+    void textOrNull(std::string_view key, const std::optional<std::string_view>& value) {
+        if (value) return text(key, *value);
+        member(key);
+        out_ += "null";
+    }
+    void number(std::string_view key, std::int64_t value) {
+        member(key);
+        JSONText::appendNumber(out_, JSONNumber::fromInt64(value));
+    }
+    void boolean(std::string_view key, bool value) {
+        member(key);
+        out_ += value ? "true" : "false";
+    }
+    // A member holding an object or array, whose members or elements come next.
+    void open(std::string_view key, char bracket) {
+        member(key);
+        out_ += bracket;
+        first_ = true;
+    }
+    // An object as the next element of an open array.
+    void openElement() {
+        if (!first_) out_ += ',';
+        out_ += '{';
+        first_ = true;
+    }
+    void close(char bracket) {
+        out_ += bracket;
+        first_ = false;
+    }
+    // The text, with any byte sequence that is not UTF-8 (a title may hold
+    // one) replaced, as JSONValue::jsonString does.
+    std::string finish() {
+        close('}');
+        return isASCII(out_) ? std::move(out_) : validUTF8(out_);
+    }
+
+private:
+    std::string out_ = "{";
+    bool first_ = true;
+};
+
+void writeGroup(GroupsAnswer& answer, const CanvasItem& region, const GroupFacts& facts) {
+    answer.boolean("collapsed", region.isCollapsed);
+    answer.textOrNull("color", region.color ? std::optional(canvasColorText(*region.color)) : std::nullopt);
+    answer.number("files", facts.files(region.id));
+    answer.text("id", region.id.text());
+    answer.text("layout", facts.layout(region));
+    answer.text("name", titleOf(region));
+    const std::string parent = region.parentID ? region.parentID->text() : std::string();
+    answer.textOrNull("parent", region.parentID ? std::optional<std::string_view>(parent) : std::nullopt);
+    answer.boolean("protectedFromAISorting", facts.isProtected(region.id));
 }
 
 }  // namespace
@@ -170,7 +239,7 @@ JSONValue TesselwickMCPTools::openBoardNamed(const Arguments& arguments) {
     });
 }
 
-JSONValue TesselwickMCPTools::listGroups() {
+std::string TesselwickMCPTools::listGroups() {
     std::shared_ptr<BoardController> board = openBoard();
     const BoardDocument& document = board->document();
     const GroupFacts facts(document);
@@ -184,18 +253,24 @@ JSONValue TesselwickMCPTools::listGroups() {
         }
     }
     sortInBoardOrder(regions, document);
-    JSONValue::Array groups;
-    groups.reserve(regions.size());
-    for (const UUID& id : regions) groups.push_back(groupEntry(*document.find(id), facts, document));
-    JSONValue::Object answer{
-        {"board", board->record.get().name},
-        {"groups", std::move(groups)},
-        {"filesOutsideGroups", facts.looseFiles()},
-    };
-    if (inbox) {
-        answer["inbox"] = JSONValue::object({{"id", inbox->id.text()}, {"files", facts.directFiles(inbox->id)}});
+
+    GroupsAnswer answer;
+    answer.text("board", board->record.get().name);
+    answer.number("filesOutsideGroups", facts.looseFiles());
+    answer.open("groups", '[');
+    for (const UUID& id : regions) {
+        answer.openElement();
+        writeGroup(answer, *document.find(id), facts);
+        answer.close('}');
     }
-    return answer;
+    answer.close(']');
+    if (inbox) {
+        answer.open("inbox", '{');
+        answer.number("files", facts.directFiles(inbox->id));
+        answer.text("id", inbox->id.text());
+        answer.close('}');
+    }
+    return answer.finish();
 }
 
 JSONValue TesselwickMCPTools::listFiles(const Arguments& arguments) {

@@ -62,6 +62,7 @@ void TesselwickMCPTools::dispatch(const std::string& name, const Arguments& argu
     if (!tool) return reply->answer(std::nullopt);
     const std::string app = agentName(client);
     try {
+        if (*tool == Tool::listGroups) return reply->answer(MCPToolResult{listGroups(), false});
         reply->answer(MCPToolResult::fromJSON(run(*tool, arguments, app)));
     } catch (const std::exception& error) {
         // Failure and ArgumentError carry their message; so does anything else.
@@ -73,7 +74,6 @@ JSONValue TesselwickMCPTools::run(Tool tool, const Arguments& arguments, const s
     switch (tool) {
         case Tool::listBoards: return listBoards();
         case Tool::openBoard: return openBoardNamed(arguments);
-        case Tool::listGroups: return listGroups();
         case Tool::listFiles: return listFiles(arguments);
         case Tool::moveFilesToGroup: return moveFilesToGroup(arguments, app);
         case Tool::createGroup: return createGroup(arguments, app);

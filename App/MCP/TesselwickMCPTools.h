@@ -80,7 +80,8 @@ private:
     // Boards and listings (+Listing.cpp).
     JSONValue listBoards();
     JSONValue openBoardNamed(const Arguments& arguments);
-    JSONValue listGroups();
+    // Its answer as JSON text: written directly, as large boards have many groups.
+    std::string listGroups();
     JSONValue listFiles(const Arguments& arguments);
 
     // Group tools (+Groups.cpp).

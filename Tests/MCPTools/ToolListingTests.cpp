@@ -78,6 +78,15 @@ TEST_F(ToolListingTest, ListGroups) {
     // Protected through the group around it.
     EXPECT_EQ(entries["Inner"], entry(inner, "Inner", R"("green")", 1, quotedJSON(mixed.text()), "grid", true));
 
+    // Written directly, the answer is the encoder's own text, even for a title
+    // that needs escapes or is not UTF-8.
+    document().perform("Rename", [&](Transaction& transaction) {
+        transaction.update(inner, [](CanvasItem& item) { item.text = "Say \"hi\"\n\\ /\xFF\x01"; });
+    });
+    const std::string text = call("list_groups")->text;
+    EXPECT_EQ(text, JSONValue::decode(text).jsonString());
+    EXPECT_NE(text.find(R"("name":"Say \"hi\"\n\\ /)" "\xEF\xBF\xBD" R"(\u0001")"), std::string::npos) << text;
+
     // A board without regions.
     model->open(archive.id);
     EXPECT_EQ(answer("list_groups").encoded(), R"({"board":"Archive","filesOutsideGroups":1,"groups":[]})");

@@ -7,6 +7,7 @@
 #include "Files/FileInfoReader.h"
 #include "Foundation/Calendar.h"
 #include "Map/SignalSources.h"
+#include "Model/ConversionRunner.h"
 #include "Model/Dialogs.h"
 #include "Model/GroupNaming.h"
 #include "Model/GuidePort.h"
@@ -63,6 +64,8 @@ struct ControllerServices {
     // The group namer the settings choose; without it groups keep keyword names.
     std::function<std::optional<NamingPlan>()> namingPlan;
     std::function<GroupNaming()> groupNaming;  // keyword names without it
+    // Runs conversion steps; without it the conversion library's engine.
+    ConversionRunner conversion;
 };
 
 }  // namespace tesselwick

@@ -64,4 +64,20 @@ JSONValue TesselwickMCPTools::renameGroup(const Arguments& arguments, const std:
     return JSONValue::object({{"renamed", old}, {"to", name}});
 }
 
+void TesselwickMCPTools::sortInbox(const std::string& app, const std::shared_ptr<ToolReply>& reply) {
+    std::shared_ptr<BoardController> board = openBoard();
+    // Taken before the controller looks at the Inbox, so even an empty one leaves it.
+    board->checkpoint(ToolTexts::before(app, ToolTexts::sortedTheInbox), app);
+    // Across the wait only weak references: the model stays the controller's
+    // only owner, so a board closed meanwhile is never touched again.
+    std::weak_ptr<BoardController> weakBoard = board;
+    std::weak_ptr<TesselwickMCPTools> weakTools = weak_from_this();
+    board->agentSortInbox([weakBoard, weakTools, reply](std::string sentence) {
+        auto tools = weakTools.lock();
+        auto sorted = weakBoard.lock();
+        if (!tools || !sorted || sorted != tools->model_.current.get()) return reply->boardClosed();
+        reply->answer(MCPToolResult::fromJSON(JSONValue::object({{"result", std::move(sentence)}})));
+    });
+}
+
 }  // namespace tesselwick

@@ -35,8 +35,8 @@ void TesselwickMCPTools::call(const std::string& name, const JSONValue::Object& 
 }
 
 std::optional<TesselwickMCPTools::Tool> TesselwickMCPTools::lookUp(std::string_view name) {
-    // The search, Inbox-sorting and conversion tools are not offered by this build.
-    static constexpr std::array<std::pair<std::string_view, Tool>, 12> kTools{{
+    // The search and conversion tools are not offered by this build.
+    static constexpr std::array<std::pair<std::string_view, Tool>, 13> kTools{{
         {"list_boards", Tool::listBoards},
         {"open_board", Tool::openBoard},
         {"list_groups", Tool::listGroups},
@@ -44,6 +44,7 @@ std::optional<TesselwickMCPTools::Tool> TesselwickMCPTools::lookUp(std::string_v
         {"move_files_to_group", Tool::moveFilesToGroup},
         {"create_group", Tool::createGroup},
         {"rename_group", Tool::renameGroup},
+        {"sort_inbox", Tool::sortInbox},
         {"arrange_rows", Tool::arrangeRows},
         {"reorder_files", Tool::reorderFiles},
         {"arrange_groups", Tool::arrangeGroups},
@@ -63,6 +64,7 @@ void TesselwickMCPTools::dispatch(const std::string& name, const Arguments& argu
     const std::string app = agentName(client);
     try {
         if (*tool == Tool::listGroups) return reply->answer(MCPToolResult{listGroups(), false});
+        if (*tool == Tool::sortInbox) return sortInbox(app, reply);
         reply->answer(MCPToolResult::fromJSON(run(*tool, arguments, app)));
     } catch (const std::exception& error) {
         // Failure and ArgumentError carry their message; so does anything else.

@@ -88,6 +88,8 @@ private:
     JSONValue moveFilesToGroup(const Arguments& arguments, const std::string& app);
     JSONValue createGroup(const Arguments& arguments, const std::string& app);
     JSONValue renameGroup(const Arguments& arguments, const std::string& app);
+    // Answers through `reply` once the controller's sort is done.
+    void sortInbox(const std::string& app, const std::shared_ptr<ToolReply>& reply);
 
     // Ordering and history (+Ordering.cpp).
     JSONValue runOrdering(Tool tool, const Arguments& arguments, const std::string& app);

@@ -49,6 +49,7 @@ TEST_F(ToolRefusalTest, EveryToolButTheBoardToolsNeedsAnOpenBoard) {
         {"move_files_to_group", "{}", none},
         {"create_group", R"({"name":"","files":[]})", none},
         {"rename_group", R"({"group":"Photos","name":"X"})", none},
+        {"sort_inbox", R"({"x":1})", none},
         {"arrange_rows", "{}", none},
         {"reorder_files", "{}", none},
         {"arrange_groups", R"({"groups":5})", none},

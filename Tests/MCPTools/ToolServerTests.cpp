@@ -62,10 +62,14 @@ TEST_F(ToolServerTest, EveryToolAnswersThroughTheServer) {
     }
     // Outside a session the app is "An AI app".
     EXPECT_EQ(newestSnapshot()->author, "An AI app");
+    // sort_inbox answers once the controller has (here at once: no Inbox).
+    model->open(archive.id);
+    JSONValue sorted = callTool("sort_inbox", "{}");
+    EXPECT_EQ((*sorted["result"])["isError"]->boolValue(), false) << sorted.encoded();
 }
 
 TEST_F(ToolServerTest, NamesThatAreNoToolAreProtocolErrors) {
-    for (const std::string name : {"List_Groups", "list_group", "LIST_BOARDS", "search_files", "convert_files", ""}) {
+    for (const std::string name : {"List_Groups", "list_group", "LIST_BOARDS", "Sort_Inbox", "search_files", "convert_files", ""}) {
         JSONValue reply = callTool(name, "{}");
         EXPECT_EQ(reply["result"], nullptr) << name;
         ASSERT_NE(reply["error"], nullptr) << name;

@@ -1,6 +1,7 @@
 #include "MCP/MCPController.h"
 
 #include "Foundation/XDGFolders.h"
+#include "MCP/TesselwickMCPTools.h"
 #include "Model/AppSettings.h"
 #include "Platform/Keychain.h"
 
@@ -15,6 +16,13 @@ std::shared_ptr<MCPController> MCPController::installShared(
         std::move(makeProvider)});
     installShared(controller);
     return controller;
+}
+
+std::shared_ptr<MCPController> MCPController::installShared(AppSettings& settings, AppModel& model,
+                                                            std::shared_ptr<MainLoop> loop, Workers& workers,
+                                                            SystemLog& log) {
+    MainLoop& mainLoop = *loop;
+    return installShared(settings, mainLoop, workers, log, TesselwickMCPTools::factory(model, std::move(loop)));
 }
 
 void MCPController::applyEnabledSetting() {

@@ -20,6 +20,7 @@
 
 namespace tesselwick {
 
+class AppModel;
 class AppSettings;
 class MCPTokenStore;
 
@@ -78,6 +79,11 @@ public:
     static std::shared_ptr<MCPController> installShared(
         AppSettings& settings, MainLoop& loop, Workers& workers, SystemLog& log,
         std::function<std::shared_ptr<MCPToolProvider>()> makeProvider);
+    // The same, serving the board tools over the app's model (which must
+    // outlive the service) on its main loop.
+    static std::shared_ptr<MCPController> installShared(AppSettings& settings, AppModel& model,
+                                                        std::shared_ptr<MainLoop> loop, Workers& workers,
+                                                        SystemLog& log);
     // At the end of launch and whenever the switch changes: start when the
     // service is on, else stop. The settings' effects port calls these.
     void applyEnabledSetting();

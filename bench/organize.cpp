@@ -50,6 +50,7 @@ struct Scanned {
         workers->runAll();
         loop->runPending();
         controller->keepPreview();
+        controller->flushSave();  // the scan's own save, not part of the first round
     }
     ~Scanned() {
         controller.reset();

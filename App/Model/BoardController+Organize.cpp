@@ -79,6 +79,7 @@ std::vector<UUID> BoardController::layoutScope() const {
 
 std::vector<FileRef> BoardController::fileRefs(const std::vector<UUID>& ids) const {
     std::vector<FileRef> files;
+    files.reserve(ids.size());
     for (const UUID& id : ids) {
         const CanvasItem* item = document_.find(id);
         if (!item || !item->path) continue;
@@ -120,10 +121,8 @@ void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const 
     if (services_.guide) services_.guide->record(GuideStep::arrange);
     std::vector<UUID> members;
     for (const LayoutGroup& group : groups) members.insert(members.end(), group.members.begin(), group.members.end());
-    std::map<UUID, Size> ordered = cardSizes(members);
-    std::unordered_map<UUID, Size> sizes(ordered.begin(), ordered.end());
-    LayoutResult atOrigin = GroupLayout::layout(groups, sizes, Point{0, 0});
-    std::optional<Rect> bounds = atOrigin.bounds();
+    std::unordered_map<UUID, Size> sizes = cardSizes(members);
+    std::optional<Rect> bounds = GroupLayout::layoutBounds(groups, sizes, Point{0, 0});
     IDSet scope(members.begin(), members.end());
     Point origin = document_.layoutOrigin(scope, bounds ? bounds->size : Size{0, 0});
     LayoutResult result = GroupLayout::layout(groups, sizes, origin);
@@ -135,7 +134,7 @@ void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const 
     preserving.merge(ruleDestinations());
     // Whatever waits in the save debounce goes out now: the preview holds
     // saves, and a quit during it must lose nothing but the preview.
-    flushSave();
+    if (saveTask_.isPending() || !document_.dirty().empty()) flushSave();
     Edit edit = document_.applyLayout(result, name, assignments, preserving);
     previewEdit_ = edit.isEmpty() ? std::nullopt : std::optional(std::move(edit));
     enterPreview(std::move(message));

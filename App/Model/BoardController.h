@@ -199,7 +199,7 @@ public:
     // has no path or nothing cached.
     std::optional<Size> expectedCardSize(const CanvasItem& item) const;
     // Each id's expected size, else its current size; ids without an item are left out.
-    std::map<UUID, Size> cardSizes(const std::vector<UUID>& ids) const;
+    std::unordered_map<UUID, Size> cardSizes(const std::vector<UUID>& ids) const;
 
     // --- Regions, collapse and colour ---
     static constexpr double kGroupPadding = 32;
@@ -358,6 +358,7 @@ private:
     void rebuildSearchIndex();
     void updateSearch();
     void redrawHighlight();
+    // The "analyzeContents" setting; on without settings.
     bool analyzeContents() const;
     std::unique_ptr<ContentSearch> makeContentSearch() const;
     void indexMeaning(const std::vector<FileRef>& refs);

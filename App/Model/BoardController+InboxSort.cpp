@@ -57,7 +57,7 @@ InboxSortResult sortInBackground(const MapOrganizer& organizer, const AISortingR
 }  // namespace
 
 MapOrganizer BoardController::mapOrganizer() const {
-    bool analyze = services_.analyzeContents && services_.analyzeContents();
+    bool analyze = analyzeContents();
     FeatureBuilder builder(SentenceEmbedder::make("en"), services_.signalSources);
     builder.useImages = analyze;
     builder.useContent = analyze;

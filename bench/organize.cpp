@@ -1,6 +1,10 @@
 // "Lay Out By Type" on 5,000 file cards, from the call to the preview, against
 // its parts run bare: the checkpoint snapshot, the grouping, the layout twice
 // and applying it. The controller's own work should stay within 1.5x.
+//
+// Collecting the groups an Inbox sort may file into, on 2,000 groups holding
+// 20,000 file cards, against one bare pass over the children table that looks
+// each child up and keeps the file cards (target: within 2x).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -96,6 +100,85 @@ void BM_OrganizeByTypeParts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OrganizeByTypeParts)->Unit(benchmark::kMillisecond);
+
+constexpr int kCandidateGroups = 2000;
+constexpr int kCandidateCards = 20000;
+
+// kCandidateCards real files added to a board, then spread over kCandidateGroups groups.
+struct Grouped {
+    std::filesystem::path folder;
+    std::shared_ptr<BoardStore> store;
+    std::shared_ptr<BoardController> controller;
+
+    Grouped() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+        std::vector<std::string> paths;
+        for (int i = 0; i < kCandidateCards; ++i) {
+            paths.push_back((folder / ("f" + std::to_string(i) + kExtensions[i % 5])).string());
+            std::ofstream(paths.back()).flush();
+        }
+        store = std::make_shared<BoardStore>((folder / "b.sqlite").string());
+        BoardRecord record;
+        record.id = UUID::random();
+        record.name = "Bench";
+        store->save(record);
+        ControllerServices services;
+        services.loop = std::make_shared<ManualLoop>();
+        services.workers = std::make_shared<ManualWorkers>();
+        services.calendar = Calendar("UTC", "en_US");
+        controller = BoardController::make(record, store, services);
+        controller->addFiles(paths, {0, 0});
+        std::vector<UUID> cards;
+        for (const auto& [id, item] : controller->document().items()) cards.push_back(id);
+        controller->document().perform("Groups", [&](Transaction& transaction) {
+            std::vector<UUID> groups;
+            for (int g = 0; g < kCandidateGroups; ++g) {
+                Rect frame{{double(g % 50) * 1500, double(g / 50) * 1700}, {1400, 1600}};
+                CanvasItem group = CanvasItem::region("Group " + std::to_string(g), frame, CanvasColor::blue);
+                groups.push_back(group.id);
+                transaction.set(std::move(group));
+            }
+            for (std::size_t i = 0; i < cards.size(); ++i) {
+                transaction.update(cards[i], [&](CanvasItem& card) { card.parentID = groups[i % groups.size()]; });
+            }
+        });
+    }
+    ~Grouped() {
+        controller.reset();
+        store.reset();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+void BM_InboxCandidates(benchmark::State& state) {
+    Grouped board;
+    for (auto _ : state) {
+        auto candidates = board.controller->inboxCandidates();
+        benchmark::DoNotOptimize(candidates);
+        // A sort hands them to its background work, which lets them go.
+        state.PauseTiming();
+        candidates.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InboxCandidates)->Unit(benchmark::kMillisecond);
+
+void BM_BareChildrenPass(benchmark::State& state) {
+    Grouped board;
+    const BoardDocument& document = board.controller->document();
+    for (auto _ : state) {
+        std::vector<UUID> files;
+        for (const auto& [parent, children] : document.childrenByParent()) {
+            for (const UUID& child : children) {
+                const CanvasItem* item = document.find(child);
+                if (item && item->kind == ItemKind::file) files.push_back(child);
+            }
+        }
+        benchmark::DoNotOptimize(files);
+    }
+}
+BENCHMARK(BM_BareChildrenPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tesselwick

@@ -127,6 +127,10 @@ public:
     // into new groups; a manual result is a preview, an automatic one is
     // applied and told in a notice.
     void sortInbox(bool automatic);
+    // What an Inbox sort may file into: the open, unprotected groups other
+    // than the Inbox with direct file cards, each with the references of
+    // its first 40 such cards by id whose attributes are known.
+    std::map<UUID, std::vector<FileRef>> inboxCandidates() const;
     // Asks the group namer for the region's name; the answer comes later as
     // one undoable edit and a notice.
     void renameWithAI(const UUID& region);
@@ -346,7 +350,6 @@ private:
     std::vector<ClusterSample> samples(const std::vector<std::pair<std::string, std::vector<UUID>>>& groups,
                                        const std::unordered_map<UUID, std::string>& snippets, bool naming) const;
     std::vector<UUID> eligibleInboxFiles() const;
-    std::map<UUID, std::vector<FileRef>> inboxCandidates() const;
     void nameInboxGroups(InboxSortResult result, std::size_t total, bool automatic,
                          const std::shared_ptr<TaskToken>& token);
     void finishInboxSort(InboxSortResult result, std::size_t total, bool automatic);

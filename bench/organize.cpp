@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Layout/GroupLayout.h"
 #include "Layout/Grouping.h"
@@ -25,18 +26,23 @@ namespace {
 constexpr int kFiles = 5000;
 const char* const kExtensions[] = {".txt", ".pdf", ".zip", ".md", ".csv"};
 
-// A temporary folder of kFiles empty files and a board scanned from it.
-struct Scanned {
+// A temporary folder of `count` empty files of five kinds under "files", and an
+// empty board stored beside them, on a manual loop and manual workers.
+struct BenchBoard {
     std::filesystem::path folder;
+    std::vector<std::string> paths;
+    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>();
+    std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
     std::shared_ptr<BoardStore> store;
     std::shared_ptr<BoardController> controller;
 
-    Scanned() {
+    explicit BenchBoard(int count) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
         std::filesystem::create_directory(folder / "files");
-        for (int i = 0; i < kFiles; ++i) {
-            std::ofstream((folder / "files" / ("f" + std::to_string(i) + kExtensions[i % 5])).string());
+        for (int i = 0; i < count; ++i) {
+            paths.push_back((folder / "files" / ("f" + std::to_string(i) + kExtensions[i % 5])).string());
+            std::ofstream(paths.back()).flush();
         }
         store = std::make_shared<BoardStore>((folder / "b.sqlite").string());
         BoardRecord record;
@@ -44,22 +50,26 @@ struct Scanned {
         record.name = "Bench";
         store->save(record);
         ControllerServices services;
-        auto loop = std::make_shared<ManualLoop>();
-        auto workers = std::make_shared<ManualWorkers>();
         services.loop = loop;
         services.workers = workers;
         services.calendar = Calendar("UTC", "en_US");
         controller = BoardController::make(record, store, services);
+    }
+    ~BenchBoard() {
+        controller.reset();
+        store.reset();
+        std::filesystem::remove_all(folder);
+    }
+};
+
+// kFiles files, scanned onto the board as its source folder.
+struct Scanned : BenchBoard {
+    Scanned() : BenchBoard(kFiles) {
         controller->addSources({(folder / "files").string()}, true);
         workers->runAll();
         loop->runPending();
         controller->keepPreview();
         controller->flushSave();  // the scan's own save, not part of the first round
-    }
-    ~Scanned() {
-        controller.reset();
-        store.reset();
-        std::filesystem::remove_all(folder);
     }
 };
 
@@ -105,29 +115,8 @@ constexpr int kCandidateGroups = 2000;
 constexpr int kCandidateCards = 20000;
 
 // kCandidateCards real files added to a board, then spread over kCandidateGroups groups.
-struct Grouped {
-    std::filesystem::path folder;
-    std::shared_ptr<BoardStore> store;
-    std::shared_ptr<BoardController> controller;
-
-    Grouped() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        std::vector<std::string> paths;
-        for (int i = 0; i < kCandidateCards; ++i) {
-            paths.push_back((folder / ("f" + std::to_string(i) + kExtensions[i % 5])).string());
-            std::ofstream(paths.back()).flush();
-        }
-        store = std::make_shared<BoardStore>((folder / "b.sqlite").string());
-        BoardRecord record;
-        record.id = UUID::random();
-        record.name = "Bench";
-        store->save(record);
-        ControllerServices services;
-        services.loop = std::make_shared<ManualLoop>();
-        services.workers = std::make_shared<ManualWorkers>();
-        services.calendar = Calendar("UTC", "en_US");
-        controller = BoardController::make(record, store, services);
+struct Grouped : BenchBoard {
+    Grouped() : BenchBoard(kCandidateCards) {
         controller->addFiles(paths, {0, 0});
         std::vector<UUID> cards;
         for (const auto& [id, item] : controller->document().items()) cards.push_back(id);
@@ -143,11 +132,6 @@ struct Grouped {
                 transaction.update(cards[i], [&](CanvasItem& card) { card.parentID = groups[i % groups.size()]; });
             }
         });
-    }
-    ~Grouped() {
-        controller.reset();
-        store.reset();
-        std::filesystem::remove_all(folder);
     }
 };
 

@@ -1,6 +1,7 @@
 #include <unordered_set>
 
 #include "AI/AISortingRules.h"
+#include "Layout/CardSizing.h"
 #include "Layout/GroupLayout.h"
 #include "Layout/Grouping.h"
 #include "Model/BoardController.h"
@@ -47,7 +48,11 @@ void BoardController::organize(LayoutStrategy strategy) {
     std::vector<LayoutGroup> groups =
         grouped(strategy, files, services_.loop->date(), services_.calendar, record.get().sources);
     std::string message = OrganizeTexts::arranged(files.size(), display, groups.size());
-    applyLayout(groups, std::string(OrganizeTexts::layoutBy) + display, {}, std::move(message), {});
+    // Every file in scope is a file card with cached attributes: its card size is theirs.
+    std::unordered_map<UUID, Size> sizes;
+    sizes.reserve(files.size());
+    for (const FileRef& file : files) sizes.insert_or_assign(file.id, CardSizing::size(file.info));
+    applyLayout(groups, sizes, std::string(OrganizeTexts::layoutBy) + display, {}, std::move(message), {});
 }
 
 std::vector<UUID> BoardController::layoutScope() const {
@@ -118,10 +123,17 @@ void BoardController::organizeByMap(const std::vector<FileRef>& files) {
 void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
                                   const std::vector<std::optional<std::string>>& subtitles, std::string message,
                                   const BoardDocument::Assignments& assignments) {
+    std::vector<UUID> members;
+    for (const LayoutGroup& group : groups) members.insert(members.end(), group.members.begin(), group.members.end());
+    applyLayout(groups, cardSizes(members), name, subtitles, std::move(message), assignments);
+}
+
+void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const std::unordered_map<UUID, Size>& sizes,
+                                  const std::string& name, const std::vector<std::optional<std::string>>& subtitles,
+                                  std::string message, const BoardDocument::Assignments& assignments) {
     if (services_.guide) services_.guide->record(GuideStep::arrange);
     std::vector<UUID> members;
     for (const LayoutGroup& group : groups) members.insert(members.end(), group.members.begin(), group.members.end());
-    std::unordered_map<UUID, Size> sizes = cardSizes(members);
     std::optional<Rect> bounds = GroupLayout::layoutBounds(groups, sizes, Point{0, 0});
     IDSet scope(members.begin(), members.end());
     Point origin = document_.layoutOrigin(scope, bounds ? bounds->size : Size{0, 0});

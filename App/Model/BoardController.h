@@ -334,6 +334,10 @@ private:
     void applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
                      const std::vector<std::optional<std::string>>& subtitles, std::string message,
                      const BoardDocument::Assignments& assignments);
+    // As above, with the members' card sizes already known.
+    void applyLayout(const std::vector<LayoutGroup>& groups, const std::unordered_map<UUID, Size>& sizes,
+                     const std::string& name, const std::vector<std::optional<std::string>>& subtitles,
+                     std::string message, const BoardDocument::Assignments& assignments);
     IDSet ruleDestinations() const;
     MapOrganizer mapOrganizer() const;
     // What an organize's background work hands back to the main loop.

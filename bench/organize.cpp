@@ -89,9 +89,13 @@ void BM_OrganizeByTypeParts(benchmark::State& state) {
     Scanned board;
     BoardController& controller = *board.controller;
     std::vector<FileRef> files;
+    std::vector<UUID> ids;
     for (const auto& [id, item] : controller.document().items()) {
         if (item.kind == ItemKind::file && item.path) files.push_back({id, controller.infoByPath().at(*item.path)});
+        if (item.kind == ItemKind::file) ids.push_back(id);
     }
+    // The layouts run bare with the card sizes the command lays out with.
+    const std::unordered_map<UUID, Size> sizes = controller.cardSizes(ids);
     std::vector<CanvasItem> arrangement = controller.document().arrangement();
     BoardDocument document(arrangement);
     int round = 0;
@@ -99,7 +103,6 @@ void BM_OrganizeByTypeParts(benchmark::State& state) {
         board.store->saveSnapshot(controller.record.get().id, "Bench " + std::to_string(round++), "You", arrangement,
                                   Date());
         std::vector<LayoutGroup> groups = Grouping::byType(files);
-        std::unordered_map<UUID, Size> sizes;
         LayoutResult first = GroupLayout::layout(groups, sizes, Point{0, 0});
         LayoutResult result = GroupLayout::layout(groups, sizes, Point{100, 100});
         document.applyLayout(result, "Layout by Type", {}, {});

@@ -86,7 +86,7 @@ std::map<UUID, std::vector<FileRef>> BoardController::inboxCandidates() const {
             ++cards;
             if (!item->path) continue;
             if (auto info = infoByPath_.find(*item->path); info != infoByPath_.end())
-                examples.push_back({*child, info->second});
+                examples.emplace_back(*child, info->second);
         }
         if (cards > 0) candidates.emplace_hint(candidates.end(), parent, std::move(examples));
     }

@@ -89,7 +89,7 @@ std::vector<FileRef> BoardController::fileRefs(const std::vector<UUID>& ids) con
         const CanvasItem* item = document_.find(id);
         if (!item || !item->path) continue;
         auto info = infoByPath_.find(*item->path);
-        if (info != infoByPath_.end()) files.push_back({id, info->second});
+        if (info != infoByPath_.end()) files.emplace_back(id, info->second);
     }
     return files;
 }

@@ -24,6 +24,12 @@ std::vector<LayoutGroup> grouped(LayoutStrategy strategy, const std::vector<File
     return {};
 }
 
+std::vector<UUID> allMembers(const std::vector<LayoutGroup>& groups) {
+    std::vector<UUID> members;
+    for (const LayoutGroup& group : groups) members.insert(members.end(), group.members.begin(), group.members.end());
+    return members;
+}
+
 }  // namespace
 
 void BoardController::organize(LayoutStrategy strategy) {
@@ -123,17 +129,14 @@ void BoardController::organizeByMap(const std::vector<FileRef>& files) {
 void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
                                   const std::vector<std::optional<std::string>>& subtitles, std::string message,
                                   const BoardDocument::Assignments& assignments) {
-    std::vector<UUID> members;
-    for (const LayoutGroup& group : groups) members.insert(members.end(), group.members.begin(), group.members.end());
-    applyLayout(groups, cardSizes(members), name, subtitles, std::move(message), assignments);
+    applyLayout(groups, cardSizes(allMembers(groups)), name, subtitles, std::move(message), assignments);
 }
 
 void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const std::unordered_map<UUID, Size>& sizes,
                                   const std::string& name, const std::vector<std::optional<std::string>>& subtitles,
                                   std::string message, const BoardDocument::Assignments& assignments) {
     if (services_.guide) services_.guide->record(GuideStep::arrange);
-    std::vector<UUID> members;
-    for (const LayoutGroup& group : groups) members.insert(members.end(), group.members.begin(), group.members.end());
+    std::vector<UUID> members = allMembers(groups);
     std::optional<Rect> bounds = GroupLayout::layoutBounds(groups, sizes, Point{0, 0});
     IDSet scope(members.begin(), members.end());
     Point origin = document_.layoutOrigin(scope, bounds ? bounds->size : Size{0, 0});

@@ -12,6 +12,7 @@
 #include "MCP/MCPServer.h"
 #include "MCP/MCPToolProvider.h"
 #include "Model/SystemLog.h"
+#include "Model/Workspace.h"
 #include "Platform/LoopbackListener.h"
 #include "Platform/SecretStore.h"
 #include "Runtime/MainLoop.h"
@@ -22,6 +23,7 @@ namespace tesselwick {
 
 class AppSettings;
 class MCPTokenStore;
+enum class AIApp;
 
 // The app's local MCP service: one loopback listener at the port from the
 // settings, the bearer token (kept by MCPTokenStore), the one MCP server and
@@ -62,6 +64,12 @@ public:
         std::function<std::shared_ptr<MCPToolProvider>()> makeProvider;
         RandomSource random = secureRandomBytes;
         LoopbackListener::Options connections = {};
+        // For the AI apps' setup: links and the extension package are opened here.
+        std::shared_ptr<Workspace> workspace = {};
+        // The app's icon as 512 × 512 PNG bytes, or nothing.
+        std::function<std::string()> iconPNG = {};
+        // The stdio bridge; empty: beside the running program.
+        std::filesystem::path bridge = {};
     };
 
     static constexpr const char* kName = "Tesselwick";
@@ -93,6 +101,13 @@ public:
     void shutdown();
 
     std::string url() const;
+
+    // The setup text for one AI app; empty while there is no token yet.
+    std::string snippet(AIApp app) const;
+    // Installs or opens the setup in the AI app; nothing while there is no
+    // token yet. Throws ClaudeExtension::Failure (or the system's error) for
+    // the user.
+    void install(AIApp app);
     // The port the current listener serves; 0 without one.
     std::uint16_t listeningPort() const { return listenerPort_; }
 
@@ -110,6 +125,7 @@ private:
     void listenerChanged(std::uint64_t generation, std::uint16_t port, LoopbackListener::State state);
     void connected(const MCPClient& client);
     std::shared_ptr<MCPServer> server();
+    std::filesystem::path bridgePath() const;
     void cancelListener();
 
     Services services_;

@@ -1,5 +1,7 @@
 #include "System/DesktopWorkspace.h"
 
+#include "System/DesktopApplications.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
@@ -57,6 +59,16 @@ bool DesktopWorkspace::moveToTrash(const std::string& path) {
     QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty() || !QDir().mkpath(data)) return false;
     return QFile::moveToTrash(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+bool DesktopWorkspace::openLink(const std::string& url) { return DesktopApplications::openLink(url); }
+
+std::optional<Workspace::Application> DesktopWorkspace::findApplication(const std::string& desktopID) const {
+    return DesktopApplications::find(desktopID);
+}
+
+bool DesktopWorkspace::open(const std::string& path, const Application& application) {
+    return DesktopApplications::open(path, application);
 }
 
 }  // namespace tesselwick

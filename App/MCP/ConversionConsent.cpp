@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "Tools/FileActions.h"
+#include "VarnelCore/VarnelText.h"
+
 namespace tesselwick {
 
 namespace {
@@ -15,14 +18,6 @@ constexpr std::size_t kNamesShown = 5;
 constexpr double kCheckInterval = 1;
 
 std::string countText(std::size_t count) { return count == 1 ? "1 file" : std::to_string(count) + " files"; }
-
-std::string upperCased(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
-        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
-    });
-    return out;
-}
 
 std::string namesText(const std::vector<std::string>& paths) {
     std::string out;
@@ -60,8 +55,8 @@ ConversionConsent::~ConversionConsent() {
 bool ConversionConsent::asking() const { return state_->asking; }
 
 void ConversionConsent::ask(const ToolWindow::Question& question, std::function<void(bool confirmed)> answered) {
-    if (state_->asking) throw Unavailable(kAlreadyAsking);
-    if (!window_ || !window_->canAsk()) throw Unavailable(kCantAsk);
+    if (state_->asking) throw Refusal(kAlreadyAsking);
+    if (!window_ || !window_->canAsk()) throw Refusal(kCantAsk);
     State& state = *state_;
     state.asking = true;
     std::uint64_t current = ++state.question;
@@ -109,16 +104,13 @@ void ConversionConsent::finish(bool confirmed) {
 ToolWindow::Question ConversionConsent::question(std::string_view appName, const std::vector<std::string>& paths,
                                                  std::string_view format) {
     return {"Allow " + std::string(appName) + " to convert " + countText(paths.size()) + " to " +
-                upperCased(format) + "?",
+                varnel::strings::uppercasedASCII(format) + "?",
             namesText(paths) + "\n\nNew files are saved next to the originals. The originals aren’t changed.",
             "Convert"};
 }
 
 std::string ConversionConsent::normalizedFormat(std::string_view format) {
-    std::string lower(format);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
-    });
+    std::string lower = varnel::strings::lowercasedASCII(format);
     constexpr std::string_view kTrimmed = ". \t";
     std::size_t first = lower.find_first_not_of(kTrimmed);
     if (first == std::string::npos) return {};
@@ -134,6 +126,15 @@ std::string ConversionConsent::formatRefusal(const std::vector<std::string>& off
         out += offered[index];
     }
     return out + ".";
+}
+
+std::string ConversionConsent::offeredFormat(const std::vector<std::string>& paths, std::string_view format) {
+    std::vector<std::filesystem::path> inputs(paths.begin(), paths.end());
+    std::vector<std::string> offered = FileActions::convertFormats(inputs);
+    std::string wanted = normalizedFormat(format);
+    auto match = std::find(offered.begin(), offered.end(), wanted);
+    if (match == offered.end()) throw Refusal(formatRefusal(offered));
+    return *match;
 }
 
 double ConversionConsent::bootClock() {

@@ -18,8 +18,8 @@ namespace tesselwick {
 // thread only.
 class ConversionConsent {
 public:
-    // Why no question could be asked; its message goes to the agent.
-    class Unavailable : public std::runtime_error {
+    // Why the conversion stops before the user is asked; its message goes to the agent.
+    class Refusal : public std::runtime_error {
     public:
         using std::runtime_error::runtime_error;
     };
@@ -45,7 +45,7 @@ public:
 
     bool asking() const;
     // Puts the question on the window; `answered` runs once, later, with the
-    // user's answer (false after kAnswerTimeout seconds). Throws Unavailable
+    // user's answer (false after kAnswerTimeout seconds). Throws Refusal
     // when a question is already on screen or the window cannot take one.
     void ask(const ToolWindow::Question& question, std::function<void(bool confirmed)> answered);
 
@@ -56,6 +56,10 @@ public:
     static std::string normalizedFormat(std::string_view format);
     // The refusal of a format not among `offered`.
     static std::string formatRefusal(const std::vector<std::string>& offered);
+    // The entry of the conversion catalogue's own list for these files that
+    // the agent's `format` names; only it reaches the job and the question.
+    // Throws Refusal (formatRefusal) when the files cannot take the format.
+    static std::string offeredFormat(const std::vector<std::string>& paths, std::string_view format);
 
     static double bootClock();
 

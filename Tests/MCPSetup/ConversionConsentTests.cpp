@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include "FakeToolWindow.h"
+#include "Persistence/TemporaryFolder.h"
 #include "MCP/ConversionConsent.h"
 #include "Runtime/ManualLoop.h"
 
@@ -29,7 +32,7 @@ struct ConsentFixture {
         try {
             consent->ask(kQuestion, [this](bool confirmed) { answers.push_back(confirmed); });
             return "";
-        } catch (const ConversionConsent::Unavailable& refusal) {
+        } catch (const ConversionConsent::Refusal& refusal) {
             return refusal.what();
         }
     }
@@ -152,6 +155,38 @@ TEST(ConversionConsent, FormatsAndTheirRefusals) {
     for (const auto& [given, expected] : formats) EXPECT_EQ(ConversionConsent::normalizedFormat(given), expected) << given;
     EXPECT_EQ(ConversionConsent::formatRefusal({"heic", "pdf", "png"}), "These files can be converted to: heic, pdf, png.");
     EXPECT_EQ(ConversionConsent::formatRefusal({}), "These files can’t be converted together. Try files of one kind.");
+}
+
+TEST(ConversionConsent, OnlyTheCataloguesOwnFormatReachesTheJob) {
+    TemporaryFolder folder;
+    for (const char* name : {"a.png", "b.png", "song.mp3"}) std::ofstream(folder.file(name)) << "x";
+    const std::vector<std::string> pngs = {folder.file("a.png"), folder.file("b.png")};
+    const std::string images = "These files can be converted to: jpg, webp, heic, tiff, pdf.";
+    struct Case {
+        std::vector<std::string> paths;
+        std::string format;
+        std::string expected;  // the format, or the refusal
+    };
+    const Case cases[] = {
+        {pngs, "jpg", "jpg"},
+        {pngs, ".JPG", "jpg"},
+        {pngs, " Tiff. ", "tiff"},
+        {pngs, "png", images},
+        {pngs, "jpeg", images},
+        {pngs, "exe", images},
+        {pngs, "", images},
+        {{folder.file("a.png"), folder.file("song.mp3")}, "jpg", ConversionConsent::kNoCommonFormat},
+        {{folder.path().string()}, "zip", ConversionConsent::kNoCommonFormat},
+    };
+    for (const Case& c : cases) {
+        std::string result;
+        try {
+            result = ConversionConsent::offeredFormat(c.paths, c.format);
+        } catch (const ConversionConsent::Refusal& refusal) {
+            result = refusal.what();
+        }
+        EXPECT_EQ(result, c.expected) << c.format;
+    }
 }
 
 }  // namespace

@@ -83,9 +83,11 @@ public:
     static void installShared(std::shared_ptr<MCPController> controller);
     // Makes and installs the app's controller: the port and switch from the
     // settings, the token in the keyring (or the data folder's file).
+    // The workspace and the icon serve the AI apps' install actions.
     static std::shared_ptr<MCPController> installShared(
         AppSettings& settings, MainLoop& loop, Workers& workers, SystemLog& log,
-        std::function<std::shared_ptr<MCPToolProvider>()> makeProvider);
+        std::function<std::shared_ptr<MCPToolProvider>()> makeProvider,
+        std::shared_ptr<Workspace> workspace = nullptr, std::function<std::string()> iconPNG = {});
     // At the end of launch and whenever the switch changes: start when the
     // service is on, else stop. The settings' effects port calls these.
     void applyEnabledSetting();

@@ -75,7 +75,9 @@ std::string tomlString(std::string_view text) {
     return out;
 }
 
-bool isLetterOrDigit(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool isLetterOrDigit(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 // Every byte other than an ASCII letter or digit as %XX.
 std::string percentEncoded(std::string_view text) {
@@ -130,8 +132,7 @@ std::string snippet(AIApp app, std::string_view url, std::string_view token, std
                                                                         })}})));
         case AIApp::codex:
             return "[mcp_servers.tesselwick]\nurl = " + tomlString(url) +
-                   "\nhttp_headers = { Authorization = " + tomlString(bearer(token)) +
-                   " }\ntool_timeout_sec = 300";
+                   "\nhttp_headers = { Authorization = " + tomlString(bearer(token)) + " }\ntool_timeout_sec = 300";
         case AIApp::chatGPTTunnel: return tunnelCommand(token, bridge, port);
         case AIApp::cursor:
             return json(server("mcpServers", JSONValue::object({{"url", url}, {"headers", headers(token)}})));
@@ -155,9 +156,9 @@ std::optional<std::string> installLink(AIApp app, std::string_view url, std::str
                    "/mcp/install?name=tesselwick&config=" + percentEncoded(base64Encode(config));
         }
         case AIApp::vsCode:
-            return "vscode:mcp/install?" + percentEncoded(json(JSONValue::object(
-                                               {{"name", "tesselwick"}, {"type", "http"}, {"url", url},
-                                                {"headers", headers(token)}})));
+            return "vscode:mcp/install?" +
+                   percentEncoded(json(JSONValue::object(
+                       {{"name", "tesselwick"}, {"type", "http"}, {"url", url}, {"headers", headers(token)}})));
         default: return std::nullopt;
     }
 }

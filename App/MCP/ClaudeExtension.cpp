@@ -169,27 +169,26 @@ JSONValue manifest(std::string_view token, std::int64_t port, const std::vector<
         {"author", JSONValue::object({{"name", "Brackmoor Studio"}, {"url", site}})},
         {"homepage", site},
         {"icon", "icon.png"},
-        {"server",
-         JSONValue::object({
-             {"type", "binary"},
-             {"entry_point", kBridgeEntry},
-             {"mcp_config", JSONValue::object({
-                                {"command", "${__dirname}/server/tesselwick-mcp"},
-                                {"args", JSONValue::Array{}},
-                                {"env", JSONValue::object({{"TESSELWICK_TOKEN", "${user_config.token}"},
-                                                           {"TESSELWICK_PORT", std::to_string(port)}})},
-                            })},
-         })},
+        {"server", JSONValue::object({
+                       {"type", "binary"},
+                       {"entry_point", kBridgeEntry},
+                       {"mcp_config", JSONValue::object({
+                                          {"command", "${__dirname}/server/tesselwick-mcp"},
+                                          {"args", JSONValue::Array{}},
+                                          {"env", JSONValue::object({{"TESSELWICK_TOKEN", "${user_config.token}"},
+                                                                     {"TESSELWICK_PORT", std::to_string(port)}})},
+                                      })},
+                   })},
         {"tools", toolList(tools)},
-        {"user_config", JSONValue::object({{"token", JSONValue::object({
-                                                         {"type", "string"},
-                                                         {"title", "Tesselwick token"},
-                                                         {"description",
-                                                          "From Tesselwick Settings > AI Apps. Filled in for you."},
-                                                         {"sensitive", true},
-                                                         {"required", true},
-                                                         {"default", token},
-                                                     })}})},
+        {"user_config",
+         JSONValue::object({{"token", JSONValue::object({
+                                          {"type", "string"},
+                                          {"title", "Tesselwick token"},
+                                          {"description", "From Tesselwick Settings > AI Apps. Filled in for you."},
+                                          {"sensitive", true},
+                                          {"required", true},
+                                          {"default", token},
+                                      })}})},
         // The package carries a Linux program.
         {"compatibility", JSONValue::object({{"platforms", JSONValue::array({"linux"})}})},
     });

@@ -51,7 +51,8 @@ TEST(JSONValueWriting, PrettyFormIndentsTwoSpacesWithSortedKeys) {
     };
     const Case cases[] = {
         {"scalar", JSONValue("a/b"), "\"a/b\""},
-        {"empty containers stay on one line", JSONValue::object({{"l", JSONValue::Array{}}, {"o", JSONValue::Object{}}}),
+        {"empty containers stay on one line",
+         JSONValue::object({{"l", JSONValue::Array{}}, {"o", JSONValue::Object{}}}),
          "{\n  \"l\" : [],\n  \"o\" : {}\n}"},
         {"nested, keys sorted at every depth",
          JSONValue::object({{"b", JSONValue::array({1, JSONValue::object({{"y", true}, {"x", nullptr}})})},

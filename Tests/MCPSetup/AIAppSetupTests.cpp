@@ -103,7 +103,8 @@ TEST(AIAppSetup, SnippetsAreWholeGoldenTexts) {
                           "}"},
         {AIApp::other, "URL: http://127.0.0.1:47318/mcp\nHeader: Authorization: " + bearer},
     };
-    for (const auto& [app, expected] : cases) EXPECT_EQ(snippet(app, kURL, kToken, kBridge, kPort), expected) << text(app);
+    for (const auto& [app, expected] : cases)
+        EXPECT_EQ(snippet(app, kURL, kToken, kBridge, kPort), expected) << text(app);
 }
 
 TEST(AIAppSetup, JSONAndTOMLTextsEscapeThroughTheirEncoders) {
@@ -154,7 +155,8 @@ TEST(AIAppSetup, TunnelCommandPassesTheBridgePathThroughTheShellUnchanged) {
         "/opt/all $(id) `id` \" \\ ' ! \n/tesselwick-mcp",
     };
     for (const std::string& bridge : paths) {
-        std::vector<std::string> arguments = splitAtNUL(runShell(snippet(AIApp::chatGPTTunnel, kURL, kToken, bridge, kPort)));
+        std::string script = snippet(AIApp::chatGPTTunnel, kURL, kToken, bridge, kPort);
+        std::vector<std::string> arguments = splitAtNUL(runShell(script));
         const std::vector<std::string> expected = {
             kToken, "47318", "run", "--control-plane.tunnel-id", "tunnel_...", "--control-plane.api-key",
             "env:OPENAI_TUNNEL_KEY", "--mcp.command", bridge};
@@ -197,7 +199,8 @@ TEST(AIAppSetup, InstallLinks) {
     ASSERT_TRUE(config);
     EXPECT_EQ(JSONValue::decode(*config), JSONValue::object({{"url", kURL}, {"headers", headers}}));
 
-    EXPECT_EQ(installLink(AIApp::chatGPTTunnel, kURL, kToken), "https://platform.openai.com/settings/organization/tunnels");
+    EXPECT_EQ(installLink(AIApp::chatGPTTunnel, kURL, kToken),
+              "https://platform.openai.com/settings/organization/tunnels");
     for (AIApp app : {AIApp::claudeCode, AIApp::claudeDesktop, AIApp::codex, AIApp::windsurf, AIApp::other})
         EXPECT_EQ(installLink(app, kURL, kToken), std::nullopt) << text(app);
 }

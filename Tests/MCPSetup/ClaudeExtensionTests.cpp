@@ -36,8 +36,9 @@ JSONValue expectedManifest(const std::string& version) {
                                                                      {"TESSELWICK_PORT", "47318"}})},
                                       })},
                    })},
-        {"tools", JSONValue::array({JSONValue::object({{"name", "list_boards"}, {"description", "Lists the boards."}}),
-                                    JSONValue::object({{"name", "convert_files"}, {"description", "Converts files."}})})},
+        {"tools",
+         JSONValue::array({JSONValue::object({{"name", "list_boards"}, {"description", "Lists the boards."}}),
+                           JSONValue::object({{"name", "convert_files"}, {"description", "Converts files."}})})},
         {"user_config", JSONValue::object({{"token", JSONValue::object({
                                                          {"type", "string"},
                                                          {"title", "Tesselwick token"},
@@ -59,8 +60,10 @@ TEST(ClaudeExtension, PackageHoldsManifestIconAndBridgeAtItsRoot) {
     EXPECT_EQ(package.filename(), "Tesselwick.mcpb");
     EXPECT_EQ(folder.parent_path(), fixture.runtime.path());
     EXPECT_EQ(folder.filename().string().rfind("Tesselwick-extension-", 0), 0u);
-    EXPECT_TRUE(UUID::parse(folder.filename().string().substr(21))) << folder;
-    EXPECT_EQ(folder.filename().string(), "Tesselwick-extension-" + UUID::parse(folder.filename().string().substr(21))->text());
+    // An upper-case, hyphenated UUID follows.
+    std::optional<UUID> id = UUID::parse(folder.filename().string().substr(21));
+    ASSERT_TRUE(id) << folder;
+    EXPECT_EQ(folder.filename().string(), "Tesselwick-extension-" + id->text());
     EXPECT_EQ(permissions(folder), 0700u);
     EXPECT_EQ(permissions(package), 0600u);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Tesselwick.mcpb"});
@@ -192,7 +195,8 @@ TEST(ClaudeExtension, InstallOpensThePackageWithTheDesktopApp) {
         if (c.message.empty()) {
             ASSERT_EQ(made.size(), 1u) << c.name;
             std::filesystem::path package = fixture.runtime.path() / made[0] / "Tesselwick.mcpb";
-            EXPECT_EQ(workspace.calls, std::vector<std::string>{"open " + package.string() + " with claude-desktop.desktop"});
+            EXPECT_EQ(workspace.calls,
+                      std::vector<std::string>{"open " + package.string() + " with claude-desktop.desktop"});
         } else {
             EXPECT_TRUE(made.empty()) << c.name;
         }

@@ -152,7 +152,8 @@ TEST(ConversionConsent, FormatsAndTheirRefusals) {
     const std::pair<std::string, std::string> formats[] = {
         {".JPG", "jpg"}, {" png. ", "png"}, {"..Tiff..", "tiff"}, {"", ""}, {" . ", ""}, {"p.d.f", "p.d.f"},
     };
-    for (const auto& [given, expected] : formats) EXPECT_EQ(ConversionConsent::normalizedFormat(given), expected) << given;
+    for (const auto& [given, expected] : formats)
+        EXPECT_EQ(ConversionConsent::normalizedFormat(given), expected) << given;
     EXPECT_EQ(ConversionConsent::formatRefusal({"heic", "pdf", "png"}), "These files can be converted to: heic, pdf, png.");
     EXPECT_EQ(ConversionConsent::formatRefusal({}), "These files can’t be converted together. Try files of one kind.");
 }

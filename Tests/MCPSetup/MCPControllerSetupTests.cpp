@@ -72,7 +72,8 @@ TEST(MCPControllerSetup, InstallOpensLinksOrThePackage) {
         SetupFixture fixture;
         fixture.controller->token.set(kToken);
         if (!c.refused) fixture.workspace->installed.insert("claude-desktop.desktop");
-        if (c.refused) fixture.workspace->refuses.insert(installLink(c.app, fixture.controller->url(), kToken).value_or(""));
+        if (c.refused)
+            fixture.workspace->refuses.insert(installLink(c.app, fixture.controller->url(), kToken).value_or(""));
         std::string message;
         try {
             fixture.controller->install(c.app);

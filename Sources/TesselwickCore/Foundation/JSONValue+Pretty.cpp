@@ -13,11 +13,10 @@ void newLine(std::string& out, int depth) {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
-// Writes `count` elements between the brackets, one per line, or the bare
+// Writes the elements between the brackets, one per line, or the bare
 // brackets when there are none.
 template <typename Range, typename WriteElement>
-void writeContainer(std::string& out, const Range& range, char open, char close, int depth,
-                    WriteElement writeElement) {
+void writeContainer(std::string& out, const Range& range, char open, char close, int depth, WriteElement writeElement) {
     out.push_back(open);
     if (range.empty()) {
         out.push_back(close);

@@ -1,7 +1,5 @@
 #include "System/DesktopWorkspace.h"
 
-#include "System/DesktopApplications.h"
-
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
@@ -10,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include "System/DesktopApplications.h"
 
 namespace tesselwick {
 

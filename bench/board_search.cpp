@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "Map/SeededGenerator.h"
+#include "BoardBenchSupport.h"
 #include "Model/BoardController.h"
 #include "Runtime/ManualLoop.h"
 #include "Runtime/ManualWorkers.h"
@@ -15,24 +15,9 @@ namespace {
 using namespace tesselwick;
 
 constexpr int kCards = 20000;
-const char* kWords[] = {"Report", "invoice", "Budget", "meeting", "notes", "Project", "summary", "draft",
-                        "Photo", "holiday", "Résumé", "Café", "receipt", "contract", "plan", "Scan"};
 
-// Attributes for paths that need not exist.
-class TableReader final : public FileInfoReader {
-public:
-    std::map<std::string, FileInfo> infos;
-    std::optional<FileInfo> readEntry(int, const std::string&, std::string path) const override {
-        auto found = infos.find(path);
-        return found == infos.end() ? std::nullopt : std::optional(found->second);
-    }
-};
-
-class NoContentSearch final : public ContentSearch {
-public:
-    void run(std::string_view, std::vector<std::string>, Completion) override {}
-    void cancel() override {}
-};
+using bench::NoContentSearch;
+using bench::TableReader;
 
 struct Board {
     std::filesystem::path folder;
@@ -48,20 +33,7 @@ struct Board {
         record.id = UUID::random();
         record.name = "Bench";
         auto reader = std::make_shared<TableReader>();
-        std::vector<CanvasItem> cards;
-        SeededGenerator random(42);
-        for (int i = 0; i < kCards; ++i) {
-            std::string name = std::string(kWords[random.next(16)]) + " " + kWords[random.next(16)] + " " +
-                               std::to_string(i) + ".pdf";
-            std::string path = "/home/me/Documents/" + name;
-            cards.push_back(CanvasItem::file(path, Point{double(i % 100) * 220, double(i / 100) * 234},
-                                             Size{200, 214}, std::uint64_t(i), std::nullopt));
-            FileInfo info;
-            info.path = path;
-            info.name = name;
-            info.category = FileCategory::pdf;
-            reader->infos[path] = info;
-        }
+        std::vector<CanvasItem> cards = bench::generatedFiles(kCards, 2, *reader);
         store->save(record);
         store->saveItems(record.id, cards, {});
         ControllerServices services;

@@ -5,94 +5,40 @@
 // against a bare QPainter loop filling the same rectangles and images.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFont>
 #include <QPainter>
-#include <QTemporaryDir>
 
-#include "Canvas/CanvasView.h"
 #include "Canvas/Layers/LayerRenderer.h"
 #include "Canvas/PixelImageQt.h"
-#include "Runtime/ManualLoop.h"
-#include "Runtime/ManualWorkers.h"
+#include "CanvasBench.h"
 
 namespace {
 
 using namespace tesselwick;
 
-// Answers every thumbnail at once with a small image.
-class InstantThumbnails final : public ThumbnailSource {
-public:
-    Generation start(const std::string&, int box, Completion completion) override {
-        int side = std::min(box, 256);
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(side) * side * 4, 0x80);
-        completion(PixelImage::make(side, side, side * 4, std::move(bytes)));
-        return ++last_;
+// 100 groups of 200 cards, ten groups across.
+std::vector<CanvasItem> boardItems() {
+    std::vector<CanvasItem> items;
+    for (int g = 0; g < 100; ++g) {
+        Rect frame((g % 10) * 4600.0, (g / 10) * 2600.0, 4440, 2450);
+        CanvasItem group = CanvasItem::region("Group " + std::to_string(g), frame, CanvasColor::blue);
+        items.push_back(group);
+        for (int i = 0; i < 200; ++i) {
+            std::string path = "/bench/" + std::to_string(g) + "/" + std::to_string(i) + (i % 2 ? ".jpg" : ".txt");
+            CanvasItem card = CanvasItem::file(path, {frame.origin.x + 20 + (i % 20) * 220.0,
+                                                      frame.origin.y + 60 + (i / 20) * 234.0},
+                                               {200, 214});
+            card.parentID = group.id;
+            items.push_back(card);
+        }
     }
-    void cancel(Generation) override {}
+    return items;
+}
 
-private:
-    Generation last_ = 0;
-};
-
-class PlainIcons final : public FileIconSource {
-public:
-    PixelImagePointer icon(const std::string&) override {
-        return PixelImage::make(4, 4, 16, std::vector<std::uint8_t>(64, 0xff));
-    }
-};
-
-class NoVideo final : public VideoSource {
-public:
-    void duration(const std::string&, DurationCompletion completion) override { completion(std::nullopt); }
-    void frame(const std::string&, double, int, FrameCompletion completion) override { completion(nullptr); }
-    void cancelFrames(const std::string&) override {}
-    void close(const std::string&) override {}
-};
-
-struct Board {
-    QTemporaryDir folder;
-    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});
-    std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
-    std::shared_ptr<ThumbnailProvider> thumbnails =
-        ThumbnailProvider::make(*loop, *workers, std::make_shared<InstantThumbnails>(), std::make_shared<PlainIcons>());
-    std::shared_ptr<BoardController> controller;
-    std::unique_ptr<CanvasView> view;
+struct Board : bench::CanvasBench {
     Rect content;
 
-    Board() {
-        auto store = std::make_shared<BoardStore>(folder.filePath("board.sqlite").toStdString());
-        BoardRecord record;
-        record.id = UUID::random();
-        record.name = "Bench";
-        record.camera = Camera({-1, -1}, 1);
-        std::vector<CanvasItem> items;
-        for (int g = 0; g < 100; ++g) {
-            Rect frame((g % 10) * 4600.0, (g / 10) * 2600.0, 4440, 2450);
-            CanvasItem group = CanvasItem::region("Group " + std::to_string(g), frame, CanvasColor::blue);
-            items.push_back(group);
-            for (int i = 0; i < 200; ++i) {
-                std::string path = "/bench/" + std::to_string(g) + "/" + std::to_string(i) + (i % 2 ? ".jpg" : ".txt");
-                CanvasItem card = CanvasItem::file(path, {frame.origin.x + 20 + (i % 20) * 220.0,
-                                                          frame.origin.y + 60 + (i / 20) * 234.0},
-                                                   {200, 214});
-                card.parentID = group.id;
-                items.push_back(card);
-            }
-        }
-        store->save(record);
-        store->saveItems(record.id, items, {});
-        ControllerServices services;
-        services.loop = loop;
-        services.workers = workers;
-        controller = BoardController::make(record, store, services);
-        view = std::make_unique<CanvasView>(
-            controller, std::make_shared<CanvasHUD>(),
-            CanvasServices{loop, workers, thumbnails, VideoFrames::make(std::make_shared<NoVideo>()), nullptr});
-        view->resize(1280, 800);
-        view->show();
+    Board() : CanvasBench(std::make_shared<bench::InstantThumbnails>(), boardItems(), Camera({-1, -1}, 1)) {
         content = *controller->document().contentBounds();
-        loop->runPending();
     }
 
     void settle() {
@@ -213,12 +159,5 @@ BENCHMARK(BM_OverviewBareLoop)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont("DejaVu Sans"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    boardSlot().reset();
-    return 0;
+    return tesselwick::bench::runCanvasBenchmarks(argc, argv, [] { boardSlot().reset(); });
 }

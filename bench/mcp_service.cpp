@@ -4,6 +4,11 @@
 // per request, 10,000 requests in all. Reports requests per second and the
 // 99th percentile latency.
 //
+// mcpServiceListGroups drives the app's board tools the same way: each request
+// calls list_groups on a board of 2,000 cards in 40 groups, answered by
+// TesselwickMCPTools on the loop thread. listGroupsCall times one such call
+// without the network.
+//
 // When node and the SDK (npm ci in bench/reference) are there, the same
 // generator also drives the reference, the MCP SDK's own Streamable HTTP
 // server (bench/reference/sdk-server.mjs: stateless, JSON responses, one equal
@@ -26,7 +31,12 @@
 #include <mutex>
 #include <thread>
 
+#include <future>
+
 #include "MCP/MCPConnection.h"
+#include "MCP/TesselwickMCPTools.h"
+#include "Model/AppModel.h"
+#include "Runtime/ManualLoop.h"
 #include "Runtime/ThreadWorkers.h"
 
 using namespace tesselwick;
@@ -38,12 +48,17 @@ constexpr int kRequests = 10000;
 constexpr const char* kToken = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNO_-";
 constexpr const char* kCall =
     R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"echo","arguments":{"text":"hello"}}})";
+constexpr const char* kListGroups =
+    R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"list_groups","arguments":{}}})";
+constexpr int kBoardGroups = 40;
+constexpr int kCardsPerGroup = 50;
 
-// A main loop on its own thread: tasks run one at a time, in order.
-class LoopThread {
+// A main loop on its own thread: tasks run one at a time, in order; timers
+// when they fall due.
+class LoopThread final : public MainLoop {
 public:
     LoopThread() : thread_([this] { run(); }) {}
-    ~LoopThread() {
+    ~LoopThread() override {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -51,22 +66,71 @@ public:
         ready_.notify_one();
         thread_.join();
     }
-    void post(std::function<void()> task) {
+    void post(Task task) override {
         {
             std::lock_guard lock(mutex_);
             tasks_.push_back(std::move(task));
         }
         ready_.notify_one();
     }
+    TimerID schedule(double seconds, Task task) override {
+        std::lock_guard lock(mutex_);
+        const TimerID id = ++lastTimer_;
+        timers_.emplace(id, Timer{now() + std::max(0.0, seconds), std::move(task)});
+        ready_.notify_one();
+        return id;
+    }
+    void cancel(TimerID id) override {
+        std::lock_guard lock(mutex_);
+        timers_.erase(id);
+    }
+    double now() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    Date date() const override { return Date::now(); }
+    // Runs `task` on the loop and waits for it.
+    void runAndWait(Task task) {
+        std::promise<void> done;
+        post([&] {
+            task();
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
 
 private:
+    struct Timer {
+        double due;
+        Task task;
+    };
+
+    // The next task or due timer, or nothing once stopping with no tasks left.
+    Task next(std::unique_lock<std::mutex>& lock) {
+        for (;;) {
+            if (!tasks_.empty()) {
+                Task task = std::move(tasks_.front());
+                tasks_.pop_front();
+                return task;
+            }
+            if (stopping_) return nullptr;
+            auto earliest = std::min_element(timers_.begin(), timers_.end(),
+                                             [](const auto& a, const auto& b) { return a.second.due < b.second.due; });
+            if (earliest == timers_.end()) {
+                ready_.wait(lock);
+                continue;
+            }
+            const double wait = earliest->second.due - now();
+            if (wait <= 0) {
+                Task task = std::move(earliest->second.task);
+                timers_.erase(earliest);
+                return task;
+            }
+            ready_.wait_for(lock, std::chrono::duration<double>(wait));
+        }
+    }
     void run() {
         std::unique_lock lock(mutex_);
-        for (;;) {
-            ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;
-            auto task = std::move(tasks_.front());
-            tasks_.pop_front();
+        while (Task task = next(lock)) {
             lock.unlock();
             task();
             lock.lock();
@@ -75,9 +139,65 @@ private:
 
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<std::function<void()>> tasks_;
+    std::deque<Task> tasks_;
+    std::map<TimerID, Timer> timers_;
+    TimerID lastTimer_ = 0;
     bool stopping_ = false;
     std::thread thread_;
+};
+
+// A temporary folder removed afterwards.
+struct Folder {
+    std::filesystem::path path;
+    Folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+};
+
+// The app's model over a board of 40 groups of 50 cards, in a database of a
+// temporary data folder.
+class GroupedBoard {
+public:
+    explicit GroupedBoard(std::shared_ptr<MainLoop> loop) {
+        ::setenv("XDG_DATA_HOME", (folder_.path / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (folder_.path / "config").c_str(), 1);
+        std::filesystem::create_directories(folder_.path / "data" / "Tesselwick");
+        seed();
+        AppModel::Services services;
+        services.board.loop = loop;
+        services.defaults = std::make_shared<Defaults>(Defaults::defaultPath());
+        model = std::make_unique<AppModel>(std::move(services));
+    }
+
+    std::unique_ptr<AppModel> model;
+
+private:
+    void seed() {
+        BoardStore store(BoardStore::defaultPath());
+        BoardRecord record;
+        record.id = UUID::random();
+        record.name = "Bench";
+        store.save(record);
+        std::vector<CanvasItem> items;
+        for (int g = 0; g < kBoardGroups; ++g) {
+            const Point corner{double(g % 8) * 2400, double(g / 8) * 2600};
+            CanvasItem group = CanvasItem::region("Group " + std::to_string(g), Rect(corner.x, corner.y, 2300, 2500),
+                                                  canvasColorCycling(g));
+            items.push_back(group);
+            for (int c = 0; c < kCardsPerGroup; ++c) {
+                CanvasItem card = CanvasItem::file("/bench/" + std::to_string(g) + "/" + std::to_string(c) + ".txt",
+                                                   {corner.x + 32 + double(c % 10) * 220, corner.y + 72 + double(c / 10) * 234},
+                                                   CanvasItem::fileCardSize);
+                card.parentID = group.id;
+                items.push_back(card);
+            }
+        }
+        store.saveItems(record.id, items, {});
+    }
+
+    Folder folder_;
 };
 
 class MainLoopTools : public MCPToolProvider {
@@ -97,8 +217,7 @@ private:
     LoopThread& loop_;
 };
 
-std::string request(std::uint16_t port) {
-    std::string body = kCall;
+std::string request(std::uint16_t port, const std::string& body) {
     return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nAuthorization: Bearer " + kToken +
            "\r\nConnection: close\r\nContent-Type: application/json\r\nAccept: application/json, text/event-stream\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -130,8 +249,8 @@ struct LoadResult {
     int failures = 0;
 };
 
-LoadResult generateLoad(std::uint16_t port) {
-    const std::string bytes = request(port);
+LoadResult generateLoad(std::uint16_t port, const std::string& body = kCall) {
+    const std::string bytes = request(port, body);
     std::vector<std::vector<double>> latencies(kClients);
     std::atomic<int> failures{0};
     auto start = std::chrono::steady_clock::now();
@@ -201,10 +320,10 @@ private:
     std::uint16_t port_ = 0;
 };
 
-void mcpService(benchmark::State& state) {
-    LoopThread loop;
+// Our service with `provider`, loaded with `body`; then the reference, when it is there.
+void serve(benchmark::State& state, std::shared_ptr<MCPToolProvider> provider, const std::string& body) {
     ThreadWorkers workers;
-    auto server = std::make_shared<MCPServer>(std::make_shared<MainLoopTools>(loop), "Tesselwick", "1.0", "");
+    auto server = std::make_shared<MCPServer>(std::move(provider), "Tesselwick", "1.0", "");
     auto loopback = std::make_shared<LoopbackListener>();
     std::weak_ptr<LoopbackListener> weak = loopback;
     std::uint16_t port = 0;
@@ -216,7 +335,7 @@ void mcpService(benchmark::State& state) {
         {});
     port = listening.port;
     LoadResult ours;
-    for (auto _ : state) ours = generateLoad(port);
+    for (auto _ : state) ours = generateLoad(port, body);
     state.counters["req_per_s"] = ours.requestsPerSecond;
     state.counters["p99_ms"] = ours.p99Milliseconds;
     state.counters["failures"] = ours.failures;
@@ -233,7 +352,39 @@ void mcpService(benchmark::State& state) {
     }
 }
 
+void mcpService(benchmark::State& state) {
+    LoopThread loop;
+    serve(state, std::make_shared<MainLoopTools>(loop), kCall);
+}
+
+void mcpServiceListGroups(benchmark::State& state) {
+    auto loop = std::make_shared<LoopThread>();
+    std::unique_ptr<GroupedBoard> board;
+    loop->runAndWait([&] { board = std::make_unique<GroupedBoard>(loop); });
+    serve(state, TesselwickMCPTools::make(*board->model, loop), kListGroups);
+    // The model belongs to the loop's thread.
+    loop->runAndWait([&] { board.reset(); });
+}
+
+void listGroupsCall(benchmark::State& state) {
+    auto loop = std::make_shared<ManualLoop>();
+    GroupedBoard board(loop);
+    auto tools = TesselwickMCPTools::make(*board.model, loop);
+    loop->advance(1);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        tools->call("list_groups", {}, MCPClient{"bench", std::nullopt},
+                    [&bytes](std::optional<MCPToolResult> result) {
+                        if (result) bytes = result->text.size();
+                    });
+        loop->runPending();
+    }
+    state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 
 BENCHMARK(mcpService)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(mcpServiceListGroups)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(listGroupsCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,11 +1,10 @@
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
 #include "Canvas/CanvasView.h"
+#include "Canvas/IconImage.h"
 #include "Canvas/Layers/LayerTransaction.h"
 #include "Canvas/QuietTransaction.h"
-#include "Canvas/PixelImageQt.h"
 
 namespace tesselwick {
 
@@ -231,16 +230,7 @@ void CanvasView::bindThumbnail(const std::shared_ptr<ItemLayer>& layer, const Ca
         layer->setThumbnail(cached, false);
         return;
     }
-    PixelImagePointer icon = services_.thumbnails->icon(*item.path);
-    QImage drawn(128, 128, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    if (QImage source = qImage(icon); !source.isNull()) {
-        QPainter painter(&drawn);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(0, 0, 128, 128), source);
-    }
-    std::vector<std::uint8_t> bytes(drawn.constBits(), drawn.constBits() + drawn.sizeInBytes());
-    layer->setThumbnail(PixelImage::make(128, 128, static_cast<int>(drawn.bytesPerLine()), std::move(bytes)), true);
+    layer->setThumbnail(iconImage(*services_.thumbnails, *item.path), true);
 }
 
 void CanvasView::requestThumbnails() {

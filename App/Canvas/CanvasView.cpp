@@ -39,10 +39,17 @@ public:
     void focus(const UUID& id) override {
         if (view) view->focus(id);
     }
-    // In-place editing, reveal and the group balls join with their features.
-    void beginEditingText(const UUID&) override {}
+    void beginEditingText(const UUID& id) override {
+        if (view) view->beginEditingText(id);
+    }
+    void endTextEditing() override {
+        if (view) view->endTextEditing();
+    }
+    // Reveal joins with its feature.
     void reveal(const Rect&) override {}
-    void prepareBallTransition(const IDSet&, bool) override {}
+    void prepareBallTransition(const IDSet& ids, bool collapsing) override {
+        if (view) view->prepareBallTransition(std::vector<UUID>(ids.begin(), ids.end()), collapsing);
+    }
     void runBallTransitions(bool) override {}
     std::shared_ptr<BallTransitionHandle> transition(const UUID&) override { return nullptr; }
     void finishTransition(const UUID&) override {}
@@ -100,6 +107,9 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
 
 CanvasView::~CanvasView() {
     bridge_->view = nullptr;
+    // Typed text is kept and a gesture whose release will never come is undone.
+    endTextEditing();
+    abandonGestures();
     if (settleWork) services_.loop->cancel(*settleWork);
     if (cameraAnimation) services_.loop->cancel(*cameraAnimation);
 }
@@ -150,10 +160,17 @@ void CanvasView::showEvent(QShowEvent* event) {
 
 void CanvasView::changeEvent(QEvent* event) {
     LayerView::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) abandonGestures();
     if (event->type() != QEvent::PaletteChange || controller.expired()) return;
     applyPalette();
     overviewDirty = true;
     refreshFileInfo();
+}
+
+void CanvasView::hideEvent(QHideEvent* event) {
+    abandonGestures();
+    LayerView::hideEvent(event);
+    updateBallSpin();
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {

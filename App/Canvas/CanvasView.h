@@ -6,9 +6,13 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
+#include "Canvas/Balls/BallScene.h"
+#include "Canvas/ActionWheelPort.h"
 #include "Canvas/Camera.h"
+#include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
 #include "Canvas/ItemLayer.h"
 #include "Canvas/Layers/LayerView.h"
@@ -38,8 +42,23 @@ struct CanvasServices {
 
 // The view of one open board: a layer tree under a camera, with one item layer
 // per visible item, a dot grid, connectors and an overview bitmap far out.
+class InPlaceTextEditor;
+
 class CanvasView : public LayerView {
 public:
+    // One group as the screen shows it, before or after a collapse or expand.
+    struct GroupLook {
+        struct Tile {
+            Rect frame;  // board points
+            double depth = 0.5;
+            QImage image;
+        };
+        CanvasItem region;
+        BallScene::Title title;
+        std::map<UUID, Tile> tiles;  // by member card; empty unless a live ball showed them
+        Rect ballRect;
+    };
+
     CanvasView(const std::shared_ptr<BoardController>& controller, std::shared_ptr<CanvasHUD> hud,
                CanvasServices services, QWidget* parent = nullptr);
     ~CanvasView() override;
@@ -71,6 +90,7 @@ public:
     std::optional<Point> lastMouseWorld;
     std::optional<UUID> hoveredID;
     std::shared_ptr<DisplayLink> ballLink;
+    std::vector<GroupLook> pendingLooks;
     std::map<UUID, std::shared_ptr<BallTransitionHandle>> transitions;
     IDSet regionsInFlight;
     IDSet cardsInFlight;
@@ -115,9 +135,87 @@ public:
     // Overview.
     void renderOverview();
 
+    // Group balls.
+    // The group's file cards in reading order (rows groups: every row's cards).
+    std::vector<CanvasItem> ballMembers(const UUID& group) const;
+    void populateBall(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item);
+    // Runs the spin while a ball is in view, else pauses it.
+    void updateBallSpin();
+    std::vector<std::shared_ptr<ItemLayer>> visibleBalls() const;
+    void stepBalls(DisplayLink& link);
+    // Every ball's angle at a media time: all turn in step, or stand still under reduced motion.
+    double ballAngle(double mediaTime) const;
+    static constexpr double kStillBallAngle = 0.6;
+
+    // Ball scenes.
+    // Records the looks of the regions among `ids`, in order, before a collapse or expand.
+    void prepareBallTransition(const std::vector<UUID>& ids, bool collapsing);
+    GroupLook look(const CanvasItem& region) const;
+    // The scene between the two looks, and every member card to hide while it plays.
+    std::pair<BallScene, std::vector<UUID>> scene(const GroupLook& ball, const GroupLook& open) const;
+    // At most `limit` elements, evenly spaced.
+    template <typename T>
+    static std::vector<T> spread(const std::vector<T>& list, int limit);
+    // What is on screen or cached for the card; never asks for a thumbnail.
+    QImage bestImage(const CanvasItem& item) const;
+    // How many display pixels a board point covers now.
+    double pixelsPerPoint() const;
+    static constexpr double kSceneLookAhead = 0.8;
+
     // Group titles.
     TitleSpace titleSpace(const CanvasItem& group) const;
     void refreshTitleSpace();
+
+    // --- Pointer, grid drag, scroll, pinch, hit tests and text editing ---
+    // The state of one pinch: over a group until the first magnification
+    // decides, driving that group's open or close, or zooming.
+    struct PinchDeciding {
+        UUID region;
+        bool opening = false;
+    };
+    struct PinchToggling {
+        bool opening = false;
+        double progress = 0;
+    };
+    struct PinchZooming {};
+    using PinchState = std::variant<PinchDeciding, PinchToggling, PinchZooming>;
+    // Cards moved over grid groups, which make room for them.
+    struct GridDrag {
+        std::vector<UUID> ids;  // reading order
+        IDSet sources;          // grid groups that held them
+        std::optional<UUID> target;
+        std::optional<std::size_t> index;
+    };
+    struct ColumnEdge {
+        UUID id;
+        bool anchorRight = false;
+    };
+    DragState drag = Drag::None{};
+    std::optional<PinchState> pinch;
+    std::optional<GridDrag> gridDrag;
+    // The action wheel; none until its feature attaches one.
+    std::shared_ptr<ActionWheelPort> wheel;
+    // The "pinchGroups" setting: whether a pinch over a group opens or closes it; unset means on.
+    std::function<bool()> pinchGroups;
+
+    std::optional<CanvasItem> regionHeader(Point world) const;
+    std::optional<ColumnEdge> columnEdge(Point world) const;
+    void createTextItem(ItemKind kind, Point world);
+    void beginGridDrag(const IDSet& ids);
+    bool openWheel(const IDSet& ids, Point viewPoint, bool tools, Point grabbedAt);
+    void closeWheel();
+    PinchState pinchTarget(Point world) const;
+    // Zooms about a view point by a factor; nothing for an unusable factor.
+    void zoomAbout(Point viewPoint, double factor);
+    void beginEditingText(const UUID& id);
+    void endTextEditing();
+    void positionEditor();
+    // Ends a gesture whose release will not come: cancels the live edit and
+    // a pinch's open or close.
+    void abandonGestures();
+    // Seams of the keyboard and file drag features.
+    virtual void beginFileDrag(const IDSet&, Point) {}
+    virtual bool performKeyEquivalent(QKeyEvent&) { return false; }
 
     static constexpr double kSettleDelay = 0.18;
     static constexpr double kCameraAnimationDuration = 0.45;
@@ -131,6 +229,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     class Bridge;
@@ -160,15 +265,65 @@ private:
                        const std::optional<FileInfo>& info);
     std::optional<ThumbnailProvider::Key> wantedKey(const ItemLayer& layer, const CanvasItem& item,
                                                     const std::optional<FileInfo>& info) const;
-    void positionEditor() {}
-    void populateBall(const std::shared_ptr<ItemLayer>&, const CanvasItem&) {}
-    void updateBallSpin() {}
     Size viewSize() const;
+
+    // Pointer (CanvasView+Pointer.cpp).
+    struct PointerEvent {
+        Point view;
+        Point world;
+        bool shift = false;
+        bool command = false;
+        bool option = false;
+    };
+    PointerEvent pointerEvent(const QMouseEvent& event) const;
+    void mouseDown(const PointerEvent& event, int clickCount);
+    void pressWithSelectTool(const PointerEvent& event);
+    void mouseDragged(const PointerEvent& event);
+    bool dragMoving(Drag::Moving& moving, const PointerEvent& event);
+    void dragMarquee(const Drag::Marquee& marquee, Point world);
+    void dragLasso(Drag::Lasso& lasso, Point world);
+    void mouseUp(const PointerEvent& event);
+    void releaseMoving(const Drag::Moving& moving, const PointerEvent& event);
+    void releaseRegion(const Drag::CreatingRegion& creating, Point world);
+    void releaseConnector(const Drag::Connecting& connecting, Point world);
+    void releaseWheel();
+    void showOverlay(const LayerPath& path);
+    void setCursorAfterGesture();
+    // A live step shown over `duration` seconds.
+    void liveAnimated(double duration, const BoardDocument::EditBody& body);
+    TitleSpace currentTitleSpace(const CanvasItem& group) const;
+    // Grid drag (CanvasView+GridDrag.cpp).
+    void updateGridDrag(Point world);
+    void finishGridDrag(const IDSet& ids);
+    // Scroll and pinch (CanvasView+Magnify.cpp).
+    void magnify(double magnification, Qt::NativeGestureType type, Point viewPoint);
+    void magnifyStep(double magnification, Point viewPoint);
+    void endPinch(bool cancelled);
+    void smartMagnify(Point viewPoint);
+    // Double click (CanvasView+HitTests.cpp).
+    void handleDoubleClick(Point world);
+    // Text (CanvasView+Text.cpp).
+    bool textCommand(const char* command);
+    void commitText(const UUID& id, const std::string& text);
+    void rebindQuietly(const UUID& id);
+    bool pinchGroupsEnabled() const;
 
     CanvasServices services_;
     std::shared_ptr<Bridge> bridge_;
     QMargins safeAreaInsets_;
     std::optional<CameraAnimation> animation_;
 };
+
+template <typename T>
+std::vector<T> CanvasView::spread(const std::vector<T>& list, int limit) {
+    const std::size_t n = list.size();
+    if (limit >= 0 && static_cast<std::size_t>(limit) >= n) return list;
+    if (limit <= 0) return {};
+    const auto count = static_cast<std::size_t>(limit);
+    std::vector<T> result;
+    result.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) result.push_back(list[i * n / count]);
+    return result;
+}
 
 }  // namespace tesselwick

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "Canvas/BallLayer.h"
+#include "Canvas/Balls/BallLayer.h"
 #include "Canvas/CanvasItem.h"
 #include "Canvas/GroupHeaderLayout.h"
 #include "Canvas/LRUCache.h"

@@ -1,6 +1,7 @@
 #include "MCP/MCPController.h"
 
 #include "Foundation/XDGFolders.h"
+#include "MCP/TesselwickMCPTools.h"
 #include "Model/AppSettings.h"
 #include "Platform/Keychain.h"
 
@@ -23,6 +24,15 @@ std::shared_ptr<MCPController> MCPController::installShared(
     auto controller = make(std::move(services));
     installShared(controller);
     return controller;
+}
+
+std::shared_ptr<MCPController> MCPController::installShared(AppSettings& settings, AppModel& model,
+                                                            std::shared_ptr<MainLoop> loop, Workers& workers,
+                                                            SystemLog& log, std::shared_ptr<Workspace> workspace,
+                                                            std::function<std::string()> iconPNG) {
+    MainLoop& mainLoop = *loop;
+    return installShared(settings, mainLoop, workers, log, TesselwickMCPTools::factory(model, std::move(loop)),
+                         std::move(workspace), std::move(iconPNG));
 }
 
 void MCPController::applyEnabledSetting() {

@@ -21,6 +21,7 @@
 
 namespace tesselwick {
 
+class AppModel;
 class AppSettings;
 class MCPTokenStore;
 enum class AIApp;
@@ -88,6 +89,12 @@ public:
         AppSettings& settings, MainLoop& loop, Workers& workers, SystemLog& log,
         std::function<std::shared_ptr<MCPToolProvider>()> makeProvider,
         std::shared_ptr<Workspace> workspace = nullptr, std::function<std::string()> iconPNG = {});
+    // The same, serving the board tools over the app's model (which must
+    // outlive the service) on its main loop.
+    static std::shared_ptr<MCPController> installShared(AppSettings& settings, AppModel& model,
+                                                        std::shared_ptr<MainLoop> loop, Workers& workers,
+                                                        SystemLog& log, std::shared_ptr<Workspace> workspace = nullptr,
+                                                        std::function<std::string()> iconPNG = {});
     // At the end of launch and whenever the switch changes: start when the
     // service is on, else stop. The settings' effects port calls these.
     void applyEnabledSetting();

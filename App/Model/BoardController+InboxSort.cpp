@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "AI/AISortingRules.h"
 #include "AI/ClusterNameValidator.h"
@@ -7,6 +8,7 @@
 #include "Map/SimilarityMap.h"
 #include "Model/BoardController.h"
 #include "Model/OrganizeTexts.h"
+#include "Runtime/CancellationError.h"
 
 namespace tesselwick {
 
@@ -89,12 +91,18 @@ std::map<UUID, std::vector<FileRef>> BoardController::inboxCandidates() const {
     return candidates;
 }
 
-void BoardController::sortInbox(bool automatic) {
+void BoardController::sortInbox(bool automatic, InboxSortDone done) {
     if (automatic) ++automaticInboxSorts_;
-    if (organizeState.get().isRunning()) return;
+    if (organizeState.get().isRunning()) {
+        if (done) done({});
+        return;
+    }
     keepPreview();
     std::vector<UUID> eligible = eligibleInboxFiles();
-    if (eligible.empty()) return;
+    if (eligible.empty()) {
+        if (done) done({});
+        return;
+    }
     checkpoint(std::string(OrganizeTexts::beforeSortingInbox),
                std::string(automatic ? OrganizeTexts::automaticSorting : OrganizeTexts::you));
     std::vector<FileRef> files = fileRefs(eligible);
@@ -102,10 +110,22 @@ void BoardController::sortInbox(bool automatic) {
     std::map<UUID, std::vector<FileRef>> candidates = inboxCandidates();
     organizeState.set(OrganizeState::running(0, OrganizeTexts::sortingInbox(files.size())));
     std::size_t total = eligible.size();
+    inboxSortDone_ = std::move(done);
     runOrganizeWork([organizer = mapOrganizer(), plan = std::move(plan), candidates = std::move(candidates), total,
                      automatic](const CancelFlag& flag) -> OrganizeStep {
-        auto result = std::make_shared<InboxSortResult>(
-            sortInBackground(organizer, plan, candidates, [&flag] { return flag.isCancelled(); }));
+        std::shared_ptr<InboxSortResult> result;
+        try {
+            result = std::make_shared<InboxSortResult>(
+                sortInBackground(organizer, plan, candidates, [&flag] { return flag.isCancelled(); }));
+        } catch (const CancellationError&) {
+            throw;
+        } catch (const std::exception& error) {
+            // Failed like any organize, and the caller hears why.
+            return [description = std::string(error.what())](BoardController& self, const auto&) {
+                self.organizeState.set(OrganizeState::failed(description));
+                self.endInboxSort({std::nullopt, description});
+            };
+        }
         return [result, total, automatic](BoardController& self, const std::shared_ptr<TaskToken>& token) {
             self.nameInboxGroups(std::move(*result), total, automatic, token);
         };
@@ -166,6 +186,7 @@ void BoardController::finishInboxSort(InboxSortResult result, std::size_t total,
     if (moved == 0) {
         organizeState.set(OrganizeState::idle());
         show(std::string(OrganizeTexts::nothingLooksLikeAGroup));
+        endInboxSort({std::string(OrganizeTexts::nothingLooksLikeAGroup), std::nullopt});
         return;
     }
     animateNextChange();
@@ -175,6 +196,7 @@ void BoardController::finishInboxSort(InboxSortResult result, std::size_t total,
     if (automatic) {
         organizeState.set(OrganizeState::idle());
         show(message);
+        endInboxSort({message, std::nullopt});
         return;
     }
     std::vector<Rect> frames;
@@ -184,7 +206,12 @@ void BoardController::finishInboxSort(InboxSortResult result, std::size_t total,
     }
     if (auto view = canvas(); view && !frames.empty()) view->zoom(*Rect::unionOf(frames), true, 1);
     previewEdit_ = edit.isEmpty() ? std::nullopt : std::optional(std::move(edit));
-    enterPreview(std::move(message));
+    enterPreview(message);
+    endInboxSort({std::move(message), std::nullopt});
+}
+
+void BoardController::endInboxSort(InboxSortOutcome outcome) {
+    if (InboxSortDone done = std::exchange(inboxSortDone_, nullptr)) done(std::move(outcome));
 }
 
 }  // namespace tesselwick

@@ -105,6 +105,8 @@ void BoardController::setSelection(IDSet selection) {
 }
 
 void BoardController::close() {
+    // Text still being typed becomes an edit before the flush below writes the board.
+    if (auto view = canvas()) view->endTextEditing();
     // A pending preview is kept first: while saves are held the flush below
     // would write nothing and every change since the preview would be lost.
     keepPreview();
@@ -117,6 +119,7 @@ void BoardController::close() {
     spotlight_->cancel();
     if (organizeTask_) organizeTask_->cancel();
     cancelFlag_->cancel();
+    endInboxSort({});
     semanticFlag_->cancel();
     relatedTask_.cancel();
     if (relatedRun_) relatedRun_->cancel();
@@ -143,6 +146,7 @@ void BoardController::cancelOrganize() {
     cancelFlag_->cancel();
     if (organizeTask_) organizeTask_->cancel();
     organizeState.set(OrganizeState::idle());
+    endInboxSort({});
 }
 
 }  // namespace tesselwick

@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "AI/AISortingSettings.h"
@@ -26,6 +30,7 @@
 #include "Model/CanvasPort.h"
 #include "Model/CanvasTool.h"
 #include "Model/ControllerServices.h"
+#include "Model/InboxSortOutcome.h"
 #include "Model/FolderWatcher.h"
 #include "Model/OrganizeState.h"
 #include "Persistence/BoardRecord.h"
@@ -39,6 +44,8 @@
 #include "Search/SearchFilter.h"
 #include "Search/SearchIndex.h"
 #include "Search/SemanticIndex.h"
+#include "Tools/FileAction.h"
+#include "VarnelCore/JobControl.h"
 
 namespace tesselwick {
 
@@ -125,8 +132,9 @@ public:
     void revertPreview();
     // Files the Inbox by the rules, into the groups its files resemble and
     // into new groups; a manual result is a preview, an automatic one is
-    // applied and told in a notice.
-    void sortInbox(bool automatic);
+    // applied and told in a notice. `done` learns how this sort ended: at
+    // once when none started, else when it finishes, fails or is stopped.
+    void sortInbox(bool automatic, InboxSortDone done = {});
     // Asks the group namer for the region's name; the answer comes later as
     // one undoable edit and a notice.
     void renameWithAI(const UUID& region);
@@ -156,6 +164,15 @@ public:
     void report(const std::exception& error, const std::string& title);
     // One named undoable edit.
     void perform(const std::string& name, const BoardDocument::EditBody& change);
+
+    // --- Live gestures: the canvas's drags, one undo entry each ---
+    void beginGesture() { document_.beginGesture(); }
+    // Applies at once; no undo entry of its own.
+    void live(const BoardDocument::EditBody& body) { document_.live(body); }
+    Edit endGesture(const std::string& name) { return document_.endGesture(name); }
+    void cancelGesture() { document_.cancelGesture(); }
+    // Separates overlapping top-level groups; true when anything moved.
+    bool tidyRegionSpacing() { return document_.tidyRegionSpacing(); }
     void align(Alignment alignment);
     void distribute(DistributeAxis axis);
     void bringToFront();
@@ -296,7 +313,70 @@ public:
     // Whether the id is inside the search scope (always without one).
     bool inScope(const UUID& id) const;
 
+    // --- Conversion jobs and agent operations (BoardController+Conversion.cpp, +Agents.cpp) ---
+    // The one running conversion job; its progress runs from 0 to 1 over the
+    // whole job, and Stop cancels its control.
+    struct ToolJob {
+        std::string title;
+        double progress = 0;
+        std::shared_ptr<varnel::JobControl> control;
+        friend bool operator==(const ToolJob&, const ToolJob&) = default;
+    };
+    // Called once when a job, and any retry started from its folder panel,
+    // has ended, with the paths of the cards it placed in placing order.
+    using JobEnd = std::function<void(std::vector<std::string> placedPaths)>;
+
+    // Converts the file cards among the ids, in reading order, one step at a
+    // time, placing results beside their cards; results go to `destination`,
+    // else beside each request's first input. Returns whether a job started
+    // (none while another runs, or without a file card); `onEnd` is called
+    // only for a job that started.
+    bool run(const FileAction& action, const std::vector<UUID>& ids,
+             const std::optional<std::string>& destination, JobEnd onEnd = {});
+    // A refused read or write (EACCES or EPERM), looked for through nested
+    // exceptions at any depth.
+    static bool isPermissionError(const std::exception_ptr& error);
+
+    enum class AgentMatch { name, contents, meaning };
+    // Each answers once, on the main loop; once the controller is gone the
+    // completion is dropped uncalled.
+    // Files by name, then contents, then meaning, each listed once, at most `limit`.
+    void agentSearch(std::string query, std::set<AgentMatch> kinds, std::optional<UUID> within, int limit,
+                     std::function<void(std::vector<std::pair<UUID, AgentMatch>>)> completion);
+    // Files that look like the card's file; none when it has not been read for meaning.
+    std::optional<std::vector<UUID>> agentSimilar(const UUID& id, int limit) const;
+    // Sorts the Inbox automatically and answers with one sentence about it.
+    void agentSortInbox(std::function<void(std::string)> completion);
+    // Converts the cards' files to `format` and answers with the sorted paths
+    // of the cards its job placed; empty at once when no job starts.
+    void agentConvert(std::vector<UUID> ids, std::string format,
+                      std::function<void(std::vector<std::string>)> completion);
+
 private:
+    struct JobRun;
+    struct JobChain;
+    struct AgentSearchRun;
+    bool startJob(const FileAction& action, const std::vector<UUID>& ids,
+                  const std::optional<std::string>& destination, const std::shared_ptr<JobChain>& chain);
+    static void runStep(const std::shared_ptr<JobRun>& run);
+    static void stepDone(const std::shared_ptr<JobRun>& run, const std::vector<std::filesystem::path>& urls);
+    static void stepFailed(const std::shared_ptr<JobRun>& run, const std::exception_ptr& error);
+    // Done or stopped: the job is cleared, its count told and its chain ended.
+    void endJob(JobRun& run);
+    // Turns one step's files into cards beside the card; returns the placed ids.
+    std::vector<UUID> addConverted(const std::vector<std::filesystem::path>& urls, const UUID& beside);
+    std::optional<std::string> chooseOutputFolder(const std::filesystem::path& near);
+    void reportFailure(const std::exception_ptr& error, const std::string& title);
+    void endInboxSort(InboxSortOutcome outcome);
+    // Hands `value` to `completion` on the main loop while the controller lives.
+    template <typename Value>
+    void answer(std::function<void(Value)> completion, Value value) const;
+    void offerHits(AgentSearchRun& search, const std::vector<UUID>& ids, AgentMatch kind) const;
+    void searchContents(const std::shared_ptr<AgentSearchRun>& search);
+    void searchMeaning(const std::shared_ptr<AgentSearchRun>& search);
+    void finishSearch(AgentSearchRun& search) const;
+    std::shared_ptr<const SemanticIndex> semanticSnapshot() const;
+
     void load();
     void documentChanged(const IDSet& ids);
     IDSet regionIDs() const;
@@ -404,6 +484,7 @@ public:
     Published<std::int64_t> historyRevision{0};
     // Set through setFilter, which recomputes the search.
     Published<SearchFilter> filter;
+    Published<std::optional<ToolJob>> toolJob;
 
 private:
     IDSet selection_;
@@ -439,6 +520,14 @@ private:
     bool detached_ = false;
     // Used when the services bring no security scope.
     std::shared_ptr<SecurityScope> ownSecurityScope_;
+    // Conversion jobs and agent operations.
+    InboxSortDone inboxSortDone_;  // the running Inbox sort's caller
+    mutable std::shared_ptr<const SemanticIndex> semanticSnapshot_;
+    std::shared_ptr<const FeatureBuilder> queryBuilderSnapshot_;
 };
+
+// "name", "contents", "meaning".
+std::string text(BoardController::AgentMatch match);
+std::optional<BoardController::AgentMatch> parseAgentMatch(std::string_view text);
 
 }  // namespace tesselwick

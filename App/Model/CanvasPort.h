@@ -31,6 +31,8 @@ public:
 
     // Starts in-place editing of a note's or label's text or a region's title.
     virtual void beginEditingText(const UUID& id) = 0;
+    // Commits the text being edited in place, if any.
+    virtual void endTextEditing() = 0;
     // Fits the board rectangle, with padding, at a zoom of at most `maxZoom`.
     virtual void zoom(const Rect& rect, bool animated, double maxZoom) = 0;
     // Opens the collapsed groups around the item and moves the camera to it.

@@ -7,11 +7,13 @@
 #include "Files/FileInfoReader.h"
 #include "Foundation/Calendar.h"
 #include "Map/SignalSources.h"
+#include "Model/ConversionRunner.h"
 #include "Model/Dialogs.h"
 #include "Model/GroupNaming.h"
 #include "Model/GuidePort.h"
 #include "Model/MeaningReader.h"
 #include "Model/NamingPlan.h"
+#include "Model/ShelfPort.h"
 #include "Model/SystemLog.h"
 #include "Model/Workspace.h"
 #include "Platform/ContentSearch.h"
@@ -29,8 +31,8 @@ class SignalSources;
 // only source of time), background workers, the dialogs, the system log, and
 // the calendar whose locale and time zone date texts use, and the file-system
 // services of source folders: bookmarks and access, file attributes and
-// change events; the welcome guide and the desktop's file operations. The
-// Shelf (ShelfPort) joins with the first feature that calls it.
+// change events; the welcome guide, the desktop's file operations and the
+// Shelf.
 struct ControllerServices {
     std::shared_ptr<MainLoop> loop;  // required; the others may be null (nothing is shown or logged)
     std::shared_ptr<Workers> workers;
@@ -47,6 +49,8 @@ struct ControllerServices {
     std::shared_ptr<GuidePort> guide;
     // Without it files are neither opened, revealed nor trashed.
     std::shared_ptr<Workspace> workspace;
+    // Without it nothing is pinned.
+    std::shared_ptr<ShelfPort> shelf;
     // "analyzeContents" is read from here; without settings contents are analysed.
     std::shared_ptr<const AppSettings> settings;
     // Where file contents are decoded for meaning; without it only names and
@@ -63,6 +67,8 @@ struct ControllerServices {
     // The group namer the settings choose; without it groups keep keyword names.
     std::function<std::optional<NamingPlan>()> namingPlan;
     std::function<GroupNaming()> groupNaming;  // keyword names without it
+    // Runs conversion steps; without it the conversion library's engine.
+    ConversionRunner conversion;
 };
 
 }  // namespace tesselwick

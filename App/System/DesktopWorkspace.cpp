@@ -1,5 +1,7 @@
 #include "System/DesktopWorkspace.h"
 
+#include "System/LaunchPolicy.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
@@ -30,7 +32,13 @@ QUrl DesktopWorkspace::fileURL(const std::string& path) {
     return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
 }
 
-void DesktopWorkspace::open(const std::string& path) { openURL_(fileURL(path)); }
+// A file that would run a program when opened is shown in its folder instead.
+void DesktopWorkspace::open(const std::string& path) {
+    if (LaunchPolicy::mayOpen(path))
+        openURL_(fileURL(path));
+    else
+        reveal({path});
+}
 
 void DesktopWorkspace::reveal(const std::vector<std::string>& paths) {
     if (paths.empty()) return;

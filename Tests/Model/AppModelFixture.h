@@ -35,6 +35,8 @@ public:
     std::shared_ptr<AppSettings> settings =
         std::make_shared<AppSettings>(defaults, std::make_shared<InMemorySecretStore>(),
                                       std::make_shared<FakeGroupNamers>(), loop);
+    // Reads the files of cards without a source folder; the disk's reader when null.
+    std::shared_ptr<const FileInfoReader> fileInfoReader;
     std::unique_ptr<AppModel> makeModel() {
         AppModel::Services services;
         services.board.loop = loop;
@@ -42,6 +44,7 @@ public:
         services.board.dialogs = dialogs;
         services.board.log = log;
         services.board.calendar = Calendar("America/New_York", "en_US");
+        services.board.fileInfoReader = fileInfoReader;
         services.defaults = defaults;
         services.settings = settings;
         return std::make_unique<AppModel>(std::move(services));

@@ -4,11 +4,12 @@
 #include <stdexcept>
 
 #include "Model/OrganizeTexts.h"
-#include "SourcesFixture.h"
+#include "InboxFixture.h"
 
 namespace tesselwick {
 namespace {
 
+using testing::InboxFixture;
 using testing::SourcesFixture;
 
 TEST(InboxSortMessage, PartsFollowTheCounts) {
@@ -25,26 +26,8 @@ TEST(InboxSortMessage, PartsFollowTheCounts) {
     for (const Case& c : cases) EXPECT_EQ(OrganizeTexts::sortedInbox(c.filed, c.total, c.made, c.left), c.message);
 }
 
-class BoardControllerInboxSort : public ::testing::Test, protected SourcesFixture {
+class BoardControllerInboxSort : public ::testing::Test, protected InboxFixture {
 protected:
-    std::shared_ptr<BoardController> controller;
-
-    // One scanned file on the board, then `names` added by a rescan: they land in the Inbox.
-    void openWithInbox(const std::vector<std::string>& names) {
-        tree.file("Docs/old.txt");
-        controller = openBoard();
-        controller->addSources({tree.path("Docs")}, true);
-        runScans();
-        for (const std::string& name : names) tree.file("Docs/" + name);
-        controller->rescan(sourceID(*controller, 0), false);
-        runScans();
-        loop->advance(5);
-        canvas->calls.clear();
-    }
-    void finishWork() {
-        workers->runAll();
-        loop->runPending();
-    }
     UUID cardOf(const std::string& name) { return card(*controller, "Docs/" + name)->id; }
     bool inInbox(const std::string& name) { return card(*controller, "Docs/" + name)->parentID == controller->document().inbox()->id; }
 };

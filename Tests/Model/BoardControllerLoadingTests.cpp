@@ -162,7 +162,11 @@ TEST_F(BoardControllerLoading, ClosingCheckpointsThenWritesThenRaisesTheFlags) {
     auto controller = openBoard();
     moveBy(*controller, id(1), 40);
     loop->advance(0.1);
+    canvas->calls.clear();
     controller->close();
+    // Text still being typed is committed before anything is written.
+    ASSERT_FALSE(canvas->calls.empty());
+    EXPECT_EQ(canvas->calls.front(), "endTextEditing");
     EXPECT_EQ(writes(), (std::vector<std::string>{"snapshot Your arrangement", "board", "item 1"}));
     EXPECT_TRUE(controller->cancelFlag()->isCancelled());
     EXPECT_TRUE(controller->semanticFlag()->isCancelled());

@@ -54,6 +54,7 @@ public:
     void refreshFileInfo() override { calls.push_back("refreshFileInfo"); }
     void zoomToFit(bool animated) override { calls.push_back(animated ? "zoomToFit animated" : "zoomToFit"); }
     void beginEditingText(const UUID& id) override { named("beginEditingText", id); }
+    void endTextEditing() override { calls.push_back("endTextEditing"); }
     void zoom(const Rect& rect, bool animated, double maxZoom) override {
         char text[64];
         std::snprintf(text, sizeof text, "zoom%s max %g", animated ? " animated" : "", maxZoom);

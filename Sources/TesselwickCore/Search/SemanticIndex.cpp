@@ -45,11 +45,13 @@ void SemanticIndex::set(const UUID& id, const std::optional<std::vector<float>>&
         meaning_.erase(id);
     }
     features_[id] = VectorMath::normalized(features);
+    ++revision_;
 }
 
 void SemanticIndex::remove(const UUID& id) {
     meaning_.erase(id);
     features_.erase(id);
+    ++revision_;
 }
 
 std::vector<Result> SemanticIndex::search(std::span<const float> query, std::size_t limit, float floor,

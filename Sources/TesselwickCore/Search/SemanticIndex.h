@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -26,6 +27,8 @@ public:
     // The number of cards with a feature vector.
     std::size_t count() const { return features_.size(); }
     const Vectors& features() const { return features_; }
+    // Changes with every set and remove, so a copy taken earlier can be told stale.
+    std::uint64_t revision() const { return revision_; }
 
     // Stores both vectors normalized; an absent meaning removes the card's meaning vector.
     void set(const UUID& id, const std::optional<std::vector<float>>& meaning, std::span<const float> features);
@@ -40,6 +43,7 @@ public:
 private:
     Vectors meaning_;
     Vectors features_;
+    std::uint64_t revision_ = 0;
 };
 
 }  // namespace tesselwick

@@ -1,0 +1,97 @@
+#include <QHideEvent>
+#include <algorithm>
+
+#include "Canvas/BallGeometry.h"
+#include "Canvas/CanvasView.h"
+#include "Canvas/IconImage.h"
+#include "Canvas/Layers/LayerClock.h"
+#include "Canvas/PixelImageQt.h"
+#include "Canvas/QuietTransaction.h"
+
+namespace tesselwick {
+
+std::vector<CanvasItem> CanvasView::ballMembers(const UUID& group) const {
+    auto board = controller.lock();
+    if (!board) return {};
+    const BoardDocument& document = board->document();
+    std::vector<CanvasItem> members;
+    if (document.isRowsGroup(group)) {
+        for (const UUID& id : document.descendants(group))
+            if (const CanvasItem* item = document.find(id)) members.push_back(*item);
+    } else {
+        members = document.children(group);
+    }
+    std::erase_if(members, [](const CanvasItem& item) { return item.kind != ItemKind::file; });
+    std::stable_sort(members.begin(), members.end(), BoardDocument::readsBefore);
+    return members;
+}
+
+void CanvasView::populateBall(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item) {
+    if (!item.isCollapsed) return;
+    auto board = controller.lock();
+    if (!board) return;
+    std::vector<CanvasItem> members = ballMembers(item.id);
+    if (members.size() > static_cast<std::size_t>(BallGeometry::maxItems)) members.resize(BallGeometry::maxItems);
+
+    std::vector<BallLayer::Item> tiles;
+    std::vector<std::pair<UUID, ThumbnailProvider::Key>> missing;
+    for (const CanvasItem& member : members) {
+        const double height = member.frame.height();
+        BallLayer::Item tile{member.id, QImage(), member.frame.width() / (height <= 1 ? 1 : height)};
+        if (member.path) {
+            auto info = board->infoByPath().find(*member.path);
+            ThumbnailProvider::Key key{*member.path, ThumbnailProvider::Size::small,
+                                       info != board->infoByPath().end() ? info->second.modified : std::nullopt};
+            if (PixelImagePointer cached = services_.thumbnails->exactCachedImage(key)) {
+                tile.image = qImage(cached);
+            } else {
+                tile.image = qImage(iconImage(*services_.thumbnails, *member.path));
+                missing.emplace_back(member.id, std::move(key));
+            }
+        }
+        tiles.push_back(std::move(tile));
+    }
+    layer->ball->setItems(std::move(tiles));
+
+    std::weak_ptr<ItemLayer> weak = layer;
+    for (auto& [id, key] : missing) {
+        // The layer may be rebound to another group by then: only a tile with this id takes it.
+        services_.thumbnails->request(key, nullptr, [weak, id = id](PixelImagePointer image) {
+            auto live = weak.lock();
+            if (!live || !image) return;
+            QuietTransaction quiet;
+            live->ball->setImage(qImage(image), id);
+        });
+    }
+    {
+        QuietTransaction quiet;
+        layer->ball->render(ballAngle(LayerClock::shared().now()));
+    }
+    updateBallSpin();
+}
+
+double CanvasView::ballAngle(double mediaTime) const {
+    return reduceMotion() ? kStillBallAngle : mediaTime * BallGeometry::spinSpeed;
+}
+
+std::vector<std::shared_ptr<ItemLayer>> CanvasView::visibleBalls() const {
+    std::vector<std::shared_ptr<ItemLayer>> balls;
+    for (const auto& [id, layer] : layersByID)
+        if (layer->kind == ItemKind::region && !layer->ball->isHidden() && !layer->ball->items().empty())
+            balls.push_back(layer);
+    return balls;
+}
+
+void CanvasView::updateBallSpin() {
+    const bool paused = reduceMotion() || !isVisible() || visibleBalls().empty();
+    if (!paused && !ballLink) ballLink = makeDisplayLink([this](DisplayLink& link) { stepBalls(link); });
+    if (ballLink) ballLink->setPaused(paused);
+}
+
+void CanvasView::stepBalls(DisplayLink& link) {
+    const double angle = ballAngle(link.targetTimestamp());
+    QuietTransaction quiet;
+    for (const auto& layer : visibleBalls()) layer->ball->render(angle);
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,104 @@
+#include <algorithm>
+
+#include "Canvas/CanvasInput.h"
+#include "Canvas/CanvasTexts.h"
+#include "Canvas/CanvasView.h"
+
+namespace tesselwick {
+
+TitleSpace CanvasView::currentTitleSpace(const CanvasItem& group) const {
+    auto board = controller.lock();
+    return TitleSpaces::currentTitleSpace(layersByID, board ? &board->document() : nullptr, group, camera.zoom);
+}
+
+std::optional<CanvasItem> CanvasView::regionHeader(Point world) const {
+    auto board = controller.lock();
+    if (!board) return std::nullopt;
+    const BoardDocument& document = board->document();
+    const CanvasItem* best = nullptr;
+    int bestDepth = -1;
+    for (const auto& [id, layer] : layersByID) {
+        const CanvasItem* item = document.find(id);
+        if (!item || item->kind != ItemKind::region) continue;
+        if (!ItemLayer::headerRect(*item, camera.zoom, currentTitleSpace(*item)).contains(world)) continue;
+        int depth = document.depth(id);
+        if (depth > bestDepth) {
+            best = item;
+            bestDepth = depth;
+        }
+    }
+    return best ? std::optional<CanvasItem>(*best) : std::nullopt;
+}
+
+std::optional<CanvasView::ColumnEdge> CanvasView::columnEdge(Point world) const {
+    auto board = controller.lock();
+    if (!board || !(camera.zoom > CanvasInput::kColumnEdgeZoom)) return std::nullopt;
+    const BoardDocument& document = board->document();
+    struct Candidate {
+        int depth;
+        UUID id;
+        bool anchorRight;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& [id, layer] : layersByID) {
+        const CanvasItem* item = document.find(id);
+        if (!item || item->kind != ItemKind::region || !document.isGridRegion(id)) continue;
+        if (auto side = CanvasInput::columnEdgeHit(item->frame, world, camera.zoom))
+            candidates.push_back({document.depth(id), id, *side});
+    }
+    if (candidates.empty()) return std::nullopt;
+    auto deepest = std::max_element(candidates.begin(), candidates.end(),
+                                    [](const Candidate& a, const Candidate& b) { return a.depth < b.depth; });
+    return ColumnEdge{deepest->id, deepest->anchorRight};
+}
+
+void CanvasView::handleDoubleClick(Point world) {
+    auto board = controller.lock();
+    if (!board) return;
+    std::optional<CanvasItem> target = regionHeader(world);
+    if (!target) target = board->document().hitTest(world);
+    if (!target) {
+        createTextItem(ItemKind::note, world);
+        return;
+    }
+    switch (target->kind) {
+        case ItemKind::file:
+            board->open({target->id});
+            break;
+        case ItemKind::note:
+        case ItemKind::label:
+            beginEditingText(target->id);
+            break;
+        case ItemKind::region:
+            if (ItemLayer::headerRect(*target, camera.zoom, currentTitleSpace(*target)).contains(world))
+                beginEditingText(target->id);
+            else if (!target->isCollapsed)
+                animate(Camera::fitting(target->frame, usableViewport(), 60, 1.5), true);
+            else
+                board->toggleCollapse(IDSet{target->id});
+            break;
+        case ItemKind::connector:
+            break;
+    }
+}
+
+void CanvasView::createTextItem(ItemKind kind, Point world) {
+    auto board = controller.lock();
+    if (!board) return;
+    const BoardDocument& document = board->document();
+    const bool isNote = kind == ItemKind::note;
+    CanvasItem item;
+    item.id = UUID::random();
+    item.kind = isNote ? ItemKind::note : ItemKind::label;
+    item.frame = CanvasInput::newTextItemFrame(item.kind, world);
+    item.z = document.maxZ() + 1;
+    item.text = "";
+    if (isNote) item.color = CanvasColor::yellow;
+    if (auto parent = document.region(world)) item.parentID = parent->id;
+    board->perform(std::string(isNote ? CanvasTexts::addStickyNote : CanvasTexts::addText),
+                   [&](Transaction& transaction) { transaction.set(item); });
+    board->setSelection({item.id});
+    beginEditingText(item.id);
+}
+
+}  // namespace tesselwick

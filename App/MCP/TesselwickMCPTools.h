@@ -1,0 +1,106 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "MCP/MCPToolProvider.h"
+#include "MCP/ToolArguments.h"
+#include "MCP/ToolReply.h"
+#include "Runtime/MainLoop.h"
+
+namespace tesselwick {
+
+class AppModel;
+class BoardController;
+
+// The app's board tools for the MCP server. Every call runs on the main loop
+// against the board open at that moment (read afresh per call); a tool's
+// refusal comes back as a result with isError set, never as a protocol error.
+// Qt-free. Hold it in a shared_ptr: posted calls hold it weakly.
+class TesselwickMCPTools final : public MCPToolProvider, public std::enable_shared_from_this<TesselwickMCPTools> {
+public:
+    using Failure = ToolFailure;
+
+    // `model` must outlive the tools (the app's one model does).
+    static std::shared_ptr<TesselwickMCPTools> make(AppModel& model, std::shared_ptr<MainLoop> loop);
+    // What MCPController::installShared takes: the tools over the app's model.
+    static std::function<std::shared_ptr<MCPToolProvider>()> factory(AppModel& model, std::shared_ptr<MainLoop> loop);
+
+    // The catalog at once: it never changes, so any thread may ask.
+    void tools(ToolsCompletion completion) override;
+    // Posts the call to the main loop; answers nothing for a name that is no tool.
+    void call(const std::string& name, const JSONValue::Object& arguments, const MCPClient& client,
+              CallCompletion completion) override;
+
+    // A conversion question is on screen.
+    bool asking = false;
+
+    TesselwickMCPTools(AppModel& model, std::shared_ptr<MainLoop> loop) : model_(model), loop_(std::move(loop)) {}
+
+private:
+    // Every tool by its name; the order is the dispatcher's own.
+    enum class Tool {
+        listBoards,
+        openBoard,
+        listGroups,
+        listFiles,
+        searchFiles,
+        findSimilar,
+        showInTesselwick,
+        moveFilesToGroup,
+        createGroup,
+        renameGroup,
+        sortInbox,
+        convertFiles,
+        arrangeRows,
+        reorderFiles,
+        arrangeGroups,
+        listHistory,
+        restoreHistory,
+    };
+    // Exact names only; none for the tools this build does not offer yet.
+    static std::optional<Tool> lookUp(std::string_view name);
+
+    void dispatch(const std::string& name, const Arguments& arguments, const MCPClient& client,
+                  const std::shared_ptr<ToolReply>& reply);
+    JSONValue run(Tool tool, const Arguments& arguments, const std::string& app);
+    // The open board's controller, else Failure "No board is open…".
+    std::shared_ptr<BoardController> openBoard() const;
+
+    // The steps of every agent change: checkpoint in the app's name, the
+    // pending preview kept, the animation asked for (cards that move), the
+    // edit, and its notice when `edit` gives one (the text after the app's name).
+    using ChangeEdit = std::function<std::optional<std::string>()>;
+    static void change(BoardController& board, const std::string& app, std::string_view label, bool animate,
+                       const ChangeEdit& edit);
+
+    // Boards and listings (+Listing.cpp).
+    JSONValue listBoards();
+    JSONValue openBoardNamed(const Arguments& arguments);
+    // Its answer as JSON text: written directly, as large boards have many groups.
+    std::string listGroups();
+    JSONValue listFiles(const Arguments& arguments);
+
+    // Group tools (+Groups.cpp).
+    JSONValue moveFilesToGroup(const Arguments& arguments, const std::string& app);
+    JSONValue createGroup(const Arguments& arguments, const std::string& app);
+    JSONValue renameGroup(const Arguments& arguments, const std::string& app);
+    // Answers through `reply` once the controller's sort is done.
+    void sortInbox(const std::string& app, const std::shared_ptr<ToolReply>& reply);
+
+    // Ordering and history (+Ordering.cpp).
+    JSONValue runOrdering(Tool tool, const Arguments& arguments, const std::string& app);
+    JSONValue arrangeRows(BoardController& board, const Arguments& arguments, const std::string& app);
+    JSONValue reorderFiles(BoardController& board, const Arguments& arguments, const std::string& app);
+    JSONValue arrangeGroups(BoardController& board, const Arguments& arguments, const std::string& app);
+    JSONValue listHistory(BoardController& board, const Arguments& arguments);
+    JSONValue restoreHistory(BoardController& board, const Arguments& arguments, const std::string& app);
+
+    AppModel& model_;
+    std::shared_ptr<MainLoop> loop_;
+};
+
+}  // namespace tesselwick

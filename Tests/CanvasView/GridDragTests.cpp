@@ -1,0 +1,113 @@
+#include "GestureFixture.h"
+
+namespace tesselwick::testing {
+
+namespace {
+
+// Grid groups: A (id 2, two columns) with cards 10…13, B (id 3, three columns) with 20 and 21.
+std::vector<CanvasItem> twoGrids() {
+    std::vector<CanvasItem> items{ControllerFixture::region(2, Rect(0, 0, 484, 540)),
+                                  ControllerFixture::region(3, Rect(800, 0, 704, 300))};
+    for (int i = 0; i < 4; ++i)
+        items.push_back(ControllerFixture::file(10 + i, Rect(32 + (i % 2) * 220.0, 72 + (i / 2) * 234.0, 200, 214),
+                                                ControllerFixture::id(2)));
+    for (int i = 0; i < 2; ++i)
+        items.push_back(
+            ControllerFixture::file(20 + i, Rect(832 + i * 220.0, 72, 200, 214), ControllerFixture::id(3)));
+    return items;
+}
+
+}  // namespace
+
+class GridDragTest : public GestureFixture {
+public:
+    void SetUp() override {
+        open(twoGrids(), Camera({-100, -100}, 0.5));
+        controller->document().tidyGridRegions();
+        for (int n : {10, 11, 12, 13, 20, 21}) slots[n] = item(n).frame.origin;
+        for (int n : {2, 3}) groups[n] = item(n).frame;
+    }
+    std::map<int, Point> slots;
+    std::map<int, Rect> groups;
+    std::vector<UUID> order(int region) const { return controller->document().gridOrder(id(region)); }
+};
+
+TEST_F(GridDragTest, CardsMakeRoomWhileDraggingAndDropIntoTheirSlotAsOneUndo) {
+    Point grab = item(10).frame.center();
+    press(grab);
+    // Within its own group the card floats and its slot stays open.
+    moveTo({grab.x + 20, grab.y + 10});
+    ASSERT_TRUE(view->gridDrag);
+    EXPECT_EQ(view->gridDrag->target, id(2));
+    EXPECT_EQ(view->gridDrag->sources, IDSet{id(2)});
+    for (int n : {11, 12, 13}) EXPECT_EQ(item(n).frame.origin, slots[n]) << n;
+    // Over B: A closes its gap, B opens a slot before its first card.
+    Point overB = item(20).frame.center();
+    moveTo({overB.x - 80, overB.y});
+    EXPECT_EQ(view->gridDrag->target, id(3));
+    EXPECT_EQ(view->gridDrag->index, 0u);
+    EXPECT_EQ(item(11).frame.origin, slots[10]);
+    EXPECT_EQ(item(20).frame.origin, slots[21]);
+    EXPECT_EQ(item(10).parentID, id(2));  // not yet re-parented
+    // The same slot again changes nothing.
+    Rect before = item(20).frame;
+    moveTo({overB.x - 78, overB.y + 2});
+    EXPECT_EQ(item(20).frame, before);
+    release({overB.x - 78, overB.y + 2});
+    EXPECT_FALSE(view->gridDrag);
+    EXPECT_EQ(item(10).parentID, id(3));
+    EXPECT_EQ(item(10).frame.origin, slots[20]);
+    EXPECT_EQ(order(3), (std::vector<UUID>{id(10), id(20), id(21)}));
+    EXPECT_EQ(order(2), (std::vector<UUID>{id(11), id(12), id(13)}));
+    EXPECT_EQ(undoName(), "Move");
+
+    controller->document().undo();
+    for (int n : {10, 11, 12, 13, 20, 21}) EXPECT_EQ(item(n).frame.origin, slots[n]) << n;
+    EXPECT_EQ(item(10).parentID, id(2));
+    for (int n : {2, 3}) EXPECT_EQ(item(n).frame, groups[n]) << n;
+    EXPECT_FALSE(controller->document().canUndo());
+}
+
+TEST_F(GridDragTest, LeavingForEmptyCanvasClosesTheGapAndDropsByPosition) {
+    Point grab = item(13).frame.center();
+    press(grab);
+    moveTo({grab.x + 10, grab.y});
+    EXPECT_EQ(view->gridDrag->target, id(2));
+    moveTo({grab.x, grab.y + 900});
+    EXPECT_FALSE(view->gridDrag->target);
+    EXPECT_FALSE(view->gridDrag->index);
+    EXPECT_EQ(order(2), (std::vector<UUID>{id(10), id(11), id(12), id(13)}));  // still its child until the drop
+    release({grab.x, grab.y + 900});
+    EXPECT_FALSE(item(13).parentID);
+    EXPECT_EQ(order(2), (std::vector<UUID>{id(10), id(11), id(12)}));
+}
+
+TEST_F(GridDragTest, SeveralCardsKeepTheirReadingOrderInTheTarget) {
+    controller->setSelection({id(13), id(10), id(11)});
+    Point grab = item(13).frame.center();
+    press(grab);
+    Point overB = item(21).frame.center();
+    moveTo({overB.x + 80, overB.y});
+    ASSERT_TRUE(view->gridDrag);
+    EXPECT_EQ(view->gridDrag->ids, (std::vector<UUID>{id(10), id(11), id(13)}));
+    release({overB.x + 80, overB.y});
+    EXPECT_EQ(order(3), (std::vector<UUID>{id(20), id(21), id(10), id(11), id(13)}));
+    EXPECT_EQ(undoName(), "Move Items");
+}
+
+TEST_F(GridDragTest, OnlyCardsAndNotesExactly200WideGetGridTreatment) {
+    for (double width : {200.0, 210.0}) {
+        SCOPED_TRACE(width);
+        CanvasItem memo = note(30, Rect(1400, 600, width, 180));
+        controller->document().perform("Seed", false, [&](Transaction& t) { t.set(memo); });
+        controller->setSelection({id(30), id(10)});
+        Point grab = item(30).frame.center();
+        press(grab);
+        moveTo({grab.x + 40, grab.y});
+        EXPECT_EQ(view->gridDrag.has_value(), width == 200);
+        release({grab.x + 40, grab.y});
+        controller->document().undo();
+    }
+}
+
+}  // namespace tesselwick::testing

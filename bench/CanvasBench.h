@@ -1,0 +1,63 @@
+#pragma once
+
+// What the canvas benchmarks share: a board of given items in a temporary
+// store, its controller on a virtual clock and a shown 1280 × 800 canvas over
+// it, with thumbnails from the source a benchmark chooses.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "Canvas/CanvasView.h"
+#include "CanvasBenchServices.h"
+#include "Runtime/ManualLoop.h"
+#include "Runtime/ManualWorkers.h"
+
+namespace tesselwick::bench {
+
+struct CanvasBench {
+    QTemporaryDir folder;
+    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});
+    std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
+    std::shared_ptr<ThumbnailProvider> thumbnails;
+    std::shared_ptr<BoardController> controller;
+    std::unique_ptr<CanvasView> view;
+
+    CanvasBench(std::shared_ptr<ThumbnailSource> source, const std::vector<CanvasItem>& items, Camera camera)
+        : thumbnails(ThumbnailProvider::make(*loop, *workers, std::move(source), std::make_shared<PlainIcons>())) {
+        auto store = std::make_shared<BoardStore>(folder.filePath("board.sqlite").toStdString());
+        BoardRecord record;
+        record.id = UUID::random();
+        record.name = "Bench";
+        record.camera = camera;
+        store->save(record);
+        store->saveItems(record.id, items, {});
+        ControllerServices services;
+        services.loop = loop;
+        services.workers = workers;
+        controller = BoardController::make(record, store, services);
+        view = std::make_unique<CanvasView>(
+            controller, std::make_shared<CanvasHUD>(),
+            CanvasServices{loop, workers, thumbnails, VideoFrames::make(std::make_shared<NoVideo>()), nullptr});
+        view->resize(1280, 800);
+        view->show();
+        loop->runPending();
+    }
+};
+
+// Runs the benchmarks under an offscreen application; `release` drops what
+// they made before the application goes.
+inline int runCanvasBenchmarks(int argc, char** argv, const std::function<void()>& release) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont("DejaVu Sans"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    release();
+    return 0;
+}
+
+}  // namespace tesselwick::bench

@@ -35,7 +35,8 @@ std::string namesText(const std::vector<std::string>& paths) {
 struct ConversionConsent::State {
     bool asking = false;
     std::uint64_t question = 0;  // counts questions, so a late answer of an old one is ignored
-    double deadline = 0;
+    double startedOnLoop = 0;   // the loop's clock at the question
+    double startedOnClock = 0;  // the sleep-counting clock at the question
     std::optional<MainLoop::TimerID> timer;
     std::function<void(bool)> answered;
 };
@@ -61,7 +62,8 @@ void ConversionConsent::ask(const ToolWindow::Question& question, std::function<
     state.asking = true;
     std::uint64_t current = ++state.question;
     state.answered = std::move(answered);
-    state.deadline = clock_() + kAnswerTimeout;
+    state.startedOnLoop = loop_.now();
+    state.startedOnClock = clock_();
     window_->activate();
     state.timer = loop_.schedule(kCheckInterval, [this, weak = std::weak_ptr(state_)] {
         if (auto alive = weak.lock()) tick();
@@ -78,7 +80,10 @@ void ConversionConsent::tick() {
     std::shared_ptr<State> keep = state_;  // the answer may end this object; it then reads not asking
     State& state = *keep;
     state.timer.reset();
-    double remaining = state.deadline - clock_();
+    // Whichever clock ran further: the sleep-counting one after a suspend, the
+    // loop's own where it is virtual.
+    double elapsed = std::max(loop_.now() - state.startedOnLoop, clock_() - state.startedOnClock);
+    double remaining = kAnswerTimeout - elapsed;
     if (remaining > 0) {
         state.timer = loop_.schedule(std::min(kCheckInterval, remaining), [this, weak = std::weak_ptr(state_)] {
             if (auto alive = weak.lock()) tick();

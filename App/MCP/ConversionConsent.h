@@ -37,7 +37,9 @@ public:
         "No files were made. Tesselwick shows the reason if the conversion failed.";
     static constexpr const char* kNoCommonFormat = "These files can’t be converted together. Try files of one kind.";
 
-    // `clock` counts seconds, suspended time included (CLOCK_BOOTTIME by default).
+    // `clock` counts seconds, suspended time included (CLOCK_BOOTTIME by
+    // default); the deadline passes on it or on the loop's clock, whichever
+    // runs further.
     ConversionConsent(MainLoop& loop, std::shared_ptr<ToolWindow> window, Clock clock = bootClock);
     ~ConversionConsent();
     ConversionConsent(const ConversionConsent&) = delete;

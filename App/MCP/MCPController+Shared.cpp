@@ -29,10 +29,12 @@ std::shared_ptr<MCPController> MCPController::installShared(
 std::shared_ptr<MCPController> MCPController::installShared(AppSettings& settings, AppModel& model,
                                                             std::shared_ptr<MainLoop> loop, Workers& workers,
                                                             SystemLog& log, std::shared_ptr<Workspace> workspace,
-                                                            std::function<std::string()> iconPNG) {
+                                                            std::function<std::string()> iconPNG,
+                                                            std::shared_ptr<ToolWindow> window) {
     MainLoop& mainLoop = *loop;
-    return installShared(settings, mainLoop, workers, log, TesselwickMCPTools::factory(model, std::move(loop)),
-                         std::move(workspace), std::move(iconPNG));
+    return installShared(settings, mainLoop, workers, log,
+                         TesselwickMCPTools::factory(model, std::move(loop), std::move(window)), std::move(workspace),
+                         std::move(iconPNG));
 }
 
 void MCPController::applyEnabledSetting() {

@@ -25,6 +25,7 @@ class AppModel;
 class AppSettings;
 class MCPTokenStore;
 enum class AIApp;
+class ToolWindow;
 
 // The app's local MCP service: one loopback listener at the port from the
 // settings, the bearer token (kept by MCPTokenStore), the one MCP server and
@@ -90,11 +91,12 @@ public:
         std::function<std::shared_ptr<MCPToolProvider>()> makeProvider,
         std::shared_ptr<Workspace> workspace = nullptr, std::function<std::string()> iconPNG = {});
     // The same, serving the board tools over the app's model (which must
-    // outlive the service) on its main loop.
+    // outlive the service) on its main loop; conversions are asked on `window`.
     static std::shared_ptr<MCPController> installShared(AppSettings& settings, AppModel& model,
                                                         std::shared_ptr<MainLoop> loop, Workers& workers,
                                                         SystemLog& log, std::shared_ptr<Workspace> workspace = nullptr,
-                                                        std::function<std::string()> iconPNG = {});
+                                                        std::function<std::string()> iconPNG = {},
+                                                        std::shared_ptr<ToolWindow> window = nullptr);
     // At the end of launch and whenever the switch changes: start when the
     // service is on, else stop. The settings' effects port calls these.
     void applyEnabledSetting();

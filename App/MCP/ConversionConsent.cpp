@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "MCP/ToolArguments.h"
 #include "Tools/FileActions.h"
 #include "VarnelCore/VarnelText.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr std::size_t kNamesShown = 5;
 constexpr double kCheckInterval = 1;
-
-std::string countText(std::size_t count) { return count == 1 ? "1 file" : std::to_string(count) + " files"; }
 
 std::string namesText(const std::vector<std::string>& paths) {
     std::string out;
@@ -108,7 +107,8 @@ void ConversionConsent::finish(bool confirmed) {
 
 ToolWindow::Question ConversionConsent::question(std::string_view appName, const std::vector<std::string>& paths,
                                                  std::string_view format) {
-    return {"Allow " + std::string(appName) + " to convert " + countText(paths.size()) + " to " +
+    std::string files = count(static_cast<std::int64_t>(paths.size()), "file");
+    return {"Allow " + std::string(appName) + " to convert " + files + " to " +
                 varnel::strings::uppercasedASCII(format) + "?",
             namesText(paths) + "\n\nNew files are saved next to the originals. The originals aren’t changed.",
             "Convert"};

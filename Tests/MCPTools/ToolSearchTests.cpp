@@ -91,6 +91,27 @@ TEST_F(ToolSearchTest, SearchFiles) {
     }
 }
 
+TEST_F(ToolSearchTest, AtMostAHundredHits) {
+    std::vector<CanvasItem> items;
+    for (int index = 0; index < 120; ++index) {
+        std::string path = "/home/agent/Many/f" + std::to_string(1000 + index) + ".txt";
+        FileInfo info;
+        info.path = path;
+        info.name = path.substr(path.rfind('/') + 1);
+        info.category = FileCategory::text;
+        info.modified = kModified;
+        reader->files[path] = info;
+        items.push_back(CanvasItem::file(path, {220.0 * (index % 10), 300.0 * (index / 10)}, CanvasItem::fileCardSize));
+    }
+    BoardRecord many = seedBoard("Many", 2);
+    openStore()->saveItems(many.id, items, {});
+    model->reloadBoards();
+    model->open(many.id);
+    settle();
+    EXPECT_EQ(hits(run("search_files", R"({"query":"f1","match":["name"],"limit":500})")).size(), 100u);
+    EXPECT_EQ(hits(run("search_files", R"({"query":"f1","match":["name"]})")).size(), 25u);
+}
+
 TEST_F(ToolSearchTest, TheNoteStandsOnlyWhileFilesAreBeingRead) {
     board()->indexingStatus.set(std::string("Reading 3 files…"));
     JSONValue noted = JSONValue::decode(run("search_files", R"({"query":"p2","match":["name"]})"));
@@ -176,10 +197,14 @@ TEST_F(ToolSearchTest, ShowInTesselwick) {
         std::vector<UUID> selected = row.selected(*this);
         EXPECT_EQ(board()->selection(), IDSet(selected.begin(), selected.end())) << row.name;
         EXPECT_EQ(window->calls, std::vector<std::string>{"activate"}) << row.name;
-        if (row.fitsGroup) continue;
+        ASSERT_FALSE(canvas->rects.empty()) << row.name;
+        if (row.fitsGroup) {
+            // The controller's own group fit, not the union of frames.
+            EXPECT_EQ(canvas->rects.back(), document().find(selected[0])->frame.insetBy(-60, -80)) << row.name;
+            continue;
+        }
         Rect frames = document().find(selected[0])->frame;
         for (const UUID& id : selected) frames = frames.united(document().find(id)->frame);
-        ASSERT_FALSE(canvas->rects.empty()) << row.name;
         EXPECT_EQ(canvas->rects.back(), frames.insetBy(-80, -80)) << row.name;
         EXPECT_NE(std::find(canvas->calls.begin(), canvas->calls.end(), "zoom animated max 1"), canvas->calls.end())
             << row.name;

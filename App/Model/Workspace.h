@@ -19,6 +19,8 @@ public:
     virtual bool moveToTrash(const std::string& path) = 0;
     // Whether the user asked the desktop to reduce motion (animations off).
     virtual bool reduceMotion() const { return false; }
+    // Whether the user asked for stronger contrast.
+    virtual bool increaseContrast() const { return false; }
 };
 
 }  // namespace tesselwick

@@ -83,6 +83,20 @@ public:
         loop->runPending();
     }
 
+    // Answers every thumbnail asked so far with the file's own picture.
+    void answerThumbnails() {
+        for (std::size_t i = 0; i < thumbnailSource->started.size(); ++i) {
+            QImage image(QString::fromStdString(thumbnailSource->started[i].path));
+            if (image.isNull()) continue;
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const auto* bits = image.constBits();
+            std::vector<std::uint8_t> bytes(bits, bits + image.sizeInBytes());
+            thumbnailSource->answer(
+                i, PixelImage::make(image.width(), image.height(), static_cast<int>(image.bytesPerLine()), std::move(bytes)));
+        }
+        loop->runPending();
+    }
+
     void moveView(Point viewPoint, Qt::KeyboardModifiers modifiers) {
         pointer = viewPoint;
         moveToView(viewPoint, modifiers);

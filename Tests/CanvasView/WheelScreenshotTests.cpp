@@ -33,14 +33,17 @@ TEST_F(WheelScreenshots, FileAndGroupWheels) {
                    card(2, kJPEG, Rect(20, 350, 200, 214), id(10)), card(3, kPNG, Rect(240, 350, 200, 214), id(10)),
                    card(4, kText, Rect(460, 350, 200, 214), id(10))});
     view->mediaEngine = [] { return true; };
+    answerThumbnails();
 
     shiftDrag({id(1)}, {100, 100});
     ASSERT_NE(wheel(), nullptr);
     QImage formats = shoot(*wheel(), "file-formats");
     EXPECT_EQ(formats.size(), QSize(720, 764));
-    // The centre thumbnail is the card's picture, not the disc.
+    // The centre thumbnail is the card's picture (the red JPEG), not the disc.
     const QColor centre = at2x(formats, {180, 170});
-    EXPECT_NE(centre, at2x(formats, {180, 30}));
+    EXPECT_NEAR(centre.red(), 200, 8);
+    EXPECT_NEAR(centre.green(), 40, 8);
+    EXPECT_NEAR(centre.blue(), 40, 8);
     key(Qt::Key_Alt, true, Qt::ShiftModifier | Qt::AltModifier);
     shoot(*wheel(), "file-tools");
     moveView(onDial({180, 180}), Qt::ShiftModifier);

@@ -137,7 +137,7 @@ void WheelDialView::drawSegment(QPainter& painter, int index, bool contrast) con
     const QPointF label = polar(kLabelRadius, centre);
     const WheelItem& item = items[static_cast<std::size_t>(index)];
     if (item.symbol) {
-        const double scale = devicePixelRatioF();
+        const double scale = painter.device() ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
         QImage symbol = SymbolIcons::image(*item.symbol, static_cast<int>(std::ceil(20 * scale)));
         if (!symbol.isNull()) painter.drawImage(QRectF(label.x() - 10, label.y() - 23, 20, 20), tinted(symbol, ink));
         drawTitle(painter, item.title, QRectF(label.x() - 43, label.y() + 3, 86, 36), 9, ink);

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QPainter>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "Canvas/Wheel/WheelFonts.h"
@@ -15,34 +16,26 @@ constexpr const char* kNoAction = "Choose an action";
 constexpr const char* kLabelPrefix = "Action wheel for ";
 const QColor kDiscColor(34, 34, 36, 242);
 
-// The round dark backing of the dial.
-class Disc : public QWidget {
+// A rounded backing: the dark disc under the dial, or the hint's pill in the window's colours.
+class Backing : public QWidget {
 public:
-    explicit Disc(QWidget* parent) : QWidget(parent) { setGeometry(0, 0, 360, 360); }
+    Backing(QWidget* parent, QRect frame, double radius, std::optional<QColor> color)
+        : QWidget(parent), radius_(radius), color_(color) {
+        setGeometry(frame);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kDiscColor);
-        painter.drawEllipse(QRectF(rect()));
+        painter.setBrush(color_.value_or(palette().color(QPalette::Window)));
+        painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
     }
-};
 
-// The hint's rounded backing, in the window's colours.
-class Pill : public QWidget {
-public:
-    explicit Pill(QWidget* parent) : QWidget(parent) { setGeometry(32, 354, 296, 28); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(QRectF(rect()), 14, 14);
-    }
+private:
+    double radius_;
+    std::optional<QColor> color_;
 };
 
 class WheelAccessible : public QAccessibleWidget {
@@ -79,8 +72,9 @@ QLabel* makeHint(QWidget* pill) {
 FileWheelView::FileWheelView(QImage thumbnail, const std::string& centerTitle, Hints hints,
                              WheelDialView::Provider items, QWidget* parent)
     : QWidget(parent),
-      dial(new WheelDialView(std::move(thumbnail), centerTitle, std::move(items), new Disc(this))),
-      hint(makeHint(new Pill(this))),
+      dial(new WheelDialView(std::move(thumbnail), centerTitle, std::move(items),
+                               new Backing(this, QRect(0, 0, 360, 360), 180, kDiscColor))),
+      hint(makeHint(new Backing(this, QRect(32, 354, 296, 28), 14, std::nullopt))),
       hints(std::move(hints)),
       accessibleValue_(kNoAction) {
     static std::once_flag installed;

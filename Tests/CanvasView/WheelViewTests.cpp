@@ -264,3 +264,27 @@ TEST(WheelViews, HoveredSegmentIsHighlightedAndUnknownSymbolsDrawNoIcon) {
 }
 
 }  // namespace tesselwick::testing
+
+namespace tesselwick::testing {
+
+TEST(WheelViews, IncreasedContrastStrengthensPlainSegments) {
+    FakeProvider provider{named({"A", "B"}), {}, {}};
+    auto wheel = makeWheel(provider);
+    const QPointF inside = polar(150, -kPi / 2 + 0.3);
+    const QColor normal = pixel(rendered(*wheel), inside);
+    int reads = 0;
+    wheel->dial->increaseContrast = [&] {
+        ++reads;
+        return true;
+    };
+    const QColor strong = pixel(rendered(*wheel), inside);
+    EXPECT_EQ(reads, 1);  // once per paint
+    EXPECT_GT(strong.red(), normal.red());
+    // The hovered segment looks the same either way.
+    wheel->track(polar(115, -kPi / 2));
+    const QColor hovered = pixel(rendered(*wheel), inside);
+    wheel->dial->increaseContrast = {};
+    EXPECT_EQ(pixel(rendered(*wheel), inside), hovered);
+}
+
+}  // namespace tesselwick::testing

@@ -29,6 +29,8 @@ public:
     bool moveToTrash(const std::string& path) override;
     // The desktop's "enable-animations" turned off, as the settings portal reports it.
     bool reduceMotion() const override { return settings_->reduceMotion(); }
+    // The appearance portal's "contrast" set to higher.
+    bool increaseContrast() const override { return settings_->increaseContrast(); }
 
     static QUrl fileURL(const std::string& path);
 

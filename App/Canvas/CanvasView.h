@@ -20,6 +20,8 @@
 #include "Canvas/OverviewRenderer.h"
 #include "Canvas/Palette.h"
 #include "Canvas/TitleSpaces.h"
+#include "Canvas/Wheel/FileWheelView.h"
+#include "Canvas/Wheel/WheelItem.h"
 #include "Model/BoardController.h"
 #include "Model/CanvasHUD.h"
 #include "Model/CanvasPort.h"
@@ -28,6 +30,8 @@
 #include "Runtime/Workers.h"
 #include "System/ThumbnailProvider.h"
 #include "System/VideoFrames.h"
+
+class QMenu;
 
 namespace tesselwick {
 
@@ -95,7 +99,7 @@ public:
     IDSet regionsInFlight;
     IDSet cardsInFlight;
     double animationDuration = 0.6;
-    QPointer<QWidget> fileWheel;
+    QPointer<FileWheelView> fileWheel;
     Layer::Ref wheelGhost;
 
     // Entry points of the controller (the CanvasPort calls).
@@ -217,6 +221,24 @@ public:
     virtual void beginFileDrag(const IDSet&, Point) {}
     virtual bool performKeyEquivalent(QKeyEvent&) { return false; }
 
+    // --- Action wheel (CanvasView+Wheel.cpp, CanvasView+WheelItems.cpp) ---
+    // Shift or Alt went down or up, with the pointer in view points.
+    void flagsChanged(Qt::KeyboardModifiers modifiers, Point location);
+    // Focuses the window's board search field on the next loop turn.
+    void focusToolbarSearch();
+    std::vector<WheelItem> conversionItems(const std::vector<CanvasItem>& files, bool tools);
+    std::vector<WheelItem> groupItems(const CanvasItem& group, const std::vector<CanvasItem>& files);
+    void showColorMenu(const UUID& id);
+    void showSortMenu(const UUID& id);
+    // Shows the menu at the pointer on the next loop turn, while the canvas is visible; it is deleted once closed.
+    void popUpAtPointer(QMenu* menu);
+    // Whether the media engine can be found; unset looks for ffmpeg.
+    std::function<bool()> mediaEngine;
+    // Toggles the preview window for the selection; unset does nothing.
+    std::function<void()> wheelQuickLook;
+    static constexpr double kWheelFadeIn = 0.12;
+    static constexpr double kWheelFadeOut = 0.1;
+
     static constexpr double kSettleDelay = 0.18;
     static constexpr double kCameraAnimationDuration = 0.45;
     static constexpr double kCameraTick = 1.0 / 120;
@@ -307,6 +329,21 @@ private:
     void commitText(const UUID& id, const std::string& text);
     void rebindQuietly(const UUID& id);
     bool pinchGroupsEnabled() const;
+
+    // Action wheel (CanvasView+Wheel.cpp).
+    class WheelHost;
+    std::shared_ptr<ActionWheelPort> makeWheelHost();
+    // Passes Shift and Alt presses and releases to flagsChanged; false for other keys.
+    bool modifierKeyEvent(const QKeyEvent& event);
+    bool presentWheel(const IDSet& ids, Point at, bool tools, Point grabbedAt);
+    void dismissWheel();
+    void placeWheelGhost(Point at);
+    Rect wheelAnchor(const IDSet& ids, std::optional<Point> grabbedAt) const;
+    Rect wheelArea() const;
+    void showWheelGhost(const QImage& image, double aspect, Point at);
+    QImage groupPreview(const CanvasItem& group, const std::vector<CanvasItem>& files) const;
+    // The card's picture on screen, else its file's icon; null without either.
+    QImage wheelCardImage(const CanvasItem& file) const;
 
     CanvasServices services_;
     std::shared_ptr<Bridge> bridge_;

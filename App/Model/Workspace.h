@@ -36,6 +36,8 @@ public:
     virtual bool open(const std::string& /*path*/, const Application& /*application*/) { return false; }
     // Whether the user asked the desktop to reduce motion (animations off).
     virtual bool reduceMotion() const { return false; }
+    // Whether the user asked for stronger contrast.
+    virtual bool increaseContrast() const { return false; }
 };
 
 }  // namespace tesselwick

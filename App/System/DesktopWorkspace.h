@@ -34,6 +34,8 @@ public:
     bool open(const std::string& path, const Application& application) override;
     // The desktop's "enable-animations" turned off, as the settings portal reports it.
     bool reduceMotion() const override { return settings_->reduceMotion(); }
+    // The appearance portal's "contrast" set to higher.
+    bool increaseContrast() const override { return settings_->increaseContrast(); }
 
     static QUrl fileURL(const std::string& path);
 

@@ -184,10 +184,13 @@ void paintImage(QPainter& painter, const LayerState& s, const QImage& image, con
     QRectF device = toDevice.mapRect(target);
     bool axisAligned = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
     QSize pixels = pixelSize(device.width(), device.height(), 1);
-    if (axisAligned && !clip && !pixels.isEmpty() && pixels.width() <= kMaxScaledCopySide &&
-        pixels.height() <= kMaxScaledCopySide) {
+    // Within a pixel of its own size (a backing image, a bitmap made for this
+    // scale) an image of any size is drawn as it is: resampling it would only blur it.
+    bool ownSize = std::fabs(device.width() - image.width()) < 1 && std::fabs(device.height() - image.height()) < 1;
+    if (axisAligned && !clip && !pixels.isEmpty() &&
+        (ownSize || (pixels.width() <= kMaxScaledCopySide && pixels.height() <= kMaxScaledCopySide))) {
         // On a plain scale: one copy scaled once, drawn pixel for pixel every frame.
-        QImage scaled = RenderCache::shared().scaled(image, pixels);
+        QImage scaled = ownSize ? image : RenderCache::shared().scaled(image, pixels);
         if (map.isIdentity()) {
             painter.setTransform(QTransform());
             painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), scaled);

@@ -18,6 +18,8 @@ namespace LayerPainting {
 // The layer's outline: bounds with the masked corners rounded.
 QPainterPath outline(const LayerState& s);
 bool isRounded(const LayerState& s);
+// Rounded with corners of at least a device pixel; smaller ones fill square.
+bool showsRounded(const LayerState& s, const QTransform& toDevice);
 // Device pixels per layer point under a transform.
 double deviceScale(const QTransform& toDevice);
 

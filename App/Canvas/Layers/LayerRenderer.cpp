@@ -112,7 +112,9 @@ void LayerRenderer::paintLayer(const Layer& layer, const Shown& shown, const QTr
         paintLeaf(layer, shown, toDevice, parts);
         return;
     }
-    if (parts > 0 || layer.drawsItself() || layer.hasContent()) paintOwn(layer, shown, toDevice);
+    if (parts > 0 || layer.drawsItself() || layer.hasContent()) {
+        if (parts != 1 || !paintComposite(layer, shown, toDevice, parts)) paintOwn(layer, shown, toDevice);
+    }
     paintSublayers(layer, shown, toDevice, opacity, insideClip);
     if (parts > 0 && s.borderWidth > 0 && !s.borderColor.isClear())
         LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
@@ -157,15 +159,21 @@ void LayerRenderer::paintSublayers(const Layer& layer, const Shown& shown, const
 void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts) {
     const LayerState& s = shown.state;
     bool selfDrawn = layer.drawsItself() || layer.hasContent();
-    if (!selfDrawn && !shown.presented && parts > 1) {
-        // Several parts of a small leaf: one cached image instead.
-        placePainter(QTransform());
-        const Layer::OwnPaint& own = layer.ownPaint();
-        if (composite_.paint(painter_, s, own.extent, s.bounds.origin, own.key, toDevice)) return;
-    }
+    if (paintComposite(layer, shown, toDevice, parts)) return;
     if (!selfDrawn && parts == 0) return;
     paintOwn(layer, shown, toDevice);
     if (s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
+}
+
+bool LayerRenderer::paintComposite(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts) {
+    const LayerState& s = shown.state;
+    if (layer.drawsItself() || layer.hasContent() || shown.presented) return false;
+    // Several parts, or a background whose rounded outline shows: one cached image instead.
+    bool roundedFill = parts == 1 && !s.backgroundColor.isClear() && LayerPainting::showsRounded(s, toDevice);
+    if (parts < 2 && !roundedFill) return false;
+    placePainter(QTransform());
+    const Layer::OwnPaint& own = layer.ownPaint();
+    return composite_.paint(painter_, s, own.extent, s.bounds.origin, own.key, toDevice, true);
 }
 
 void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity) {
@@ -205,10 +213,10 @@ void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, do
         return;
     }
     const Layer& layer = *item.layer;
-    if (item.kind == Kind::composite) {
+    if (item.kind == Kind::composite || item.kind == Kind::fill) {  // a fill here has rounded corners that show
         placePainter(QTransform());
         if (composite_.paint(painter_, shown, layer.modelState(), item.rect, item.origin, item.key, sx, sy, dx, dy,
-                             &item.composite))
+                             &item.composite, true))
             return;
     }
     QTransform itemToDevice(sx, 0, 0, sy, dx, dy);

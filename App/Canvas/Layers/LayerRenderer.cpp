@@ -173,7 +173,9 @@ bool LayerRenderer::paintComposite(const Layer& layer, const Shown& shown, const
     if (parts < 2 && !roundedFill) return false;
     placePainter(QTransform());
     const Layer::OwnPaint& own = layer.ownPaint();
-    return composite_.paint(painter_, s, own.extent, s.bounds.origin, own.key, toDevice, true);
+    if (!composite_.paint(painter_, s, own.extent, s.bounds.origin, own.key, toDevice, true)) return false;
+    ++stats_.composited;
+    return true;
 }
 
 void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity) {
@@ -216,8 +218,10 @@ void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, do
     if (item.kind == Kind::composite || item.kind == Kind::fill) {  // a fill here has rounded corners that show
         placePainter(QTransform());
         if (composite_.paint(painter_, shown, layer.modelState(), item.rect, item.origin, item.key, sx, sy, dx, dy,
-                             &item.composite, true))
+                             &item.composite, true)) {
+            ++stats_.composited;
             return;
+        }
     }
     QTransform itemToDevice(sx, 0, 0, sy, dx, dy);
     Shown model{layer.modelState(), kNoExtras, true, true, true, false};

@@ -18,6 +18,7 @@ public:
     struct Stats {
         int painted = 0;    // layers drawn
         int culled = 0;     // subtrees skipped by one bounds test
+        int composited = 0;  // layers drawn from a cached image of their own painting
         bool animating = false;  // some layer has animations (a view repaints next frame)
     };
 

@@ -237,7 +237,9 @@ void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTran
     QTransform map = placePainter(toDevice);
     LayerPainting::paintShadow(painter_, s, toDevice, map);
     LayerPainting::paintBackground(painter_, s, toDevice, map);
-    if (layer.drawsItself()) {
+    if (layer.drawsItself() && layer.drawsIntoFrame()) {
+        drawIntoFrame(layer, s, toDevice);
+    } else if (layer.drawsItself()) {
         const_cast<Layer&>(layer).displayIfNeeded();  // the backing image is a cache of draw()
         LayerPainting::paintImage(painter_, s, layer.backingImage(), toDevice, map);
     }
@@ -247,6 +249,17 @@ void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTran
         painterInDeviceSpace_ = false;
         layer.paintContent(painter_, s, shown.extras);
     }
+}
+
+void LayerRenderer::drawIntoFrame(const Layer& layer, const LayerState& s, const QTransform& toDevice) {
+    bool savedSpace = painterInDeviceSpace_;
+    painter_.save();
+    painter_.setTransform(toDevice);
+    painter_.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
+    painter_.setRenderHint(QPainter::Antialiasing);  // as a backing image draws
+    const_cast<Layer&>(layer).draw(painter_);
+    painter_.restore();
+    painterInDeviceSpace_ = savedSpace;
 }
 
 QTransform LayerRenderer::placePainter(const QTransform& toDevice) {

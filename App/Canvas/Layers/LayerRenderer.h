@@ -53,6 +53,7 @@ private:
                         bool insideClip);
     void paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice);
+    void drawIntoFrame(const Layer& layer, const LayerState& s, const QTransform& toDevice);
     bool paintComposite(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity);
     void paintFlatItem(const FlatSublayers::Item& item, double sx, double sy, double tx, double ty, double opacity);

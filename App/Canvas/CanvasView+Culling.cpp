@@ -1,6 +1,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Canvas/CanvasView.h"
 #include "Canvas/Layers/LayerTransaction.h"
@@ -57,6 +58,13 @@ void CanvasView::updateVisible() {
     // Id order, so overlapping layers of equal z stack alike on every run.
     std::vector<UUID> found = document.index().query(grown);
     std::sort(found.begin(), found.end());
+    if (camera.zoom < kOverviewZoom) {
+        // Far out only groups get layers, so only they are looked up.
+        std::vector<UUID> groups;
+        const IDSet& all = board->knownGroups();
+        std::set_intersection(found.begin(), found.end(), all.begin(), all.end(), std::back_inserter(groups));
+        found = std::move(groups);
+    }
     std::vector<const CanvasItem*> collected = shownItems(document, found);
     auto count = std::count_if(collected.begin(), collected.end(),
                                [](const CanvasItem* item) { return item->kind != ItemKind::region; });

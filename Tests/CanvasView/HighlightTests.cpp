@@ -11,24 +11,11 @@ public:
 
     // A file card whose file has this name.
     CanvasItem named(int n, const std::string& name, Rect frame, std::optional<UUID> parent = std::nullopt) {
-        CanvasItem card = file(n, frame, parent);
-        FileInfo info;
-        info.path = *card.path;
-        info.name = name;
-        info.category = FileCategory::text;
-        info.modified = kModified;
-        table->infos[info.path] = info;
-        return card;
+        return table->add(file(n, frame, parent), name, kModified);
     }
 
     // Lets the search index build.
-    void settle() {
-        loop->advance(1);
-        while (workers->pending() > 0) {
-            workers->runAll();
-            loop->runPending();
-        }
-    }
+    void settle() { runUntilIdle(*loop, *workers); }
 
     double opacityOf(int n) const { return view->layersByID.at(id(n))->opacity(); }
 

@@ -214,8 +214,6 @@ BENCHMARK(BM_OverviewBareLoop)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Frames are painted at scale 2: the view must know it, so its bitmaps and text are made for that scale.
-    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     QApplication::setFont(QFont("DejaVu Sans"));
     benchmark::Initialize(&argc, argv);

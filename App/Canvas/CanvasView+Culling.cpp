@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <unordered_map>
 
 #include "Canvas/CanvasView.h"
 #include "Canvas/Layers/LayerTransaction.h"

@@ -267,7 +267,7 @@ void CanvasView::highlightChanged() {
     {
         QuietTransaction quiet;
         for (auto& [id, layer] : layersByID)
-            if (layer->kind == ItemKind::file)
+            if (layer->kind == ItemKind::file && !cardsInFlight.count(id))
                 layer->setOpacity(!highlight || highlight->count(id) ? 1.0 : kDimmedOpacity);
     }
     overviewDirty = true;

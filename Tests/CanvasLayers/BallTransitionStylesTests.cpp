@@ -9,15 +9,6 @@ namespace {
 using namespace testing;
 using BT = BallTransition;
 
-LayerPath triangle(Point a, Point b, Point c) {
-    LayerPath path;
-    path.moveTo(a);
-    path.lineTo(b);
-    path.lineTo(c);
-    path.closeSubpath();
-    return path;
-}
-
 Size times(Size s, double k) { return {s.width * k, s.height * k}; }
 double f(const BallScene::Card& card) { return card.tile ? double(float(0.45 + 0.55 * card.depth)) : 0.0; }
 TimingFunctionRef eio() { return TimingFunction::named(TimingFunction::Name::easeInEaseOut); }
@@ -49,8 +40,8 @@ protected:
                 basicTrack("chevron", "move", "position", t1, d, b.chevron.center(), o.chevron.center(), eio()),
                 basicTrack("chevron", "size", "transform.scale", t1, d, b.chevron.width() / 10,
                            o.chevron.width() / 10, eio()),
-                basicTrack("chevron", "turn", "path", t1, d, triangle({0, 0}, {10, 5}, {0, 10}),
-                           triangle({0, 0}, {10, 0}, {5, 10}), eio())};
+                basicTrack("chevron", "turn", "path", t1, d, LayerPath::triangle({0, 0}, {10, 5}, {0, 10}),
+                           LayerPath::triangle({0, 0}, {10, 0}, {5, 10}), eio())};
     }
     static Track glow(double until) { return basicTrack("glow", "glow", "opacity", 0, until, 1.0, 0.0, eio()); }
     static Track box(double t0, double d) { return basicTrack("box", "box", "opacity", t0, d, 0.0, 1.0, eio()); }

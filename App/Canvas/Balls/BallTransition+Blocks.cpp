@@ -18,17 +18,8 @@ namespace {
 // Every track starts a hair after its nominal start.
 constexpr double kLead = 0.0001;
 
-LayerPath triangle(Point a, Point b, Point c) {
-    LayerPath path;
-    path.moveTo(a);
-    path.lineTo(b);
-    path.lineTo(c);
-    path.closeSubpath();
-    return path;
-}
-
-LayerPath ballChevron() { return triangle({0, 0}, {10, 5}, {0, 10}); }
-LayerPath openChevron() { return triangle({0, 0}, {10, 0}, {5, 10}); }
+LayerPath ballChevron() { return LayerPath::triangle({0, 0}, {10, 5}, {0, 10}); }
+LayerPath openChevron() { return LayerPath::triangle({0, 0}, {10, 0}, {5, 10}); }
 
 }  // namespace
 

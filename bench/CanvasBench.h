@@ -40,7 +40,7 @@ struct CanvasBench {
         controller = BoardController::make(record, store, services);
         view = std::make_unique<CanvasView>(
             controller, std::make_shared<CanvasHUD>(),
-            CanvasServices{loop, workers, thumbnails, VideoFrames::make(std::make_shared<NoVideo>()), nullptr, nullptr});
+            CanvasServices{loop, workers, thumbnails, VideoFrames::make(std::make_shared<NoVideo>()), nullptr});
         view->resize(1280, 800);
         view->show();
         loop->runPending();

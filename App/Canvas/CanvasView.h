@@ -40,7 +40,7 @@ struct CanvasServices {
     std::shared_ptr<ThumbnailProvider> thumbnails;
     std::shared_ptr<VideoFrames> videoFrames;
     std::shared_ptr<Workspace> workspace;  // may be null: no reduced motion
-    std::shared_ptr<Haptics> haptics;      // may be null: no haptic feedback
+    std::shared_ptr<Haptics> haptics = nullptr;  // none: no haptic feedback
 };
 
 // The view of one open board: a layer tree under a camera, with one item layer

@@ -35,7 +35,7 @@ TEST_F(CanvasRealFiles, ThumbnailsOfAddedImagesComeFromTheHelper) {
 
     auto controller = openBoard(false);
     auto hud = std::make_shared<CanvasHUD>();
-    CanvasView view(controller, hud, CanvasServices{loop, workers, thumbnails, VideoFrames::make(helpers), workspace, nullptr});
+    CanvasView view(controller, hud, CanvasServices{loop, workers, thumbnails, VideoFrames::make(helpers), workspace});
     view.resize(1280, 800);
     view.show();
     controller->addSources({tree.path("Photos")}, true);

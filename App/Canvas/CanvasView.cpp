@@ -45,14 +45,21 @@ public:
     void endTextEditing() override {
         if (view) view->endTextEditing();
     }
-    // Reveal joins with its feature.
-    void reveal(const Rect&) override {}
+    void reveal(const Rect& rect) override {
+        if (view) view->reveal(rect);
+    }
     void prepareBallTransition(const IDSet& ids, bool collapsing) override {
         if (view) view->prepareBallTransition(std::vector<UUID>(ids.begin(), ids.end()), collapsing);
     }
-    void runBallTransitions(bool) override {}
-    std::shared_ptr<BallTransitionHandle> transition(const UUID&) override { return nullptr; }
-    void finishTransition(const UUID&) override {}
+    void runBallTransitions(bool interactive) override {
+        if (view) view->runBallTransitions(interactive);
+    }
+    std::shared_ptr<BallTransitionHandle> transition(const UUID& group) override {
+        return view ? view->transition(group) : nullptr;
+    }
+    void finishTransition(const UUID& group) override {
+        if (view) view->finishTransition(group);
+    }
 };
 
 namespace {
@@ -261,7 +268,7 @@ void CanvasView::highlightChanged() {
     {
         QuietTransaction quiet;
         for (auto& [id, layer] : layersByID)
-            if (layer->kind == ItemKind::file)
+            if (layer->kind == ItemKind::file && !cardsInFlight.count(id))
                 layer->setOpacity(!highlight || highlight->count(id) ? 1.0 : kDimmedOpacity);
     }
     overviewDirty = true;

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "Canvas/Balls/BallScene.h"
+#include "Canvas/Balls/BallTransition.h"
 #include "Canvas/ActionWheelPort.h"
 #include "Canvas/Camera.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
+#include "Canvas/Haptics.h"
 #include "Canvas/ItemLayer.h"
 #include "Canvas/Layers/LayerView.h"
 #include "Canvas/Layers/ShapeLayer.h"
@@ -42,6 +44,7 @@ struct CanvasServices {
     std::shared_ptr<ThumbnailProvider> thumbnails;
     std::shared_ptr<VideoFrames> videoFrames;
     std::shared_ptr<Workspace> workspace;  // may be null: no reduced motion
+    std::shared_ptr<Haptics> haptics = nullptr;  // none: no haptic feedback
 };
 
 // The view of one open board: a layer tree under a camera, with one item layer
@@ -95,7 +98,7 @@ public:
     std::optional<UUID> hoveredID;
     std::shared_ptr<DisplayLink> ballLink;
     std::vector<GroupLook> pendingLooks;
-    std::map<UUID, std::shared_ptr<BallTransitionHandle>> transitions;
+    std::map<UUID, std::shared_ptr<BallTransition>> transitions;
     IDSet regionsInFlight;
     IDSet cardsInFlight;
     double animationDuration = 0.6;
@@ -165,6 +168,20 @@ public:
     // How many display pixels a board point covers now.
     double pixelsPerPoint() const;
     static constexpr double kSceneLookAhead = 0.8;
+
+    // Ball transitions (CanvasView+Transitions.cpp).
+    // Builds a transition for every recorded look whose group changed; plays
+    // them at once unless a pinch drives them.
+    void runBallTransitions(bool interactive);
+    std::shared_ptr<BallTransition> transition(const UUID& group) const;
+    // Ends the group's transition and fades its real layers back in.
+    void finishTransition(const UUID& group);
+    // Moves the camera, animated, so the board rectangle is in view.
+    void reveal(const Rect& rect);
+    // The "groupAnimation" setting; unset means fan-out.
+    std::function<GroupAnimation()> groupAnimation;
+    static constexpr double kRevealFade = 0.14;
+    static constexpr double kTransitionZ = 6000000;
 
     // Group titles.
     TitleSpace titleSpace(const CanvasItem& group) const;

@@ -542,5 +542,39 @@ TEST_F(RenderTests, OffScreenSubtreesAreSkippedWithOneTest) {
     LayerTransaction::begin();
 }
 
+// A bordered, rounded card turned in perspective keeps its picture: the
+// border's ring is only the rim, never a veil over the middle.
+TEST_F(RenderTests, ARoundedBorderTurnedInPerspectiveStaysARing) {
+    for (double angle : {0.0, 0.5, -0.9}) {
+        auto root = Layer::make();
+        auto card = Layer::make();
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        root->setFrame(Rect(0, 0, 200, 200));
+        root->setBackgroundColor(LayerColor::rgb(1, 1, 1));
+        card->setBounds(Rect(0, 0, 100, 60));
+        card->setPosition({100, 100});
+        card->setBackgroundColor(LayerColor::rgb(1, 0, 0));
+        card->setMasksToBounds(true);
+        card->setCornerRadius(6);
+        card->setBorderWidth(2);
+        card->setBorderColor(LayerColor::rgb(1, 1, 1, 0.9));
+        Transform3D perspective;
+        perspective.setM34(-1.0 / 240);
+        card->setTransform(perspective.rotated(angle, 0, 1, 0));
+        root->addSublayer(card);
+        LayerTransaction::commit();
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            LayerRenderer::render(painter, *root, 0);
+        }
+        EXPECT_EQ(image.pixelColor(100, 100), QColor(255, 0, 0)) << angle;
+        // The rim near the top edge is the border's near-white.
+        EXPECT_GT(image.pixelColor(100, 71).green(), 200) << angle;
+    }
+}
+
 }  // namespace
 }  // namespace tesselwick::testing

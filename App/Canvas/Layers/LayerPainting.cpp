@@ -230,7 +230,20 @@ void paintBorder(QPainter& painter, const LayerState& s, const QTransform& map) 
     ring.addPath(roundedRect(r.adjusted(w, w, -w, -w), std::max(0.0, s.cornerRadius - w), s.maskedCorners));
     ring.setFillRule(Qt::OddEvenFill);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(map.map(ring), color);
+    if (map.isAffine() && painter.worldTransform().isAffine()) {
+        painter.fillPath(map.map(ring), color);
+        return;
+    }
+    // A path filled through a perspective loses its hole: project the outlines'
+    // points and fill them in device space.
+    const QTransform toDevice = map * painter.worldTransform();
+    QPainterPath projected;
+    projected.setFillRule(Qt::OddEvenFill);
+    for (const QPolygonF& polygon : ring.toSubpathPolygons()) projected.addPolygon(toDevice.map(polygon));
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.fillPath(projected, color);
+    painter.restore();
 }
 
 void clipToBounds(QPainter& painter, const LayerState& s, const QTransform& map) {

@@ -76,6 +76,8 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
       services_(std::move(services)),
       bridge_(std::make_shared<Bridge>(this)) {
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
     const Layer::Ref& root = rootLayer();
     {
         QuietTransaction quiet;
@@ -112,6 +114,7 @@ CanvasView::~CanvasView() {
     abandonGestures();
     if (settleWork) services_.loop->cancel(*settleWork);
     if (cameraAnimation) services_.loop->cancel(*cameraAnimation);
+    if (PreviewPanel* panel = PreviewPanel::existing()) panel->forget(this);
 }
 
 std::function<void()> CanvasView::onView(std::function<void(CanvasView&)> body) const {
@@ -201,6 +204,7 @@ void CanvasView::selectionChanged() {
         }
     }
     updateConnectors();
+    reloadPreview();
 }
 
 void CanvasView::itemsChanged(const IDSet& ids) {

@@ -1,9 +1,11 @@
 #include <QFile>
 #include <QTemporaryDir>
+#include <QDBusConnection>
 #include <QTest>
 
 #include "Canvas/CanvasEditActions.h"
 #include "CommandsFixture.h"
+#include "System/DesktopWorkspace.h"
 #include "System/PreviewPanel.h"
 
 namespace tesselwick::testing {
@@ -383,6 +385,35 @@ TEST_F(CanvasKeys, SelectAllTakesEverythingButConnectorsAndHiddenItems) {
                 note(5, Rect(20, 450, 200, 180), id(3))});
     view->perform(EditCommand::selectAll);
     EXPECT_EQ(controller->selection(), ids({1, 2, 3}));
+}
+
+// Return, Ctrl+Down and the menu's "Open" on a desktop entry reach the launch
+// guard of the real workspace, which shows the folder instead of running it.
+TEST_F(CanvasKeys, OpeningADesktopEntryShowsItsFolder) {
+    QTemporaryDir folder;
+    const QString entry = folder.filePath("tool.desktop");
+    QFile write(entry);
+    ASSERT_TRUE(write.open(QIODevice::WriteOnly));
+    write.write("[Desktop Entry]\nType=Application\nExec=touch ran\n");
+    write.close();
+    QList<QUrl> opened;
+    canvasWorkspace = std::make_shared<DesktopWorkspace>(QDBusConnection(QStringLiteral("none")),
+                                                         [&](const QUrl& url) { opened << url; });
+    CanvasItem card = file(1, Rect(0, 0, 200, 214));
+    card.path = entry.toStdString();
+    seed({card});
+    ControllerServices real = services();
+    real.workspace = canvasWorkspace;
+    controller = BoardController::make(record, store, real);
+    view = std::make_unique<CanvasView>(controller, hud, canvasServices());
+    view->resize(1280, 800);
+    select({1});
+    key(Qt::Key_Return, Qt::NoModifier, "\r");
+    key(Qt::Key_Down, Qt::ControlModifier);
+    auto menu = view->menu(view->camera.toView({100, 100}));
+    ASSERT_TRUE(choose(*menu, "Open"));
+    EXPECT_EQ(opened, QList<QUrl>(3, QUrl::fromLocalFile(folder.path())));
+    EXPECT_FALSE(QFile::exists(folder.filePath("ran")));
 }
 
 }  // namespace tesselwick::testing

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPdfWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -225,6 +226,23 @@ TEST_F(PreviewViewers, ImagesAndPDFPagesComeFromTheHelper) {
     // A file the helper cannot read falls back to the icon view.
     PreviewPanel& broken = show(write("broken.jpg", "not a jpeg"));
     ASSERT_TRUE(loop->runUntil([&] { return broken.viewer() == PreviewPanel::Viewer::other; }));
+}
+
+TEST_F(PreviewViewers, AVideoShowsAFrameAndItsDuration) {
+    const QString clip = folder.filePath("clip.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=blue:s=160x120:d=3", "-pix_fmt", "yuv420p", clip});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) GTEST_SKIP() << "no ffmpeg to make the clip";
+    PreviewPanel& panel = show(clip.toStdString());
+    ASSERT_EQ(panel.viewer(), PreviewPanel::Viewer::video);
+    ASSERT_TRUE(loop->runUntil([&] {
+        auto labels = panel.content()->findChildren<QLabel*>();
+        return labels.size() == 2 && !labels[0]->pixmap().isNull();
+    }));
+    auto labels = panel.content()->findChildren<QLabel*>();
+    EXPECT_EQ(labels[1]->text(), "0:03");
+    QImage frame = labels[0]->pixmap().toImage();
+    EXPECT_GT(frame.pixelColor(frame.width() / 2, frame.height() / 2).blue(), 150);
 }
 
 }  // namespace tesselwick::testing

@@ -13,10 +13,12 @@
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <filesystem>
 
 #include "Canvas/PixelImageQt.h"
+#include "Foundation/Numeric.h"
 #include "Platform/TypeIdentifiers.h"
 #include "System/MediaHelperPool.h"
 #include "System/VideoFrames.h"
@@ -193,6 +195,7 @@ int PreviewPanel::pixelBox() const {
 
 void PreviewPanel::show(const std::optional<std::string>& path) {
     ++generation_;
+    requestedPages_.clear();
     item_ = path;
     if (!path) {
         viewer_ = Viewer::none;
@@ -268,13 +271,52 @@ void PreviewPanel::showPDF(const std::string& path) {
     column->setSpacing(kPageGap);
     area->setWidget(pages);
     setContent(area);
-    ask(MediaRequest(0, MediaRequestKind::pdfPage, path, pixelBox()), [path](PreviewPanel& panel, const MediaAnswer& answer) {
-        if (answer.status != MediaAnswerStatus::image || !answer.image) return panel.showOther(path);
-        auto* page = centredLabel();
-        page->setPixmap(pixmap(answer.image, panel.devicePixelRatioF()));
+    // The page count first, then each page once it scrolls into view.
+    ask(MediaRequest(0, MediaRequestKind::pdfText, path), [path](PreviewPanel& panel, const MediaAnswer& answer) {
+        const int count = std::clamp(clampToInt(answer.seconds), 0, kMaxPages);
+        if (answer.status != MediaAnswerStatus::texts || count < 1) return panel.showOther(path);
         auto* area = static_cast<QScrollArea*>(panel.content_);
-        static_cast<QVBoxLayout*>(area->widget()->layout())->addWidget(page);
+        auto* column = static_cast<QVBoxLayout*>(area->widget()->layout());
+        const int side = std::max(area->viewport()->width() - 2 * kPageGap, 1);
+        for (int page = 0; page < count; ++page) {
+            QLabel* label = centredLabel();
+            label->setMinimumHeight(side);
+            column->addWidget(label);
+        }
+        QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, area,
+                         [&panel, path] { panel.requestVisiblePages(path); });
+        area->widget()->adjustSize();
+        panel.requestVisiblePages(path);
     });
+}
+
+std::vector<int> PreviewPanel::visiblePages() const {
+    std::vector<int> pages;
+    auto* area = qobject_cast<QScrollArea*>(content_);
+    if (viewer_ != Viewer::pdf || !area || !area->widget()) return pages;
+    const QRect shown(QPoint(0, area->verticalScrollBar()->value()), area->viewport()->size());
+    const QList<QLabel*> labels = area->widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (int page = 0; page < labels.size(); ++page)
+        if (labels[page]->geometry().intersects(shown)) pages.push_back(page);
+    return pages;
+}
+
+void PreviewPanel::requestVisiblePages(const std::string& path) {
+    // Geometry now, not at the next turn of the event loop.
+    layout_->activate();
+    if (auto* area = qobject_cast<QScrollArea*>(content_); area && area->widget()) area->widget()->layout()->activate();
+    for (int page : visiblePages()) {
+        if (!requestedPages_.insert(page).second) continue;
+        MediaRequest request(0, MediaRequestKind::pdfPage, path, pixelBox(), page);
+        ask(std::move(request), [page](PreviewPanel& panel, const MediaAnswer& answer) {
+            auto* area = qobject_cast<QScrollArea*>(panel.content_);
+            if (!area || answer.status != MediaAnswerStatus::image || !answer.image) return;
+            const QList<QLabel*> labels = area->widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+            if (page >= labels.size()) return;
+            labels[page]->setMinimumHeight(0);
+            labels[page]->setPixmap(pixmap(answer.image, panel.devicePixelRatioF()));
+        });
+    }
 }
 
 void PreviewPanel::showVideo(const std::string& path) {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Platform/Media/MediaHelperProtocol.h"
 #include "Runtime/MainLoop.h"
@@ -67,6 +69,7 @@ public:
     static constexpr std::int64_t kTextLimit = 1 << 20;
     static constexpr double kGrowDuration = 0.2;
     static constexpr int kPageGap = 12;
+    static constexpr int kMaxPages = 10000;
 
     // Made on first use; lives until the application quits.
     static PreviewPanel& shared();
@@ -97,6 +100,8 @@ public:
     QWidget* content() const { return content_; }
     // Where the last opening grew from; empty when it did not grow.
     QRect grewFrom() const { return grewFrom_; }
+    // The PDF pages the scroll area shows now, from 0.
+    std::vector<int> visiblePages() const;
     // The viewer a file gets by its name alone.
     static Viewer viewerFor(const std::string& path);
     // Up to `limit` bytes of a regular file, none for anything else.
@@ -114,6 +119,7 @@ private:
     void showOther(const std::string& path);
     void showImage(const std::string& path);
     void showPDF(const std::string& path);
+    void requestVisiblePages(const std::string& path);
     void showVideo(const std::string& path);
     void showText(const std::string& path);
     void growFrom(const QRect& source);
@@ -132,6 +138,7 @@ private:
     Viewer viewer_ = Viewer::none;
     std::uint64_t generation_ = 0;
     QRect grewFrom_;
+    std::set<int> requestedPages_;
 };
 
 }  // namespace tesselwick

@@ -325,7 +325,9 @@ TEST_F(CanvasKeys, CopyWritesFileURLsOrElseTheTextsInReadingOrder) {
         view->perform(EditCommand::copy);
         const QMimeData* data = clipboard();
         EXPECT_EQ(data->formats(), c.formats);
-        if (c.formats.contains("text/plain")) EXPECT_EQ(data->text(), c.text);
+        if (c.formats.contains("text/plain")) {
+            EXPECT_EQ(data->text(), c.text);
+        }
         if (c.formats.contains("text/uri-list")) {
             EXPECT_EQ(data->urls(), QList<QUrl>{QUrl(uri)});
             EXPECT_EQ(data->data("x-special/gnome-copied-files"), QByteArray("copy\n") + uri.toUtf8());

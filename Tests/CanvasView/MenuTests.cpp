@@ -274,7 +274,9 @@ TEST_F(CanvasMenu, FileToolsDropMediaActionsWithoutFfmpegAndWaitForARunningJob) 
     // While a job runs every tool is shown but off.
     controller->toolJob.set(BoardController::ToolJob{"Converting", 0.2, nullptr});
     for (const std::string& line : toolTitles({350, 100}))
-        if (line.starts_with("  ") && line != "  -") EXPECT_TRUE(line.ends_with(" (off)")) << line;
+        if (line.starts_with("  ") && line != "  -") {
+            EXPECT_TRUE(line.ends_with(" (off)")) << line;
+        }
 }
 
 TEST_F(CanvasMenu, TitlesShowAmpersandsAsThemselves) {

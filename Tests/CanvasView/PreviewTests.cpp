@@ -5,6 +5,8 @@
 #include <QPdfWriter>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -219,9 +221,21 @@ TEST_F(PreviewViewers, ImagesAndPDFPagesComeFromTheHelper) {
 
     PreviewPanel& pages = show(pdf(3));
     ASSERT_EQ(pages.viewer(), PreviewPanel::Viewer::pdf);
-    ASSERT_TRUE(loop->runUntil([&] { return !pages.content()->findChildren<QLabel*>().isEmpty(); }));
-    QImage page = pages.content()->findChildren<QLabel*>().front()->pixmap().toImage();
+    auto pageLabels = [&] {
+        auto* area = qobject_cast<QScrollArea*>(pages.content());
+        return area->widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    };
+    auto rendered = [&](int page) { return pageLabels().size() > page && !pageLabels()[page]->pixmap().isNull(); };
+    ASSERT_TRUE(loop->runUntil([&] { return rendered(0); }));
+    EXPECT_EQ(pageLabels().size(), 3);
+    QImage page = pageLabels().front()->pixmap().toImage();
     EXPECT_GT(page.pixelColor(page.width() / 2, page.height() / 4).red(), 150);
+    EXPECT_LT(page.pixelColor(page.width() / 2, page.height() / 4).green(), 100);
+    // The last page is asked for once it scrolls into view.
+    EXPECT_FALSE(rendered(2));
+    auto* bar = qobject_cast<QScrollArea*>(pages.content())->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(loop->runUntil([&] { return rendered(2); }));
 
     // A file the helper cannot read falls back to the icon view.
     PreviewPanel& broken = show(write("broken.jpg", "not a jpeg"));

@@ -4,11 +4,9 @@
 // list of 1,000 selected cards against a stable sort of their frames.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFont>
 #include <algorithm>
 
-#include "CanvasBenchBoard.h"
+#include "CanvasBench.h"
 
 namespace {
 
@@ -45,20 +43,20 @@ std::vector<Point> points() {
 }
 
 void BM_MouseMoved(benchmark::State& state) {
-    Board bench(board(), Camera({-20, -20}, 1));
+    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(), Camera({-20, -20}, 1));
     std::vector<Point> at = points();
     std::size_t i = 0;
     for (auto _ : state) bench.view->mouseMoved(bench.view->camera.toView(at[i++ % at.size()]));
 }
 
 void BM_HitTestBaseline(benchmark::State& state) {
-    Board bench(board(), Camera({-20, -20}, 1));
+    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(), Camera({-20, -20}, 1));
     std::vector<Point> at = points();
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(bench.controller->document().hitTest(at[i++ % at.size()]));
 }
 
-IDSet selectFirst(Board& bench, std::size_t count) {
+IDSet selectFirst(CanvasBench& bench, std::size_t count) {
     IDSet ids;
     for (const auto& [id, item] : bench.controller->document().items()) {
         if (ids.size() == count) break;
@@ -69,13 +67,13 @@ IDSet selectFirst(Board& bench, std::size_t count) {
 }
 
 void BM_QuickLookItems(benchmark::State& state) {
-    Board bench(board(), Camera({-20, -20}, 1));
+    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(), Camera({-20, -20}, 1));
     selectFirst(bench, 1000);
     for (auto _ : state) benchmark::DoNotOptimize(bench.view->quickLookItems());
 }
 
 void BM_StableSortBaseline(benchmark::State& state) {
-    Board bench(board(), Camera({-20, -20}, 1));
+    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(), Camera({-20, -20}, 1));
     IDSet ids = selectFirst(bench, 1000);
     const BoardDocument& document = bench.controller->document();
     for (auto _ : state) {
@@ -96,12 +94,4 @@ BENCHMARK(BM_StableSortBaseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont("DejaVu Sans"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runCanvasBenchmarks(argc, argv, [] {}); }

@@ -45,6 +45,15 @@ public:
         return result;
     }
 
+    CanvasItem connector(int n, int from, int to) const {
+        CanvasItem item;
+        item.id = id(n);
+        item.kind = ItemKind::connector;
+        item.fromID = id(from);
+        item.toID = id(to);
+        return item;
+    }
+
     static void setClipboard(QMimeData* data) { QApplication::clipboard()->setMimeData(data); }
     static const QMimeData* clipboard() { return QApplication::clipboard()->mimeData(); }
     // Puts a marker on the clipboard so a test can see it was left alone.

@@ -16,14 +16,6 @@ public:
         if (PreviewPanel* panel = PreviewPanel::existing()) panel->orderOut();
     }
     static bool previewShown() { return PreviewPanel::existing() && PreviewPanel::existing()->isVisible(); }
-    CanvasItem connector(int n, int from, int to) const {
-        CanvasItem item;
-        item.id = id(n);
-        item.kind = ItemKind::connector;
-        item.fromID = id(from);
-        item.toID = id(to);
-        return item;
-    }
 };
 
 TEST_F(CanvasKeys, SpaceRepeatsChangeNothingAndAReleaseWithoutPanPreviews) {

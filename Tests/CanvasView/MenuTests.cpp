@@ -60,14 +60,6 @@ public:
         item.parentID = numberedID(parent);
         return item;
     }
-    CanvasItem connector(int n, int from, int to) const {
-        CanvasItem item;
-        item.id = id(n);
-        item.kind = ItemKind::connector;
-        item.fromID = id(from);
-        item.toID = id(to);
-        return item;
-    }
 };
 
 TEST_F(CanvasMenu, FileCardEntriesFollowTheClickAndTheSelection) {

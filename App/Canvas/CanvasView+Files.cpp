@@ -28,18 +28,14 @@ std::vector<std::string> droppedFiles(const QMimeData* data) {
 std::unique_ptr<QDrag> CanvasView::fileDrag(const IDSet& ids) {
     auto board = controller.lock();
     if (!board) return nullptr;
-    std::vector<CanvasItem> cards;
+    std::vector<const CanvasItem*> cards;
     for (const UUID& id : ids)
         if (const CanvasItem* item = board->document().find(id); item && item->kind == ItemKind::file && item->path)
-            cards.push_back(*item);
+            cards.push_back(item);
     if (cards.empty()) return nullptr;
-    std::sort(cards.begin(), cards.end(), [](const CanvasItem& a, const CanvasItem& b) {
-        if (BoardDocument::readsBefore(a, b)) return true;
-        if (BoardDocument::readsBefore(b, a)) return false;
-        return a.id < b.id;
-    });
+    sortInReadingOrder(cards);
     QList<QUrl> urls;
-    for (const CanvasItem& card : cards) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(*card.path)));
+    for (const CanvasItem* card : cards) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(*card->path)));
     auto data = new QMimeData;
     data->setUrls(urls);
 
@@ -53,7 +49,7 @@ std::unique_ptr<QDrag> CanvasView::fileDrag(const IDSet& ids) {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (std::size_t n = cards.size(); n-- > 0;) {
-            QImage icon = services_.thumbnails ? qImage(services_.thumbnails->icon(*cards[n].path)) : QImage();
+            QImage icon = services_.thumbnails ? qImage(services_.thumbnails->icon(*cards[n]->path)) : QImage();
             const double offset = kDragFanStep * static_cast<double>(n);
             if (!icon.isNull()) painter.drawImage(QRectF(offset, offset, kDragIconSize, kDragIconSize), icon);
         }

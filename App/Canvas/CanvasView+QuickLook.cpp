@@ -8,8 +8,15 @@ namespace tesselwick {
 
 std::vector<UUID> CanvasView::quickLookItems() const {
     std::vector<UUID> ids;
-    for (const CanvasItem& item : selectedItems())
-        if (item.kind == ItemKind::file) ids.push_back(item.id);
+    auto board = controller.lock();
+    if (!board) return ids;
+    std::vector<const CanvasItem*> cards;
+    for (const UUID& id : board->selection())
+        if (const CanvasItem* item = board->document().find(id); item && item->kind == ItemKind::file)
+            cards.push_back(item);
+    sortInReadingOrder(cards);
+    ids.reserve(cards.size());
+    for (const CanvasItem* card : cards) ids.push_back(card->id);
     return ids;
 }
 

@@ -377,6 +377,7 @@ private:
     void redo();
     // Selected items in reading order, then id.
     std::vector<CanvasItem> selectedItems() const;
+    static void sortInReadingOrder(std::vector<const CanvasItem*>& items);
     void scrubHoveredVideo(Point world);
     void setHover(std::optional<UUID> id);
     void addFileTools(const std::vector<CanvasItem>& cards, QMenu& menu);

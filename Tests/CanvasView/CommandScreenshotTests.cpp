@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "CommandsFixture.h"
+#include "PreviewFixture.h"
 #include "System/MediaHelperPool.h"
 #include "System/PreviewPanel.h"
 
@@ -53,24 +53,11 @@ QColor qColor(CanvasColor colour) {
 
 }  // namespace
 
-class CommandScreenshots : public CommandsFixture {
+class CommandScreenshots : public PreviewFixture {
 public:
-    QTemporaryDir folder;
-    std::shared_ptr<MediaHelperPool> helper = MediaHelperPool::make(*loop, TESSELWICK_MEDIA_HELPER_PATH, 1);
-
-    void TearDown() override {
-        PreviewPanel::shared().orderOut();
-        PreviewPanel::shared().setServices({});
-    }
-    QString write(const QString& name, const QByteArray& bytes) {
-        QFile file(folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName();
-    }
-    PreviewPanel& preview(const QString& path, const std::function<bool(PreviewPanel&)>& ready) {
+    PreviewPanel& preview(const std::string& path, const std::function<bool(PreviewPanel&)>& ready) {
         CanvasItem card = file(1, Rect(0, 0, 200, 214));
-        card.path = path.toStdString();
+        card.path = path;
         openActive({card});
         select({1});
         PreviewPanel& panel = PreviewPanel::shared();
@@ -111,7 +98,7 @@ TEST_F(CommandScreenshots, Previews) {
     photo.fill(QColor(30, 90, 200));
     const QString jpeg = folder.filePath("photo.jpg");
     ASSERT_TRUE(photo.save(jpeg, "JPEG", 95));
-    QImage image = shot(preview(jpeg,
+    QImage image = shot(preview(jpeg.toStdString(),
                                 [](PreviewPanel& p) {
                                     auto* label = qobject_cast<QLabel*>(p.content());
                                     return label && !label->pixmap().isNull();
@@ -128,7 +115,7 @@ TEST_F(CommandScreenshots, Previews) {
             painter.fillRect(QRect(0, 0, writer.width(), writer.height() / 3), QColor(200, 20, 20));
         }
     }
-    image = shot(preview(pdf, [](PreviewPanel& p) {
+    image = shot(preview(pdf.toStdString(), [](PreviewPanel& p) {
                      auto labels = p.content()->findChildren<QLabel*>();
                      return !labels.isEmpty() && !labels.front()->pixmap().isNull();
                  }),

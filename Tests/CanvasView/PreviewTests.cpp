@@ -10,7 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
-#include "CommandsFixture.h"
+#include "PreviewFixture.h"
 #include "System/MediaHelperPool.h"
 #include "System/PreviewPanel.h"
 
@@ -115,21 +115,8 @@ TEST_F(CanvasPreview, KeysStepCloseAndReachTheCanvasFirst) {
 }
 
 // Every viewer on real files through the real media helper.
-class PreviewViewers : public CommandsFixture {
+class PreviewViewers : public PreviewFixture {
 public:
-    QTemporaryDir folder;
-    std::shared_ptr<MediaHelperPool> helper = MediaHelperPool::make(*loop, TESSELWICK_MEDIA_HELPER_PATH, 1);
-
-    void TearDown() override {
-        PreviewPanel::shared().orderOut();
-        PreviewPanel::shared().setServices({});
-    }
-    std::string write(const QString& name, const QByteArray& bytes) {
-        QFile file(folder.filePath(name));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return file.fileName().toStdString();
-    }
     std::string jpeg() {
         QImage image(400, 300, QImage::Format_RGB32);
         image.fill(QColor(30, 90, 200));

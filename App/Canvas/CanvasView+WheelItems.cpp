@@ -63,7 +63,7 @@ std::vector<WheelItem> CanvasView::conversionItems(const std::vector<CanvasItem>
         ids.push_back(file.id);
         if (file.path) paths.emplace_back(*file.path);
     }
-    const bool engine = mediaEngine ? mediaEngine() : varnel::LocalProcess::ffmpeg().has_value();
+    const bool engine = mediaEngineAvailable ? mediaEngineAvailable() : varnel::LocalProcess::ffmpeg().has_value();
     std::weak_ptr<BoardController> weak = board;
     std::vector<WheelItem> items;
     for (const FileAction& action : FileActions::wheelChoices(paths, tools, engine)) {
@@ -110,7 +110,9 @@ std::vector<WheelItem> CanvasView::groupItems(const CanvasItem& group, const std
     if (n > 0) {
         items.push_back(entry(WheelTexts::quickLook, "eye", count, onBoard([ids, self](BoardController& current) {
                                   current.setSelection(ids);
-                                  if (self && self->wheelQuickLook) self->wheelQuickLook();
+                                  if (!self) return;
+                                  if (self->wheelQuickLook) self->wheelQuickLook();
+                                  else self->quickLookSelection();
                               })));
         items.push_back(entry(WheelTexts::search, "magnifyingglass", count, onBoard([id, self](BoardController& current) {
                                   current.searchWithin(id);

@@ -83,6 +83,8 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
       services_(std::move(services)),
       bridge_(std::make_shared<Bridge>(this)) {
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
     const Layer::Ref& root = rootLayer();
     {
         QuietTransaction quiet;
@@ -120,6 +122,7 @@ CanvasView::~CanvasView() {
     abandonGestures();
     if (settleWork) services_.loop->cancel(*settleWork);
     if (cameraAnimation) services_.loop->cancel(*cameraAnimation);
+    if (PreviewPanel* panel = PreviewPanel::existing()) panel->forget(this);
 }
 
 std::function<void()> CanvasView::onView(std::function<void(CanvasView&)> body) const {
@@ -209,6 +212,7 @@ void CanvasView::selectionChanged() {
         }
     }
     updateConnectors();
+    reloadPreview();
 }
 
 void CanvasView::itemsChanged(const IDSet& ids) {

@@ -155,6 +155,10 @@ public:
     // Brings a snapshot's arrangement back as one undoable edit, after a
     // checkpoint. False, with nothing changed, when it cannot be read.
     bool restore(const BoardSnapshot& snapshot, const std::string& author);
+    // Undoes the newest edit. A pending preview is dropped first (its layout
+    // is that edit); the save comes from the undo's own change.
+    void undo();
+    void redo();
     // Blank names are ignored; surrounding blanks are dropped. Stored at once.
     void rename(const std::string& name);
     // Stores the settings at once; on failure says so in the notice, keeps

@@ -30,9 +30,9 @@ TEST_F(WheelItems, FileWheelFollowsTheCatalogueAndTheMediaEngine) {
     TemporaryFolder empty;
     // A sandboxed lookup only tries the (empty) executable folder.
     const varnel::LocalProcess::Environment nowhere{empty.path(), {{"APP_SANDBOX_CONTAINER_ID", "test"}}};
-    view->mediaEngine = [&] { return varnel::LocalProcess::ffmpeg(nowhere).has_value(); };
+    view->mediaEngineAvailable = [&] { return varnel::LocalProcess::ffmpeg(nowhere).has_value(); };
     const auto without = view->conversionItems(files, false);
-    view->mediaEngine = [] { return varnel::LocalProcess::ffmpeg().has_value(); };
+    view->mediaEngineAvailable = [] { return varnel::LocalProcess::ffmpeg().has_value(); };
     const auto with = view->conversionItems(files, false);
     EXPECT_GT(with.size(), without.size());
     for (const WheelItem& item : without) EXPECT_NO_THROW(named(with, item.title));
@@ -203,7 +203,7 @@ TEST_F(WheelItems, ColourAndSortMenusPopUpAtThePointer) {
 TEST_F(WheelItems, EntriesOfAClosedBoardDoNothing) {
     openWithShelf({region(10, Rect(0, 0, 500, 300)), card(1, kJPEG, Rect(20, 50, 200, 214), id(10)),
                    card(2, kPNG, Rect(260, 50, 200, 214), id(10))});
-    view->mediaEngine = [] { return true; };
+    view->mediaEngineAvailable = [] { return true; };
     auto entries = view->groupItems(item(10), {item(1), item(2)});
     auto conversions = view->conversionItems({item(1)}, false);
     ASSERT_FALSE(conversions.empty());

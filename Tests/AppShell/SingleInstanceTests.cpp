@@ -32,6 +32,7 @@ protected:
             events.push_back("open " + urls.join(QLatin1Char(' ')).toStdString());
         };
         handlers.activate = [this] { events.push_back("activate"); };
+        handlers.log = [this](const QString& line) { events.push_back("log " + line.toStdString()); };
         return handlers;
     }
 
@@ -86,10 +87,11 @@ TEST_F(SingleInstanceTest, AFloodIsCutOffAndTheNextStartIsServed) {
         return socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(3000);
     });
     EXPECT_TRUE(cutOff);
-    EXPECT_TRUE(events.empty());
+    // Cut off by the size limit, not by the time limit.
+    EXPECT_EQ(events, std::vector<std::string>{"log A start sent too much; closed"});
 
     EXPECT_EQ(secondStart({"tesselwick://after"}), SingleInstance::Role::forwarded);
-    EXPECT_EQ(events, std::vector<std::string>{"open tesselwick://after"});
+    EXPECT_EQ(events.back(), "open tesselwick://after");
 }
 
 TEST_F(SingleInstanceTest, ASocketLeftByADeadProcessDoesNotBlock) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QTabWidget>
+
+namespace tesselwick {
+
+class AppSettings;
+
+// "Tesselwick Settings": a parentless, modeless window, one at a time. It is
+// deleted when closed, so each opening starts its panes anew. Its width is
+// fixed; its height follows the pane shown.
+class SettingsWindow : public QDialog {
+public:
+    static constexpr int kWidth = 540;
+
+    // Shows the open window, or makes one.
+    static SettingsWindow* showShared(AppSettings& settings);
+    static SettingsWindow* current() { return shared_; }
+
+    QTabWidget* tabs() const { return tabs_; }
+
+private:
+    explicit SettingsWindow(AppSettings& settings);
+    void fitToCurrentPane();
+
+    QTabWidget* tabs_;
+    static inline QPointer<SettingsWindow> shared_;
+};
+
+}  // namespace tesselwick

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTabWidget>
 
+#include "Views/Settings/AISettingsPane.h"
+
 namespace tesselwick {
 
 class AppSettings;
@@ -16,13 +18,13 @@ public:
     static constexpr int kWidth = 540;
 
     // Shows the open window, or makes one.
-    static SettingsWindow* showShared(AppSettings& settings);
+    static SettingsWindow* showShared(AppSettings& settings, AISettingsPane::Services ai = {});
     static SettingsWindow* current() { return shared_; }
 
     QTabWidget* tabs() const { return tabs_; }
 
 private:
-    explicit SettingsWindow(AppSettings& settings);
+    SettingsWindow(AppSettings& settings, AISettingsPane::Services ai);
     void fitToCurrentPane();
 
     QTabWidget* tabs_;

@@ -48,7 +48,7 @@ TEST_F(SettingsWindowTest, OneWindowAtATimeFreshAfterClosing) {
 }
 
 TEST_F(SettingsWindowTest, ControlsWriteOnlyWhenTheUserActs) {
-    GeneralSettingsPane pane(*settings);
+    GeneralSettingsPane pane(*settings, nullptr);
     auto* reveal = named<QCheckBox>(pane, "shelfEdgeReveal");
     auto* pinch = named<QCheckBox>(pane, "pinchGroups");
     auto* animation = named<QComboBox>(pane, "groupAnimation");

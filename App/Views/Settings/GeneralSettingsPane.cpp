@@ -5,6 +5,7 @@
 
 #include "Model/AppSettings.h"
 #include "Model/GroupAnimationTexts.h"
+#include "Model/Updates.h"
 
 namespace tesselwick {
 
@@ -19,10 +20,33 @@ void showChecked(QCheckBox* box, bool on) {
 
 }  // namespace
 
-GeneralSettingsPane::GeneralSettingsPane(AppSettings& settings, QWidget* parent)
-    : SettingsForm(parent), settings_(settings) {
+GeneralSettingsPane::GeneralSettingsPane(AppSettings& settings, std::shared_ptr<Updates> updates, QWidget* parent)
+    : SettingsForm(parent), settings_(settings), updates_(std::move(updates)) {
     build();
+    if (updates_) buildUpdates();
     observe();
+}
+
+void GeneralSettingsPane::buildUpdates() {
+    QVBoxLayout* rows = addSection(tr("Updates"));
+    automaticUpdates_ = addToggle(rows, tr("Check for updates automatically"),
+                                  QStringLiteral("automaticallyChecksForUpdates"));
+    Updater& updater = updates_->updater();
+    showChecked(automaticUpdates_, updater.automaticallyChecksForUpdates());
+    // The updater holds the choice: show what it kept, which may not be what was asked.
+    connect(automaticUpdates_, &QCheckBox::clicked, this, [this](bool on) {
+        Updater& updater = updates_->updater();
+        updater.setAutomaticallyChecksForUpdates(on);
+        showChecked(automaticUpdates_, updater.automaticallyChecksForUpdates());
+    });
+    addCaption(rows, QString::fromStdString(updates_->caption()), QStringLiteral("updatesCaption"));
+    checkNow_ = new QPushButton(tr("Check Now"));
+    checkNow_->setObjectName(QStringLiteral("checkNow"));
+    checkNow_->setAutoDefault(false);
+    rows->addWidget(checkNow_, 0, Qt::AlignLeft);
+    connect(checkNow_, &QPushButton::clicked, this, [this] { updates_->checkForUpdates(); });
+    checkNow_->setEnabled(updates_->canCheck.get());
+    observations_.push_back(updates_->canCheck.observe([this](const bool& can) { checkNow_->setEnabled(can); }));
 }
 
 void GeneralSettingsPane::build() {

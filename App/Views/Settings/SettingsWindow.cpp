@@ -23,22 +23,24 @@ QScrollArea* scrolled(QWidget* pane) {
 
 }  // namespace
 
-SettingsWindow* SettingsWindow::showShared(AppSettings& settings, AISettingsPane::Services ai) {
-    if (!shared_) shared_ = new SettingsWindow(settings, std::move(ai));
+SettingsWindow* SettingsWindow::showShared(AppSettings& settings, AISettingsPane::Services ai,
+                                           std::shared_ptr<Updates> updates) {
+    if (!shared_) shared_ = new SettingsWindow(settings, std::move(ai), std::move(updates));
     shared_->show();
     shared_->raise();
     shared_->activateWindow();
     return shared_;
 }
 
-SettingsWindow::SettingsWindow(AppSettings& settings, AISettingsPane::Services ai) : QDialog(nullptr), tabs_(new QTabWidget) {
+SettingsWindow::SettingsWindow(AppSettings& settings, AISettingsPane::Services ai,
+                               std::shared_ptr<Updates> updates) : QDialog(nullptr), tabs_(new QTabWidget) {
     setWindowTitle(tr("Tesselwick Settings"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_);
-    tabs_->addTab(scrolled(new GeneralSettingsPane(settings)), tr("General"));
+    tabs_->addTab(scrolled(new GeneralSettingsPane(settings, std::move(updates))), tr("General"));
     tabs_->addTab(scrolled(new AISettingsPane(settings, std::move(ai))), tr("AI"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { fitToCurrentPane(); });
     setFixedWidth(kWidth);

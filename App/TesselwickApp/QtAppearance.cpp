@@ -4,13 +4,15 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "System/SettingsPortal.h"
+
 namespace tesselwick {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
+using SettingsPortal::kInterface;
+using SettingsPortal::kPath;
+using SettingsPortal::kService;
 const QString kGroup = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
 constexpr uint kPrefersDark = 1;

@@ -29,15 +29,6 @@ protected:
                                [this](const std::shared_ptr<BoardController>& board) {
                                    tours.push_back(board != nullptr);
                                }}};
-
-    UUID addNote() {
-        CanvasItem note;
-        note.id = UUID::random();
-        note.kind = ItemKind::note;
-        note.frame = Rect{0, 0, 200, 100};
-        model->current.get()->perform("Add Note", [&note](Transaction& change) { change.set(note); });
-        return note.id;
-    }
 };
 
 TEST_F(AppCommandActionsTest, WithNoBoardOpenTheBoardItemsFallSilent) {
@@ -83,8 +74,8 @@ TEST_F(AppCommandActionsTest, AddingAFolderAsksThenAddsItWithTheSubfolderSetting
 }
 
 TEST_F(AppCommandActionsTest, SelectionItemsActOnTheSelection) {
-    const UUID first = addNote();
-    const UUID second = addNote();
+    const UUID first = addNote(*model);
+    const UUID second = addNote(*model);
     auto board = model->current.get();
 
     // Notes have no files: nothing to reveal, an empty list to pin.

@@ -41,15 +41,6 @@ protected:
         return AppDelegate(std::move(services));
     }
 
-    // A note added to the open board, waiting for the save delay.
-    UUID addPendingNote() {
-        CanvasItem note;
-        note.id = UUID::random();
-        note.kind = ItemKind::note;
-        note.frame = Rect{0, 0, 200, 100};
-        model->current.get()->perform("Add Note", [&note](Transaction& change) { change.set(note); });
-        return note.id;
-    }
     std::size_t storedItems() const { return openStore()->items(model->current.get()->record.get().id).size(); }
 };
 
@@ -110,7 +101,7 @@ TEST_F(AppDelegateTest, WithoutAShelfAURLIsIgnored) {
 TEST_F(AppDelegateTest, LosingFocusWritesThePendingChangesAtOnce) {
     auto delegate = makeDelegate();
     delegate.willResignActive();  // makes the model, nothing pending yet
-    addPendingNote();
+    addNote(*model);
     EXPECT_EQ(storedItems(), 0u);
     auto canvas = std::make_shared<FakeCanvas>();
     model->current.get()->setCanvas(canvas);
@@ -122,7 +113,7 @@ TEST_F(AppDelegateTest, LosingFocusWritesThePendingChangesAtOnce) {
 TEST_F(AppDelegateTest, QuittingEndsEditingKeepsThePreviewAndWrites) {
     auto delegate = makeDelegate();
     delegate.willResignActive();
-    addPendingNote();
+    addNote(*model);
     auto board = model->current.get();
     auto canvas = std::make_shared<FakeCanvas>();
     board->setCanvas(canvas);

@@ -9,29 +9,18 @@
 #include <QTest>
 
 #include "Platform/SecretStore.h"
-#include "SettingsFakes.h"
+#include "SettingsViewsFixture.h"
 #include "Views/Settings/AISettingsPane.h"
-#include "Views/Settings/SettingsWindow.h"
 
 namespace tesselwick::testing {
 namespace {
 
-class AISettingsPaneTest : public ::testing::Test, public SettingsFixture {
+class AISettingsPaneTest : public SettingsViewsTest {
 protected:
-    std::unique_ptr<AppSettings> settings = makeSettings();
     int cacheClears = 0;
     OnDeviceNamer::Status onDevice = OnDeviceNamer::Status::unsupported();
     AISettingsPane::Services services() {
         return {[this] { ++cacheClears; }, [this] { return onDevice; }};
-    }
-    void TearDown() override {
-        if (auto* window = SettingsWindow::current()) delete window;
-    }
-    template <typename Widget>
-    static Widget* named(QWidget& root, const char* name) {
-        auto* found = root.findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
     }
 };
 

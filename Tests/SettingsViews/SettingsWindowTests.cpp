@@ -9,26 +9,15 @@
 #include <QScrollArea>
 #include <QTabBar>
 
-#include "SettingsFakes.h"
+#include "SettingsViewsFixture.h"
 #include "Views/Settings/GeneralSettingsPane.h"
-#include "Views/Settings/SettingsWindow.h"
 
 namespace tesselwick::testing {
 namespace {
 
-class SettingsWindowTest : public ::testing::Test, public SettingsFixture {
+class SettingsWindowTest : public SettingsViewsTest {
 protected:
-    std::unique_ptr<AppSettings> settings = makeSettings();
     void SetUp() override { settings->attachEffects(effects); }
-    void TearDown() override {
-        if (auto* window = SettingsWindow::current()) delete window;
-    }
-    template <typename Widget>
-    static Widget* named(QWidget& root, const char* name) {
-        auto* found = root.findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
 };
 
 TEST_F(SettingsWindowTest, OneWindowAtATimeFreshAfterClosing) {

@@ -6,7 +6,7 @@
 
 #include "Model/Updates.h"
 #include "Platform/NullUpdater.h"
-#include "SettingsFakes.h"
+#include "SettingsViewsFixture.h"
 #include "Views/Settings/GeneralSettingsPane.h"
 
 namespace tesselwick::testing {
@@ -32,10 +32,7 @@ public:
     std::optional<std::string> serverHost() const override { return "updates.tesselwick.org"; }
 };
 
-class UpdateSettingsTest : public ::testing::Test, public SettingsFixture {
-protected:
-    std::unique_ptr<AppSettings> settings = makeSettings();
-};
+using UpdateSettingsTest = SettingsViewsTest;
 
 TEST_F(UpdateSettingsTest, CheckNowFollowsTheUpdaterAndTheToggleShowsWhatItKept) {
     auto updater = std::make_shared<HostedUpdater>();

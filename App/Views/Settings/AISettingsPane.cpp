@@ -15,8 +15,6 @@ namespace {
 const QColor kLightRed(0xD7, 0x00, 0x15);
 const QColor kDarkRed(0xFF, 0x45, 0x3A);
 
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
-
 std::string_view namingTitle(GroupNaming naming) {
     switch (naming) {
     case GroupNaming::appleIntelligence:
@@ -27,11 +25,6 @@ std::string_view namingTitle(GroupNaming naming) {
         break;
     }
     return SettingsTexts::cloudNamingTitle;
-}
-
-void showChecked(QCheckBox* box, bool on) {
-    QSignalBlocker blocker(box);
-    box->setChecked(on);
 }
 
 // Return in a field of the window must press nothing.

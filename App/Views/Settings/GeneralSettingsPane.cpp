@@ -9,17 +9,6 @@
 
 namespace tesselwick {
 
-namespace {
-
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
-
-void showChecked(QCheckBox* box, bool on) {
-    QSignalBlocker blocker(box);
-    box->setChecked(on);
-}
-
-}  // namespace
-
 GeneralSettingsPane::GeneralSettingsPane(AppSettings& settings, std::shared_ptr<Updates> updates, QWidget* parent)
     : SettingsForm(parent), settings_(settings), updates_(std::move(updates)) {
     build();

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace tesselwick {
@@ -93,6 +94,15 @@ QButtonGroup* SettingsForm::addSegmented(QVBoxLayout* section, const QString& te
     }
     addRow(section, text, segments);
     return group;
+}
+
+void SettingsForm::showChecked(QCheckBox* box, bool on) {
+    QSignalBlocker blocker(box);
+    box->setChecked(on);
+}
+
+QString SettingsForm::text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 QLabel* SettingsForm::addCaption(QVBoxLayout* section, const QString& text, const QString& name) {

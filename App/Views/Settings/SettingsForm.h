@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <string_view>
 
 namespace tesselwick {
 
@@ -28,6 +29,10 @@ public:
                                       const QString& name);
     // Smaller, secondary text under a control.
     static QLabel* addCaption(QVBoxLayout* section, const QString& text, const QString& name = {});
+
+    // Shows a value from the settings without it counting as the user's click.
+    static void showChecked(QCheckBox* box, bool on);
+    static QString text(std::string_view utf8);
 
 private:
     QVBoxLayout* layout_;

@@ -72,8 +72,8 @@ TEST_F(AppDelegateTest, URLsReachTheShelfInOrderAndAreLoggedSafely) {
     const std::string longURL = "tesselwick://shelf/" + std::string(300, 'a');
     delegate.openURLs({"tesselwick://shelf/show", "tesselwick://x\n[app] forged\\", longURL});
 
-    EXPECT_EQ(shelf.handled, (std::vector<std::string>{"tesselwick://shelf/show", "tesselwick://x\n[app] forged\\",
-                                                      longURL}));
+    EXPECT_EQ(shelf.handled,
+              (std::vector<std::string>{"tesselwick://shelf/show", "tesselwick://x\n[app] forged\\", longURL}));
     ASSERT_EQ(log->lines.size(), 3u);
     EXPECT_EQ(log->lines[0], "app: Open URL: tesselwick://shelf/show");
     EXPECT_EQ(log->lines[1], "app: Open URL: tesselwick://x\\x0A[app] forged\\\\");
@@ -107,7 +107,8 @@ TEST_F(AppDelegateTest, LosingFocusWritesThePendingChangesAtOnce) {
     model->current.get()->setCanvas(canvas);
     delegate.willResignActive();
     EXPECT_EQ(storedItems(), 1u);
-    EXPECT_EQ(std::count(canvas->calls.begin(), canvas->calls.end(), "endTextEditing"), 0) << "focus going away ends no text editing";
+    EXPECT_EQ(std::count(canvas->calls.begin(), canvas->calls.end(), "endTextEditing"), 0)
+        << "focus going away ends no text editing";
 }
 
 TEST_F(AppDelegateTest, QuittingEndsEditingKeepsThePreviewAndWrites) {

@@ -42,8 +42,9 @@ TEST_F(UpdateSettingsTest, CheckNowFollowsTheUpdaterAndTheToggleShowsWhatItKept)
     auto* automatic = pane.findChild<QCheckBox*>("automaticallyChecksForUpdates");
     auto* caption = pane.findChild<QLabel*>("updatesCaption");
     ASSERT_TRUE(checkNow && automatic && caption);
-    EXPECT_EQ(caption->text(), "Tesselwick asks updates.tesselwick.org about once a day, sending only its name and "
-                               "version, and asks you before installing an update.");
+    EXPECT_EQ(caption->text(),
+              "Tesselwick asks updates.tesselwick.org about once a day, sending only its name and "
+              "version, and asks you before installing an update.");
     EXPECT_FALSE(checkNow->isEnabled());
 
     updater->can = true;

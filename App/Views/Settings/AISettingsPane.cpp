@@ -17,12 +17,12 @@ const QColor kDarkRed(0xFF, 0x45, 0x3A);
 
 std::string_view namingTitle(GroupNaming naming) {
     switch (naming) {
-    case GroupNaming::appleIntelligence:
-        return SettingsTexts::onDeviceNamingTitle;
-    case GroupNaming::keywords:
-        return SettingsTexts::keywordNamingTitle;
-    case GroupNaming::cloud:
-        break;
+        case GroupNaming::appleIntelligence:
+            return SettingsTexts::onDeviceNamingTitle;
+        case GroupNaming::keywords:
+            return SettingsTexts::keywordNamingTitle;
+        case GroupNaming::cloud:
+            break;
     }
     return SettingsTexts::cloudNamingTitle;
 }
@@ -58,8 +58,7 @@ void AISettingsPane::buildNaming() {
 
 void AISettingsPane::buildContents() {
     QVBoxLayout* rows = addSection(tr("On this computer"));
-    analyzeContents_ =
-        addToggle(rows, tr("Read file contents for Organize by Map"), QStringLiteral("analyzeContents"));
+    analyzeContents_ = addToggle(rows, tr("Read file contents for Organize by Map"), QStringLiteral("analyzeContents"));
     connect(analyzeContents_, &QCheckBox::clicked, this, [this](bool on) { settings_.analyzeContents.set(on); });
     addCaption(rows, tr("Uses on-device text and image analysis on file names, the first page of PDFs, the start of "
                         "text files, and image content. Nothing leaves your computer. Short excerpts and image "
@@ -108,7 +107,8 @@ void AISettingsPane::buildKey() {
     row->addWidget(saveKey_);
     row->addWidget(removeKey_);
     rows->addLayout(row);
-    connect(key_, &QLineEdit::textEdited, this, [this](const QString& draft) { saveKey_->setEnabled(!draft.isEmpty()); });
+    connect(key_, &QLineEdit::textEdited, this,
+            [this](const QString& draft) { saveKey_->setEnabled(!draft.isEmpty()); });
     connect(saveKey_, &QPushButton::clicked, this, [this] { saveKey(); });
     connect(removeKey_, &QPushButton::clicked, this, [this] { settings_.setAPIKey(""); });
 

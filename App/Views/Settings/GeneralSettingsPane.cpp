@@ -18,8 +18,8 @@ GeneralSettingsPane::GeneralSettingsPane(AppSettings& settings, std::shared_ptr<
 
 void GeneralSettingsPane::buildUpdates() {
     QVBoxLayout* rows = addSection(tr("Updates"));
-    automaticUpdates_ = addToggle(rows, tr("Check for updates automatically"),
-                                  QStringLiteral("automaticallyChecksForUpdates"));
+    automaticUpdates_ =
+        addToggle(rows, tr("Check for updates automatically"), QStringLiteral("automaticallyChecksForUpdates"));
     Updater& updater = updates_->updater();
     showChecked(automaticUpdates_, updater.automaticallyChecksForUpdates());
     // The updater holds the choice: show what it kept, which may not be what was asked.
@@ -43,24 +43,23 @@ void GeneralSettingsPane::build() {
     QStringList appearances;
     for (AppAppearance appearance : kAllAppAppearances) appearances << text(appAppearanceTitle(appearance));
     appearance_ = addSegmented(rows, tr("Appearance"), appearances, QStringLiteral("appearance"));
-    connect(appearance_, &QButtonGroup::idClicked, this, [this](int index) {
-        settings_.appearance.set(kAllAppAppearances[static_cast<std::size_t>(index)]);
-    });
+    connect(appearance_, &QButtonGroup::idClicked, this,
+            [this](int index) { settings_.appearance.set(kAllAppAppearances[static_cast<std::size_t>(index)]); });
 
     edgeReveal_ = addToggle(rows, tr("Show the Shelf when the pointer rests on the right edge of the screen"),
                             QStringLiteral("shelfEdgeReveal"));
     connect(edgeReveal_, &QCheckBox::clicked, this, [this](bool on) { settings_.shelfEdgeReveal.set(on); });
-    subfolders_ = addToggle(rows, tr("Include subfolders when adding a folder"),
-                            QStringLiteral("includeSubfoldersByDefault"));
+    subfolders_ =
+        addToggle(rows, tr("Include subfolders when adding a folder"), QStringLiteral("includeSubfoldersByDefault"));
     connect(subfolders_, &QCheckBox::clicked, this, [this](bool on) { settings_.includeSubfoldersByDefault.set(on); });
     addCaption(rows, tr("You can change this per folder from its menu in the sidebar. Large folders show their first "
                         "20,000 files."));
 
     groupAnimation_ = addPicker(rows, tr("Group animation"), QStringLiteral("groupAnimation"));
-    for (GroupAnimation animation : kAllGroupAnimations) groupAnimation_->addItem(text(groupAnimationTexts(animation).title));
-    connect(groupAnimation_, &QComboBox::activated, this, [this](int index) {
-        settings_.groupAnimation.set(kAllGroupAnimations[static_cast<std::size_t>(index)]);
-    });
+    for (GroupAnimation animation : kAllGroupAnimations)
+        groupAnimation_->addItem(text(groupAnimationTexts(animation).title));
+    connect(groupAnimation_, &QComboBox::activated, this,
+            [this](int index) { settings_.groupAnimation.set(kAllGroupAnimations[static_cast<std::size_t>(index)]); });
     animationCaption_ = addCaption(rows, {}, QStringLiteral("groupAnimationCaption"));
 
     pinchGroups_ = addToggle(rows, tr("Pinch a group to open or close it"), QStringLiteral("pinchGroups"));
@@ -81,8 +80,7 @@ void GeneralSettingsPane::observe() {
     observations_.push_back(
         settings_.includeSubfoldersByDefault.observe([this](const bool& on) { showChecked(subfolders_, on); }));
     observations_.push_back(settings_.pinchGroups.observe([this](const bool& on) { showChecked(pinchGroups_, on); }));
-    observations_.push_back(
-        settings_.groupAnimation.observe([this](const GroupAnimation&) { showGroupAnimation(); }));
+    observations_.push_back(settings_.groupAnimation.observe([this](const GroupAnimation&) { showGroupAnimation(); }));
 }
 
 void GeneralSettingsPane::showAppearance() {

@@ -50,8 +50,9 @@ QVBoxLayout* SettingsForm::addSection(const QString& header) {
     }
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("settingsSection"));
-    frame->setStyleSheet(QStringLiteral("#settingsSection { background: palette(alternate-base); border-radius: %1px; }")
-                             .arg(kSectionRadius));
+    frame->setStyleSheet(
+        QStringLiteral("#settingsSection { background: palette(alternate-base); border-radius: %1px; }")
+            .arg(kSectionRadius));
     auto* rows = new QVBoxLayout(frame);
     rows->setContentsMargins(12, 10, 12, 10);
     layout_->addWidget(frame);

@@ -32,8 +32,8 @@ SettingsWindow* SettingsWindow::showShared(AppSettings& settings, AISettingsPane
     return shared_;
 }
 
-SettingsWindow::SettingsWindow(AppSettings& settings, AISettingsPane::Services ai,
-                               std::shared_ptr<Updates> updates) : QDialog(nullptr), tabs_(new QTabWidget) {
+SettingsWindow::SettingsWindow(AppSettings& settings, AISettingsPane::Services ai, std::shared_ptr<Updates> updates)
+    : QDialog(nullptr), tabs_(new QTabWidget) {
     setWindowTitle(tr("Tesselwick Settings"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -55,7 +55,8 @@ void SettingsWindow::fitToCurrentPane() {
     }
     auto* area = static_cast<QScrollArea*>(tabs_->currentWidget());
     const int paneHeight = area->widget()->heightForWidth(kWidth);
-    const int wanted = (paneHeight > 0 ? paneHeight : area->widget()->sizeHint().height()) + tabs_->tabBar()->sizeHint().height() + 8;
+    const int wanted =
+        (paneHeight > 0 ? paneHeight : area->widget()->sizeHint().height()) + tabs_->tabBar()->sizeHint().height() + 8;
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int available = screen ? screen->availableGeometry().height() : wanted;
     setFixedHeight(std::min(wanted, available));

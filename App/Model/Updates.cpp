@@ -20,4 +20,11 @@ std::shared_ptr<Updates> Updates::make(std::shared_ptr<Updater> updater, std::sh
     return updates;
 }
 
+std::string Updates::caption() const {
+    const auto host = updater_->serverHost();
+    if (!host) return "Updates come with your system’s packages; Tesselwick doesn’t check for them itself.";
+    return "Tesselwick asks " + *host +
+           " about once a day, sending only its name and version, and asks you before installing an update.";
+}
+
 }  // namespace tesselwick

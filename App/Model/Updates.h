@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "Platform/Updater.h"
 #include "Runtime/MainLoop.h"
@@ -26,6 +27,8 @@ public:
     // Stable for the life of Updates; the settings read and set automatic checks on it.
     Updater& updater() const { return *updater_; }
     void checkForUpdates() { updater_->checkForUpdates(); }
+    // The line under the automatic-checks toggle: what is asked of whom.
+    std::string caption() const;
 
 private:
     std::shared_ptr<Updater> updater_;

@@ -5,13 +5,15 @@
 #include <QDBusPendingReply>
 #include <QPointer>
 
+#include "System/SettingsPortal.h"
+
 namespace tesselwick {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
+using SettingsPortal::kInterface;
+using SettingsPortal::kPath;
+using SettingsPortal::kService;
 const QString kGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString kKey = QStringLiteral("enable-animations");
 // 0: no preference, 1: higher contrast.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "Runtime/Published.h"
 
@@ -23,6 +25,8 @@ public:
     virtual void checkForUpdates() = 0;
     virtual bool automaticallyChecksForUpdates() const = 0;
     virtual void setAutomaticallyChecksForUpdates(bool on) = 0;
+    // The host asked about updates; none when the system's packages bring them.
+    virtual std::optional<std::string> serverHost() const { return std::nullopt; }
 };
 
 }  // namespace tesselwick

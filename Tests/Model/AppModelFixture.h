@@ -7,6 +7,7 @@
 
 #include "FakePorts.h"
 #include "Model/AppModel.h"
+#include "Model/BoardController.h"
 #include "Persistence/TemporaryFolder.h"
 #include "Platform/InMemorySecretStore.h"
 #include "Runtime/ManualLoop.h"
@@ -74,6 +75,16 @@ public:
         const auto& current = model.current.get();
         return current ? current->record.get().name : "(none)";
     }
+    // A note added to the model's open board, waiting for the save delay.
+    static UUID addNote(AppModel& model) {
+        CanvasItem note;
+        note.id = UUID::random();
+        note.kind = ItemKind::note;
+        note.frame = Rect{0, 0, 200, 100};
+        model.current.get()->perform("Add Note", [&note](Transaction& change) { change.set(note); });
+        return note.id;
+    }
+
     // What a later launch reads.
     std::optional<std::string> storedLastBoard() const {
         return Defaults(Defaults::defaultPath()).string("lastBoard");

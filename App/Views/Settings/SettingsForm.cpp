@@ -1,0 +1,120 @@
+#include "Views/Settings/SettingsForm.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QToolButton>
+
+namespace tesselwick {
+
+namespace {
+
+// Until the main window's ViewStyle is shared: the callout size and the secondary ink.
+constexpr double kCaptionScale = 0.9;
+constexpr int kSectionRadius = 8;
+
+QLabel* rowLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return label;
+}
+
+QHBoxLayout* addRow(QVBoxLayout* section, const QString& text, QWidget* control) {
+    auto* row = new QHBoxLayout;
+    QLabel* label = rowLabel(text);
+    label->setBuddy(control);
+    row->addWidget(label, 1);
+    row->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
+    section->addLayout(row);
+    return row;
+}
+
+}  // namespace
+
+SettingsForm::SettingsForm(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
+    layout_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout_->setSpacing(kPadding / 2);
+}
+
+QVBoxLayout* SettingsForm::addSection(const QString& header) {
+    if (!header.isEmpty()) {
+        auto* title = new QLabel(header);
+        title->setTextFormat(Qt::PlainText);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        title->setObjectName(QStringLiteral("sectionHeader"));
+        layout_->addWidget(title);
+    }
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("settingsSection"));
+    frame->setStyleSheet(
+        QStringLiteral("#settingsSection { background: palette(alternate-base); border-radius: %1px; }")
+            .arg(kSectionRadius));
+    auto* rows = new QVBoxLayout(frame);
+    rows->setContentsMargins(12, 10, 12, 10);
+    layout_->addWidget(frame);
+    return rows;
+}
+
+QCheckBox* SettingsForm::addToggle(QVBoxLayout* section, const QString& text, const QString& name) {
+    auto* box = new QCheckBox;
+    box->setObjectName(name);
+    box->setAccessibleName(text);
+    addRow(section, text, box);
+    return box;
+}
+
+QComboBox* SettingsForm::addPicker(QVBoxLayout* section, const QString& text, const QString& name) {
+    auto* picker = new QComboBox;
+    picker->setObjectName(name);
+    picker->setAccessibleName(text);
+    addRow(section, text, picker);
+    return picker;
+}
+
+QButtonGroup* SettingsForm::addSegmented(QVBoxLayout* section, const QString& text, const QStringList& options,
+                                         const QString& name) {
+    auto* segments = new QWidget;
+    segments->setObjectName(name);
+    segments->setAccessibleName(text);
+    auto* row = new QHBoxLayout(segments);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* group = new QButtonGroup(segments);
+    group->setExclusive(true);
+    for (int index = 0; index < options.size(); ++index) {
+        auto* button = new QToolButton;
+        button->setText(options[index]);
+        button->setCheckable(true);
+        button->setAutoRaise(false);
+        group->addButton(button, index);
+        row->addWidget(button);
+    }
+    addRow(section, text, segments);
+    return group;
+}
+
+void SettingsForm::showChecked(QCheckBox* box, bool on) {
+    QSignalBlocker blocker(box);
+    box->setChecked(on);
+}
+
+QString SettingsForm::text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QLabel* SettingsForm::addCaption(QVBoxLayout* section, const QString& text, const QString& name) {
+    QLabel* caption = rowLabel(text);
+    caption->setObjectName(name.isEmpty() ? QStringLiteral("caption") : name);
+    QFont font = caption->font();
+    font.setPointSizeF(font.pointSizeF() * kCaptionScale);
+    caption->setFont(font);
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    section->addWidget(caption);
+    return caption;
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QTabWidget>
+#include <memory>
+
+#include "Views/Settings/AISettingsPane.h"
+
+namespace tesselwick {
+
+class AppSettings;
+class Updates;
+
+// "Tesselwick Settings": a parentless, modeless window, one at a time. It is
+// deleted when closed, so each opening starts its panes anew. Its width is
+// fixed; its height follows the pane shown.
+class SettingsWindow : public QDialog {
+public:
+    static constexpr int kWidth = 540;
+
+    // Shows the open window, or makes one.
+    static SettingsWindow* showShared(AppSettings& settings, AISettingsPane::Services ai = {},
+                                      std::shared_ptr<Updates> updates = nullptr);
+    static SettingsWindow* current() { return shared_; }
+
+    QTabWidget* tabs() const { return tabs_; }
+
+private:
+    SettingsWindow(AppSettings& settings, AISettingsPane::Services ai, std::shared_ptr<Updates> updates);
+    void fitToCurrentPane();
+
+    QTabWidget* tabs_;
+    static inline QPointer<SettingsWindow> shared_;
+};
+
+}  // namespace tesselwick

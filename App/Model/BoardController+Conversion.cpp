@@ -115,6 +115,7 @@ bool BoardController::startJob(const FileAction& action, const std::vector<UUID>
     auto run = std::make_shared<JobRun>();
     run->title = action.title;
     std::vector<varnel::ConversionRequest> requests = action.requests(inputs, folder);
+    run->steps.reserve(std::min(requests.size(), stepIDs.size()));
     for (std::size_t i = 0; i < requests.size() && i < stepIDs.size(); ++i)
         run->steps.push_back({std::move(requests[i]), stepIDs[i]});
     if (run->steps.empty()) return false;

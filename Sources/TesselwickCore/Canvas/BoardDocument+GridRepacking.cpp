@@ -89,9 +89,9 @@ bool anyOverlap(std::vector<Rect> frames) {
 // collapsed region, or else in a column to its right.
 void placeBeside(const BoardDocument& document, const CanvasItem& source, const std::vector<UUID>& placed,
                  Transaction& transaction) {
-    const IDSet placedSet(placed.begin(), placed.end());
     if (source.parentID && document.isGridRegion(*source.parentID)) {
         // Right after the source card in reading order.
+        const IDSet placedSet(placed.begin(), placed.end());
         const std::vector<UUID> order = document.gridOrder(*source.parentID, placedSet, &transaction);
         const auto at = std::find(order.begin(), order.end(), source.id);
         const std::ptrdiff_t index = at == order.end() ? -1 : at - order.begin();
@@ -248,6 +248,7 @@ std::vector<UUID> BoardDocument::place(const std::vector<CanvasItem>& cards, con
             transaction.set(std::move(card));
         }
         placeBeside(*this, source, placed, transaction);
+        if (regionsToTidy.empty()) return;
         const IDSet placedSet(placed.begin(), placed.end());
         for (const UUID& regionID : regionsToTidy) {
             const CanvasItem* region = transaction.find(regionID);

@@ -27,8 +27,8 @@ double inboxWidth() {
 
 UUID BoardDocument::ensureInbox(Transaction& transaction) const {
     std::optional<UUID> found;
-    for (const auto& [id, item] : items_) {
-        if (isInboxRegion(&item) && isInboxRegion(transaction.find(id))) {
+    for (const UUID& id : inboxes_) {
+        if (isInboxRegion(transaction.find(id))) {
             found = id;
             break;
         }
@@ -54,16 +54,14 @@ UUID BoardDocument::ensureInbox(Transaction& transaction) const {
 }
 
 std::optional<CanvasItem> BoardDocument::inbox() const {
-    for (const auto& [id, item] : items_)
-        if (isInboxRegion(&item)) return item;
-    return std::nullopt;
+    if (inboxes_.empty()) return std::nullopt;
+    return *find(*inboxes_.begin());
 }
 
 std::vector<UUID> BoardDocument::inboxFiles() const {
     std::vector<UUID> files;
-    std::optional<CanvasItem> box = inbox();
-    if (!box) return files;
-    auto members = childrenByParent_.find(box->id);
+    if (inboxes_.empty()) return files;
+    auto members = childrenByParent_.find(*inboxes_.begin());
     if (members == childrenByParent_.end()) return files;
     for (const UUID& id : members->second) {
         const CanvasItem* item = find(id);

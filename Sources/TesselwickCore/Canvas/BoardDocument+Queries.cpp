@@ -126,10 +126,12 @@ std::optional<Rect> BoardDocument::contentBounds() const {
 }
 
 double BoardDocument::maxZ() const {
+    if (topZ_) return *topZ_;
     if (items_.empty()) return 0;
     double highest = items_.begin()->second.z;
     for (const auto& [id, item] : items_)
         if (item.z > highest) highest = item.z;
+    topZ_ = highest;
     return highest;
 }
 

@@ -41,12 +41,14 @@ std::optional<CanvasItem> BoardDocument::operator[](const UUID& id) const {
 
 void BoardDocument::insertIndexes(const CanvasItem& item) {
     if (item.isSpatial()) index_.insert(item.id, item.frame);
+    if (item.kind == ItemKind::region && item.role == RegionRole::inbox) inboxes_.insert(item.id);
     if (item.parentID) childrenByParent_[*item.parentID].insert(item.id);
     if (item.kind == ItemKind::file && item.path) itemByPath_.insert_or_assign(*item.path, item.id);
 }
 
 void BoardDocument::removeIndexes(const CanvasItem& item) {
     index_.remove(item.id);
+    if (item.kind == ItemKind::region && item.role == RegionRole::inbox) inboxes_.erase(item.id);
     if (item.parentID) {
         auto siblings = childrenByParent_.find(*item.parentID);
         if (siblings != childrenByParent_.end()) {
@@ -61,6 +63,19 @@ void BoardDocument::removeIndexes(const CanvasItem& item) {
     }
 }
 
+void BoardDocument::noteZAdded(double z) {
+    if (!topZ_) return;
+    if (z > *topZ_)
+        topZ_ = z;
+    else if (!(z <= *topZ_))
+        topZ_.reset();  // a NaN on either side: the next maxZ looks again
+}
+
+void BoardDocument::noteZRemoved(const CanvasItem& item) {
+    // maxZ starts from the first item, so losing that one may change it too.
+    if (topZ_ && (!(item.z < *topZ_) || &item == &items_.begin()->second)) topZ_.reset();
+}
+
 void BoardDocument::apply(const Edit& edit) {
     IDSet notified;
     std::vector<UUID> parents;
@@ -69,13 +84,19 @@ void BoardDocument::apply(const Edit& edit) {
     for (const auto& [id, change] : edit.changes) {
         auto stored = items_.lower_bound(id);
         bool present = stored != items_.end() && stored->first == id;
-        if (present) removeIndexes(stored->second);
+        // An item that keeps its z leaves the top z as it was.
+        bool zKept = present && change.after && stored->second.z == change.after->z;
+        if (present) {
+            removeIndexes(stored->second);
+            if (!zKept) noteZRemoved(stored->second);
+        }
         if (change.after) {
             if (present)
                 stored->second = *change.after;
             else
                 stored = items_.emplace_hint(stored, id, *change.after);
             insertIndexes(stored->second);
+            if (!zKept) noteZAdded(stored->second.z);
         } else if (present) {
             items_.erase(stored);
         }

@@ -325,9 +325,12 @@ private:
     // destinations in id order.
     void appendAssigned(const Assignments& assignments, const IDSet& preserving, Transaction& transaction) const;
 
-    // The indexes beside the item map: spatial, children and paths.
+    // The indexes beside the item map: spatial, children, paths, the Inbox
+    // and the top z.
     void insertIndexes(const CanvasItem& item);
     void removeIndexes(const CanvasItem& item);
+    void noteZAdded(double z);
+    void noteZRemoved(const CanvasItem& item);
     // The edit `body` stages, not yet applied.
     Edit stage(std::string name, const EditBody& body) const;
     // Files an applied edit for undo, trimmed to undoLimit; empties redo.
@@ -339,6 +342,8 @@ private:
     SpatialIndex index_{kIndexCellSize};
     std::map<UUID, IDSet> childrenByParent_;
     std::unordered_map<std::string, UUID> itemByPath_;
+    IDSet inboxes_;                      // Inbox regions; one on a sound board
+    mutable std::optional<double> topZ_;  // maxZ, forgotten when the top item leaves
     IDSet dirty_;
     std::deque<Edit> undoStack_;  // oldest first
     std::deque<Edit> redoStack_;  // oldest first

@@ -512,6 +512,71 @@ TEST_F(RenderTests, LargeLayersLookTheSameFromTheirComposites) {
     keep(changed);
 }
 
+// Small translucent tiles painted from one image per whole-pixel size look like
+// their parts painted one by one, anywhere between pixels and at any opacity.
+TEST_F(RenderTests, RasterizedLeavesLookLikeTheirPartsPaintedDirectly) {
+    QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 60, 30));
+    struct Tile {
+        Rect frame;
+        double opacity;
+        bool turned;  // not just moved and scaled: painted directly
+    };
+    const Tile tiles[] = {
+        {{10, 10, 30, 22}, 1, false},         {{60.3, 10.7, 24.6, 18.2}, 0.45, false},
+        {{110.5, 10.25, 33.3, 33.3}, 0.8, false}, {{10.9, 60.1, 12.2, 15.7}, 0.6, false},
+        {{160, 60, 30, 30}, 0.7, true},
+    };
+    std::vector<Layer::Ref> layers;
+    for (const Tile& tile : tiles) {
+        auto layer = box(tile.frame, LayerColor::rgb(0.5, 0.5, 0.5, 0.25));
+        layer->setContents(picture);
+        layer->setContentsGravity(ContentsGravity::resizeAspectFill);
+        layer->setMasksToBounds(true);
+        layer->setCornerRadius(5);
+        layer->setBorderWidth(2);
+        layer->setBorderColor(LayerColor::rgb(1, 1, 1, 0.95));
+        layer->setOpacity(tile.opacity);
+        if (tile.turned) layer->setTransform(Transform3D::rotation(0.3, 0, 0, 1));
+        layers.push_back(layer);
+    }
+    QImage direct = render();
+    for (auto& layer : layers) layer->setShouldRasterize(true);
+    QImage first = render();
+    LayerTransaction::commit();
+    QImage rasterized(800, 600, QImage::Format_ARGB32_Premultiplied);
+    rasterized.fill(Qt::transparent);
+    QPainter painter(&rasterized);
+    painter.scale(2, 2);
+    int composited = LayerRenderer::render(painter, *root, 0).composited;
+    painter.end();
+    LayerTransaction::begin();
+    LayerTransaction::setDisableActions(true);
+    EXPECT_EQ(composited, 4) << "every tile but the turned one, from its image";
+    EXPECT_EQ(first, rasterized) << "the same images again";
+    for (const Tile& tile : tiles) {
+        const Rect& f = tile.frame;
+        // The edges may move by half a pixel; the picture matches closely.
+        int worst = 0;
+        double sum = 0;
+        int count = 0;
+        for (int y = int(f.minY() * 2) + 2; y < int(f.maxY() * 2) - 2; ++y)
+            for (int x = int(f.minX() * 2) + 2; x < int(f.maxX() * 2) - 2; ++x) {
+                QColor a = direct.pixelColor(x, y), b = rasterized.pixelColor(x, y);
+                int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+                sum += d;
+                ++count;
+                if (x > f.minX() * 2 + 8 && x < f.maxX() * 2 - 8 && y > f.minY() * 2 + 8 && y < f.maxY() * 2 - 8)
+                    worst = std::max(worst, d);
+            }
+        EXPECT_LE(worst, 6) << "the picture of the tile at " << f.minX() << ", " << f.minY();
+        EXPECT_LE(sum / count, 10) << "over the tile at " << f.minX() << ", " << f.minY();
+    }
+    expectColor(rasterized, 25, 21, QColor(200, 60, 30), "the opaque tile's picture");
+    expectColor(rasterized, 10.2, 10.2, kClearPixel, "the rounded corner");
+}
+
 // An image within a pixel of its drawn size, however large, is drawn as it is, not resampled.
 TEST_F(RenderTests, ImagesAtTheirOwnSizeAreDrawnAsTheyAre) {
     QImage stripes(1500, 10, QImage::Format_ARGB32_Premultiplied);

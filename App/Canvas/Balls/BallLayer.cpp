@@ -40,6 +40,7 @@ Layer::Ref BallLayer::makeTile() {
     QuietTransaction quiet;
     auto tile = Layer::make();
     tile->setActions(noActions());
+    tile->setShouldRasterize(true);  // thousands of small rounded tiles turn every frame
     tile->setContentsGravity(ContentsGravity::resizeAspectFill);
     tile->setMasksToBounds(true);
     tile->setCornerRadius(5);

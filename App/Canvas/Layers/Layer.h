@@ -153,6 +153,10 @@ public:
     // A self-drawn layer that changes with nearly every frame draws straight into
     // the frame, clipped to its bounds, rather than into a backing image.
     virtual bool drawsIntoFrame() const { return false; }
+    // A leaf whose own parts paint as one cached image per device size in whole
+    // pixels, faded as a whole: for many small moving translucent layers.
+    bool shouldRasterize() const { return shouldRasterize_; }
+    void setShouldRasterize(bool value) { shouldRasterize_ = value; }
 
     // Layer time: t = (parent time − beginTime) × speed + timeOffset; the root's parent time is media time.
     double beginTime() const { return beginTime_; }
@@ -248,6 +252,7 @@ private:
     double speed_ = 1;
     double timeOffset_ = 0;
     bool needsDisplayOnBoundsChange_ = false;
+    bool shouldRasterize_ = false;
     bool needsDisplay_ = true;
     QImage backing_;
     std::function<void()> changeHandler_;

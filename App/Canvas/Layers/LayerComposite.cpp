@@ -1,6 +1,7 @@
 #include "Canvas/Layers/LayerComposite.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <unordered_set>
@@ -13,10 +14,11 @@ namespace tesselwick {
 
 namespace {
 
-QImage flatten(const LayerState& s, QSize size, const QTransform& toImage) {
+QImage flatten(const LayerState& s, QSize size, const QTransform& toImage, double opacity = 1) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
+    painter.setOpacity(opacity);
     LayerPainting::paintShadow(painter, s, toImage, toImage);
     LayerPainting::paintBackground(painter, s, toImage, toImage);
     LayerPainting::paintImage(painter, s, s.contents, toImage, toImage);
@@ -85,6 +87,43 @@ bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& 
     }
     if (recent) *recent = {id, cache.generation(), image};
     painter.drawImage(QPointF(std::round(origin.x * sx + dx) - left, std::round(origin.y * sy + dy) - top), *image);
+    return true;
+}
+
+bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice) {
+    if (toDevice.type() > QTransform::TxScale || s.shadowOpacity > 0) return false;
+    double sx = toDevice.m11(), sy = toDevice.m22();
+    if (!(sx > 0 && sy > 0)) return false;
+    QRectF target = toDevice.mapRect(QRectF(s.bounds.origin.x, s.bounds.origin.y, s.bounds.size.width,
+                                            s.bounds.size.height));
+    if (!(target.width() <= kMaxLargeSide && target.height() <= kMaxLargeSide)) return false;  // NaN too
+    QSize size(std::max(1, clampToInt(std::round(target.width()))), std::max(1, clampToInt(std::round(target.height()))));
+    // The look at the rounded size, wherever the layer sits.
+    LayerState look = s;
+    look.bounds = Rect(0, 0, size.width() / sx, size.height() / sy);
+    // Each part takes the opacity where they overlap, as painted directly: the
+    // opacity, in steps of 1/64, is painted into the image.
+    double opacity = painter.opacity();
+    double step = std::round(opacity * kOpacitySteps) / kOpacitySteps;
+    if (!(step > 0)) return false;
+    std::uint64_t id = compositeKey(look.ownPaintKey() ^ std::bit_cast<std::uint64_t>(step), sx, sy);
+    RenderCache& cache = RenderCache::shared();
+    const QImage* image = cache.cachedImage(id);
+    if (!image) {
+        std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
+        if (made_ >= kFrameBudget || madePixels_ + pixels > kFramePixelBudget) return false;
+        ++made_;
+        madePixels_ += pixels;
+        cache.insert(id, flatten(look, size, QTransform(sx, 0, 0, sy, 0, 0), step));
+        image = cache.cachedImage(id);
+        if (!image) return false;
+    }
+    if (opacity != 1) painter.setOpacity(1);
+    // Centred on whole device pixels: a plain blit, at most half a pixel off, as composites are.
+    painter.drawImage(QPointF(std::round(target.center().x() - size.width() / 2.0),
+                              std::round(target.center().y() - size.height() / 2.0)),
+                      *image);
+    if (opacity != 1) painter.setOpacity(opacity);
     return true;
 }
 

@@ -46,6 +46,13 @@ public:
                std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent = nullptr,
                bool large = false);
 
+    // A leaf's own parts (no shadow) flattened at its device size rounded to whole
+    // pixels and the painter's opacity in steps of 1/kOpacitySteps, drawn centred
+    // on whole pixels, the painter in device coordinates; false when it should
+    // paint directly.
+    static constexpr int kOpacitySteps = 64;
+    bool paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice);
+
 private:
     int made_ = 0;
     std::int64_t madePixels_ = 0;

@@ -159,6 +159,13 @@ void LayerRenderer::paintSublayers(const Layer& layer, const Shown& shown, const
 void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts) {
     const LayerState& s = shown.state;
     bool selfDrawn = layer.drawsItself() || layer.hasContent();
+    if (layer.shouldRasterize() && !selfDrawn && !shown.presented && parts > 0) {
+        placePainter(QTransform());
+        if (composite_.paintRasterized(painter_, s, toDevice)) {
+            ++stats_.composited;
+            return;
+        }
+    }
     if (paintComposite(layer, shown, toDevice, parts)) return;
     if (!selfDrawn && parts == 0) return;
     paintOwn(layer, shown, toDevice);

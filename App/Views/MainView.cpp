@@ -1,0 +1,119 @@
+#include "Views/MainView.h"
+
+#include <QMenuBar>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "Model/AppModel.h"
+#include "Views/BoardView.h"
+#include "Views/DataText.h"
+#include "Views/PresenceRules.h"
+#include "Views/SheetPresenter.h"
+#include "Views/SidebarView.h"
+#include "Views/UnavailableView.h"
+#include "Views/WindowTexts.h"
+
+namespace tesselwick {
+
+MainView::MainView(AppModel& app, MainViewServices services, QWidget* parent)
+    : QMainWindow(parent), app_(app), services_(std::move(services)), splitter_(new QSplitter(Qt::Horizontal, this)),
+      sidebar_(new SidebarView(app, services_.defaults, services_.pieces, splitter_)), detailHost_(new QWidget(splitter_)),
+      toolbar_(new QToolBar(this)), editMenu_(menuBar()->addMenu(WindowTexts::kEditMenu)) {
+    resize(kDefaultWidth, kDefaultHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    toolbar_->setObjectName("boardToolbar");
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    addToolBar(toolbar_);
+    auto* host = new QVBoxLayout(detailHost_);
+    host->setContentsMargins(0, 0, 0, 0);
+    splitter_->addWidget(sidebar_);
+    splitter_->addWidget(detailHost_);
+    splitter_->setCollapsible(0, false);
+    splitter_->setCollapsible(1, false);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({SidebarView::kIdealWidth, kDefaultWidth - SidebarView::kIdealWidth});
+    setCentralWidget(splitter_);
+
+    // The flag lives in the model, which outlives the window.
+    switcherFlag_ = std::shared_ptr<Published<bool>>(&app_.showQuickSwitcher, [](Published<bool>*) {});
+    if (services_.pieces.quickSwitcher)
+        switcher_ = new SheetPresenter(this, switcherFlag_, services_.pieces.quickSwitcher);
+
+    currentObservation_ = app_.current.observe([this](const auto&) { refreshDetail(); });
+    boardsObservation_ = app_.boards.observe([this](const auto&) { refreshTitle(); });
+    refreshDetail();
+}
+
+MainView::~MainView() {
+    currentObservation_ = {};
+    boardsObservation_ = {};
+    recordObservation_ = {};
+    delete boardView_.data();
+}
+
+void MainView::setEditActions(const QList<QAction*>& actions) {
+    editMenu_->clear();
+    editMenu_->addActions(actions);
+}
+
+void MainView::setDetail(QWidget* detail) {
+    if (boardView_) boardView_->releaseToolbar();
+    for (QWidget* old : {static_cast<QWidget*>(boardView_.data()), static_cast<QWidget*>(unavailable_.data())}) {
+        if (!old || old == detail) continue;
+        old->hide();
+        // The old view may be the one whose button got us here.
+        old->deleteLater();
+    }
+    if (detail) detailHost_->layout()->addWidget(detail);
+}
+
+void MainView::refreshDetail() {
+    const auto& current = app_.current.get();
+    recordObservation_ = {};
+    if (current) recordObservation_ = current->record.observe([this](const auto&) { refreshTitle(); });
+    refreshTitle();
+    switch (PresenceRules::detail(current != nullptr, app_.storeError().has_value())) {
+    case PresenceRules::Detail::board: {
+        if (boardView_ && boardView_->boardID() == current->record.get().id) return;
+        // The old board's canvas ends its text editing as it goes.
+        auto* view = new BoardView(current, BoardViewContext{app_, services_.canvas, services_.settings, services_.pieces,
+                                                             toolbar_},
+                                   detailHost_);
+        setDetail(view);
+        boardView_ = view;
+        unavailable_ = nullptr;
+        return;
+    }
+    case PresenceRules::Detail::empty: {
+        auto* view = new UnavailableView("square.dashed", WindowTexts::kNoBoardTitle, WindowTexts::kNoBoardDescription,
+                                         WindowTexts::kNewBoard,
+                                         [this] { app_.createBoard(WindowTexts::kUntitledBoard, {}); }, detailHost_);
+        setDetail(view);
+        unavailable_ = view;
+        boardView_ = nullptr;
+        return;
+    }
+    case PresenceRules::Detail::error: {
+        auto* view = new UnavailableView("exclamationmark.triangle", WindowTexts::kLibraryErrorTitle,
+                                         QString::fromStdString(*app_.storeError()), {}, {}, detailHost_);
+        setDetail(view);
+        unavailable_ = view;
+        boardView_ = nullptr;
+        return;
+    }
+    }
+}
+
+void MainView::refreshTitle() {
+    const auto& current = app_.current.get();
+    setWindowTitle(current ? DataText::windowTitle(current->record.get().name) : QString(WindowTexts::kAppName));
+}
+
+void MainView::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (services_.pieces.windowShown) services_.pieces.windowShown(this);
+}
+
+}  // namespace tesselwick

@@ -1,0 +1,50 @@
+#include "Views/ViewParts.h"
+
+#include <QPainter>
+#include <QPalette>
+
+#include "System/SymbolIcons.h"
+#include "Views/ViewStyle.h"
+
+namespace tesselwick::ViewParts {
+
+QLabel* plainLabel(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+QLabel* symbolLabel(QWidget* parent, const char* symbol, const QColor& ink, int side) {
+    auto* label = new QLabel(parent);
+    QPixmap pixmap = SymbolIcons::icon(symbol, ink).pixmap(QSize(side, side), 2.0);
+    QPainter tint(&pixmap);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(pixmap.rect(), ink);
+    tint.end();
+    label->setPixmap(pixmap);
+    label->setFixedSize(side, side);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const QString& title) {
+    auto* button = new QPushButton(title, parent);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+void makeProminent(QPushButton* button) {
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, ViewStyle::accent(palette));
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
+    button->setPalette(palette);
+}
+
+void limitLines(QLabel* label, int lines) {
+    label->setWordWrap(lines > 1);
+    label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+}  // namespace tesselwick::ViewParts

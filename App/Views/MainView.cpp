@@ -59,12 +59,13 @@ void MainView::setEditActions(const QList<QAction*>& actions) {
 }
 
 void MainView::setDetail(QWidget* detail) {
-    if (boardView_) boardView_->releaseToolbar();
-    for (QWidget* old : {static_cast<QWidget*>(boardView_.data()), static_cast<QWidget*>(unavailable_.data())}) {
-        if (!old || old == detail) continue;
-        old->hide();
-        // The old view may be the one whose button got us here.
-        old->deleteLater();
+    // The old board's canvas ends its text editing as it goes. Nothing inside
+    // a board view opens another board, so it goes at once.
+    if (boardView_ && boardView_.data() != detail) delete boardView_.data();
+    // The empty state's own button got us here: it goes later.
+    if (unavailable_ && unavailable_.data() != detail) {
+        unavailable_->hide();
+        unavailable_->deleteLater();
     }
     if (detail) detailHost_->layout()->addWidget(detail);
 }
@@ -77,7 +78,6 @@ void MainView::refreshDetail() {
     switch (PresenceRules::detail(current != nullptr, app_.storeError().has_value())) {
     case PresenceRules::Detail::board: {
         if (boardView_ && boardView_->boardID() == current->record.get().id) return;
-        // The old board's canvas ends its text editing as it goes.
         auto* view = new BoardView(current, BoardViewContext{app_, services_.canvas, services_.settings, services_.pieces,
                                                              toolbar_},
                                    detailHost_);

@@ -63,7 +63,7 @@ std::optional<Camera> zoomedAboutCentre(const Camera& camera, Point centre, doub
 }
 
 int progressValue(double progress, int scale) {
-    const double clamped = std::isfinite(progress) ? std::clamp(progress, 0.0, 1.0) : 0.0;
+    const double clamped = std::isnan(progress) ? 0.0 : std::clamp(progress, 0.0, 1.0);
     return static_cast<int>(std::lround(clamped * scale));
 }
 

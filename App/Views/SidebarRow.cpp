@@ -93,11 +93,14 @@ void SidebarRow::paintEvent(QPaintEvent*) {
         QIcon icon = SymbolIcons::icon(config_.symbol, symbolColor());
         QPixmap pixmap = icon.pixmap(QSize(side, side), devicePixelRatioF());
         // Theme icons are symbolic: recolour them to the row's symbol colour.
-        QPainter tint(&pixmap);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pixmap.rect(), symbolColor());
-        tint.end();
-        painter.drawPixmap(QPointF(iconFrame.center().x() - side / 2.0, iconFrame.center().y() - side / 2.0), pixmap);
+        if (!pixmap.isNull()) {
+            QPainter tint(&pixmap);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(pixmap.rect(), symbolColor());
+            tint.end();
+            painter.drawPixmap(QPointF(iconFrame.center().x() - side / 2.0, iconFrame.center().y() - side / 2.0),
+                               pixmap);
+        }
     }
     painter.setFont(titleFont());
     painter.setPen(titleColor());

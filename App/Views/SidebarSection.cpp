@@ -43,6 +43,7 @@ protected:
         if (section_->chevronOpacity() <= 0) return;
         const int side = 9;
         QPixmap chevron = SymbolIcons::icon("chevron.down").pixmap(QSize(side, side), devicePixelRatioF());
+        if (chevron.isNull()) return;
         QPainter tint(&chevron);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
         tint.fillRect(chevron.rect(), ViewStyle::tertiary(palette()));

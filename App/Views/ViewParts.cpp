@@ -18,11 +18,13 @@ QLabel* plainLabel(QWidget* parent, const QString& text) {
 QLabel* symbolLabel(QWidget* parent, const char* symbol, const QColor& ink, int side) {
     auto* label = new QLabel(parent);
     QPixmap pixmap = SymbolIcons::icon(symbol, ink).pixmap(QSize(side, side), 2.0);
-    QPainter tint(&pixmap);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(pixmap.rect(), ink);
-    tint.end();
-    label->setPixmap(pixmap);
+    if (!pixmap.isNull()) {
+        QPainter tint(&pixmap);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(pixmap.rect(), ink);
+        tint.end();
+        label->setPixmap(pixmap);
+    }
     label->setFixedSize(side, side);
     return label;
 }

@@ -145,7 +145,8 @@ TEST_F(OrganizeBarTest, KeepLayoutSavesOnce0Point6SecondsLater) {
     OrganizeBar* bar = boardView().organizeBar();
     const UUID id = board().record.get().id;
     board().enterPreview("Arranged.");
-    board().perform("Add Note", [](Transaction& t) {
+    // Straight into the document: the controller's own commands would keep the preview first.
+    board().document().perform("Add Note", true, [](Transaction& t) {
         CanvasItem note;
         note.id = UUID::random();
         note.kind = ItemKind::note;

@@ -186,7 +186,11 @@ TEST_F(ZoomControlTest, ZoomStopsAt2And800PercentAndKeepsTheCentre) {
     EXPECT_DOUBLE_EQ(canvas->camera.zoom, 0.02);
     EXPECT_EQ(zoom->percentButton()->text(), "2%");
     loop->advance(1);
-    EXPECT_DOUBLE_EQ(openStore()->boards().back().camera.zoom, 0.02);
+    EXPECT_FALSE(board().savesSuspended()) << board().organizeState.get().message;
+    for (const BoardRecord& record : openStore()->boards())
+        if (record.id == board().record.get().id) {
+            EXPECT_DOUBLE_EQ(record.camera.zoom, 0.02);
+        }
 }
 
 TEST_F(ZoomControlTest, ActualSizeReturnsTo100AndASecondPressChangesNothing) {

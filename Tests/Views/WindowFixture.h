@@ -137,6 +137,8 @@ public:
     BoardView& openWindowOnFiles() {
         openBoardOfFiles();
         openWindow();
+        // The first zoom to fit finishes.
+        loop->advance(2);
         return boardView();
     }
 

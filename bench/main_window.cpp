@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QTemporaryDir>
+#include <filesystem>
 
 #include "Canvas/CanvasView.h"
 #include "CanvasBenchServices.h"
@@ -52,7 +53,7 @@ struct Setup {
     Setup() {
         qputenv("XDG_DATA_HOME", data.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        std::filesystem::create_directories(BoardStore::defaultPath().parent_path());
+        std::filesystem::create_directories(std::filesystem::path(BoardStore::defaultPath()).parent_path());
         BoardStore store(BoardStore::defaultPath());
         BoardRecord record;
         record.id = UUID::random();

@@ -45,6 +45,8 @@ void makeProminent(QPushButton* button) {
 
 void limitLines(QLabel* label, int lines) {
     label->setWordWrap(lines > 1);
+    // Lines past the limit are cut off below the last whole one.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }

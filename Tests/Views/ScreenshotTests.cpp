@@ -1,12 +1,14 @@
 #include <QDir>
 #include <QMenu>
 #include <QSet>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "Views/BoardToolbar.h"
 #include "Views/InboxBar.h"
 #include "Views/MaterialCapsule.h"
 #include "Views/OrganizeBar.h"
+#include "Views/SidebarRow.h"
 #include "Views/SidebarSection.h"
 #include "Views/UnavailableView.h"
 #include "Views/ZoomControl.h"
@@ -18,6 +20,8 @@ namespace {
 
 // The widget at device pixel ratio 2, saved as screenshots/main-window/<name>.png.
 QImage shoot(QWidget& widget, const QString& name) {
+    // Widgets added to shown parents appear, and layouts settle, at the next turn of the event loop.
+    QCoreApplication::processEvents();
     QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(widget.palette().color(QPalette::Window));
@@ -59,9 +63,12 @@ public:
 TEST_F(ScreenshotTest, EmptyAndErrorStates) {
     openWindow();
     app().current.set(nullptr);
-    expectDrawn(shoot(*window, "empty-state"), "empty-state");
+    QImage image = shoot(*window, "empty-state");
+    expectDrawn(image, "empty-state");
     UnavailableView* empty = window->unavailableView();
     EXPECT_TRUE(empty->titleLabel()->isVisible());
+    const QRect title = empty->titleLabel()->geometry().translated(empty->mapTo(window.get(), QPoint()));
+    EXPECT_TRUE(hasColourNear(image, title, window->palette().color(QPalette::WindowText), 60));
 }
 
 TEST_F(ScreenshotTest, ErrorState) {
@@ -141,7 +148,13 @@ TEST_F(ScreenshotTest, OrganizeBarStates) {
     board().organizeState.set(states[1].first);
     QImage preview = shoot(*bar, "organize-preview");
     QRect keep = bar->keepButton()->geometry().translated(bar->capsule()->pos());
-    EXPECT_TRUE(hasColourNear(preview, keep, bar->palette().color(QPalette::Highlight), 60));
+    bool accent = false;
+    for (int y = keep.top() * 2; y <= keep.bottom() * 2 && y < preview.height(); ++y)
+        for (int x = keep.left() * 2; x <= keep.right() * 2 && x < preview.width(); ++x) {
+            const QColor c = preview.pixelColor(x, y);
+            accent |= c.blue() - c.red() > 80;
+        }
+    EXPECT_TRUE(accent);
 }
 
 TEST_F(ScreenshotTest, SidebarOpenFoldedAndLongNames) {
@@ -149,7 +162,14 @@ TEST_F(ScreenshotTest, SidebarOpenFoldedAndLongNames) {
     addBoard("Plans & Sketches", 4);
     openWindow();
     SidebarView& sidebar = *window->sidebar();
-    expectDrawn(shoot(sidebar, "sidebar-open"), "sidebar-open");
+    QImage open = shoot(sidebar, "sidebar-open");
+    expectDrawn(open, "sidebar-open");
+    // The rows are laid out under the header, and the open board's title has ink.
+    SidebarRow* first = sidebar.boardRows()[0];
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_GE(sidebar.boardsSection()->height(), 15 + 3 * 25);
+    const QRect row = first->geometry().translated(first->parentWidget()->mapTo(&sidebar, QPoint()));
+    EXPECT_TRUE(hasColourNear(open, row, sidebar.palette().color(QPalette::WindowText), 60));
     sidebar.boardsSection()->toggle();
     expectDrawn(shoot(sidebar, "sidebar-folded"), "sidebar-folded");
     sidebar.boardsSection()->toggle();

@@ -119,7 +119,20 @@ QIcon icon(std::string_view symbol, const QColor& ink) {
     if (symbol == "lasso") return drawn(drawLasso, ink);
     if (symbol == "cursorarrow") return drawn(drawCursor, ink);
     const QString name = themeName(symbol);
-    return name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+    QIcon themed = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+    if (themed.isNull()) return {};
+    // Symbolic theme icons are drawn in one grey; they take the ink of the text beside them.
+    QIcon tinted;
+    for (int side : {16, 24, 32, 48}) {
+        QPixmap pixmap = themed.pixmap(QSize(side, side));
+        if (pixmap.isNull()) continue;
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), ink);
+        painter.end();
+        tinted.addPixmap(pixmap);
+    }
+    return tinted;
 }
 
 QIcon icon(std::string_view symbol) { return icon(symbol, QGuiApplication::palette().color(QPalette::WindowText)); }

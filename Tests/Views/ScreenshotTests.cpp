@@ -85,6 +85,7 @@ TEST_F(ScreenshotTest, BoardWindowLightAndDark) {
         model.reset();
         if (!dark) openBoardOfFiles();
         openWindow();
+        settle();
         loop->advance(2);
         const QString name = dark ? "board-dark" : "board-light";
         QImage image = shoot(*window, name);

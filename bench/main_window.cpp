@@ -3,13 +3,11 @@
 // a 20,000-card board, nothing painted in either.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFont>
 #include <QTemporaryDir>
 #include <filesystem>
 
 #include "Canvas/CanvasView.h"
-#include "CanvasBenchServices.h"
+#include "CanvasBench.h"
 #include "Model/AppModel.h"
 #include "Model/AppSettings.h"
 #include "Platform/InMemorySecretStore.h"
@@ -115,12 +113,4 @@ BENCHMARK(BM_CanvasAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont("DejaVu Sans"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runCanvasBenchmarks(argc, argv, [] {}); }

@@ -1,6 +1,7 @@
 #include "Views/BoardView.h"
 
 #include <QLabel>
+#include <cmath>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -29,7 +30,7 @@ std::weak_ptr<Published<bool>> flagOf(const std::shared_ptr<BoardController>& bo
 }  // namespace
 
 BoardView::BoardView(const std::shared_ptr<BoardController>& board, BoardViewContext context, QWidget* parent)
-    : QWidget(parent), board_(board), boardID_(board->record.get().id) {
+    : QWidget(parent), board_(board), boardID_(board->record.get().id), loop_(context.canvas.loop) {
     canvas_ = new CanvasView(board, hud_, context.canvas, this);
     if (auto settings = context.settings) canvas_->pinchGroups = [settings] { return settings->pinchGroups.get(); };
     buildOverlays(board, context.pieces);
@@ -80,7 +81,7 @@ void BoardView::buildOverlays(const std::shared_ptr<BoardController>& board, con
     if (pieces.emptyBoard) emptyBoard_ = pieces.emptyBoard(board, this);
     if (pieces.searchResultsPanel) searchPanel_ = pieces.searchResultsPanel(board, this);
 
-    organize_ = new OrganizeBar(board_, this);
+    organize_ = new OrganizeBar(board_, loop_, this);
     organize_->contentChanged = [this] { layoutOverlays(); };
 
     zoomStack_ = new QWidget(this);
@@ -146,7 +147,8 @@ void BoardView::layoutOverlays() {
         place(searchPanel_, QPoint(area.right() + 1 - kSearchPanelMargin - size.width(), kSearchPanelMargin), size);
     }
     QSize size = organize_->sizeHint();
-    place(organize_, QPoint((area.width() - size.width()) / 2, area.height() - kOrganizeBarBelow - size.height()), size);
+    const int below = kOrganizeBarBelow - static_cast<int>(std::lround(organize_->entryOffset()));
+    place(organize_, QPoint((area.width() - size.width()) / 2, area.height() - below - size.height()), size);
     size = zoomStack_->sizeHint();
     place(zoomStack_, QPoint(area.width() - kZoomStackMargin - size.width(), area.height() - kZoomStackMargin - size.height()),
           size);

@@ -84,6 +84,7 @@ private:
 
     std::weak_ptr<BoardController> board_;
     UUID boardID_;
+    std::shared_ptr<MainLoop> loop_;
     std::shared_ptr<CanvasHUD> hud_ = std::make_shared<CanvasHUD>();
     CanvasView* canvas_ = nullptr;
     QWidget* glow_ = nullptr;

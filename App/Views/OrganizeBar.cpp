@@ -2,6 +2,8 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,8 +35,15 @@ bool isTextField(QWidget* widget) {
 
 }  // namespace
 
-OrganizeBar::OrganizeBar(std::weak_ptr<BoardController> board, QWidget* parent)
-    : QWidget(parent), board_(std::move(board)) {
+OrganizeBar::OrganizeBar(std::weak_ptr<BoardController> board, std::shared_ptr<MainLoop> loop, QWidget* parent)
+    : QWidget(parent), board_(std::move(board)), fade_(new QGraphicsOpacityEffect(this)) {
+    setGraphicsEffect(fade_);
+    // Entering moves in from the bottom edge with a fade, on the bar's spring.
+    entry_ = std::make_unique<SpringTicker>(std::move(loop), ViewStyle::kBarSpring, [this](double progress) {
+        entered_ = progress;
+        fade_->setOpacity(entryOpacity());
+        if (contentChanged) contentChanged();
+    });
     using namespace WindowTexts;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -82,6 +91,10 @@ OrganizeBar::OrganizeBar(std::weak_ptr<BoardController> board, QWidget* parent)
 
 OrganizeBar::~OrganizeBar() { qApp->removeEventFilter(this); }
 
+double OrganizeBar::entryOffset() const { return (1 - entered_) * (height() + 18); }
+
+double OrganizeBar::entryOpacity() const { return std::clamp(entered_, 0.0, 1.0); }
+
 void OrganizeBar::keepLayout() {
     if (auto board = board_.lock()) board->keepPreview();
 }
@@ -110,6 +123,7 @@ bool OrganizeBar::eventFilter(QObject* watched, QEvent* event) {
 void OrganizeBar::follow(const OrganizeState& state) {
     using Kind = OrganizeState::Kind;
     const Kind kind = state.kind;
+    const bool entering = kind != Kind::idle && capsule_->isHidden();
     capsule_->setVisible(kind != Kind::idle);
     progress_->setVisible(kind == Kind::running);
     cancel_->setVisible(kind == Kind::running);
@@ -128,6 +142,14 @@ void OrganizeBar::follow(const OrganizeState& state) {
         message_->setText(QString::fromStdString(state.message));
     }
     adjustSize();
+    if (entering) {
+        entry_->start();
+    } else if (kind == Kind::idle) {
+        // Cancel and the other ways out leave at once.
+        entry_->stop();
+        entered_ = 1;
+        fade_->setOpacity(1);
+    }
     if (contentChanged) contentChanged();
 }
 

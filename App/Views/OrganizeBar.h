@@ -6,7 +6,9 @@
 
 #include "Model/OrganizeState.h"
 #include "Runtime/Published.h"
+#include "Views/SpringTicker.h"
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -23,7 +25,8 @@ class OrganizeBar : public QWidget {
 public:
     static constexpr int kMaxWidth = 720;
 
-    explicit OrganizeBar(std::weak_ptr<BoardController> board, QWidget* parent = nullptr);
+    // Without a loop the bar enters at once.
+    OrganizeBar(std::weak_ptr<BoardController> board, std::shared_ptr<MainLoop> loop, QWidget* parent = nullptr);
     ~OrganizeBar() override;
 
     std::function<void()> contentChanged;
@@ -38,6 +41,10 @@ public:
     QLabel* starsSymbol() const { return stars_; }
     QLabel* warningSymbol() const { return warning_; }
 
+    // How far below its place the bar still is while it moves in (pixels), and its opacity.
+    double entryOffset() const;
+    double entryOpacity() const;
+
     void keepLayout();
     void acknowledgeFailure();
 
@@ -48,6 +55,9 @@ private:
     void follow(const OrganizeState& state);
 
     std::weak_ptr<BoardController> board_;
+    double entered_ = 1;  // spring progress of the way in
+    std::unique_ptr<SpringTicker> entry_;
+    QGraphicsOpacityEffect* fade_;
     MaterialCapsule* capsule_;
     QProgressBar* progress_;
     QLabel* stars_;

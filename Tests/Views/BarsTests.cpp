@@ -112,6 +112,31 @@ TEST_F(OrganizeBarTest, EachStateShowsItsItems) {
     EXPECT_LE(bar->capsule()->maximumWidth(), 720);
 }
 
+TEST_F(OrganizeBarTest, TheBarMovesInFromTheBottomOnItsSpringAndLeavesAtOnce) {
+    openWindow();
+    BoardView& view = boardView();
+    view.resize(1000, 700);
+    OrganizeBar* bar = view.organizeBar();
+    board().organizeState.set(OrganizeState::running(0.1, "Reading files…"));
+    EXPECT_DOUBLE_EQ(bar->entryOpacity(), 0);
+    EXPECT_GT(bar->entryOffset(), bar->height());
+    EXPECT_GT(bar->geometry().top(), 700 - 18 - bar->height());
+    loop->advance(0.1);
+    const double early = bar->entryOffset();
+    EXPECT_GT(bar->entryOpacity(), 0);
+    EXPECT_LT(early, bar->height() + 18);
+    // Progress updates while entering do not restart it.
+    board().organizeState.set(OrganizeState::running(0.2, "Reading files…"));
+    loop->advance(0.05);
+    EXPECT_LT(bar->entryOffset(), early);
+    loop->advance(ViewStyle::kBarSpring.duration());
+    EXPECT_DOUBLE_EQ(bar->entryOffset(), 0);
+    EXPECT_DOUBLE_EQ(bar->entryOpacity(), 1);
+    EXPECT_EQ(bar->geometry().bottom() + 1, 700 - 18);
+    board().cancelOrganize();
+    EXPECT_FALSE(bar->capsule()->isVisibleTo(bar));
+}
+
 TEST_F(OrganizeBarTest, LongMessagesAreCutToOneLineRunningAndTwoOtherwise) {
     openWindow();
     OrganizeBar* bar = boardView().organizeBar();

@@ -170,6 +170,7 @@ TEST_F(BoardViewTest, OverlaysSitAtTheirCornersSizedToTheirContent) {
     board().scanStatus.set("Reading Files…");
     board().inboxCount.set(2);
     board().organizeState.set(OrganizeState::running(0.4, "Reading files…"));
+    loop->advance(1);  // the organize bar has moved in
     view.layoutOverlays();
     const QRect area = view.rect();
     EXPECT_EQ(view.canvas()->geometry(), area);

@@ -142,11 +142,13 @@ TEST_F(ScreenshotTest, OrganizeBarStates) {
     };
     for (const auto& [state, name] : states) {
         board().organizeState.set(state);
+        loop->advance(1);
         QImage image = shoot(*bar, name);
         expectDrawn(image, name);
     }
     // The preview's Keep Layout button is filled with the accent colour.
     board().organizeState.set(states[1].first);
+    loop->advance(1);
     QImage preview = shoot(*bar, "organize-preview");
     QRect keep = bar->keepButton()->geometry().translated(bar->capsule()->pos());
     bool accent = false;

@@ -1,6 +1,8 @@
 #include "System/SymbolIcons.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -138,6 +140,15 @@ QIcon icon(std::string_view symbol, const QColor& ink) {
 QIcon icon(std::string_view symbol) { return icon(symbol, QGuiApplication::palette().color(QPalette::WindowText)); }
 
 void installFallbackTheme() {
+    // Without a desktop platform theme Qt may search only its resources; the
+    // system's icon folders hold Adwaita.
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
+                                                    QStandardPaths::LocateDirectory);
+    folders << "/usr/local/share/icons" << "/usr/share/icons";
+    for (const QString& folder : folders)
+        if (!paths.contains(folder) && QDir(folder).exists()) paths << folder;
+    QIcon::setThemeSearchPaths(paths);
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("Adwaita");
     QIcon::setFallbackThemeName("Adwaita");
 }

@@ -128,6 +128,8 @@ void BoardView::refreshPresence() {
     auto status = PresenceRules::statusText(board->scanStatus.get(), board->indexingStatus.get());
     status_->setVisible(status.has_value());
     if (status) statusText_->setText(DataText::singleLine(*status));
+    status_->row()->invalidate();
+    status_->adjustSize();
     layoutOverlays();
 }
 

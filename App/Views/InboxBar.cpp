@@ -121,6 +121,13 @@ void InboxBar::refreshNotice() {
 }
 
 void InboxBar::changed() {
+    // Sized now, not at the next turn of the event loop, so the board view places it at its new size.
+    for (MaterialCapsule* capsule : {inbox_, conversion_, notice_}) {
+        capsule->row()->invalidate();
+        capsule->adjustSize();
+    }
+    layout()->invalidate();
+    layout()->activate();
     adjustSize();
     if (contentChanged) contentChanged();
 }

@@ -141,6 +141,10 @@ void OrganizeBar::follow(const OrganizeState& state) {
         ViewParts::limitLines(message_, 2);
         message_->setText(QString::fromStdString(state.message));
     }
+    capsule_->row()->invalidate();
+    capsule_->adjustSize();
+    layout()->invalidate();
+    layout()->activate();
     adjustSize();
     if (entering) {
         entry_->start();

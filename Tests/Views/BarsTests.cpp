@@ -73,6 +73,9 @@ TEST_F(InboxBarTest, TheThreeCapsulesStackInOrder8Apart) {
     EXPECT_EQ(job.top(), inbox.bottom() + 1 + 8);
     EXPECT_EQ(notice.top(), job.bottom() + 1 + 8);
     EXPECT_NEAR(inbox.center().x(), notice.center().x(), 1);
+    // Each capsule is as wide as its texts, at once.
+    for (QLabel* label : {bar->inboxLabel(), bar->jobTitle(), bar->noticeLabel()})
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     board().notice.set(std::nullopt);
     EXPECT_FALSE(bar->noticeCapsule()->isVisibleTo(bar));
 }

@@ -18,7 +18,7 @@ namespace tesselwick {
 
 MainView::MainView(AppModel& app, MainViewServices services, QWidget* parent)
     : QMainWindow(parent), app_(app), services_(std::move(services)), splitter_(new QSplitter(Qt::Horizontal, this)),
-      sidebar_(new SidebarView(app, services_.defaults, services_.pieces, splitter_)), detailHost_(new QWidget(splitter_)),
+      sidebar_(new SidebarView(app, services_.defaults, services_.pieces, services_.canvas.loop, splitter_)), detailHost_(new QWidget(splitter_)),
       toolbar_(new QToolBar(this)), editMenu_(menuBar()->addMenu(WindowTexts::kEditMenu)) {
     resize(kDefaultWidth, kDefaultHeight);
     setMinimumSize(kMinimumWidth, kMinimumHeight);

@@ -36,12 +36,11 @@ bool isTextField(QWidget* widget) {
 }  // namespace
 
 OrganizeBar::OrganizeBar(std::weak_ptr<BoardController> board, std::shared_ptr<MainLoop> loop, QWidget* parent)
-    : QWidget(parent), board_(std::move(board)), fade_(new QGraphicsOpacityEffect(this)) {
-    setGraphicsEffect(fade_);
+    : QWidget(parent), board_(std::move(board)) {
     // Entering moves in from the bottom edge with a fade, on the bar's spring.
     entry_ = std::make_unique<SpringTicker>(std::move(loop), ViewStyle::kBarSpring, [this](double progress) {
         entered_ = progress;
-        fade_->setOpacity(entryOpacity());
+        fadeTo(entryOpacity());
         if (contentChanged) contentChanged();
     });
     using namespace WindowTexts;
@@ -90,6 +89,17 @@ OrganizeBar::OrganizeBar(std::weak_ptr<BoardController> board, std::shared_ptr<M
 }
 
 OrganizeBar::~OrganizeBar() { qApp->removeEventFilter(this); }
+
+void OrganizeBar::fadeTo(double opacity) {
+    // At rest the bar draws without an effect.
+    if (opacity >= 1) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (!fade) setGraphicsEffect(fade = new QGraphicsOpacityEffect(this));
+    fade->setOpacity(opacity);
+}
 
 double OrganizeBar::entryOffset() const { return (1 - entered_) * (height() + 18); }
 
@@ -152,7 +162,7 @@ void OrganizeBar::follow(const OrganizeState& state) {
         // Cancel and the other ways out leave at once.
         entry_->stop();
         entered_ = 1;
-        fade_->setOpacity(1);
+        fadeTo(1);
     }
     if (contentChanged) contentChanged();
 }

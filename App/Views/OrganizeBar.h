@@ -53,11 +53,11 @@ protected:
 
 private:
     void follow(const OrganizeState& state);
+    void fadeTo(double opacity);
 
     std::weak_ptr<BoardController> board_;
     double entered_ = 1;  // spring progress of the way in
     std::unique_ptr<SpringTicker> entry_;
-    QGraphicsOpacityEffect* fade_;
     MaterialCapsule* capsule_;
     QProgressBar* progress_;
     QLabel* stars_;

@@ -1,6 +1,8 @@
 #include "Views/SidebarSection.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <algorithm>
 #include <QPainter>
 #include <cmath>
 
@@ -66,9 +68,11 @@ QWidget* SidebarSection::header() const { return header_; }
 
 std::string SidebarSection::defaultsKey(const std::string& title) { return WindowTexts::kCollapsedKeyPrefix + title; }
 
-SidebarSection::SidebarSection(std::string title, std::shared_ptr<Defaults> defaults, QWidget* parent)
+SidebarSection::SidebarSection(std::string title, std::shared_ptr<Defaults> defaults, std::shared_ptr<MainLoop> loop,
+                               QWidget* parent)
     : QWidget(parent), title_(std::move(title)), defaults_(std::move(defaults)), header_(new Header(this)),
       content_(new QWidget(this)), rows_(new QVBoxLayout(content_)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(1);
@@ -80,7 +84,12 @@ SidebarSection::SidebarSection(std::string title, std::shared_ptr<Defaults> defa
         auto stored = defaults_->object(defaultsKey(title_));
         collapsed_ = stored && std::holds_alternative<bool>(*stored) && std::get<bool>(*stored);
     }
+    shown_ = collapsed_ ? 0 : 1;
     apply();
+    showFraction(shown_);
+    fold_ = std::make_unique<SpringTicker>(std::move(loop), ViewStyle::kSectionSpring, [this](double progress) {
+        showFraction(collapsed_ ? 1 - progress : progress);
+    });
 }
 
 QString SidebarSection::headerText() const { return DataText::singleLine(title_).toUpper(); }
@@ -98,10 +107,28 @@ void SidebarSection::toggle() {
     collapsed_ = !collapsed_;
     if (defaults_) defaults_->set(defaultsKey(title_), collapsed_);
     apply();
+    fold_->start();
+}
+
+// The content fades and slides under the header: its height is cut to the shown part.
+void SidebarSection::showFraction(double fraction) {
+    shown_ = fraction;
+    const double clamped = std::clamp(fraction, 0.0, 1.0);
+    content_->setVisible(clamped > 0);
+    if (clamped >= 1) {
+        // At rest the content draws without an effect.
+        content_->setGraphicsEffect(nullptr);
+        content_->setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(content_->graphicsEffect());
+        if (!fade) content_->setGraphicsEffect(fade = new QGraphicsOpacityEffect(content_));
+        fade->setOpacity(clamped);
+        const int full = content_->layout()->sizeHint().height();
+        content_->setMaximumHeight(static_cast<int>(std::lround(full * clamped)));
+    }
 }
 
 void SidebarSection::apply() {
-    content_->setVisible(!collapsed_);
     const QString title = DataText::singleLine(title_);
     header_->setToolTip((collapsed_ ? WindowTexts::kShowSection : WindowTexts::kHideSection) + title);
     header_->setAccessibleName(title);

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "Views/SpringTicker.h"
+
+class QGraphicsOpacityEffect;
+
 namespace tesselwick {
 
 class Defaults;
@@ -13,7 +17,9 @@ class Defaults;
 // the defaults under "sidebarCollapsed." + title.
 class SidebarSection : public QWidget {
 public:
-    SidebarSection(std::string title, std::shared_ptr<Defaults> defaults, QWidget* parent = nullptr);
+    // With a loop, folding runs on the section spring; without one it is at once.
+    SidebarSection(std::string title, std::shared_ptr<Defaults> defaults, std::shared_ptr<MainLoop> loop = nullptr,
+                   QWidget* parent = nullptr);
 
     static std::string defaultsKey(const std::string& title);
 
@@ -28,12 +34,15 @@ public:
     QString headerText() const;
     double chevronAngle() const;  // radians; −π/2 points to the trailing side
     double chevronOpacity() const;
+    // How far the content is shown, 0 folded to 1 open (the spring's value while it moves).
+    double shownFraction() const { return shown_; }
 
     void setHovering(bool hovering);
 
 private:
     class Header;
     void apply();
+    void showFraction(double fraction);
 
     std::string title_;
     std::shared_ptr<Defaults> defaults_;
@@ -42,6 +51,8 @@ private:
     Header* header_;
     QWidget* content_;
     QVBoxLayout* rows_;
+    double shown_ = 1;
+    std::unique_ptr<SpringTicker> fold_;
 };
 
 }  // namespace tesselwick

@@ -41,7 +41,8 @@ QToolButton* footerButton(QWidget* parent, const char* symbol) {
 
 }  // namespace
 
-SidebarView::SidebarView(AppModel& app, std::shared_ptr<Defaults> defaults, WindowPieces pieces, QWidget* parent)
+SidebarView::SidebarView(AppModel& app, std::shared_ptr<Defaults> defaults, WindowPieces pieces,
+                         std::shared_ptr<MainLoop> loop, QWidget* parent)
     : QWidget(parent), app_(app), defaults_(std::move(defaults)), pieces_(std::move(pieces)),
       scroll_(new QScrollArea(this)), content_(new QWidget), stack_(new QVBoxLayout(content_)) {
     setMinimumWidth(kMinimumWidth);
@@ -51,7 +52,7 @@ SidebarView::SidebarView(AppModel& app, std::shared_ptr<Defaults> defaults, Wind
     column->setSpacing(0);
     stack_->setSpacing(15);
     stack_->setContentsMargins(8, 4, 8, 16);
-    boards_ = new SidebarSection(WindowTexts::kBoards, defaults_, content_);
+    boards_ = new SidebarSection(WindowTexts::kBoards, defaults_, std::move(loop), content_);
     stack_->addWidget(boards_);
     stack_->addStretch(1);
     if (pieces_.introReveal) pieces_.introReveal(boards_, kBoardsIndex);

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace tesselwick {
 
 class AppModel;
+class MainLoop;
 class Defaults;
 class SidebarRow;
 class SidebarSection;
@@ -33,7 +34,9 @@ public:
     static constexpr int kIdealWidth = 200;
     static constexpr int kMaximumWidth = 280;
 
-    SidebarView(AppModel& app, std::shared_ptr<Defaults> defaults, WindowPieces pieces, QWidget* parent = nullptr);
+    // The loop runs the sections' folding springs (none: they fold at once).
+    SidebarView(AppModel& app, std::shared_ptr<Defaults> defaults, WindowPieces pieces,
+                std::shared_ptr<MainLoop> loop = nullptr, QWidget* parent = nullptr);
 
     SidebarSection* boardsSection() const { return boards_; }
     const std::vector<SidebarRow*>& boardRows() const { return rows_; }

@@ -174,8 +174,10 @@ TEST_F(ScreenshotTest, SidebarOpenFoldedAndLongNames) {
     const QRect row = first->geometry().translated(first->parentWidget()->mapTo(&sidebar, QPoint()));
     EXPECT_TRUE(hasColourNear(open, row, sidebar.palette().color(QPalette::WindowText), 60));
     sidebar.boardsSection()->toggle();
+    loop->advance(1);
     expectDrawn(shoot(sidebar, "sidebar-folded"), "sidebar-folded");
     sidebar.boardsSection()->toggle();
+    loop->advance(1);
     sidebar.beginRename(app().boards.get()[1]);
     QDialog* alert = sidebar.renameAlert();
     alert->adjustSize();

@@ -225,6 +225,32 @@ TEST_F(SidebarSectionTest, HeaderLooksFollowTheFoldAndThePointer) {
     EXPECT_TRUE(again.collapsed());
 }
 
+TEST_F(SidebarSectionTest, FoldingRunsOnTheSectionSpring) {
+    SidebarSection section("Tags", defaults, loop);
+    for (int i = 0; i < 4; ++i)
+        section.rows()->addWidget(new SidebarRow({"Tag", "tag", false, false, std::nullopt, std::nullopt, std::nullopt,
+                                                  false, {}}));
+    section.show();
+    EXPECT_EQ(section.shownFraction(), 1);
+    section.toggle();
+    EXPECT_TRUE(section.collapsed());
+    EXPECT_EQ(Defaults(Defaults::defaultPath()).object("sidebarCollapsed.Tags"), Defaults::Value(true));
+    EXPECT_TRUE(section.content()->isVisibleTo(&section));
+    loop->advance(0.05);
+    const double midway = section.shownFraction();
+    EXPECT_GT(midway, 0);
+    EXPECT_LT(midway, 1);
+    EXPECT_LT(section.content()->maximumHeight(), 4 * 25 + 3);
+    loop->advance(ViewStyle::kSectionSpring.duration());
+    EXPECT_LE(section.shownFraction(), 0);
+    EXPECT_FALSE(section.content()->isVisibleTo(&section));
+    section.toggle();
+    loop->advance(ViewStyle::kSectionSpring.duration() + 0.02);
+    EXPECT_EQ(section.shownFraction(), 1);
+    EXPECT_TRUE(section.content()->isVisibleTo(&section));
+    EXPECT_EQ(section.content()->maximumHeight(), QWIDGETSIZE_MAX);
+}
+
 TEST_F(SidebarSectionTest, RowLooksByState) {
     QPalette palette = lightPalette();
     const QColor primary = palette.color(QPalette::WindowText);

@@ -33,6 +33,27 @@ TEST_F(InboxBarTest, TheInboxBannerCountsNewFiles) {
     EXPECT_EQ(bar->inboxBanner()->row()->spacing(), 10);
 }
 
+TEST_F(InboxBarTest, ShowAndSortWithAIReachTheBoardsInbox) {
+    openWindowOnFiles();
+    const SourceFolder source = board().record.get().sources.front();
+    std::ofstream(std::filesystem::path(source.path) / "arrived.txt") << "a new file\n";
+    board().rescan(source.id, false);
+    settle();
+    ASSERT_EQ(board().inboxCount.get(), 1);
+    InboxBar* bar = boardView().inboxBar();
+    EXPECT_EQ(bar->inboxLabel()->text(), "1 new file in the Inbox");
+    QTest::mouseClick(bar->showButton(), Qt::LeftButton);
+    const auto inbox = board().document().inbox();
+    ASSERT_TRUE(inbox);
+    EXPECT_EQ(board().selection(), IDSet{inbox->id});
+    QTest::mouseClick(bar->sortButton(), Qt::LeftButton);
+    EXPECT_TRUE(board().organizeState.get().isRunning());
+    settle();
+    // The sort the user asked for ends in a preview or a notice.
+    EXPECT_FALSE(board().organizeState.get().isRunning());
+    EXPECT_TRUE(board().organizeState.get().isPreview() || board().notice.get().has_value());
+}
+
 TEST_F(InboxBarTest, TheConversionRowShowsItsJobAndStopCancelsOnlyARunningOne) {
     openWindow();
     InboxBar* bar = boardView().inboxBar();

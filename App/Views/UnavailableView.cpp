@@ -29,7 +29,8 @@ UnavailableView::UnavailableView(const char* symbol, const QString& title, const
     QPalette secondary = description_->palette();
     secondary.setColor(QPalette::WindowText, ViewStyle::secondary(palette()));
     description_->setPalette(secondary);
-    column->addWidget(description_, 0, Qt::AlignHCenter);
+    // The full width, so a long error wraps instead of being cut.
+    column->addWidget(description_);
     if (action) {
         button_ = ViewParts::button(this, actionTitle);
         connect(button_, &QPushButton::clicked, this, [action = std::move(action)] { action(); });

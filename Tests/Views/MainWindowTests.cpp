@@ -42,6 +42,9 @@ TEST_F(MainWindowTest, WithoutABoardTheEmptyStateOffersANewBoard) {
     EXPECT_EQ(window->windowTitle(), "Tesselwick");
     ASSERT_TRUE(empty->actionButton());
     EXPECT_EQ(empty->actionButton()->text(), "New Board");
+    QCoreApplication::processEvents();
+    EXPECT_GE(empty->descriptionLabel()->width(),
+              empty->descriptionLabel()->fontMetrics().horizontalAdvance(empty->descriptionLabel()->text()));
     EXPECT_TRUE(window->toolbar()->actions().isEmpty());
 
     QTest::mouseClick(empty->actionButton(), Qt::LeftButton);

@@ -1,6 +1,5 @@
 #include "System/QtMainLoop.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 
@@ -35,7 +34,10 @@ MainLoop::TimerID QtMainLoop::schedule(double seconds, Task task) {
 void QtMainLoop::cancel(TimerID id) {
     auto found = timers_.find(id);
     if (found == timers_.end()) return;
-    if (found->second) found->second->deleteLater(), found->second->stop();
+    if (QTimer* timer = found->second) {
+        timer->stop();
+        timer->deleteLater();
+    }
     timers_.erase(found);
 }
 

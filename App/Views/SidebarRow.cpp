@@ -91,16 +91,11 @@ void SidebarRow::paintEvent(QPaintEvent*) {
     } else {
         const int side = 14;
         QIcon icon = SymbolIcons::icon(config_.symbol, symbolColor());
-        QPixmap pixmap = icon.pixmap(QSize(side, side), devicePixelRatioF());
-        // Theme icons are symbolic: recolour them to the row's symbol colour.
-        if (!pixmap.isNull()) {
-            QPainter tint(&pixmap);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(pixmap.rect(), symbolColor());
-            tint.end();
+        // The symbol comes in the row's symbol colour.
+        const QPixmap pixmap = icon.pixmap(QSize(side, side), devicePixelRatioF());
+        if (!pixmap.isNull())
             painter.drawPixmap(QPointF(iconFrame.center().x() - side / 2.0, iconFrame.center().y() - side / 2.0),
                                pixmap);
-        }
     }
     painter.setFont(titleFont());
     painter.setPen(titleColor());

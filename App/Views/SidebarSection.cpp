@@ -44,12 +44,9 @@ protected:
         painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, section_->headerText());
         if (section_->chevronOpacity() <= 0) return;
         const int side = 9;
-        QPixmap chevron = SymbolIcons::icon("chevron.down").pixmap(QSize(side, side), devicePixelRatioF());
+        const QPixmap chevron =
+            SymbolIcons::icon("chevron.down", ViewStyle::tertiary(palette())).pixmap(QSize(side, side), devicePixelRatioF());
         if (chevron.isNull()) return;
-        QPainter tint(&chevron);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(chevron.rect(), ViewStyle::tertiary(palette()));
-        tint.end();
         painter.translate(label.right() - side / 2.0, label.center().y());
         painter.rotate(section_->chevronAngle() * 180 / M_PI);
         painter.drawPixmap(QPointF(-side / 2.0, -side / 2.0), chevron);

@@ -17,14 +17,8 @@ QLabel* plainLabel(QWidget* parent, const QString& text) {
 
 QLabel* symbolLabel(QWidget* parent, const char* symbol, const QColor& ink, int side) {
     auto* label = new QLabel(parent);
-    QPixmap pixmap = SymbolIcons::icon(symbol, ink).pixmap(QSize(side, side), 2.0);
-    if (!pixmap.isNull()) {
-        QPainter tint(&pixmap);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pixmap.rect(), ink);
-        tint.end();
-        label->setPixmap(pixmap);
-    }
+    const QPixmap pixmap = SymbolIcons::icon(symbol, ink).pixmap(QSize(side, side), 2.0);
+    if (!pixmap.isNull()) label->setPixmap(pixmap);
     label->setFixedSize(side, side);
     return label;
 }

@@ -73,6 +73,8 @@ SidebarSection::SidebarSection(std::string title, std::shared_ptr<Defaults> defa
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(1);
+    // While the column catches up with a fold, the header stays at the top.
+    stack->setAlignment(Qt::AlignTop);
     stack->addWidget(header_);
     stack->addWidget(content_);
     rows_->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "MediaHelperServer.h"
 
+#include "Foundation/Numeric.h"
 #include "Platform/Media/DescriptorIO.h"
 #include "Platform/DocumentText.h"
 #include "Platform/Media/ImageThumbnail.h"
@@ -54,7 +55,7 @@ std::optional<MediaAnswer> MediaHelperServer::answer(const MediaRequest& request
             break;
         case MediaRequestKind::pdfPage:
             if (RegularFile file = RegularFile::open(request.path); file.isOpen())
-                reply.image = pdfThumbnail(file.fd(), request.box);
+                reply.image = pdfThumbnail(file.fd(), request.box, clampToInt(request.seconds));
             break;
         case MediaRequestKind::pdfText:
         case MediaRequestKind::documentText:

@@ -51,6 +51,8 @@ struct CanvasBench {
 // they made before the application goes.
 inline int runCanvasBenchmarks(int argc, char** argv, const std::function<void()>& release) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The frames are painted at scale 2: the view must know it, or it upscales.
+    if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     QApplication::setFont(QFont("DejaVu Sans"));
     benchmark::Initialize(&argc, argv);

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <unordered_map>
 
 #include "Canvas/CanvasView.h"
 #include "Canvas/IconImage.h"
@@ -10,6 +12,38 @@ namespace tesselwick {
 
 namespace {
 
+// The shown items among ids sorted by id, in that order. A long list walks the
+// id-ordered map once instead of looking each id up, and whether a parent hides
+// its items is asked once per parent: an overview pass sees the whole board.
+std::vector<const CanvasItem*> shownItems(const BoardDocument& document, const std::vector<UUID>& sortedIDs) {
+    std::unordered_map<UUID, bool> parentHides;
+    auto hidden = [&](const CanvasItem& item) {
+        if (!item.parentID) return false;
+        auto [entry, isNew] = parentHides.try_emplace(*item.parentID, false);
+        if (isNew) {
+            const CanvasItem* parent = document.find(*item.parentID);
+            entry->second = parent && (parent->isCollapsed || document.isHidden(parent->id));
+        }
+        return entry->second;
+    };
+    std::vector<const CanvasItem*> shown;
+    shown.reserve(sortedIDs.size());
+    auto add = [&](const CanvasItem* item) {
+        if (item && !hidden(*item)) shown.push_back(item);
+    };
+    const ItemMap& items = document.items();
+    if (sortedIDs.size() * 8 < items.size()) {
+        for (const UUID& id : sortedIDs) add(document.find(id));
+        return shown;
+    }
+    auto next = items.begin();
+    for (const UUID& id : sortedIDs) {
+        while (next != items.end() && next->first < id) ++next;
+        if (next == items.end()) break;
+        if (next->first == id) add(&next->second);
+    }
+    return shown;
+}
 
 }  // namespace
 
@@ -24,14 +58,16 @@ void CanvasView::updateVisible() {
     // Id order, so overlapping layers of equal z stack alike on every run.
     std::vector<UUID> found = document.index().query(grown);
     std::sort(found.begin(), found.end());
-    std::vector<const CanvasItem*> collected;
-    int count = 0;
-    for (const UUID& id : found) {
-        const CanvasItem* item = document.find(id);
-        if (!item || document.isHidden(id)) continue;
-        collected.push_back(item);
-        if (item->kind != ItemKind::region) ++count;
+    if (camera.zoom < kOverviewZoom) {
+        // Far out only groups get layers, so only they are looked up.
+        std::vector<UUID> groups;
+        const IDSet& all = board->knownGroups();
+        std::set_intersection(found.begin(), found.end(), all.begin(), all.end(), std::back_inserter(groups));
+        found = std::move(groups);
     }
+    std::vector<const CanvasItem*> collected = shownItems(document, found);
+    auto count = std::count_if(collected.begin(), collected.end(),
+                               [](const CanvasItem* item) { return item->kind != ItemKind::region; });
     bool wantsOverview = camera.zoom < kOverviewZoom || count > kOverviewItemLimit;
     if (wantsOverview != inOverviewMode) {
         inOverviewMode = wantsOverview;

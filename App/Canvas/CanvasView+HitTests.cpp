@@ -40,11 +40,13 @@ std::optional<CanvasView::ColumnEdge> CanvasView::columnEdge(Point world) const 
         bool anchorRight;
     };
     std::vector<Candidate> candidates;
+    // Cheapest tests first: this runs at every pointer move.
     for (const auto& [id, layer] : layersByID) {
+        if (layer->kind != ItemKind::region) continue;
         const CanvasItem* item = document.find(id);
-        if (!item || item->kind != ItemKind::region || !document.isGridRegion(id)) continue;
-        if (auto side = CanvasInput::columnEdgeHit(item->frame, world, camera.zoom))
-            candidates.push_back({document.depth(id), id, *side});
+        if (!item || item->kind != ItemKind::region) continue;
+        auto side = CanvasInput::columnEdgeHit(item->frame, world, camera.zoom);
+        if (side && document.isGridRegion(id)) candidates.push_back({document.depth(id), id, *side});
     }
     if (candidates.empty()) return std::nullopt;
     auto deepest = std::max_element(candidates.begin(), candidates.end(),

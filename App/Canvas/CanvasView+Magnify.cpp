@@ -1,5 +1,6 @@
 #include <QInputDevice>
 #include <QNativeGestureEvent>
+#include <QKeyEvent>
 #include <QWheelEvent>
 #include <cmath>
 
@@ -22,6 +23,8 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
 }
 
 bool CanvasView::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        modifierKeyEvent(*static_cast<QKeyEvent*>(event));
     if (event->type() != QEvent::NativeGesture) return LayerView::event(event);
     auto* gesture = static_cast<QNativeGestureEvent*>(event);
     Point p{gesture->position().x(), gesture->position().y()};

@@ -52,6 +52,8 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     Qt::MouseButtons pressed = event->buttons() & ~Qt::MouseButtons(Qt::RightButton);
     if (pressed)
         mouseDragged(pointerEvent(*event));
+    else if (isActiveWindow())
+        mouseMoved(pointerEvent(*event).view);
     else
         LayerView::mouseMoveEvent(event);
 }

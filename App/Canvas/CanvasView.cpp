@@ -54,14 +54,21 @@ public:
     void endTextEditing() override {
         if (view) view->endTextEditing();
     }
-    // Reveal joins with its feature.
-    void reveal(const Rect&) override {}
+    void reveal(const Rect& rect) override {
+        if (view) view->reveal(rect);
+    }
     void prepareBallTransition(const IDSet& ids, bool collapsing) override {
         if (view) view->prepareBallTransition(std::vector<UUID>(ids.begin(), ids.end()), collapsing);
     }
-    void runBallTransitions(bool) override {}
-    std::shared_ptr<BallTransitionHandle> transition(const UUID&) override { return nullptr; }
-    void finishTransition(const UUID&) override {}
+    void runBallTransitions(bool interactive) override {
+        if (view) view->runBallTransitions(interactive);
+    }
+    std::shared_ptr<BallTransitionHandle> transition(const UUID& group) override {
+        return view ? view->transition(group) : nullptr;
+    }
+    void finishTransition(const UUID& group) override {
+        if (view) view->finishTransition(group);
+    }
 };
 
 namespace {
@@ -85,6 +92,8 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
       services_(std::move(services)),
       bridge_(std::make_shared<Bridge>(this)) {
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
     const Layer::Ref& root = rootLayer();
     {
         QuietTransaction quiet;
@@ -111,6 +120,7 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
     if (controller) camera = controller->record.get().camera;
     double zoom = camera.zoom;
     services_.loop->post(onView([zoom](CanvasView& view) { view.hud->zoom.set(zoom); }));
+    wheel = makeWheelHost();
     if (controller) controller->setCanvas(bridge_);
 }
 
@@ -121,6 +131,7 @@ CanvasView::~CanvasView() {
     abandonGestures();
     if (settleWork) services_.loop->cancel(*settleWork);
     if (cameraAnimation) services_.loop->cancel(*cameraAnimation);
+    if (PreviewPanel* panel = PreviewPanel::existing()) panel->forget(this);
 }
 
 std::function<void()> CanvasView::onView(std::function<void(CanvasView&)> body) const {
@@ -210,6 +221,7 @@ void CanvasView::selectionChanged() {
         }
     }
     updateConnectors();
+    reloadPreview();
 }
 
 void CanvasView::itemsChanged(const IDSet& ids) {
@@ -269,7 +281,7 @@ void CanvasView::highlightChanged() {
     {
         QuietTransaction quiet;
         for (auto& [id, layer] : layersByID)
-            if (layer->kind == ItemKind::file)
+            if (layer->kind == ItemKind::file && !cardsInFlight.count(id))
                 layer->setOpacity(!highlight || highlight->count(id) ? 1.0 : kDimmedOpacity);
     }
     overviewDirty = true;

@@ -2,6 +2,7 @@
 
 #include <QMargins>
 #include <QPointer>
+#include <QString>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,24 +11,33 @@
 #include <vector>
 
 #include "Canvas/Balls/BallScene.h"
+#include "Canvas/Balls/BallTransition.h"
 #include "Canvas/ActionWheelPort.h"
 #include "Canvas/Camera.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
+#include "Canvas/Haptics.h"
 #include "Canvas/ItemLayer.h"
 #include "Canvas/Layers/LayerView.h"
 #include "Canvas/Layers/ShapeLayer.h"
 #include "Canvas/OverviewRenderer.h"
 #include "Canvas/Palette.h"
 #include "Canvas/TitleSpaces.h"
+#include "Canvas/Wheel/FileWheelView.h"
+#include "Canvas/Wheel/WheelItem.h"
 #include "Model/BoardController.h"
 #include "Model/CanvasHUD.h"
 #include "Model/CanvasPort.h"
 #include "Model/Workspace.h"
 #include "Runtime/MainLoop.h"
 #include "Runtime/Workers.h"
+#include "System/PreviewPanel.h"
 #include "System/ThumbnailProvider.h"
 #include "System/VideoFrames.h"
+
+class QDrag;
+class QMenu;
+class QDropEvent;
 
 namespace tesselwick {
 
@@ -38,13 +48,17 @@ struct CanvasServices {
     std::shared_ptr<ThumbnailProvider> thumbnails;
     std::shared_ptr<VideoFrames> videoFrames;
     std::shared_ptr<Workspace> workspace;  // may be null: no reduced motion
+    std::shared_ptr<Haptics> haptics = nullptr;  // none: no haptic feedback
 };
 
 // The view of one open board: a layer tree under a camera, with one item layer
 // per visible item, a dot grid, connectors and an overview bitmap far out.
 class InPlaceTextEditor;
 
-class CanvasView : public LayerView {
+class CanvasView : public LayerView,
+                   public PreviewPanelController,
+                   public PreviewPanelDataSource,
+                   public PreviewPanelDelegate {
 public:
     // One group as the screen shows it, before or after a collapse or expand.
     struct GroupLook {
@@ -91,11 +105,11 @@ public:
     std::optional<UUID> hoveredID;
     std::shared_ptr<DisplayLink> ballLink;
     std::vector<GroupLook> pendingLooks;
-    std::map<UUID, std::shared_ptr<BallTransitionHandle>> transitions;
+    std::map<UUID, std::shared_ptr<BallTransition>> transitions;
     IDSet regionsInFlight;
     IDSet cardsInFlight;
     double animationDuration = 0.6;
-    QPointer<QWidget> fileWheel;
+    QPointer<FileWheelView> fileWheel;
     Layer::Ref wheelGhost;
 
     // Entry points of the controller (the CanvasPort calls).
@@ -162,6 +176,20 @@ public:
     double pixelsPerPoint() const;
     static constexpr double kSceneLookAhead = 0.8;
 
+    // Ball transitions (CanvasView+Transitions.cpp).
+    // Builds a transition for every recorded look whose group changed; plays
+    // them at once unless a pinch drives them.
+    void runBallTransitions(bool interactive);
+    std::shared_ptr<BallTransition> transition(const UUID& group) const;
+    // Ends the group's transition and fades its real layers back in.
+    void finishTransition(const UUID& group);
+    // Moves the camera, animated, so the board rectangle is in view.
+    void reveal(const Rect& rect);
+    // The "groupAnimation" setting; unset means fan-out.
+    std::function<GroupAnimation()> groupAnimation;
+    static constexpr double kRevealFade = 0.14;
+    static constexpr double kTransitionZ = 6000000;
+
     // Group titles.
     TitleSpace titleSpace(const CanvasItem& group) const;
     void refreshTitleSpace();
@@ -213,9 +241,70 @@ public:
     // Ends a gesture whose release will not come: cancels the live edit and
     // a pinch's open or close.
     void abandonGestures();
-    // Seams of the keyboard and file drag features.
-    virtual void beginFileDrag(const IDSet&, Point) {}
-    virtual bool performKeyEquivalent(QKeyEvent&) { return false; }
+    // Starts a drag of the file cards among `ids` out of the canvas.
+    virtual void beginFileDrag(const IDSet& ids, Point viewPoint);
+    // Ctrl+Return commits the text being edited.
+    virtual bool performKeyEquivalent(QKeyEvent& event);
+
+    // --- Keys, edit commands, hover, context menu, file drops and preview ---
+    enum class EditCommand { undo, redo, selectAll, deleteItems, copy, paste };
+    struct CommandState {
+        bool enabled = false;
+        QString title;
+    };
+    void perform(EditCommand command);
+    // Whether the command's menu item is enabled, and its title.
+    CommandState validate(EditCommand command) const;
+    void paste();
+    void copy();
+    // A move of the pointer without buttons, in view points.
+    void mouseMoved(Point viewPoint);
+    void mouseExited();
+    // Sets the cursor of the tool and the space bar.
+    void cursorUpdate();
+    // The context menu for a click at the view point; none without a controller.
+    std::unique_ptr<QMenu> menu(Point viewPoint);
+    // Whether ffmpeg can be found; unset: looked up on the system.
+    std::function<bool()> mediaEngineAvailable;
+    // A drag started by a canvas of this app, which in-app targets refuse.
+    static bool isCanvasDrag(const QDropEvent& event);
+    // The drag of the file cards among `ids`: their file URLs in reading
+    // order and their fanned icons; none without a card that has a path.
+    // The drag is the canvas's child: drop it before the canvas goes.
+    std::unique_ptr<QDrag> fileDrag(const IDSet& ids);
+    // Shows or closes the preview of the selected file cards.
+    void quickLookSelection();
+    // The selected file cards in reading order.
+    std::vector<UUID> quickLookItems() const;
+    // The preview panel's calls.
+    bool acceptsPreviewPanelControl(PreviewPanel& panel) override;
+    void beginPreviewPanelControl(PreviewPanel& panel) override;
+    void endPreviewPanelControl(PreviewPanel& panel) override;
+    int numberOfPreviewItems(PreviewPanel& panel) override;
+    std::optional<std::string> previewItem(PreviewPanel& panel, int index) override;
+    QRect sourceFrameOnScreen(PreviewPanel& panel, const std::optional<std::string>& path) override;
+    bool handle(PreviewPanel& panel, QKeyEvent& event) override;
+    static constexpr double kNudgeStep = 5;
+    static constexpr double kLargeNudgeStep = 50;
+    static constexpr double kMinimumScrubWidth = 90;
+    static constexpr double kScrubEndFraction = 0.995;
+    static constexpr double kMaximumFramePixels = 1024;
+
+    // --- Action wheel (CanvasView+Wheel.cpp, CanvasView+WheelItems.cpp) ---
+    // Shift or Alt went down or up, with the pointer in view points.
+    void flagsChanged(Qt::KeyboardModifiers modifiers, Point location);
+    // Focuses the window's board search field on the next loop turn.
+    void focusToolbarSearch();
+    std::vector<WheelItem> conversionItems(const std::vector<CanvasItem>& files, bool tools);
+    std::vector<WheelItem> groupItems(const CanvasItem& group, const std::vector<CanvasItem>& files);
+    void showColorMenu(const UUID& id);
+    void showSortMenu(const UUID& id);
+    // Shows the menu at the pointer on the next loop turn, while the canvas is visible; it is deleted once closed.
+    void popUpAtPointer(QMenu* menu);
+    // Toggles the preview window for the selection; unset: quickLookSelection.
+    std::function<void()> wheelQuickLook;
+    static constexpr double kWheelFadeIn = 0.12;
+    static constexpr double kWheelFadeOut = 0.1;
 
     static constexpr double kSettleDelay = 0.18;
     static constexpr double kCameraAnimationDuration = 0.45;
@@ -236,6 +325,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     class Bridge;
@@ -307,6 +404,38 @@ private:
     void commitText(const UUID& id, const std::string& text);
     void rebindQuietly(const UUID& id);
     bool pinchGroupsEnabled() const;
+    // Keys, hover, menu, files (CanvasView+Keys/Hover/Menu/Files.cpp).
+    bool handleKey(const QKeyEvent& event);
+    void nudge(int key, bool large);
+    void selectAll();
+    void undo();
+    void redo();
+    // Selected items in reading order, then id.
+    std::vector<CanvasItem> selectedItems() const;
+    static void sortInReadingOrder(std::vector<const CanvasItem*>& items);
+    void scrubHoveredVideo(Point world);
+    void setHover(std::optional<UUID> id);
+    void addFileTools(const std::vector<CanvasItem>& cards, QMenu& menu);
+    void addRowItems(const CanvasItem& region, QMenu& menu);
+    void addSelectionItems(const std::vector<CanvasItem>& selected, QMenu& menu);
+    bool acceptsDrop(const QDropEvent& event) const;
+    // Shows the new selection in a preview this canvas drives.
+    void reloadPreview();
+
+    // Action wheel (CanvasView+Wheel.cpp).
+    class WheelHost;
+    std::shared_ptr<ActionWheelPort> makeWheelHost();
+    // Passes Shift and Alt presses and releases to flagsChanged; false for other keys.
+    bool modifierKeyEvent(const QKeyEvent& event);
+    bool presentWheel(const IDSet& ids, Point at, bool tools, Point grabbedAt);
+    void dismissWheel();
+    void placeWheelGhost(Point at);
+    Rect wheelAnchor(const IDSet& ids, std::optional<Point> grabbedAt) const;
+    Rect wheelArea() const;
+    void showWheelGhost(const QImage& image, double aspect, Point at);
+    QImage groupPreview(const CanvasItem& group, const std::vector<CanvasItem>& files) const;
+    // The card's picture on screen, else its file's icon; null without either.
+    QImage wheelCardImage(const CanvasItem& file) const;
 
     CanvasServices services_;
     std::shared_ptr<Bridge> bridge_;

@@ -22,6 +22,8 @@ public:
 
     bool drawsItself() const override { return true; }
     void draw(QPainter& painter) override;
+    // Every camera change redraws it: a backing image would be made and copied every frame.
+    bool drawsIntoFrame() const override { return true; }
     LayerAnimationRef action(std::string_view key) const override;
 
     static constexpr double kBaseStep = 32;

@@ -6,15 +6,6 @@ namespace tesselwick {
 
 namespace {
 
-LayerPath triangle(Point a, Point b, Point c) {
-    LayerPath path;
-    path.moveTo(a);
-    path.lineTo(b);
-    path.lineTo(c);
-    path.closeSubpath();
-    return path;
-}
-
 std::string countText(int count) { return count == 1 ? "1 item" : std::to_string(count) + " items"; }
 
 }  // namespace
@@ -66,7 +57,8 @@ void ItemLayer::bindRegion(const CanvasItem& item, const Palette& p, int itemCou
     subtitle->setForegroundColor(layerColor(p.secondaryText));
     subtitle->setHidden(!item.subtitle || isCollapsedRegion);
     chevron->setFillColor(layerColor(canvasQColor(c)));
-    chevron->setPath(isCollapsedRegion ? triangle({0, 0}, {10, 5}, {0, 10}) : triangle({0, 0}, {10, 0}, {5, 10}));
+    chevron->setPath(isCollapsedRegion ? LayerPath::triangle({0, 0}, {10, 5}, {0, 10})
+                                       : LayerPath::triangle({0, 0}, {10, 0}, {5, 10}));
     chevron->setFrame({15, 15, 10, 10});
 }
 

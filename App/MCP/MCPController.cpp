@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Foundation/Base64.h"
+#include "MCP/ClaudeExtension.h"
 #include "MCP/MCPConnection.h"
 #include "MCP/MCPTokenStore.h"
 
@@ -189,6 +190,7 @@ void MCPController::stop() {
 }
 
 void MCPController::shutdown() {
+    ClaudeExtension::removeMadeFolders();
     if (!loopback_) return;
     cancelListener();
     ++listenerGeneration_;

@@ -12,6 +12,7 @@
 #include "MCP/MCPServer.h"
 #include "MCP/MCPToolProvider.h"
 #include "Model/SystemLog.h"
+#include "Model/Workspace.h"
 #include "Platform/LoopbackListener.h"
 #include "Platform/SecretStore.h"
 #include "Runtime/MainLoop.h"
@@ -23,6 +24,8 @@ namespace tesselwick {
 class AppModel;
 class AppSettings;
 class MCPTokenStore;
+enum class AIApp;
+class ToolWindow;
 
 // The app's local MCP service: one loopback listener at the port from the
 // settings, the bearer token (kept by MCPTokenStore), the one MCP server and
@@ -63,6 +66,12 @@ public:
         std::function<std::shared_ptr<MCPToolProvider>()> makeProvider;
         RandomSource random = secureRandomBytes;
         LoopbackListener::Options connections = {};
+        // For the AI apps' setup: links and the extension package are opened here.
+        std::shared_ptr<Workspace> workspace = {};
+        // The app's icon as 512 × 512 PNG bytes, or nothing.
+        std::function<std::string()> iconPNG = {};
+        // The stdio bridge; empty: beside the running program.
+        std::filesystem::path bridge = {};
     };
 
     static constexpr const char* kName = "Tesselwick";
@@ -76,14 +85,18 @@ public:
     static void installShared(std::shared_ptr<MCPController> controller);
     // Makes and installs the app's controller: the port and switch from the
     // settings, the token in the keyring (or the data folder's file).
+    // The workspace and the icon serve the AI apps' install actions.
     static std::shared_ptr<MCPController> installShared(
         AppSettings& settings, MainLoop& loop, Workers& workers, SystemLog& log,
-        std::function<std::shared_ptr<MCPToolProvider>()> makeProvider);
+        std::function<std::shared_ptr<MCPToolProvider>()> makeProvider,
+        std::shared_ptr<Workspace> workspace = nullptr, std::function<std::string()> iconPNG = {});
     // The same, serving the board tools over the app's model (which must
-    // outlive the service) on its main loop.
+    // outlive the service) on its main loop; conversions are asked on `window`.
     static std::shared_ptr<MCPController> installShared(AppSettings& settings, AppModel& model,
                                                         std::shared_ptr<MainLoop> loop, Workers& workers,
-                                                        SystemLog& log);
+                                                        SystemLog& log, std::shared_ptr<Workspace> workspace = nullptr,
+                                                        std::function<std::string()> iconPNG = {},
+                                                        std::shared_ptr<ToolWindow> window = nullptr);
     // At the end of launch and whenever the switch changes: start when the
     // service is on, else stop. The settings' effects port calls these.
     void applyEnabledSetting();
@@ -99,6 +112,13 @@ public:
     void shutdown();
 
     std::string url() const;
+
+    // The setup text for one AI app; empty while there is no token yet.
+    std::string snippet(AIApp app) const;
+    // Installs or opens the setup in the AI app; nothing while there is no
+    // token yet. Throws ClaudeExtension::Failure (or the system's error) for
+    // the user.
+    void install(AIApp app);
     // The port the current listener serves; 0 without one.
     std::uint16_t listeningPort() const { return listenerPort_; }
 
@@ -116,6 +136,7 @@ private:
     void listenerChanged(std::uint64_t generation, std::uint16_t port, LoopbackListener::State state);
     void connected(const MCPClient& client);
     std::shared_ptr<MCPServer> server();
+    std::filesystem::path bridgePath() const;
     void cancelListener();
 
     Services services_;

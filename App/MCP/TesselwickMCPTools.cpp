@@ -14,13 +14,15 @@ constexpr double kChangeAnimation = 0.6;
 
 }  // namespace
 
-std::shared_ptr<TesselwickMCPTools> TesselwickMCPTools::make(AppModel& model, std::shared_ptr<MainLoop> loop) {
-    return std::make_shared<TesselwickMCPTools>(model, std::move(loop));
+std::shared_ptr<TesselwickMCPTools> TesselwickMCPTools::make(AppModel& model, std::shared_ptr<MainLoop> loop,
+                                                             std::shared_ptr<ToolWindow> window) {
+    return std::make_shared<TesselwickMCPTools>(model, std::move(loop), std::move(window));
 }
 
 std::function<std::shared_ptr<MCPToolProvider>()> TesselwickMCPTools::factory(AppModel& model,
-                                                                              std::shared_ptr<MainLoop> loop) {
-    return [&model, loop] { return make(model, loop); };
+                                                                              std::shared_ptr<MainLoop> loop,
+                                                                              std::shared_ptr<ToolWindow> window) {
+    return [&model, loop, window] { return make(model, loop, window); };
 }
 
 void TesselwickMCPTools::tools(ToolsCompletion completion) { completion(MCPToolCatalog::catalog()); }
@@ -35,16 +37,19 @@ void TesselwickMCPTools::call(const std::string& name, const JSONValue::Object& 
 }
 
 std::optional<TesselwickMCPTools::Tool> TesselwickMCPTools::lookUp(std::string_view name) {
-    // The search and conversion tools are not offered by this build.
-    static constexpr std::array<std::pair<std::string_view, Tool>, 13> kTools{{
+    static constexpr std::array<std::pair<std::string_view, Tool>, 17> kTools{{
         {"list_boards", Tool::listBoards},
         {"open_board", Tool::openBoard},
         {"list_groups", Tool::listGroups},
         {"list_files", Tool::listFiles},
+        {"search_files", Tool::searchFiles},
+        {"find_similar", Tool::findSimilar},
+        {"show_in_tesselwick", Tool::showInTesselwick},
         {"move_files_to_group", Tool::moveFilesToGroup},
         {"create_group", Tool::createGroup},
         {"rename_group", Tool::renameGroup},
         {"sort_inbox", Tool::sortInbox},
+        {"convert_files", Tool::convertFiles},
         {"arrange_rows", Tool::arrangeRows},
         {"reorder_files", Tool::reorderFiles},
         {"arrange_groups", Tool::arrangeGroups},
@@ -65,6 +70,8 @@ void TesselwickMCPTools::dispatch(const std::string& name, const Arguments& argu
     try {
         if (*tool == Tool::listGroups) return reply->answer(MCPToolResult{listGroups(), false});
         if (*tool == Tool::sortInbox) return sortInbox(app, reply);
+        if (*tool == Tool::convertFiles) return convertFiles(arguments, app, reply);
+        if (*tool == Tool::searchFiles) return searchFiles(arguments, reply);
         reply->answer(MCPToolResult::fromJSON(run(*tool, arguments, app)));
     } catch (const std::exception& error) {
         // Failure and ArgumentError carry their message; so does anything else.
@@ -77,6 +84,8 @@ JSONValue TesselwickMCPTools::run(Tool tool, const Arguments& arguments, const s
         case Tool::listBoards: return listBoards();
         case Tool::openBoard: return openBoardNamed(arguments);
         case Tool::listFiles: return listFiles(arguments);
+        case Tool::findSimilar: return findSimilar(arguments);
+        case Tool::showInTesselwick: return showInTesselwick(arguments);
         case Tool::moveFilesToGroup: return moveFilesToGroup(arguments, app);
         case Tool::createGroup: return createGroup(arguments, app);
         case Tool::renameGroup: return renameGroup(arguments, app);

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "MCP/ConversionConsent.h"
 #include "MCP/MCPToolProvider.h"
 #include "MCP/ToolArguments.h"
 #include "MCP/ToolReply.h"
+#include "MCP/ToolWindow.h"
 #include "Runtime/MainLoop.h"
 
 namespace tesselwick {
@@ -24,10 +26,13 @@ class TesselwickMCPTools final : public MCPToolProvider, public std::enable_shar
 public:
     using Failure = ToolFailure;
 
-    // `model` must outlive the tools (the app's one model does).
-    static std::shared_ptr<TesselwickMCPTools> make(AppModel& model, std::shared_ptr<MainLoop> loop);
+    // `model` must outlive the tools (the app's one model does). `window` is
+    // where conversions are put to the user; without one they are refused.
+    static std::shared_ptr<TesselwickMCPTools> make(AppModel& model, std::shared_ptr<MainLoop> loop,
+                                                    std::shared_ptr<ToolWindow> window = nullptr);
     // What MCPController::installShared takes: the tools over the app's model.
-    static std::function<std::shared_ptr<MCPToolProvider>()> factory(AppModel& model, std::shared_ptr<MainLoop> loop);
+    static std::function<std::shared_ptr<MCPToolProvider>()> factory(AppModel& model, std::shared_ptr<MainLoop> loop,
+                                                                     std::shared_ptr<ToolWindow> window = nullptr);
 
     // The catalog at once: it never changes, so any thread may ask.
     void tools(ToolsCompletion completion) override;
@@ -36,9 +41,10 @@ public:
               CallCompletion completion) override;
 
     // A conversion question is on screen.
-    bool asking = false;
+    bool asking() const { return consent_.asking(); }
 
-    TesselwickMCPTools(AppModel& model, std::shared_ptr<MainLoop> loop) : model_(model), loop_(std::move(loop)) {}
+    TesselwickMCPTools(AppModel& model, std::shared_ptr<MainLoop> loop, std::shared_ptr<ToolWindow> window = nullptr)
+        : model_(model), loop_(std::move(loop)), window_(window), consent_(*loop_, std::move(window)) {}
 
 private:
     // Every tool by its name; the order is the dispatcher's own.
@@ -91,6 +97,16 @@ private:
     // Answers through `reply` once the controller's sort is done.
     void sortInbox(const std::string& app, const std::shared_ptr<ToolReply>& reply);
 
+    // Search tools (+Search.cpp). search_files answers through `reply` once the controller has.
+    void searchFiles(const Arguments& arguments, const std::shared_ptr<ToolReply>& reply);
+    JSONValue findSimilar(const Arguments& arguments);
+    JSONValue showInTesselwick(const Arguments& arguments);
+
+    // Conversion after the user's consent (+Convert.cpp); answers through `reply`.
+    void convertFiles(const Arguments& arguments, const std::string& app, const std::shared_ptr<ToolReply>& reply);
+    // The board the call started on, if it is still the open one.
+    std::shared_ptr<BoardController> stillOpen(const std::weak_ptr<BoardController>& board) const;
+
     // Ordering and history (+Ordering.cpp).
     JSONValue runOrdering(Tool tool, const Arguments& arguments, const std::string& app);
     JSONValue arrangeRows(BoardController& board, const Arguments& arguments, const std::string& app);
@@ -101,6 +117,8 @@ private:
 
     AppModel& model_;
     std::shared_ptr<MainLoop> loop_;
+    std::shared_ptr<ToolWindow> window_;
+    ConversionConsent consent_;
 };
 
 }  // namespace tesselwick

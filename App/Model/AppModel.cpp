@@ -63,12 +63,6 @@ ControllerServices AppModel::boardServices() const {
     ControllerServices services = services_.board;
     // Organizing reads the settings as they are when it runs.
     if (std::weak_ptr<const AppSettings> settings = services_.settings; !settings.expired()) {
-        if (!services.analyzeContents) {
-            services.analyzeContents = [settings] {
-                auto current = settings.lock();
-                return current && current->analyzeContents.get();
-            };
-        }
         if (!services.namingPlan) {
             services.namingPlan = [settings]() -> std::optional<NamingPlan> {
                 auto current = settings.lock();

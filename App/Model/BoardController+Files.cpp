@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
@@ -87,31 +88,33 @@ void BoardController::addFiles(const std::vector<std::string>& paths, Point poin
     std::vector<std::string> standardized;
     standardized.reserve(paths.size());
     for (const std::string& given : paths) standardized.push_back(standardizedPath(given));
-    // A path named twice is handled once, at its first place.
-    std::vector<std::string*> distinct;
-    {
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(standardized.size());
-        for (std::string& path : standardized)
-            if (seen.insert(path).second) distinct.push_back(&path);
-    }
 
-    // The readable new files, in the order of `distinct`; the packing's slots follow it.
+    // The readable new files in drop order, a path named twice handled once,
+    // at its first place; the packing's slots follow them.
     struct NewFile {
-        const std::string* path;
+        std::string* path;
         FileInfo info;
     };
     std::vector<NewFile> read;
     std::vector<Size> sizes;
-    read.reserve(distinct.size());
-    sizes.reserve(distinct.size());
-    auto reader = fileInfoReader();
-    for (const std::string* path : distinct) {
-        if (document_.itemByPath().contains(*path)) continue;
-        std::optional<FileInfo> info = reader->read(*path);
-        if (!info) continue;  // unreadable drops go without a word
-        sizes.push_back(CardSizing::size(*info));
-        read.push_back(NewFile{path, std::move(*info)});
+    std::vector<UUID> existing;  // cards already on the board for dropped paths
+    read.reserve(standardized.size());
+    sizes.reserve(standardized.size());
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(standardized.size());
+        auto reader = fileInfoReader();
+        for (std::string& path : standardized) {
+            if (!seen.insert(path).second) continue;
+            if (auto found = document_.itemByPath().find(path); found != document_.itemByPath().end()) {
+                existing.push_back(found->second);
+                continue;
+            }
+            std::optional<FileInfo> info = reader->read(path);
+            if (!info) continue;  // unreadable drops go without a word
+            sizes.push_back(CardSizing::size(*info));
+            read.push_back(NewFile{&path, std::move(*info)});
+        }
     }
     int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(sizes.size())))));
     GroupLayout::Packing packing = GroupLayout::pack(
@@ -119,44 +122,36 @@ void BoardController::addFiles(const std::vector<std::string>& paths, Point poin
         {point.x - GroupLayout::regionPadding, point.y - GroupLayout::regionPadding - GroupLayout::headerHeight});
 
     keepPreview();
-    IDSet added;
-    IDSet existing;
+    std::vector<UUID> added;
+    added.reserve(read.size());
+    infoByPath_.reserve(infoByPath_.size() + read.size());
     double topZ = document_.maxZ();
     std::string name(paths.size() == 1 ? BoardControllerTexts::addFile : BoardControllerTexts::addFiles);
     document_.commit(name, true, [&](Transaction& transaction) {
-        std::size_t made = 0;
-        std::size_t next = 0;  // into `read`
-        for (std::string* path : distinct) {
-            std::size_t slot = next;
-            bool wasRead = next < read.size() && read[next].path == path;
-            if (wasRead) ++next;
-            if (auto found = document_.itemByPath().find(*path); found != document_.itemByPath().end()) {
-                existing.insert(found->second);
-                continue;
-            }
-            if (!wasRead) continue;
-            FileInfo& info = read[slot].info;
-            std::optional<std::string> bookmark = securityScope().makeBookmark(*path);
-            CanvasItem card =
-                CanvasItem::file(*path, packing.origins[slot], sizes[slot], info.fileID, std::nullopt, bookmark);
-            card.z = topZ + static_cast<double>(++made);
+        for (std::size_t slot = 0; slot < read.size(); ++slot) {
+            std::string& path = *read[slot].path;
+            std::optional<std::string> bookmark = securityScope().makeBookmark(path);
+            CanvasItem card = CanvasItem::file(path, packing.origins[slot], sizes[slot], read[slot].info.fileID,
+                                               std::nullopt, bookmark);
+            card.z = topZ + static_cast<double>(slot + 1);
             if (auto parent = document_.region(card.frame.center())) card.parentID = parent->id;
-            securityScope().open(bookmark, *path);
-            infoByPath_.insert_or_assign(std::move(*path), std::move(info));
-            added.insert(card.id);
+            securityScope().open(bookmark, path);
+            infoByPath_.insert_or_assign(std::move(path), std::move(read[slot].info));
+            added.push_back(card.id);
             transaction.set(std::move(card));
         }
     });
 
     bool addedNone = added.empty();
-    IDSet selected = std::move(added);
+    std::sort(added.begin(), added.end());
+    IDSet selected(added.begin(), added.end());
     selected.insert(existing.begin(), existing.end());
     setSelection(std::move(selected));
     rebuildSearchIndexSoon();
     auto view = canvas();
     if (!view) return;
     view->refreshFileInfo();
-    if (addedNone && !existing.empty()) view->focus(*existing.begin());
+    if (addedNone && !existing.empty()) view->focus(*std::min_element(existing.begin(), existing.end()));
 }
 
 }  // namespace tesselwick

@@ -26,4 +26,15 @@ bool BoardController::restore(const BoardSnapshot& snapshot, const std::string& 
     return true;
 }
 
+void BoardController::undo() {
+    if (organizeState.get().isPreview()) {
+        organizeState.set(OrganizeState::idle());
+        savesSuspended_ = false;
+        previewEdit_.reset();
+    }
+    document_.undo();
+}
+
+void BoardController::redo() { document_.redo(); }
+
 }  // namespace tesselwick

@@ -59,7 +59,7 @@ InboxSortResult sortInBackground(const MapOrganizer& organizer, const AISortingR
 }  // namespace
 
 MapOrganizer BoardController::mapOrganizer() const {
-    bool analyze = services_.analyzeContents && services_.analyzeContents();
+    bool analyze = analyzeContents();
     FeatureBuilder builder(SentenceEmbedder::make("en"), services_.signalSources);
     builder.useImages = analyze;
     builder.useContent = analyze;
@@ -73,20 +73,24 @@ std::vector<UUID> BoardController::eligibleInboxFiles() const {
 }
 
 std::map<UUID, std::vector<FileRef>> BoardController::inboxCandidates() const {
-    std::map<UUID, std::vector<UUID>> cardsByRegion;
-    for (const auto& [id, item] : document_.items()) {
-        if (item.kind != ItemKind::file || !item.parentID) continue;
-        const CanvasItem* region = document_.find(*item.parentID);
-        if (!region || region->kind != ItemKind::region || region->role == RegionRole::inbox) continue;
-        if (region->isCollapsed || document_.isExcludedFromAISorting(region->id)) continue;
-        cardsByRegion[region->id].push_back(id);
-    }
     std::map<UUID, std::vector<FileRef>> candidates;
-    for (auto& [region, cards] : cardsByRegion) {
-        // Ids order by their text, so the examples do not depend on the table's order.
-        std::sort(cards.begin(), cards.end());
-        if (cards.size() > kExamplesPerGroup) cards.resize(kExamplesPerGroup);
-        candidates[region] = fileRefs(cards);
+    for (const auto& [parent, children] : document_.childrenByParent()) {
+        const CanvasItem* region = document_.find(parent);
+        if (!region || region->kind != ItemKind::region || region->role == RegionRole::inbox) continue;
+        if (region->isCollapsed || document_.isExcludedFromAISorting(parent)) continue;
+        // Children come in id text order, so the examples do not depend on the table's order.
+        std::vector<FileRef> examples;
+        examples.reserve(std::min(children.size(), kExamplesPerGroup));
+        std::size_t cards = 0;
+        for (auto child = children.begin(); child != children.end() && cards < kExamplesPerGroup; ++child) {
+            const CanvasItem* item = document_.find(*child);
+            if (!item || item->kind != ItemKind::file) continue;
+            ++cards;
+            if (!item->path) continue;
+            if (auto info = infoByPath_.find(*item->path); info != infoByPath_.end())
+                examples.emplace_back(*child, info->second);
+        }
+        if (cards > 0) candidates.emplace_hint(candidates.end(), parent, std::move(examples));
     }
     return candidates;
 }

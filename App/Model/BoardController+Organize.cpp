@@ -1,6 +1,7 @@
 #include <unordered_set>
 
 #include "AI/AISortingRules.h"
+#include "Layout/CardSizing.h"
 #include "Layout/GroupLayout.h"
 #include "Layout/Grouping.h"
 #include "Model/BoardController.h"
@@ -21,6 +22,12 @@ std::vector<LayoutGroup> grouped(LayoutStrategy strategy, const std::vector<File
         case LayoutStrategy::similarity: break;
     }
     return {};
+}
+
+std::vector<UUID> allMembers(const std::vector<LayoutGroup>& groups) {
+    std::vector<UUID> members;
+    for (const LayoutGroup& group : groups) members.insert(members.end(), group.members.begin(), group.members.end());
+    return members;
 }
 
 }  // namespace
@@ -47,7 +54,11 @@ void BoardController::organize(LayoutStrategy strategy) {
     std::vector<LayoutGroup> groups =
         grouped(strategy, files, services_.loop->date(), services_.calendar, record.get().sources);
     std::string message = OrganizeTexts::arranged(files.size(), display, groups.size());
-    applyLayout(groups, std::string(OrganizeTexts::layoutBy) + display, {}, std::move(message), {});
+    // Every file in scope is a file card with cached attributes: its card size is theirs.
+    std::unordered_map<UUID, Size> sizes;
+    sizes.reserve(files.size());
+    for (const FileRef& file : files) sizes.insert_or_assign(file.id, CardSizing::size(file.info));
+    applyLayout(groups, sizes, std::string(OrganizeTexts::layoutBy) + display, {}, std::move(message), {});
 }
 
 std::vector<UUID> BoardController::layoutScope() const {
@@ -79,11 +90,12 @@ std::vector<UUID> BoardController::layoutScope() const {
 
 std::vector<FileRef> BoardController::fileRefs(const std::vector<UUID>& ids) const {
     std::vector<FileRef> files;
+    files.reserve(ids.size());
     for (const UUID& id : ids) {
         const CanvasItem* item = document_.find(id);
         if (!item || !item->path) continue;
         auto info = infoByPath_.find(*item->path);
-        if (info != infoByPath_.end()) files.push_back({id, info->second});
+        if (info != infoByPath_.end()) files.emplace_back(id, info->second);
     }
     return files;
 }
@@ -117,13 +129,15 @@ void BoardController::organizeByMap(const std::vector<FileRef>& files) {
 void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
                                   const std::vector<std::optional<std::string>>& subtitles, std::string message,
                                   const BoardDocument::Assignments& assignments) {
+    applyLayout(groups, cardSizes(allMembers(groups)), name, subtitles, std::move(message), assignments);
+}
+
+void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const std::unordered_map<UUID, Size>& sizes,
+                                  const std::string& name, const std::vector<std::optional<std::string>>& subtitles,
+                                  std::string message, const BoardDocument::Assignments& assignments) {
     if (services_.guide) services_.guide->record(GuideStep::arrange);
-    std::vector<UUID> members;
-    for (const LayoutGroup& group : groups) members.insert(members.end(), group.members.begin(), group.members.end());
-    std::map<UUID, Size> ordered = cardSizes(members);
-    std::unordered_map<UUID, Size> sizes(ordered.begin(), ordered.end());
-    LayoutResult atOrigin = GroupLayout::layout(groups, sizes, Point{0, 0});
-    std::optional<Rect> bounds = atOrigin.bounds();
+    std::vector<UUID> members = allMembers(groups);
+    std::optional<Rect> bounds = GroupLayout::layoutBounds(groups, sizes, Point{0, 0});
     IDSet scope(members.begin(), members.end());
     Point origin = document_.layoutOrigin(scope, bounds ? bounds->size : Size{0, 0});
     LayoutResult result = GroupLayout::layout(groups, sizes, origin);
@@ -135,7 +149,7 @@ void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const 
     preserving.merge(ruleDestinations());
     // Whatever waits in the save debounce goes out now: the preview holds
     // saves, and a quit during it must lose nothing but the preview.
-    flushSave();
+    if (saveTask_.isPending() || !document_.dirty().empty()) flushSave();
     Edit edit = document_.applyLayout(result, name, assignments, preserving);
     previewEdit_ = edit.isEmpty() ? std::nullopt : std::optional(std::move(edit));
     enterPreview(std::move(message));

@@ -71,8 +71,9 @@ std::optional<Size> BoardController::expectedCardSize(const CanvasItem& item) co
     return CardSizing::size(entry->second.category, entry->second.pixelSize);
 }
 
-std::map<UUID, Size> BoardController::cardSizes(const std::vector<UUID>& ids) const {
-    std::map<UUID, Size> sizes;
+std::unordered_map<UUID, Size> BoardController::cardSizes(const std::vector<UUID>& ids) const {
+    std::unordered_map<UUID, Size> sizes;
+    sizes.reserve(ids.size());
     for (const UUID& id : ids) {
         const CanvasItem* item = document_.find(id);
         if (!item) {

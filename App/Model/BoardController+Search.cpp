@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "Foundation/TextTrimming.h"
-#include "Map/SentenceEmbedder.h"
 #include "Model/AppSettings.h"
 #include "Model/BoardController.h"
 #include "Model/BoardControllerTexts.h"
@@ -182,11 +181,7 @@ void BoardController::indexMeaning(const std::vector<FileRef>& refs) {
     semanticFlag_->cancel();
     semanticFlag_ = std::make_shared<CancelFlag>();
     run->flag = semanticFlag_;
-    const bool analyze = analyzeContents();
-    FeatureBuilder builder(SentenceEmbedder::make("en"), services_.signalSources);
-    builder.useImages = analyze;
-    builder.useContent = analyze;
-    run->organizer = std::make_shared<const MapOrganizer>(std::move(builder), analyze ? store_.get() : nullptr);
+    run->organizer = std::make_shared<const MapOrganizer>(mapOrganizer());
     readMeaningBatch(std::move(run));
 }
 

@@ -135,6 +135,10 @@ public:
     // applied and told in a notice. `done` learns how this sort ended: at
     // once when none started, else when it finishes, fails or is stopped.
     void sortInbox(bool automatic, InboxSortDone done = {});
+    // What an Inbox sort may file into: the open, unprotected groups other
+    // than the Inbox with direct file cards, each with the references of
+    // its first 40 such cards by id whose attributes are known.
+    std::map<UUID, std::vector<FileRef>> inboxCandidates() const;
     // Asks the group namer for the region's name; the answer comes later as
     // one undoable edit and a notice.
     void renameWithAI(const UUID& region);
@@ -151,6 +155,10 @@ public:
     // Brings a snapshot's arrangement back as one undoable edit, after a
     // checkpoint. False, with nothing changed, when it cannot be read.
     bool restore(const BoardSnapshot& snapshot, const std::string& author);
+    // Undoes the newest edit. A pending preview is dropped first (its layout
+    // is that edit); the save comes from the undo's own change.
+    void undo();
+    void redo();
     // Blank names are ignored; surrounding blanks are dropped. Stored at once.
     void rename(const std::string& name);
     // Stores the settings at once; on failure says so in the notice, keeps
@@ -216,7 +224,7 @@ public:
     // has no path or nothing cached.
     std::optional<Size> expectedCardSize(const CanvasItem& item) const;
     // Each id's expected size, else its current size; ids without an item are left out.
-    std::map<UUID, Size> cardSizes(const std::vector<UUID>& ids) const;
+    std::unordered_map<UUID, Size> cardSizes(const std::vector<UUID>& ids) const;
 
     // --- Regions, collapse and colour ---
     static constexpr double kGroupPadding = 32;
@@ -410,6 +418,10 @@ private:
     void applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
                      const std::vector<std::optional<std::string>>& subtitles, std::string message,
                      const BoardDocument::Assignments& assignments);
+    // As above, with the members' card sizes already known.
+    void applyLayout(const std::vector<LayoutGroup>& groups, const std::unordered_map<UUID, Size>& sizes,
+                     const std::string& name, const std::vector<std::optional<std::string>>& subtitles,
+                     std::string message, const BoardDocument::Assignments& assignments);
     IDSet ruleDestinations() const;
     MapOrganizer mapOrganizer() const;
     // What an organize's background work hands back to the main loop.
@@ -426,7 +438,6 @@ private:
     std::vector<ClusterSample> samples(const std::vector<std::pair<std::string, std::vector<UUID>>>& groups,
                                        const std::unordered_map<UUID, std::string>& snippets, bool naming) const;
     std::vector<UUID> eligibleInboxFiles() const;
-    std::map<UUID, std::vector<FileRef>> inboxCandidates() const;
     void nameInboxGroups(InboxSortResult result, std::size_t total, bool automatic,
                          const std::shared_ptr<TaskToken>& token);
     void finishInboxSort(InboxSortResult result, std::size_t total, bool automatic);
@@ -438,6 +449,7 @@ private:
     void rebuildSearchIndex();
     void updateSearch();
     void redrawHighlight();
+    // The "analyzeContents" setting; on without settings.
     bool analyzeContents() const;
     std::unique_ptr<ContentSearch> makeContentSearch() const;
     void indexMeaning(const std::vector<FileRef>& refs);

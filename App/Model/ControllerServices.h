@@ -51,7 +51,8 @@ struct ControllerServices {
     std::shared_ptr<Workspace> workspace;
     // Without it nothing is pinned.
     std::shared_ptr<ShelfPort> shelf;
-    // "analyzeContents" is read from here; without settings contents are analysed.
+    // "analyzeContents" is read from here, for searching and organizing alike;
+    // without settings contents are analysed, as on a fresh install.
     std::shared_ptr<const AppSettings> settings;
     // Where file contents are decoded for meaning; without it only names and
     // types are read.
@@ -61,9 +62,6 @@ struct ControllerServices {
     // Makes the content search of the search field and of agent searches;
     // without it a search that walks the folders with `workers`.
     ContentSearchFactory contentSearch;
-    // Organizing reads the "analyze contents" setting through this (off
-    // without it); searching reads it from `settings`.
-    std::function<bool()> analyzeContents;
     // The group namer the settings choose; without it groups keep keyword names.
     std::function<std::optional<NamingPlan>()> namingPlan;
     std::function<GroupNaming()> groupNaming;  // keyword names without it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,13 @@ namespace tesselwick {
 // direct calls, never through a shell. Main thread only.
 class Workspace {
 public:
+    // An installed application, as its desktop entry names it.
+    struct Application {
+        std::string desktopID;  // "org.example.App.desktop"
+        std::string name;
+        friend bool operator==(const Application&, const Application&) = default;
+    };
+
     virtual ~Workspace() = default;
 
     // Opens the file in its default application; the outcome is not reported.
@@ -17,8 +25,19 @@ public:
     virtual void reveal(const std::vector<std::string>& paths) = 0;
     // Moves the file to the user's trash; false when it stays where it is.
     virtual bool moveToTrash(const std::string& path) = 0;
+    // Opens a link in the application that handles its scheme; false when
+    // none does or it could not be started.
+    virtual bool openLink(const std::string& /*url*/) { return false; }
+    // The installed application with this desktop entry, if any.
+    virtual std::optional<Application> findApplication(const std::string& /*desktopID*/) const {
+        return std::nullopt;
+    }
+    // Opens the file with that application; false when it could not be started.
+    virtual bool open(const std::string& /*path*/, const Application& /*application*/) { return false; }
     // Whether the user asked the desktop to reduce motion (animations off).
     virtual bool reduceMotion() const { return false; }
+    // Whether the user asked for stronger contrast.
+    virtual bool increaseContrast() const { return false; }
 };
 
 }  // namespace tesselwick

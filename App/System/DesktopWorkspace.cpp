@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "System/DesktopApplications.h"
+
 namespace tesselwick {
 
 namespace {
@@ -65,6 +67,16 @@ bool DesktopWorkspace::moveToTrash(const std::string& path) {
     QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty() || !QDir().mkpath(data)) return false;
     return QFile::moveToTrash(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+bool DesktopWorkspace::openLink(const std::string& url) { return DesktopApplications::openLink(url); }
+
+std::optional<Workspace::Application> DesktopWorkspace::findApplication(const std::string& desktopID) const {
+    return DesktopApplications::find(desktopID);
+}
+
+bool DesktopWorkspace::open(const std::string& path, const Application& application) {
+    return DesktopApplications::open(path, application);
 }
 
 }  // namespace tesselwick

@@ -14,6 +14,9 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString kKey = QStringLiteral("enable-animations");
+// 0: no preference, 1: higher contrast.
+const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
+const QString kContrast = QStringLiteral("contrast");
 
 }  // namespace
 
@@ -23,15 +26,20 @@ PortalSettings::PortalSettings(QDBusConnection bus) : bus_(std::move(bus)) {
     // name would need its owner looked up first.
     bus_.connect(QString(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
                  SLOT(settingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
-    read << kGroup << kKey;
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(read), this);
+    read(kGroup, kKey);
+    read(kAppearance, kContrast);
+}
+
+void PortalSettings::read(const QString& group, const QString& key) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+    message << group << key;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
     QPointer<PortalSettings> self(this);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [self, watcher] {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [self, watcher, group, key] {
         watcher->deleteLater();
         QDBusMessage reply = watcher->reply();
         if (!self || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
-        self->apply(kGroup, kKey, reply.arguments().at(0));
+        self->apply(group, key, reply.arguments().at(0));
     });
 }
 
@@ -40,11 +48,14 @@ void PortalSettings::settingChanged(const QString& group, const QString& key, co
 }
 
 void PortalSettings::apply(const QString& group, const QString& key, QVariant value) {
-    if (group != kGroup || key != kKey) return;
+    const bool animations = group == kGroup && key == kKey;
+    const bool contrast = group == kAppearance && key == kContrast;
+    if (!animations && !contrast) return;
     // Read answers a variant inside a variant; unwrap however deep it comes.
     for (int depth = 0; depth < 4 && value.canConvert<QDBusVariant>(); ++depth)
         value = value.value<QDBusVariant>().variant();
-    if (value.typeId() == QMetaType::Bool) reduceMotion_ = !value.toBool();
+    if (animations && value.typeId() == QMetaType::Bool) reduceMotion_ = !value.toBool();
+    if (contrast && value.typeId() == QMetaType::UInt) increaseContrast_ = value.toUInt() == 1;
 }
 
 }  // namespace tesselwick

@@ -110,7 +110,7 @@ QIcon drawn(void (*draw)(QPainter&, const QColor&), const QColor& ink) {
 
 }  // namespace
 
-QString themeName(std::string_view symbol) {
+QString themeIconName(std::string_view symbol) {
     for (const auto& [name, theme] : kThemeNames)
         if (name == symbol) return theme;
     return {};
@@ -120,7 +120,7 @@ QIcon icon(std::string_view symbol, const QColor& ink) {
     if (symbol == kAIStars) return drawn(drawStars, ink);
     if (symbol == "lasso") return drawn(drawLasso, ink);
     if (symbol == "cursorarrow") return drawn(drawCursor, ink);
-    const QString name = themeName(symbol);
+    const QString name = themeIconName(symbol);
     QIcon themed = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
     if (themed.isNull()) return {};
     // Symbolic theme icons are drawn in one grey; they take the ink of the text beside them.

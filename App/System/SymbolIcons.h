@@ -16,7 +16,7 @@ namespace SymbolIcons {
 inline constexpr const char* kAIStars = "ai.stars";
 
 // The theme icon name, or empty for a drawn symbol or an unknown name.
-QString themeName(std::string_view symbol);
+QString themeIconName(std::string_view symbol);
 // The icon; drawn ones in `ink`. A null icon for an unknown name.
 QIcon icon(std::string_view symbol, const QColor& ink);
 QIcon icon(std::string_view symbol);

@@ -26,6 +26,12 @@ MainView::MainView(AppModel& app, MainViewServices services, QWidget* parent)
     toolbar_->setMovable(false);
     toolbar_->setFloatable(false);
     addToolBar(toolbar_);
+    // The Edit menu acts on the open board's canvas.
+    editActions_ = std::make_unique<CanvasEditActions>(this, [this]() -> CanvasView* {
+        return boardView_ ? boardView_->canvas() : nullptr;
+    });
+    editActions_->addTo(*editMenu_);
+    editActions_->enableKeys();
     auto* host = new QVBoxLayout(detailHost_);
     host->setContentsMargins(0, 0, 0, 0);
     splitter_->addWidget(sidebar_);
@@ -51,11 +57,6 @@ MainView::~MainView() {
     boardsObservation_ = {};
     recordObservation_ = {};
     delete boardView_.data();
-}
-
-void MainView::setEditActions(const QList<QAction*>& actions) {
-    editMenu_->clear();
-    editMenu_->addActions(actions);
 }
 
 void MainView::setDetail(QWidget* detail) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "Canvas/CanvasEditActions.h"
 #include "Canvas/CanvasView.h"
 #include "Runtime/Published.h"
 #include "Views/BoardView.h"
@@ -51,8 +52,8 @@ public:
     UnavailableView* unavailableView() const { return unavailable_; }
     SheetPresenter* switcherSheet() const { return switcher_; }
 
-    // The Edit menu's canvas actions (undo, redo, cut, copy, paste, select all).
-    void setEditActions(const QList<QAction*>& actions);
+    // The Edit menu's actions for the open board's canvas.
+    CanvasEditActions& editActions() const { return *editActions_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,6 +70,7 @@ private:
     QWidget* detailHost_;
     QToolBar* toolbar_;
     QMenu* editMenu_;
+    std::unique_ptr<CanvasEditActions> editActions_;
     QPointer<BoardView> boardView_;
     QPointer<UnavailableView> unavailable_;
     SheetPresenter* switcher_ = nullptr;

@@ -374,6 +374,27 @@ TEST(Transaction, ReadsStagedStateOverSharedBase) {
     EXPECT_FALSE(document.find(b.id));
 }
 
+TEST(Transaction, BothEditFormsKeepOnlyStagedEntriesThatAlterTheirItems) {
+    CanvasItem kept = card(0, 0), moved = card(300, 0), removed = card(600, 0);
+    const ItemMap base{{kept.id, kept}, {moved.id, moved}, {removed.id, removed}};
+    CanvasItem added = card(900, 0), addedThenRemoved = card(1200, 0);
+    Transaction transaction(base);
+    transaction.set(kept);  // staged as it stands
+    transaction.update(moved.id, [](CanvasItem& item) { item.frame.origin.x = 350; });
+    transaction.remove(removed.id);
+    transaction.remove(UUID::random());  // never on the board
+    transaction.set(added);
+    transaction.set(addedThenRemoved);
+    transaction.remove(addedThenRemoved.id);
+
+    CanvasItem movedAfter = moved;
+    movedAfter.frame.origin.x = 350;
+    std::map<UUID, Edit::Change> expected{
+        {moved.id, {moved, movedAfter}}, {removed.id, {removed, std::nullopt}}, {added.id, {std::nullopt, added}}};
+    EXPECT_EQ(transaction.makeEdit("Copy"), (Edit{"Copy", expected}));
+    EXPECT_EQ(std::move(transaction).makeEdit("Moved"), (Edit{"Moved", expected}));
+}
+
 TEST(Edit, InverseAndEmptiness) {
     CanvasItem a = card(0, 0);
     CanvasItem moved = a;

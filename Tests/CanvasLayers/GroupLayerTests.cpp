@@ -6,15 +6,6 @@ namespace {
 
 using namespace testing;
 
-LayerPath triangle(Point a, Point b, Point c) {
-    LayerPath path;
-    path.moveTo(a);
-    path.lineTo(b);
-    path.lineTo(c);
-    path.closeSubpath();
-    return path;
-}
-
 class GroupLayerTest : public LayerTest {
 protected:
     std::shared_ptr<ItemLayer> layer = ItemLayer::make(ItemKind::region);
@@ -74,10 +65,10 @@ TEST_F(GroupLayerTest, BallGlowAndChevronOfACollapsedGroup) {
     EXPECT_TRUE(layer->backgroundColor().isClear());
     EXPECT_EQ(layer->ball->actions(), BallLayer::noActions());
     EXPECT_EQ(layer->glow->actions(), BallLayer::noActions());
-    EXPECT_EQ(layer->chevron->path(), triangle({0, 0}, {10, 5}, {0, 10}));  // pointing right
+    EXPECT_EQ(layer->chevron->path(), LayerPath::triangle({0, 0}, {10, 5}, {0, 10}));  // pointing right
 
     bindGroup(*layer, group(Rect(0, 0, 300, 356)), light);
-    EXPECT_EQ(layer->chevron->path(), triangle({0, 0}, {10, 0}, {5, 10}));  // pointing down
+    EXPECT_EQ(layer->chevron->path(), LayerPath::triangle({0, 0}, {10, 0}, {5, 10}));  // pointing down
 
     // Too small for a ball: none rather than a negative side.
     bindGroup(*layer, group(Rect(0, 0, 6, 60), true), light);

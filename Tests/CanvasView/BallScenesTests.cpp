@@ -45,10 +45,13 @@ TEST_F(CanvasBallScenes, PrepareRecordsTheRegionsLooksInOrderAndASecondCallRepla
     view->prepareBallTransition({id(1)}, false);
     EXPECT_EQ(lookRegions(view->pendingLooks), numbered({1}));
 
-    // The controller records them just before its edit.
+    // The controller records them just before its edit; its transition then takes them.
     controller->toggleCollapse(IDSet{id(1)});
-    ASSERT_EQ(lookRegions(view->pendingLooks), numbered({1}));
-    EXPECT_FALSE(view->pendingLooks[0].region.isCollapsed);
+    EXPECT_TRUE(view->pendingLooks.empty());
+    auto transition = view->transition(id(1));
+    ASSERT_TRUE(transition);
+    EXPECT_EQ(transition->progress, 1);  // recorded open, before the edit
+    EXPECT_EQ(transition->hiddenCards, numbered({11}));
     EXPECT_TRUE(item(1).isCollapsed);
 }
 

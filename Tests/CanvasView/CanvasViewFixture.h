@@ -22,12 +22,19 @@ public:
     std::shared_ptr<BoardController> controller;
     std::unique_ptr<CanvasView> view;
 
+    // Counts the haptic feedback the canvas asks for.
+    struct CountingHaptics : Haptics {
+        int levelChanges = 0;
+        void levelChange() override { ++levelChanges; }
+    };
+    std::shared_ptr<CountingHaptics> haptics = std::make_shared<CountingHaptics>();
+
     // The canvas's workspace; the controller's fake unless a test replaces it.
     std::shared_ptr<Workspace> canvasWorkspace;
 
     CanvasServices canvasServices() {
         return CanvasServices{loop, workers, thumbnails, videoFrames,
-                              canvasWorkspace ? canvasWorkspace : std::shared_ptr<Workspace>(workspace)};
+                              canvasWorkspace ? canvasWorkspace : std::shared_ptr<Workspace>(workspace), haptics};
     }
 
     // Opens the board and makes its canvas at 1280 × 800, not yet shown.

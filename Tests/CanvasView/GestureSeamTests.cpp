@@ -52,7 +52,7 @@ TEST_F(GestureSeams, ADeclinedWheelOrNoWheelLetsTheMoveGoOn) {
         open({file(1, Rect(0, 0, 200, 214))});
         auto wheel = std::make_shared<FakeWheel>();
         wheel->accepts = false;
-        if (withWheel) view->wheel = wheel;
+        view->wheel = withWheel ? wheel : nullptr;
         press({100, 100});
         moveTo({150, 100}, Qt::ShiftModifier);
         moveTo({160, 100}, Qt::ShiftModifier);

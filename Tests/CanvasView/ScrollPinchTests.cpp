@@ -98,6 +98,7 @@ TEST_F(ScrollPinch, PinchOverABallOpensItWhenSpreadFarEnough) {
         pinch({960, 180}, c.steps);
         EXPECT_EQ(view->camera, before);
         EXPECT_FALSE(view->pinch);
+        loop->advance(2);  // a given-up change goes back once its animation has run back
         if (c.kept) {
             EXPECT_FALSE(item(4).isCollapsed);
             EXPECT_EQ(undoName(), "Expand");
@@ -174,6 +175,7 @@ TEST_F(ScrollPinch, ARefusedToggleZoomsAndAnUnfinishedOneIsNeverKept) {
         ASSERT_TRUE(controller->pinching());
         c.interrupt(*this);
         EXPECT_FALSE(controller->pinching());
+        loop->advance(2);  // the board goes back once the animation has run back
         EXPECT_TRUE(item(4).isCollapsed);
         EXPECT_FALSE(controller->document().canUndo());
         view.reset();

@@ -43,6 +43,39 @@ TEST(JSONValueWriting, EncodedOrThrowRefusesNonFiniteNumbers) {
     EXPECT_EQ(JSONValue::array({1.5}).encodedOrThrow(), "[1.5]");
 }
 
+TEST(JSONValueWriting, PrettyFormIndentsTwoSpacesWithSortedKeys) {
+    struct Case {
+        const char* name;
+        JSONValue value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"scalar", JSONValue("a/b"), "\"a/b\""},
+        {"empty containers stay on one line",
+         JSONValue::object({{"l", JSONValue::Array{}}, {"o", JSONValue::Object{}}}),
+         "{\n  \"l\" : [],\n  \"o\" : {}\n}"},
+        {"nested, keys sorted at every depth",
+         JSONValue::object({{"b", JSONValue::array({1, JSONValue::object({{"y", true}, {"x", nullptr}})})},
+                            {"a", "http://x/y"}}),
+         "{\n"
+         "  \"a\" : \"http://x/y\",\n"
+         "  \"b\" : [\n"
+         "    1,\n"
+         "    {\n"
+         "      \"x\" : null,\n"
+         "      \"y\" : true\n"
+         "    }\n"
+         "  ]\n"
+         "}"},
+        {"escapes as the compact form", JSONValue::array({std::string("q\"\n")}), "[\n  \"q\\\"\\n\"\n]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value.prettyEncoded(), c.expected) << c.name;
+        EXPECT_EQ(JSONValue::decode(c.value.prettyEncoded()), c.value) << c.name;
+    }
+    EXPECT_THROW(JSONValue::object({{"a", std::nan("")}}).prettyEncoded(), JSONEncodeError);
+}
+
 TEST(JSONValueWriting, LaterKeyOfALiteralWins) {
     EXPECT_EQ(JSONValue::object({{"a", 1}, {"a", 2}}).encoded(), "{\"a\":2}");
 }

@@ -459,6 +459,73 @@ TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
     }
 }
 
+// Large layers paint directly at first and from a composite once their scale
+// holds; both must look alike and the composite must follow changes.
+TEST_F(RenderTests, LargeLayersLookTheSameFromTheirComposites) {
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    auto group = box({10, 10, 300, 120}, LayerColor::rgb(0, 0, 1, 0.3));
+    group->setCornerRadius(20);
+    box({20, 20, 10, 10}, kGreen, group.get());  // a layer with sublayers paints its background alone
+    auto card = box({40, 150, 150, 100}, kWhite);
+    card->setCornerRadius(6);
+    card->setContents(picture);
+    card->setBorderWidth(2);
+    card->setBorderColor(kBlue);
+    card->setShadowOpacity(0.5);
+    card->setShadowRadius(4);
+    card->setShadowOffset({0, 3});
+    auto renderCounting = [&](int& composited) {
+        LayerTransaction::commit();
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        composited = LayerRenderer::render(painter, *root, 0).composited;
+        painter.end();
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        return image;
+    };
+    int first = 0, second = 0, third = 0;
+    QImage direct = renderCounting(first);
+    QImage cached = renderCounting(second);
+    EXPECT_EQ(first, 0) << "made only once the scale held for a frame";
+    EXPECT_EQ(second, 2);
+    int worst = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x) {
+            QColor a = direct.pixelColor(x, y), b = cached.pixelColor(x, y);
+            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha())});
+        }
+    EXPECT_LE(worst, 2) << "the composite looks like painting directly";
+    expectColor(cached, 5, 50, kClearPixel, "outside the group");
+    expectColor(cached, 10.5, 10.5, kClearPixel, "the rounded corner");
+
+    group->setBackgroundColor(LayerColor::rgb(1, 0, 0, 0.3));
+    card->setBorderColor(kGreen);
+    QImage changed = renderCounting(third);
+    expectColor(changed, 150, 80, QColor(255, 0, 0, 77), "the group's new colour");
+    expectColor(changed, 40.5, 200, Qt::green, "the card's new border");
+    expectColor(changed, 115, 200, Qt::red, "the card's contents");
+    keep(changed);
+}
+
+// An image within a pixel of its drawn size, however large, is drawn as it is, not resampled.
+TEST_F(RenderTests, ImagesAtTheirOwnSizeAreDrawnAsTheyAre) {
+    QImage stripes(1500, 10, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y) stripes.setPixelColor(x, y, x % 2 ? Qt::white : Qt::black);
+    auto layer = Layer::make();
+    layer->setFrame({0, 10, 750.3, 5.2});
+    layer->setContents(stripes);
+    root->addSublayer(layer);
+    QImage image = render();
+    for (int x : {100, 101, 700, 701})
+        EXPECT_EQ(image.pixelColor(x, 25), x % 2 ? QColor(Qt::white) : QColor(Qt::black)) << "column " << x;
+}
+
 TEST_F(RenderTests, OffScreenSubtreesAreSkippedWithOneTest) {
     for (int i = 0; i < 10; ++i) {
         auto card = box({1000.0 + i * 50, 0, 40, 40}, kRed);
@@ -473,6 +540,40 @@ TEST_F(RenderTests, OffScreenSubtreesAreSkippedWithOneTest) {
     EXPECT_EQ(stats.culled, 10);
     EXPECT_EQ(stats.painted, 2);
     LayerTransaction::begin();
+}
+
+// A bordered, rounded card turned in perspective keeps its picture: the
+// border's ring is only the rim, never a veil over the middle.
+TEST_F(RenderTests, ARoundedBorderTurnedInPerspectiveStaysARing) {
+    for (double angle : {0.0, 0.5, -0.9}) {
+        auto root = Layer::make();
+        auto card = Layer::make();
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        root->setFrame(Rect(0, 0, 200, 200));
+        root->setBackgroundColor(LayerColor::rgb(1, 1, 1));
+        card->setBounds(Rect(0, 0, 100, 60));
+        card->setPosition({100, 100});
+        card->setBackgroundColor(LayerColor::rgb(1, 0, 0));
+        card->setMasksToBounds(true);
+        card->setCornerRadius(6);
+        card->setBorderWidth(2);
+        card->setBorderColor(LayerColor::rgb(1, 1, 1, 0.9));
+        Transform3D perspective;
+        perspective.setM34(-1.0 / 240);
+        card->setTransform(perspective.rotated(angle, 0, 1, 0));
+        root->addSublayer(card);
+        LayerTransaction::commit();
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            LayerRenderer::render(painter, *root, 0);
+        }
+        EXPECT_EQ(image.pixelColor(100, 100), QColor(255, 0, 0)) << angle;
+        // The rim near the top edge is the border's near-white.
+        EXPECT_GT(image.pixelColor(100, 71).green(), 200) << angle;
+    }
 }
 
 }  // namespace

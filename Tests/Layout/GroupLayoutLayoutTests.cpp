@@ -91,5 +91,25 @@ TEST(GroupLayoutLayout, ACardListedTwiceKeepsItsLastPlace) {
     EXPECT_EQ(result.regions[0].members, std::vector<UUID>{shared});
 }
 
+TEST(GroupLayoutLayout, BoundsAloneMatchTheFullLayout) {
+    const auto tall = ids(3);
+    struct Case {
+        const char* name;
+        std::vector<LayoutGroup> groups;
+        Point at;
+    };
+    const Case cases[] = {
+        {"nothing", {{"Empty", {}, std::nullopt}}, {10, 10}},
+        {"one group with a tall card", {{"Photos", tall, std::nullopt}}, {-50, 400}},
+        {"shelves", {{"A", ids(2), Point{0, 0}}, {"B", ids(5), std::nullopt}, {"C", ids(1), Point{1, 1}}}, {0.1, 0.7}},
+        {"anchors", {{"A", ids(1), Point{0, 0}}, {"B", ids(7), Point{1, 0}}, {"C", ids(1), Point{0, 1}}}, {-3, 1e6}},
+    };
+    const std::unordered_map<UUID, Size> sizes{{tall[1], {200, 300}}, {tall[2], {120, 1000.5}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GroupLayout::layoutBounds(c.groups, sizes, c.at), GroupLayout::layout(c.groups, sizes, c.at).bounds())
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tesselwick

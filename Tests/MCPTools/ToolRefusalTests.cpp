@@ -55,6 +55,10 @@ TEST_F(ToolRefusalTest, EveryToolButTheBoardToolsNeedsAnOpenBoard) {
         {"arrange_groups", R"({"groups":5})", none},
         {"list_history", R"({"limit":0})", none},
         {"restore_history", "{}", none},
+        {"convert_files", R"({"files":["x"],"format":"png"})", none},
+        {"search_files", R"({"query":"x"})", none},
+        {"find_similar", "{}", none},
+        {"show_in_tesselwick", R"({"items":["Photos"]})", none},
     };
     auto store = openStore();
     for (const Refusal& row : rows) {

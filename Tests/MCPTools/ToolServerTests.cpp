@@ -69,7 +69,7 @@ TEST_F(ToolServerTest, EveryToolAnswersThroughTheServer) {
 }
 
 TEST_F(ToolServerTest, NamesThatAreNoToolAreProtocolErrors) {
-    for (const std::string name : {"List_Groups", "list_group", "LIST_BOARDS", "Sort_Inbox", "search_files", "convert_files", ""}) {
+    for (const std::string name : {"List_Groups", "list_group", "LIST_BOARDS", "Sort_Inbox", "Search_Files", "Convert_Files", ""}) {
         JSONValue reply = callTool(name, "{}");
         EXPECT_EQ(reply["result"], nullptr) << name;
         ASSERT_NE(reply["error"], nullptr) << name;

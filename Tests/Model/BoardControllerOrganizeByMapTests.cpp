@@ -2,7 +2,10 @@
 
 #include <stdexcept>
 
+#include "Model/AppSettings.h"
 #include "Model/OrganizeTexts.h"
+#include "Persistence/TemporaryFolder.h"
+#include "Platform/InMemorySecretStore.h"
 #include "SourcesFixture.h"
 
 namespace tesselwick {
@@ -185,6 +188,40 @@ TEST_F(BoardControllerOrganizeByMap, ABoardSortingOnlyTheInboxSortsItInstead) {
     EXPECT_EQ(store->snapshots(record.id).size(), snapshots);
     EXPECT_EQ(controller->organizeState.get(), OrganizeState::idle());
 }
+
+// Whether organizing reads file contents: what the "analyzeContents"
+// setting says, and on without settings, as on a fresh install. Read
+// contents land in the store's signal cache; names alone never do.
+struct ContentsCase {
+    const char* name;
+    std::optional<bool> setting;  // none: no settings at all
+    bool read;
+};
+
+class BoardControllerOrganizeContents : public BoardControllerOrganizeByMap,
+                                        public ::testing::WithParamInterface<ContentsCase> {};
+
+TEST_P(BoardControllerOrganizeContents, FollowTheAnalyzeContentsSetting) {
+    testing::TemporaryFolder config;
+    if (GetParam().setting) {
+        auto app = std::make_shared<AppSettings>(std::make_shared<Defaults>((config.path() / "defaults.json").string()),
+                                                 std::make_shared<InMemorySecretStore>(), nullptr, loop);
+        app->analyzeContents.set(*GetParam().setting);
+        settings = app;
+    }
+    openWithTexts();
+    const FileInfo info = controller->infoByPath().at(tree.path("Docs/tax receipt.txt"));
+    ASSERT_FALSE(store->signals(info));
+    controller->organize(LayoutStrategy::similarity);
+    finishWork();
+    ASSERT_TRUE(controller->organizeState.get().isPreview()) << controller->organizeState.get().message;
+    EXPECT_EQ(store->signals(info).has_value(), GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, BoardControllerOrganizeContents,
+                         ::testing::Values(ContentsCase{"none", std::nullopt, true}, ContentsCase{"on", true, true},
+                                           ContentsCase{"off", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tesselwick

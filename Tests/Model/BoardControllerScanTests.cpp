@@ -209,7 +209,7 @@ TEST_F(BoardControllerScans, ACardWithoutCachedInformationKeepsItsSize) {
     EXPECT_EQ(controller->expectedCardSize(*controller->document().find(id(2))), std::nullopt) << "not a file";
     const UUID wide = card(*controller, "Photos/wide.png")->id;
     const auto sizes = controller->cardSizes({id(1), wide, UUID::random(), id(2), id(1)});
-    EXPECT_EQ(sizes, (std::map<UUID, Size>{{id(1), {300, 300}}, {wide, {200, 112}}, {id(2), {200, 100}}}));
+    EXPECT_EQ(sizes, (std::unordered_map<UUID, Size>{{id(1), {300, 300}}, {wide, {200, 112}}, {id(2), {200, 100}}}));
 
     // info looks the path up whatever the item's kind.
     CanvasItem asNote = *card(*controller, "Photos/wide.png");

@@ -33,6 +33,8 @@ public:
     std::shared_ptr<SecurityScope> securityScope;
     std::shared_ptr<const FileInfoReader> fileInfoReader;
     FolderEventsFactory folderEvents;
+    // The app's settings; none unless a test sets them.
+    std::shared_ptr<const AppSettings> settings;
 
     ControllerFixture() {
         SQLiteDatabase db(path);
@@ -62,6 +64,7 @@ public:
         services.folderEvents = folderEvents;
         services.guide = guide;
         services.workspace = workspace;
+        services.settings = settings;
         return services;
     }
 

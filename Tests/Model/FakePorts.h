@@ -139,12 +139,15 @@ public:
     void record(GuideStep step) override { steps.push_back(step); }
 };
 
-// Records calls as "open <path>", "reveal <path> <path>", "trash <path>";
-// trashing fails for the paths in `refuses`.
+// Records calls as "open <path>", "reveal <path> <path>", "trash <path>",
+// "link <url>", "open <path> with <desktop id>"; trashing, opening links and
+// opening with an app fail for the paths, links and ids in `refuses`. Only
+// the `installed` applications are found.
 class FakeWorkspace final : public Workspace {
 public:
     std::vector<std::string> calls;
     std::set<std::string> refuses;
+    std::set<std::string> installed;  // desktop ids
 
     void open(const std::string& path) override { calls.push_back("open " + path); }
     void reveal(const std::vector<std::string>& paths) override {
@@ -155,6 +158,18 @@ public:
     bool moveToTrash(const std::string& path) override {
         calls.push_back("trash " + path);
         return !refuses.contains(path);
+    }
+    bool openLink(const std::string& url) override {
+        calls.push_back("link " + url);
+        return !refuses.contains(url);
+    }
+    std::optional<Application> findApplication(const std::string& desktopID) const override {
+        if (!installed.contains(desktopID)) return std::nullopt;
+        return Application{desktopID, desktopID};
+    }
+    bool open(const std::string& path, const Application& application) override {
+        calls.push_back("open " + path + " with " + application.desktopID);
+        return !refuses.contains(application.desktopID);
     }
 };
 

@@ -19,7 +19,26 @@ public:
         auto found = infos.find(path);
         return found == infos.end() ? std::nullopt : std::optional(found->second);
     }
+    // The card, its file a text file of this name (and date).
+    CanvasItem add(CanvasItem card, const std::string& name, std::optional<Date> modified) {
+        FileInfo info;
+        info.path = *card.path;
+        info.name = name;
+        info.category = FileCategory::text;
+        info.modified = modified;
+        infos[info.path] = info;
+        return card;
+    }
 };
+
+// Runs the loop a second on and every worker job, and what they post, until none are left.
+inline void runUntilIdle(ManualLoop& loop, ManualWorkers& workers) {
+    loop.advance(1);
+    while (workers.pending() > 0) {
+        workers.runAll();
+        loop.runPending();
+    }
+}
 
 // Records each run; the test answers the latest with answer().
 class ScriptedContentSearch final : public ContentSearch {
@@ -90,14 +109,7 @@ public:
     // A file card numbered n whose file has this name (and date).
     CanvasItem named(int n, const std::string& name, std::optional<UUID> parent = std::nullopt,
                      std::optional<Date> modified = Date{700000000}) {
-        CanvasItem card = file(n, {{double(n) * 210, 0}, {200, 214}}, parent);
-        FileInfo info;
-        info.path = *card.path;
-        info.name = name;
-        info.category = FileCategory::text;
-        info.modified = modified;
-        table->infos[info.path] = info;
-        return card;
+        return table->add(file(n, {{double(n) * 210, 0}, {200, 214}}, parent), name, modified);
     }
 
     std::shared_ptr<BoardController> openSearchBoard() {
@@ -107,13 +119,7 @@ public:
     }
 
     // Lets the index rebuild run and reads every batch.
-    void settle() {
-        loop->advance(1);
-        while (workers->pending() > 0) {
-            workers->runAll();
-            loop->runPending();
-        }
-    }
+    void settle() { runUntilIdle(*loop, *workers); }
 
     std::size_t highlightRedraws() const {
         return static_cast<std::size_t>(std::count(canvas->calls.begin(), canvas->calls.end(), "highlightChanged"));

@@ -164,15 +164,19 @@ int main(int argc, char** argv) {
 
 namespace {
 
-// Answers the settings portal's Read of the animation setting with `animations`.
+// Answers the settings portal's Reads of the animation setting with `animations`
+// and of the contrast setting with `contrast`.
 class PortalStandIn final : public QDBusVirtualObject {
 public:
     bool animations = true;
+    unsigned contrast = 0;
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.member() != QStringLiteral("Read")) return false;
+        const bool asksContrast = message.arguments().value(1).toString() == QStringLiteral("contrast");
+        const QVariant value = asksContrast ? QVariant(contrast) : QVariant(animations);
         QDBusMessage reply = message.createReply(
-            QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(animations)))));
+            QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(value)))));
         connection.send(reply);
         return true;
     }
@@ -181,18 +185,20 @@ public:
 
 }  // namespace
 
-TEST_F(DesktopWorkspaceTest, ReduceMotionFollowsThePortalsAnimationSetting) {
+TEST_F(DesktopWorkspaceTest, ReduceMotionAndContrastFollowThePortalsSettings) {
     PrivateBus bus;
     if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not installed";
     QDBusConnection server = bus.connect(QStringLiteral("portal"));
     PortalStandIn portal;
     portal.animations = false;
+    portal.contrast = 1;
     ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal));
 
     DesktopWorkspace workspace(bus.connect(QStringLiteral("reader")), opener());
     EXPECT_FALSE(workspace.reduceMotion()) << "off until the portal answers";
     ASSERT_TRUE(processUntil([&] { return workspace.reduceMotion(); }));
+    ASSERT_TRUE(processUntil([&] { return workspace.increaseContrast(); }));
 
     // A change of another group is ignored; the animation setting's own turns it back.
     PortalSettings settings(QDBusConnection(QStringLiteral("none")));
@@ -203,6 +209,18 @@ TEST_F(DesktopWorkspaceTest, ReduceMotionFollowsThePortalsAnimationSetting) {
     EXPECT_TRUE(settings.reduceMotion());
     settings.settingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
                             QDBusVariant(true));
+    EXPECT_FALSE(settings.reduceMotion());
+    // Higher contrast is the appearance portal's "contrast" at 1; other numbers and types are no preference.
+    struct Change {
+        QVariant value;
+        bool increased;
+    };
+    for (const Change& change : {Change{QVariant(1u), true}, Change{QVariant(0u), false}, Change{QVariant(1u), true},
+                                 Change{QVariant(true), true}, Change{QVariant(2u), false}}) {
+        settings.settingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("contrast"),
+                                QDBusVariant(change.value));
+        EXPECT_EQ(settings.increaseContrast(), change.increased) << change.value.toString().toStdString();
+    }
     EXPECT_FALSE(settings.reduceMotion());
     server.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
 }

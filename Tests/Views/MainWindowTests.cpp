@@ -152,6 +152,16 @@ TEST_F(MainWindowTest, WindowAndSidebarSizes) {
     EXPECT_EQ(window->editMenu()->title(), "&Edit");
 }
 
+TEST_F(MainWindowTest, TheEditMenuActsOnTheOpenBoardsCanvas) {
+    openWindowOnFiles();
+    EXPECT_EQ(window->editMenu()->actions().size(), 6);
+    window->editActions().refresh();
+    QAction* selectAll = window->editActions().action(CanvasView::EditCommand::selectAll);
+    ASSERT_TRUE(selectAll);
+    selectAll->trigger();
+    EXPECT_FALSE(board().selection().empty());
+}
+
 TEST_F(MainWindowTest, TheWindowHookRunsWhenTheWindowIsShown) {
     std::vector<QWidget*> shown;
     pieces.windowShown = [&shown](QWidget* w) { shown.push_back(w); };

@@ -150,6 +150,9 @@ public:
     const QImage& backingImage() const { return backing_; }
     virtual bool drawsItself() const { return false; }
     virtual void draw(QPainter&) {}
+    // A self-drawn layer that changes with nearly every frame draws straight into
+    // the frame, clipped to its bounds, rather than into a backing image.
+    virtual bool drawsIntoFrame() const { return false; }
 
     // Layer time: t = (parent time − beginTime) × speed + timeOffset; the root's parent time is media time.
     double beginTime() const { return beginTime_; }

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <bit>
 #include <cmath>
+#include <unordered_set>
 
 #include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/RenderCache.h"
@@ -33,23 +34,34 @@ std::uint64_t compositeKey(std::uint64_t key, double sx, double sy) {
     return mix(mix(h, std::bit_cast<std::uint64_t>(sx)), std::bit_cast<std::uint64_t>(sy));
 }
 
+// Looks asked for as large composites, so the second ask on a later frame makes one.
+bool seenBefore(std::uint64_t id) {
+    static std::unordered_set<std::uint64_t> seen;
+    if (seen.count(id)) return true;
+    if (seen.size() >= 4096) seen.clear();
+    seen.insert(id);
+    return false;
+}
+
 }  // namespace
 
 bool LayerComposite::paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin,
-                           std::uint64_t key, const QTransform& toDevice) {
+                           std::uint64_t key, const QTransform& toDevice, bool large) {
     // Parts painted one by one each take the opacity where they overlap; a
     // composite would take it once. Translucent layers paint directly, so a
     // layer looks the same at every size.
     if (toDevice.type() > QTransform::TxScale) return false;
     return paint(painter, painter.opacity(), s, extent.standardized(), origin, key, toDevice.m11(), toDevice.m22(),
-                 toDevice.dx(), toDevice.dy());
+                 toDevice.dx(), toDevice.dy(), nullptr, large);
 }
 
 bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
-                           std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent) {
+                           std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent,
+                           bool large) {
     if (opacity < 1 || !(sx > 0 && sy > 0)) return false;
     const Size& reach = extent.size;
-    if (!(reach.width * sx <= kMaxSide && reach.height * sy <= kMaxSide)) return false;  // NaN too
+    int maxSide = large ? kMaxLargeSide : kMaxSide;
+    if (!(reach.width * sx <= maxSide && reach.height * sy <= maxSide)) return false;  // NaN too
     // The bounds' origin sits on a whole pixel of the image, and the image on a
     // whole device pixel: at most half a pixel off, as scaled contents are.
     double left = std::ceil((origin.x - extent.origin.x) * sx), top = std::ceil((origin.y - extent.origin.y) * sy);
@@ -61,8 +73,12 @@ bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& 
     const QImage* image = recent && recent->id == id && recent->generation == cache.generation() ? recent->image
                                                                                                : cache.cachedImage(id);
     if (!image) {
-        if (made_ >= kFrameBudget) return false;
+        std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
+        if (made_ >= kFrameBudget || madePixels_ + pixels > kFramePixelBudget) return false;
+        bool smallImage = size.width() <= kMaxSide && size.height() <= kMaxSide;
+        if (!smallImage && !seenBefore(id)) return false;
         ++made_;
+        madePixels_ += pixels;
         cache.insert(id, flatten(s, size, QTransform(sx, 0, 0, sy, left - origin.x * sx, top - origin.y * sy)));
         image = cache.cachedImage(id);
         if (!image) return false;  // larger than the whole cache

@@ -19,13 +19,20 @@ public:
     // New composites a frame may make; past it layers paint directly, so a frame
     // at a new zoom costs about what painting them would.
     static constexpr int kFrameBudget = 512;
+    // The largest side of a large composite: a rounded fill or a leaf of several
+    // parts up to this size paints several times faster from an image. A large
+    // one is made only once its look was asked for at the same scale on an
+    // earlier frame: during a zoom, images used once would cost more than painting.
+    static constexpr int kMaxLargeSide = 1024;
+    // Pixels of new composites a frame may make.
+    static constexpr std::int64_t kFramePixelBudget = 4 << 20;
 
     // Paints the layer from its composite, the painter in device coordinates;
     // false when the layer should paint directly instead.
     // `extent` and `key` are the state's ownPaintExtent and ownPaintKey.
     // The state is read only to make a missing composite.
     bool paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin, std::uint64_t key,
-               const QTransform& toDevice);
+               const QTransform& toDevice, bool large = false);
 
     // The composite last drawn for one layer, valid while the shared cache's generation holds.
     struct Recent {
@@ -36,10 +43,12 @@ public:
     // The same for a layer placed by a plain scale and offset (device = point × scale + offset), the painter at
     // `opacity`; `extent` standardized. `recent`, when given, spares the cache lookup while it holds.
     bool paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
-               std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent = nullptr);
+               std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent = nullptr,
+               bool large = false);
 
 private:
     int made_ = 0;
+    std::int64_t madePixels_ = 0;
 };
 
 }  // namespace tesselwick

@@ -181,13 +181,23 @@ void paintImage(QPainter& painter, const LayerState& s, const QImage& image, con
         painter.save();
         clipToBounds(painter, s, map);
     }
+    drawImage(painter, image, target, s.minificationFilter, toDevice, map, clip);
+    if (clip) painter.restore();
+}
+
+void drawImage(QPainter& painter, const QImage& image, const QRectF& target, ContentsFilter filter,
+               const QTransform& toDevice, const QTransform& map, bool clipped) {
+    if (image.isNull()) return;
     QRectF device = toDevice.mapRect(target);
     bool axisAligned = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
     QSize pixels = pixelSize(device.width(), device.height(), 1);
-    if (axisAligned && !clip && !pixels.isEmpty() && pixels.width() <= kMaxScaledCopySide &&
-        pixels.height() <= kMaxScaledCopySide) {
+    // Within a pixel of its own size (a backing image, a bitmap made for this
+    // scale) an image of any size is drawn as it is: resampling it would only blur it.
+    bool ownSize = std::fabs(device.width() - image.width()) < 1 && std::fabs(device.height() - image.height()) < 1;
+    if (axisAligned && !clipped && !pixels.isEmpty() &&
+        (ownSize || (pixels.width() <= kMaxScaledCopySide && pixels.height() <= kMaxScaledCopySide))) {
         // On a plain scale: one copy scaled once, drawn pixel for pixel every frame.
-        QImage scaled = RenderCache::shared().scaled(image, pixels);
+        QImage scaled = ownSize ? image : RenderCache::shared().scaled(image, pixels);
         if (map.isIdentity()) {
             painter.setTransform(QTransform());
             painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), scaled);
@@ -197,12 +207,11 @@ void paintImage(QPainter& painter, const LayerState& s, const QImage& image, con
         }
     } else {
         QImage source = image;
-        if (s.minificationFilter == ContentsFilter::trilinear && !pixels.isEmpty())
+        if (filter == ContentsFilter::trilinear && !pixels.isEmpty())
             source = RenderCache::shared().mipLevel(image, pixels);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(map.mapRect(target), source);
     }
-    if (clip) painter.restore();
 }
 
 void paintBorder(QPainter& painter, const LayerState& s, const QTransform& map) {
@@ -221,7 +230,20 @@ void paintBorder(QPainter& painter, const LayerState& s, const QTransform& map) 
     ring.addPath(roundedRect(r.adjusted(w, w, -w, -w), std::max(0.0, s.cornerRadius - w), s.maskedCorners));
     ring.setFillRule(Qt::OddEvenFill);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(map.map(ring), color);
+    if (map.isAffine() && painter.worldTransform().isAffine()) {
+        painter.fillPath(map.map(ring), color);
+        return;
+    }
+    // A path filled through a perspective loses its hole: project the outlines'
+    // points and fill them in device space.
+    const QTransform toDevice = map * painter.worldTransform();
+    QPainterPath projected;
+    projected.setFillRule(Qt::OddEvenFill);
+    for (const QPolygonF& polygon : ring.toSubpathPolygons()) projected.addPolygon(toDevice.map(polygon));
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.fillPath(projected, color);
+    painter.restore();
 }
 
 void clipToBounds(QPainter& painter, const LayerState& s, const QTransform& map) {

@@ -18,6 +18,8 @@ namespace LayerPainting {
 // The layer's outline: bounds with the masked corners rounded.
 QPainterPath outline(const LayerState& s);
 bool isRounded(const LayerState& s);
+// Rounded with corners of at least a device pixel; smaller ones fill square.
+bool showsRounded(const LayerState& s, const QTransform& toDevice);
 // Device pixels per layer point under a transform.
 double deviceScale(const QTransform& toDevice);
 
@@ -25,6 +27,10 @@ void paintShadow(QPainter& painter, const LayerState& s, const QTransform& toDev
 void paintBackground(QPainter& painter, const LayerState& s, const QTransform& toDevice, const QTransform& map);
 void paintImage(QPainter& painter, const LayerState& s, const QImage& image, const QTransform& toDevice,
                 const QTransform& map);
+// An image filling `target` (layer points): drawn pixel for pixel from a copy
+// scaled once where the layer is only moved and scaled, else resampled.
+void drawImage(QPainter& painter, const QImage& image, const QRectF& target, ContentsFilter filter,
+               const QTransform& toDevice, const QTransform& map, bool clipped = false);
 void paintBorder(QPainter& painter, const LayerState& s, const QTransform& map);
 void clipToBounds(QPainter& painter, const LayerState& s, const QTransform& map);
 

@@ -104,6 +104,15 @@ LayerPath LayerPath::ellipse(const Rect& r) {
     return p;
 }
 
+LayerPath LayerPath::triangle(Point a, Point b, Point c) {
+    LayerPath p;
+    p.moveTo(a);
+    p.lineTo(b);
+    p.lineTo(c);
+    p.closeSubpath();
+    return p;
+}
+
 Rect LayerPath::boundingRect() const {
     if (points_.empty()) return {};
     double x0 = points_[0].x, x1 = x0, y0 = points_[0].y, y1 = y0;

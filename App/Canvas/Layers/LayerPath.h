@@ -27,6 +27,8 @@ public:
     static LayerPath rect(const Rect& r);
     static LayerPath roundedRect(const Rect& r, double radius);
     static LayerPath ellipse(const Rect& r);
+    // The closed triangle a, b, c.
+    static LayerPath triangle(Point a, Point b, Point c);
 
     bool isEmpty() const { return verbs_.empty(); }
     const std::vector<Verb>& verbs() const { return verbs_; }

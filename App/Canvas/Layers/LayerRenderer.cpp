@@ -112,7 +112,9 @@ void LayerRenderer::paintLayer(const Layer& layer, const Shown& shown, const QTr
         paintLeaf(layer, shown, toDevice, parts);
         return;
     }
-    if (parts > 0 || layer.drawsItself() || layer.hasContent()) paintOwn(layer, shown, toDevice);
+    if (parts > 0 || layer.drawsItself() || layer.hasContent()) {
+        if (parts != 1 || !paintComposite(layer, shown, toDevice, parts)) paintOwn(layer, shown, toDevice);
+    }
     paintSublayers(layer, shown, toDevice, opacity, insideClip);
     if (parts > 0 && s.borderWidth > 0 && !s.borderColor.isClear())
         LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
@@ -157,15 +159,23 @@ void LayerRenderer::paintSublayers(const Layer& layer, const Shown& shown, const
 void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts) {
     const LayerState& s = shown.state;
     bool selfDrawn = layer.drawsItself() || layer.hasContent();
-    if (!selfDrawn && !shown.presented && parts > 1) {
-        // Several parts of a small leaf: one cached image instead.
-        placePainter(QTransform());
-        const Layer::OwnPaint& own = layer.ownPaint();
-        if (composite_.paint(painter_, s, own.extent, s.bounds.origin, own.key, toDevice)) return;
-    }
+    if (paintComposite(layer, shown, toDevice, parts)) return;
     if (!selfDrawn && parts == 0) return;
     paintOwn(layer, shown, toDevice);
     if (s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
+}
+
+bool LayerRenderer::paintComposite(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts) {
+    const LayerState& s = shown.state;
+    if (layer.drawsItself() || layer.hasContent() || shown.presented) return false;
+    // Several parts, or a background whose rounded outline shows: one cached image instead.
+    bool roundedFill = parts == 1 && !s.backgroundColor.isClear() && LayerPainting::showsRounded(s, toDevice);
+    if (parts < 2 && !roundedFill) return false;
+    placePainter(QTransform());
+    const Layer::OwnPaint& own = layer.ownPaint();
+    if (!composite_.paint(painter_, s, own.extent, s.bounds.origin, own.key, toDevice, true)) return false;
+    ++stats_.composited;
+    return true;
 }
 
 void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity) {
@@ -205,11 +215,13 @@ void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, do
         return;
     }
     const Layer& layer = *item.layer;
-    if (item.kind == Kind::composite) {
+    if (item.kind == Kind::composite || item.kind == Kind::fill) {  // a fill here has rounded corners that show
         placePainter(QTransform());
         if (composite_.paint(painter_, shown, layer.modelState(), item.rect, item.origin, item.key, sx, sy, dx, dy,
-                             &item.composite))
+                             &item.composite, true)) {
+            ++stats_.composited;
             return;
+        }
     }
     QTransform itemToDevice(sx, 0, 0, sy, dx, dy);
     Shown model{layer.modelState(), kNoExtras, true, true, true, false};
@@ -225,7 +237,9 @@ void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTran
     QTransform map = placePainter(toDevice);
     LayerPainting::paintShadow(painter_, s, toDevice, map);
     LayerPainting::paintBackground(painter_, s, toDevice, map);
-    if (layer.drawsItself()) {
+    if (layer.drawsItself() && layer.drawsIntoFrame()) {
+        drawIntoFrame(layer, s, toDevice);
+    } else if (layer.drawsItself()) {
         const_cast<Layer&>(layer).displayIfNeeded();  // the backing image is a cache of draw()
         LayerPainting::paintImage(painter_, s, layer.backingImage(), toDevice, map);
     }
@@ -235,6 +249,17 @@ void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTran
         painterInDeviceSpace_ = false;
         layer.paintContent(painter_, s, shown.extras);
     }
+}
+
+void LayerRenderer::drawIntoFrame(const Layer& layer, const LayerState& s, const QTransform& toDevice) {
+    bool savedSpace = painterInDeviceSpace_;
+    painter_.save();
+    painter_.setTransform(toDevice);
+    painter_.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
+    painter_.setRenderHint(QPainter::Antialiasing);  // as a backing image draws
+    const_cast<Layer&>(layer).draw(painter_);
+    painter_.restore();
+    painterInDeviceSpace_ = savedSpace;
 }
 
 QTransform LayerRenderer::placePainter(const QTransform& toDevice) {

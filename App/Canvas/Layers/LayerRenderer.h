@@ -18,6 +18,7 @@ public:
     struct Stats {
         int painted = 0;    // layers drawn
         int culled = 0;     // subtrees skipped by one bounds test
+        int composited = 0;  // layers drawn from a cached image of their own painting
         bool animating = false;  // some layer has animations (a view repaints next frame)
     };
 
@@ -52,6 +53,8 @@ private:
                         bool insideClip);
     void paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice);
+    void drawIntoFrame(const Layer& layer, const LayerState& s, const QTransform& toDevice);
+    bool paintComposite(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity);
     void paintFlatItem(const FlatSublayers::Item& item, double sx, double sy, double tx, double ty, double opacity);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Canvas/Layers/LayerLimits.h"
+#include "Canvas/Layers/LayerPainting.h"
 
 namespace tesselwick {
 
@@ -149,8 +150,8 @@ void TextLayer::paintContent(QPainter& painter, const LayerState& s, const Layer
     LayerColor color = extraValue(extras, "foregroundColor", foregroundColor_);
     QImage image = color == foregroundColor_ ? textImage() : renderText(color);
     if (image.isNull()) return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(s.bounds.minX(), s.bounds.minY(), s.bounds.width(), s.bounds.height()), image);
+    // The painter carries the layer's transform.
+    LayerPainting::drawImage(painter, image, s.boundsRect(), s.minificationFilter, painter.transform(), QTransform());
 }
 
 }  // namespace tesselwick

@@ -20,7 +20,7 @@ enum class MediaRequestKind : std::uint8_t {
     // File signals: images flattened on white, texts as text answers.
     signalThumbnail = 5,  // path, box: shrunk, never enlarged, on white
     pdfText = 6,          // path: page count (seconds) and the first two pages' texts
-    pdfPage = 7,          // path, box: page 0 on white, fitted into box × box
+    pdfPage = 7,          // path, box, seconds as the page index: that page on white, fitted into box × box
     documentText = 8,     // path: a DOCX's or ODT's text
     recognizeLines = 9,   // image, no path: text lines with their confidence
 };

@@ -51,8 +51,8 @@ PixelImagePointer render(PopplerPage* page, int box) {
 
 }  // namespace
 
-PixelImagePointer pdfThumbnail(int fd, int box) {
-    if (box < 1 || box > MediaLimits::kMaxBox) return nullptr;
+PixelImagePointer pdfThumbnail(int fd, int box, int page) {
+    if (box < 1 || box > MediaLimits::kMaxBox || page < 0) return nullptr;
     // Poppler closes the descriptor it is given.
     int own = dup(fd);
     if (own < 0) return nullptr;
@@ -63,10 +63,10 @@ PixelImagePointer pdfThumbnail(int fd, int box) {
         return nullptr;
     }
     PixelImagePointer image;
-    if (poppler_document_get_n_pages(document) > 0) {
-        if (PopplerPage* page = poppler_document_get_page(document, 0)) {
-            image = render(page, box);
-            g_object_unref(page);
+    if (page < poppler_document_get_n_pages(document)) {
+        if (PopplerPage* shown = poppler_document_get_page(document, page)) {
+            image = render(shown, box);
+            g_object_unref(shown);
         }
     }
     g_object_unref(document);

@@ -36,7 +36,7 @@ UUID BoardDocument::ensureInbox(Transaction& transaction) const {
     // An Inbox staged earlier in the same edit (a restored one) counts too, so
     // that one edit never leaves two Inboxes.
     for (auto entry = transaction.pending().begin(); !found && entry != transaction.pending().end(); ++entry)
-        if (entry->second && isInboxRegion(&*entry->second)) found = entry->first;
+        if (entry->second.after && isInboxRegion(&*entry->second.after)) found = entry->first;
     if (found) {
         expand(*found, transaction);  // opens it clear of its neighbours; nothing when open
         return *found;

@@ -67,9 +67,9 @@ std::vector<UUID> BoardDocument::children(const UUID& id, const Transaction& tra
         for (const UUID& child : entry->second)
             if (isChild(child)) result.push_back(child);
     const std::size_t committedCount = result.size();
-    for (const auto& [staged, item] : transaction.pending()) {
+    for (const auto& [staged, change] : transaction.pending()) {
         const bool committedChild = entry != childrenByParent_.end() && entry->second.contains(staged);
-        if (!committedChild && item && item->parentID == id) result.push_back(staged);
+        if (!committedChild && change.after && change.after->parentID == id) result.push_back(staged);
     }
     if (result.size() > committedCount) std::sort(result.begin(), result.end());
     return result;

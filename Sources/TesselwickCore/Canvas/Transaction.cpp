@@ -1,13 +1,12 @@
 #include "Canvas/Transaction.h"
 
-#include <type_traits>
 #include <utility>
 
 namespace tesselwick {
 
 const CanvasItem* Transaction::find(const UUID& id) const {
     auto staged = pending_.find(id);
-    if (staged != pending_.end()) return staged->second ? &*staged->second : nullptr;
+    if (staged != pending_.end()) return staged->second.after ? &*staged->second.after : nullptr;
     auto committed = base_->find(id);
     return committed == base_->end() ? nullptr : &committed->second;
 }
@@ -20,45 +19,52 @@ std::optional<CanvasItem> Transaction::operator[](const UUID& id) const {
 
 void Transaction::set(CanvasItem item) {
     UUID id = item.id;
-    pending_.insert_or_assign(id, std::move(item));
+    pending_[id].after = std::move(item);
 }
 
-void Transaction::remove(const UUID& id) { pending_.insert_or_assign(id, std::nullopt); }
+void Transaction::remove(const UUID& id) { pending_[id].after.reset(); }
 
 void Transaction::update(const UUID& id, const std::function<void(CanvasItem&)>& body) {
     const CanvasItem* current = find(id);
     if (!current) return;
     CanvasItem copy = *current;
     body(copy);
-    pending_.insert_or_assign(id, std::move(copy));
+    pending_[id].after = std::move(copy);
 }
 
-namespace {
+const CanvasItem* Transaction::committed(const UUID& id) const {
+    auto found = base_->find(id);
+    return found == base_->end() ? nullptr : &found->second;
+}
 
-// Every staged entry that alters its item, as one edit. Pending ids come in
-// ascending order, so each change goes in at the end. A writable `pending`
-// gives up its staged items instead of having them copied.
-template <typename Staged>
-Edit editOf(std::string name, Staged& pending, const ItemMap& base) {
+bool Transaction::alters(const CanvasItem* before, const std::optional<CanvasItem>& after) {
+    return before ? !(after && *after == *before) : after.has_value();
+}
+
+// Pending ids come in ascending order, so each change goes in at the end.
+Edit Transaction::makeEdit(std::string name) const& {
     Edit edit{std::move(name), {}};
-    for (auto& [id, after] : pending) {
-        auto committed = base.find(id);
-        const CanvasItem* before = committed == base.end() ? nullptr : &committed->second;
-        bool unchanged = before ? (after && *after == *before) : !after;
-        if (unchanged) continue;
+    for (const auto& [id, staged] : pending_) {
+        const CanvasItem* before = committed(id);
+        if (!alters(before, staged.after)) continue;
         std::optional<CanvasItem> previous = before ? std::optional<CanvasItem>(*before) : std::nullopt;
-        if constexpr (std::is_const_v<Staged>)
-            edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), after});
-        else
-            edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), std::move(after)});
+        edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), staged.after});
     }
     return edit;
 }
 
-}  // namespace
-
-Edit Transaction::makeEdit(std::string name) const& { return editOf(std::move(name), pending_, *base_); }
-
-Edit Transaction::makeEdit(std::string name) && { return editOf(std::move(name), pending_, *base_); }
+// The staged entries that alter their items become the edit's changes in place.
+Edit Transaction::makeEdit(std::string name) && {
+    for (auto entry = pending_.begin(); entry != pending_.end();) {
+        const CanvasItem* before = committed(entry->first);
+        if (!alters(before, entry->second.after)) {
+            entry = pending_.erase(entry);
+            continue;
+        }
+        if (before) entry->second.before = *before;
+        ++entry;
+    }
+    return Edit{std::move(name), std::move(pending_)};
+}
 
 }  // namespace tesselwick

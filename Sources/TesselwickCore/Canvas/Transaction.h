@@ -15,8 +15,10 @@ namespace tesselwick {
 // are new. The document does not change while a body runs.
 class Transaction {
 public:
-    // An entry holding an item stages it; an empty entry stages a removal.
-    using Pending = std::map<UUID, std::optional<CanvasItem>>;
+    // Each entry's `after` holds the staged item, or nothing for a removal;
+    // its `before` is filled only when the edit is made, so the entries can
+    // become the edit's changes as they are.
+    using Pending = std::map<UUID, Edit::Change>;
 
     explicit Transaction(const ItemMap& base) : base_(&base) {}
 
@@ -40,6 +42,10 @@ public:
     Edit makeEdit(std::string name) &&;
 
 private:
+    const CanvasItem* committed(const UUID& id) const;
+    // Whether staging `after` over `before` (none: absent) changes anything.
+    static bool alters(const CanvasItem* before, const std::optional<CanvasItem>& after);
+
     const ItemMap* base_;
     Pending pending_;
 };

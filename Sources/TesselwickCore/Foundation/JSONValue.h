@@ -108,6 +108,10 @@ public:
     std::string jsonString() const;
     // As encoded(), but a non-finite number throws: for writers that must fail.
     std::string encodedOrThrow() const;
+    // For JSON that people read or copy: two-space indents, " : " between key
+    // and value, sorted keys, unescaped slashes, "[]" and "{}" when empty.
+    // Throws JSONEncodeError for a non-finite number.
+    std::string prettyEncoded() const;
 
     // Nesting deeper than this is refused, so hostile input cannot exhaust the stack.
     static constexpr int kMaxDecodeDepth = 512;

@@ -44,7 +44,22 @@ std::vector<Rect> arrange(const std::vector<PackedGroup>& packed) {
     return everyGroupAnchored ? anchoredFrames(anchors, regionSizes) : shelfPack(regionSizes);
 }
 
+// The region frames, arranged and moved so that their top-left lands on `at`.
+std::vector<Rect> placedFrames(const std::vector<PackedGroup>& packed, Point at) {
+    std::vector<Rect> frames = arrange(packed);
+    const Rect bounds = *Rect::unionOf(frames);
+    for (Rect& frame : frames) frame = frame.offsetBy(at.x - bounds.minX(), at.y - bounds.minY());
+    return frames;
+}
+
 }  // namespace
+
+std::optional<Rect> layoutBounds(std::span<const LayoutGroup> groups, const std::unordered_map<UUID, Size>& sizes,
+                                 Point at) {
+    const std::vector<PackedGroup> packed = packGroups(groups, sizes);
+    if (packed.empty()) return std::nullopt;
+    return Rect::unionOf(placedFrames(packed, at));
+}
 
 LayoutResult layout(std::span<const LayoutGroup> groups, const std::unordered_map<UUID, Size>& sizes,
                     Point at) {
@@ -52,10 +67,7 @@ LayoutResult layout(std::span<const LayoutGroup> groups, const std::unordered_ma
     const std::vector<PackedGroup> packed = packGroups(groups, sizes);
     if (packed.empty()) return result;
 
-    std::vector<Rect> frames = arrange(packed);
-    const Rect bounds = *Rect::unionOf(frames);
-    for (Rect& frame : frames) frame = frame.offsetBy(at.x - bounds.minX(), at.y - bounds.minY());
-
+    const std::vector<Rect> frames = placedFrames(packed, at);
     for (std::size_t i = 0; i < packed.size(); ++i) {
         const PackedGroup& entry = packed[i];
         const Rect& frame = frames[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,9 @@ Rect nearestFreeRect(const Rect& rect, std::span<const Rect> obstacles, double c
 // so that its top-left lands on `at`. Cards without a size get cardSize.
 LayoutResult layout(std::span<const LayoutGroup> groups, const std::unordered_map<UUID, Size>& sizes,
                     Point at);
+// layout(groups, sizes, at).bounds(), without placing each card.
+std::optional<Rect> layoutBounds(std::span<const LayoutGroup> groups, const std::unordered_map<UUID, Size>& sizes,
+                                 Point at);
 
 // Steps of arranging regions; public so each can be checked on its own.
 // Rows of regions, wrapping at a width near the square of their total area.

@@ -33,6 +33,15 @@ public:
     void zoomToFit(bool animated) override {
         if (view) view->zoomToFit(animated);
     }
+    Camera camera() const override { return view ? view->camera : Camera{}; }
+    Rect viewBounds() const override {
+        if (!view) return {};
+        Size size = view->viewSize();
+        return Rect(0, 0, size.width, size.height);
+    }
+    void setCamera(const Camera& camera, bool notify) override {
+        if (view) view->setCamera(camera, notify);
+    }
     void zoom(const Rect& rect, bool animated, double maxZoom) override {
         if (view) view->zoom(rect, animated, maxZoom);
     }

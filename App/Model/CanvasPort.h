@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Canvas/Camera.h"
 #include "Canvas/CanvasItem.h"
 #include "Model/BallTransitionHandle.h"
 
@@ -49,6 +50,13 @@ public:
     virtual std::shared_ptr<BallTransitionHandle> transition(const UUID& region) = 0;
     // Removes the region's finished transition and shows its layers again.
     virtual void finishTransition(const UUID& region) = 0;
+
+    // The zoom control's camera calls. The camera now shown.
+    virtual Camera camera() const { return {}; }
+    // The view's bounds in view points (origin 0, 0).
+    virtual Rect viewBounds() const { return {}; }
+    // Shows the camera at once; with `notify`, publishes the zoom, stores the camera and schedules a save.
+    virtual void setCamera(const Camera&, bool) {}
 };
 
 }  // namespace tesselwick

@@ -1,0 +1,156 @@
+#include "System/SymbolIcons.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace tesselwick::SymbolIcons {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, const char*>, 30> kThemeNames{{
+    {"square.dashed", "edit-select-all-symbolic"},
+    {"exclamationmark.triangle", "dialog-warning-symbolic"},
+    {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
+    {"hand.raised", "input-touchpad-symbolic"},
+    {"rectangle.dashed", "selection-mode-symbolic"},
+    {"note.text", "document-edit-symbolic"},
+    {"textformat", "insert-text-symbolic"},
+    {"arrow.up.right", "go-jump-symbolic"},
+    {"folder.badge.plus", "folder-new-symbolic"},
+    {"square.grid.3x3", "view-app-grid-symbolic"},
+    {"clock.arrow.circlepath", "document-open-recent-symbolic"},
+    {"line.3.horizontal.decrease", "view-sort-descending-symbolic"},
+    {"minus", "zoom-out-symbolic"},
+    {"plus", "list-add-symbolic"},
+    {"zoom.plus", "zoom-in-symbolic"},
+    {"arrow.up.left.and.arrow.down.right", "zoom-fit-best-symbolic"},
+    {"tray.and.arrow.down.fill", "folder-download-symbolic"},
+    {"checkmark.circle", "emblem-ok-symbolic"},
+    {"square.grid.2x2", "view-grid-symbolic"},
+    {"command", "preferences-desktop-keyboard-shortcuts-symbolic"},
+    {"chevron.down", "pan-down-symbolic"},
+    {"folder", "folder-symbolic"},
+    {"magnifyingglass", "system-search-symbolic"},
+    {"doc", "text-x-generic-symbolic"},
+    {"photo", "image-x-generic-symbolic"},
+    {"tag", "bookmark-new-symbolic"},
+    {"clock", "document-open-recent-symbolic"},
+    {"pin", "view-pin-symbolic"},
+    {"tray", "mail-send-receive-symbolic"},
+    {"trash", "user-trash-symbolic"},
+}};
+
+// A four-pointed star centred at `centre`.
+QPainterPath star(QPointF centre, double radius) {
+    QPainterPath path;
+    const double waist = radius * 0.28;
+    path.moveTo(centre.x(), centre.y() - radius);
+    path.quadTo(centre.x() + waist, centre.y() - waist, centre.x() + radius, centre.y());
+    path.quadTo(centre.x() + waist, centre.y() + waist, centre.x(), centre.y() + radius);
+    path.quadTo(centre.x() - waist, centre.y() + waist, centre.x() - radius, centre.y());
+    path.quadTo(centre.x() - waist, centre.y() - waist, centre.x(), centre.y() - radius);
+    return path;
+}
+
+void drawStars(QPainter& painter, const QColor& ink) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawPath(star({13, 18}, 11));
+    painter.drawPath(star({25, 7}, 6));
+    painter.drawPath(star({26, 25}, 4.5));
+}
+
+void drawLasso(QPainter& painter, const QColor& ink) {
+    painter.setPen(QPen(ink, 2.5, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(4, 4, 24, 15));
+    QPainterPath tail;
+    tail.moveTo(9, 17);
+    tail.cubicTo(6, 23, 12, 25, 10, 30);
+    painter.drawPath(tail);
+}
+
+void drawCursor(QPainter& painter, const QColor& ink) {
+    QPainterPath arrow;
+    arrow.moveTo(8, 3);
+    arrow.lineTo(8, 26);
+    arrow.lineTo(13.5, 20.5);
+    arrow.lineTo(17.5, 29);
+    arrow.lineTo(21, 27.5);
+    arrow.lineTo(17, 19.5);
+    arrow.lineTo(24.5, 19.5);
+    arrow.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawPath(arrow);
+}
+
+QIcon drawn(void (*draw)(QPainter&, const QColor&), const QColor& ink) {
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(32 * scale, 32 * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        draw(painter, ink);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
+QString themeIconName(std::string_view symbol) {
+    for (const auto& [name, theme] : kThemeNames)
+        if (name == symbol) return theme;
+    return {};
+}
+
+QIcon icon(std::string_view symbol, const QColor& ink) {
+    if (symbol == kAIStars) return drawn(drawStars, ink);
+    if (symbol == "lasso") return drawn(drawLasso, ink);
+    if (symbol == "cursorarrow") return drawn(drawCursor, ink);
+    const QString name = themeIconName(symbol);
+    QIcon themed = name.isEmpty() ? QIcon() : QIcon::fromTheme(name);
+    if (themed.isNull()) return {};
+    // Symbolic theme icons are drawn in one grey; they take the ink of the text beside them.
+    QIcon tinted;
+    for (int side : {16, 24, 32, 48}) {
+        QPixmap pixmap = themed.pixmap(QSize(side, side));
+        if (pixmap.isNull()) continue;
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), ink);
+        painter.end();
+        tinted.addPixmap(pixmap);
+    }
+    return tinted;
+}
+
+QIcon icon(std::string_view symbol) { return icon(symbol, QGuiApplication::palette().color(QPalette::WindowText)); }
+
+void installFallbackTheme() {
+    // Without a desktop platform theme Qt may search only its resources; the
+    // system's icon folders hold Adwaita.
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons",
+                                                    QStandardPaths::LocateDirectory);
+    folders << "/usr/local/share/icons" << "/usr/share/icons";
+    for (const QString& folder : folders)
+        if (!paths.contains(folder) && QDir(folder).exists()) paths << folder;
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor") QIcon::setThemeName("Adwaita");
+    QIcon::setFallbackThemeName("Adwaita");
+}
+
+}  // namespace tesselwick::SymbolIcons

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Published.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tesselwick {
+
+class BoardController;
+class MaterialCapsule;
+
+// Up to three capsules at the top of the board: new files in the Inbox, the
+// running conversion, and the controller's latest notice.
+class InboxBar : public QWidget {
+public:
+    explicit InboxBar(std::weak_ptr<BoardController> board, QWidget* parent = nullptr);
+
+    // Called after the bar's content changed size.
+    std::function<void()> contentChanged;
+
+    MaterialCapsule* inboxBanner() const { return inbox_; }
+    MaterialCapsule* conversionRow() const { return conversion_; }
+    MaterialCapsule* noticeCapsule() const { return notice_; }
+    QLabel* inboxLabel() const { return inboxText_; }
+    QPushButton* showButton() const { return show_; }
+    QPushButton* sortButton() const { return sort_; }
+    QLabel* jobTitle() const { return jobTitle_; }
+    QProgressBar* jobProgress() const { return progress_; }
+    QPushButton* stopButton() const { return stop_; }
+    QLabel* noticeLabel() const { return noticeText_; }
+
+    // Cancels the job published now, if any.
+    void stop();
+
+private:
+    void refreshInbox();
+    void refreshJob();
+    void refreshNotice();
+    void changed();
+
+    std::weak_ptr<BoardController> board_;
+    MaterialCapsule* inbox_;
+    QLabel* inboxText_;
+    QPushButton* show_;
+    QPushButton* sort_;
+    MaterialCapsule* conversion_;
+    QLabel* jobTitle_;
+    QProgressBar* progress_;
+    QPushButton* stop_;
+    MaterialCapsule* notice_;
+    QLabel* noticeText_;
+    std::vector<Observation> observations_;
+};
+
+}  // namespace tesselwick

@@ -1,0 +1,79 @@
+#include "Views/ViewStyle.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace tesselwick::ViewStyle {
+
+QFont systemFont(double pixelSize, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::clamp(pixelSize, 1.0, 4096.0)))));
+    font.setWeight(weight);
+    return font;
+}
+
+QFont font(TextStyle style) {
+    switch (style) {
+    case TextStyle::title2: return systemFont(17);
+    case TextStyle::title3: return systemFont(15);
+    case TextStyle::headline: return systemFont(13, QFont::DemiBold);
+    case TextStyle::body: return systemFont(13);
+    case TextStyle::callout: return systemFont(12);
+    case TextStyle::caption: return systemFont(10);
+    }
+    return systemFont(13);
+}
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return color;
+}
+
+QColor primary(const QPalette& palette) { return palette.color(QPalette::WindowText); }
+QColor secondary(const QPalette& palette) { return withAlpha(primary(palette), 0.5); }
+QColor tertiary(const QPalette& palette) { return withAlpha(primary(palette), 0.26); }
+QColor accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+QColor material(const QPalette& palette) { return withAlpha(palette.color(QPalette::Window), 0.92); }
+QColor hairline(const QPalette& palette) { return withAlpha(primary(palette), 0.12); }
+
+double Spring::value(double elapsed) const {
+    if (!(elapsed > 0)) return 0;
+    const double omega = 2 * M_PI / std::max(response, 1e-6);
+    const double zeta = std::clamp(dampingFraction, 0.0, 1.0);
+    const double decay = std::exp(-zeta * omega * elapsed);
+    if (zeta >= 1) return 1 - decay * (1 + omega * elapsed);
+    const double damped = omega * std::sqrt(1 - zeta * zeta);
+    return 1 - decay * (std::cos(damped * elapsed) + zeta * omega / damped * std::sin(damped * elapsed));
+}
+
+double Spring::duration() const {
+    const double omega = 2 * M_PI / std::max(response, 1e-6);
+    const double zeta = std::clamp(dampingFraction, 0.01, 1.0);
+    return std::log(1000.0) / (zeta * omega);
+}
+
+void paintMaterialCapsule(QWidget& widget) {
+    QPainter painter(&widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF body = QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = std::min(body.height(), body.width()) / 2;
+    painter.setBrush(material(widget.palette()));
+    painter.setPen(QPen(hairline(widget.palette()), 1));
+    painter.drawRoundedRect(body, radius, radius);
+}
+
+void addShadow(QWidget& widget, double opacity, double radius, double down) {
+    auto* shadow = new QGraphicsDropShadowEffect(&widget);
+    shadow->setColor(QColor(0, 0, 0, static_cast<int>(std::lround(255 * opacity))));
+    shadow->setBlurRadius(radius * 2);
+    shadow->setOffset(0, down);
+    widget.setGraphicsEffect(shadow);
+}
+
+}  // namespace tesselwick::ViewStyle

@@ -14,7 +14,7 @@
 #include "Canvas/CanvasView.h"
 #include "Canvas/PixelImageQt.h"
 #include "Canvas/QuietTransaction.h"
-#include "Canvas/Wheel/SymbolIcons.h"
+#include "System/SymbolIcons.h"
 #include "Canvas/Wheel/WheelFade.h"
 #include "Canvas/Wheel/WheelTexts.h"
 #include "Layout/WheelPlacement.h"

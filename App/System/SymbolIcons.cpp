@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
-#include <array>
 #include <cmath>
 #include <utility>
 
@@ -15,7 +14,7 @@ namespace tesselwick::SymbolIcons {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, const char*>, 30> kThemeNames{{
+constexpr std::pair<std::string_view, const char*> kThemeNames[] = {
     {"square.dashed", "edit-select-all-symbolic"},
     {"exclamationmark.triangle", "dialog-warning-symbolic"},
     {"arrow.triangle.2.circlepath", "view-refresh-symbolic"},
@@ -46,7 +45,31 @@ constexpr std::array<std::pair<std::string_view, const char*>, 30> kThemeNames{{
     {"pin", "view-pin-symbolic"},
     {"tray", "mail-send-receive-symbolic"},
     {"trash", "user-trash-symbolic"},
-}};
+    // The action wheel's group entries and file tools.
+    {"eye", "view-reveal-symbolic"},
+    {"paintpalette", "color-select-symbolic"},
+    {"sparkles", "starred-symbolic"},
+    {"arrow.up.arrow.down", "view-sort-ascending-symbolic"},
+    {"lock", "changes-prevent-symbolic"},
+    {"circle.grid.cross", "view-restore-symbolic"},
+    {"square.stack.3d.up", "view-paged-symbolic"},
+    {"arrow.down.right.and.arrow.up.left", "view-restore-symbolic"},
+    {"crop", "zoom-fit-best-symbolic"},
+    {"tag.slash", "edit-clear-symbolic"},
+    {"doc.on.doc", "edit-copy-symbolic"},
+    {"qrcode.viewfinder", "camera-photo-symbolic"},
+    {"scissors", "edit-cut-symbolic"},
+    {"speaker.slash", "audio-volume-muted-symbolic"},
+    {"speedometer", "media-seek-forward-symbolic"},
+    {"camera", "camera-photo-symbolic"},
+    {"waveform", "audio-x-generic-symbolic"},
+    {"speaker.wave.2", "audio-speakers-symbolic"},
+    {"rectangle.split.2x1", "view-dual-symbolic"},
+    {"text.alignleft", "format-justify-left-symbolic"},
+    {"shippingbox", "package-x-generic-symbolic"},
+    {"film.stack", "video-x-generic-symbolic"},
+    {"music.note.tv", "video-display-symbolic"},
+};
 
 // A four-pointed star centred at `centre`.
 QPainterPath star(QPointF centre, double radius) {
@@ -138,6 +161,18 @@ QIcon icon(std::string_view symbol, const QColor& ink) {
 }
 
 QIcon icon(std::string_view symbol) { return icon(symbol, QGuiApplication::palette().color(QPalette::WindowText)); }
+
+QImage image(std::string_view symbol, int pixels) {
+    const QString name = themeIconName(symbol);
+    if (name.isEmpty() || pixels <= 0) return QImage();
+    QIcon themed = QIcon::fromTheme(name);
+    if (themed.isNull()) {
+        installFallbackTheme();
+        themed = QIcon::fromTheme(name);
+    }
+    if (themed.isNull()) return QImage();
+    return themed.pixmap(QSize(pixels, pixels)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 void installFallbackTheme() {
     // Without a desktop platform theme Qt may search only its resources; the

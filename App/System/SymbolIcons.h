@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QString>
 #include <string_view>
 
@@ -20,6 +21,8 @@ QString themeIconName(std::string_view symbol);
 // The icon; drawn ones in `ink`. A null icon for an unknown name.
 QIcon icon(std::string_view symbol, const QColor& ink);
 QIcon icon(std::string_view symbol);
+// The theme icon at `pixels` square, untinted; null when the theme has none.
+QImage image(std::string_view symbol, int pixels);
 // Makes Adwaita the fallback theme; once, at start.
 void installFallbackTheme();
 

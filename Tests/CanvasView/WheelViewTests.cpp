@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "Canvas/Wheel/FileWheelView.h"
-#include "Canvas/Wheel/SymbolIcons.h"
+#include "System/SymbolIcons.h"
 #include "Canvas/Wheel/WheelFonts.h"
 #include "WheelFixture.h"
 
@@ -247,8 +247,8 @@ TEST(WheelViews, CaptionTitlesAndEmptyDials) {
 
 TEST(WheelViews, HoveredSegmentIsHighlightedAndUnknownSymbolsDrawNoIcon) {
     EXPECT_TRUE(SymbolIcons::image("no.such.symbol", 20).isNull());
-    EXPECT_TRUE(SymbolIcons::themeName("no.such.symbol").empty());
-    EXPECT_FALSE(SymbolIcons::themeName("square.dashed").empty());
+    EXPECT_TRUE(SymbolIcons::themeIconName("no.such.symbol").isEmpty());
+    EXPECT_FALSE(SymbolIcons::themeIconName("square.dashed").isEmpty());
     FakeProvider provider{{{"Unknown", "no.such.symbol", {}, {}}, {"Plain", {}, {}, {}}}, {}, {}};
     auto wheel = makeWheel(provider);
     wheel->track(polar(115, -kPi / 2));

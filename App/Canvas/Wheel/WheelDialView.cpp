@@ -6,7 +6,7 @@
 #include <numbers>
 #include <utility>
 
-#include "Canvas/Wheel/SymbolIcons.h"
+#include "System/SymbolIcons.h"
 #include "Canvas/Wheel/WheelFonts.h"
 
 namespace tesselwick {

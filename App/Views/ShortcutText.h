@@ -6,12 +6,11 @@
 
 namespace tesselwick {
 
-// The Linux key sequence of a shortcut written with the original signs
-// (⌘ Ctrl, ⌥ Alt, ⇧ Shift, then one key): "⇧⌘I" is Ctrl+Shift+I.
-QKeySequence shortcutKeys(std::string_view signs);
+// The key sequence of a shortcut in Qt's portable text, such as "Ctrl+Shift+I".
+QKeySequence shortcutKeys(std::string_view keys);
 // Its text as the desktop writes it.
-QString shortcutText(std::string_view signs);
+QString shortcutText(std::string_view keys);
 // "Zoom In (Ctrl+=)".
-QString withShortcut(std::string_view text, std::string_view signs);
+QString withShortcut(std::string_view text, std::string_view keys);
 
 }  // namespace tesselwick

@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window's own texts. Shortcut signs are kept apart and written as
-// the Linux keys by shortcutText.
+// The main window's own texts. Shortcuts are kept apart, in Qt's portable
+// key text; shortcutText writes them as the desktop does.
 namespace tesselwick::WindowTexts {
 
 inline constexpr const char* kAppName = "Tesselwick";
@@ -21,30 +21,30 @@ inline constexpr const char* kLayOutBy = "Lay Out By";
 inline constexpr const char* kLayOutByHelp = "Arrange files into groups by type, date, folder, project, or similarity";
 inline constexpr const char* kOrganizeByMap = "Organize by Map";
 inline constexpr const char* kOrganizeByMapHelp = "Arrange files so similar ones sit together, on this computer";
-inline constexpr const char* kOrganizeByMapKeys = "⇧⌘M";
+inline constexpr const char* kOrganizeByMapKeys = "Ctrl+Shift+M";
 inline constexpr const char* kHistory = "Arrangement History";
 inline constexpr const char* kHistoryHelp = "Bring back an earlier arrangement of this board";
-inline constexpr const char* kHistoryKeys = "⌥⌘Z";
+inline constexpr const char* kHistoryKeys = "Ctrl+Alt+Z";
 inline constexpr const char* kSortOptions = "AI Sort Options";
 inline constexpr const char* kSortOptionsHelp = "Set rules and choose what AI sorting can change";
 inline constexpr const char* kSortInboxWithAI = "Sort Inbox with AI";
 inline constexpr const char* kSortingRules = "AI Sorting Rules…";
 
 inline constexpr const char* kZoomOut = "Zoom Out";
-inline constexpr const char* kZoomOutKeys = "⌘-";
+inline constexpr const char* kZoomOutKeys = "Ctrl+-";
 inline constexpr const char* kActualSize = "Actual Size";
-inline constexpr const char* kActualSizeKeys = "⌘1";
+inline constexpr const char* kActualSizeKeys = "Ctrl+1";
 inline constexpr const char* kZoomIn = "Zoom In";
-inline constexpr const char* kZoomInKeys = "⌘=";
+inline constexpr const char* kZoomInKeys = "Ctrl+=";
 inline constexpr const char* kZoomToFit = "Zoom to Fit";
-inline constexpr const char* kZoomToFitKeys = "⌘0";
+inline constexpr const char* kZoomToFitKeys = "Ctrl+0";
 
 inline constexpr const char* kOneNewFile = "1 new file in the Inbox";
 inline constexpr const char* kNewFilesSuffix = " new files in the Inbox";
 inline constexpr const char* kShow = "Show";
 inline constexpr const char* kSortWithAI = "Sort with AI";
 inline constexpr const char* kSortWithAIHelp = "File Inbox cards into your most similar groups, on this computer";
-inline constexpr const char* kSortWithAIKeys = "⇧⌘I";
+inline constexpr const char* kSortWithAIKeys = "Ctrl+Shift+I";
 inline constexpr const char* kStop = "Stop";
 
 inline constexpr const char* kCancel = "Cancel";
@@ -54,7 +54,7 @@ inline constexpr const char* kOK = "OK";
 
 inline constexpr const char* kBoards = "Boards";
 inline constexpr const char* kGoToBoardHelp = "Go to Board";
-inline constexpr const char* kGoToBoardKeys = "⌘K";
+inline constexpr const char* kGoToBoardKeys = "Ctrl+K";
 inline constexpr const char* kRename = "Rename…";
 inline constexpr const char* kDeleteBoard = "Delete Board…";
 inline constexpr const char* kRenameBoard = "Rename Board";

@@ -9,6 +9,7 @@
 #include "Views/DataText.h"
 #include "Views/PresenceRules.h"
 #include "Views/ShortcutText.h"
+#include "Views/WindowTexts.h"
 #include "Views/ViewStyle.h"
 
 namespace tesselwick::testing {
@@ -121,13 +122,15 @@ TEST(PresenceRulesTest, EveryToolHasItsHelpText) {
     for (auto [tool, help] : cases) EXPECT_EQ(toolHelp(tool), help);
 }
 
-TEST(ShortcutTextTest, OriginalSignsBecomeTheLinuxKeys) {
+TEST(ShortcutTextTest, WindowShortcutsReadAsTheDesktopWritesThem) {
+    using namespace WindowTexts;
     const std::pair<const char*, const char*> cases[] = {
-        {"⇧⌘I", "Ctrl+Shift+I"}, {"⌥⌘Z", "Ctrl+Alt+Z"}, {"⌘-", "Ctrl+-"}, {"⌘=", "Ctrl+="},
-        {"⌘1", "Ctrl+1"},        {"⌘0", "Ctrl+0"},       {"⌘K", "Ctrl+K"}, {"⇧⌘M", "Ctrl+Shift+M"},
+        {kSortWithAIKeys, "Ctrl+Shift+I"}, {kHistoryKeys, "Ctrl+Alt+Z"}, {kZoomOutKeys, "Ctrl+-"},
+        {kZoomInKeys, "Ctrl+="},           {kActualSizeKeys, "Ctrl+1"},  {kZoomToFitKeys, "Ctrl+0"},
+        {kGoToBoardKeys, "Ctrl+K"},        {kOrganizeByMapKeys, "Ctrl+Shift+M"},
     };
-    for (auto [signs, text] : cases) EXPECT_EQ(shortcutText(signs), text) << signs;
-    EXPECT_EQ(withShortcut("Zoom Out", "⌘-"), "Zoom Out (Ctrl+-)");
+    for (auto [keys, text] : cases) EXPECT_EQ(shortcutText(keys), text) << keys;
+    EXPECT_EQ(withShortcut("Zoom Out", kZoomOutKeys), "Zoom Out (Ctrl+-)");
 }
 
 TEST(DataTextTest, NamesShowAsDataOnOneLine) {

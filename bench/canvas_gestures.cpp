@@ -5,17 +5,11 @@
 // repackGrid in one live step on the same controller and canvas.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QFont>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 
 #include "Canvas/CanvasInput.h"
-#include "Canvas/CanvasView.h"
-#include "CanvasBenchServices.h"
-#include "Runtime/ManualLoop.h"
-#include "Runtime/ManualWorkers.h"
+#include "CanvasBench.h"
 
 namespace {
 
@@ -23,34 +17,9 @@ using namespace tesselwick;
 
 using namespace tesselwick::bench;
 
-struct Board {
-    QTemporaryDir folder;
-    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});
-    std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
-    std::shared_ptr<ThumbnailProvider> thumbnails =
-        ThumbnailProvider::make(*loop, *workers, std::make_shared<InstantThumbnails>(), std::make_shared<PlainIcons>());
-    std::shared_ptr<BoardController> controller;
-    std::unique_ptr<CanvasView> view;
-
-    Board(const std::vector<CanvasItem>& items, Camera camera) {
-        auto store = std::make_shared<BoardStore>(folder.filePath("board.sqlite").toStdString());
-        BoardRecord record;
-        record.id = UUID::random();
-        record.name = "Bench";
-        record.camera = camera;
-        store->save(record);
-        store->saveItems(record.id, items, {});
-        ControllerServices services;
-        services.loop = loop;
-        services.workers = workers;
-        controller = BoardController::make(record, store, services);
-        view = std::make_unique<CanvasView>(
-            controller, std::make_shared<CanvasHUD>(),
-            CanvasServices{loop, workers, thumbnails, VideoFrames::make(std::make_shared<NoVideo>()), nullptr});
-        view->resize(1280, 800);
-        view->show();
-        loop->runPending();
-    }
+struct Board : CanvasBench {
+    Board(const std::vector<CanvasItem>& items, Camera camera)
+        : CanvasBench(std::make_shared<InstantThumbnails>(), items, camera) {}
 
     void mouse(QEvent::Type type, Point world, Qt::MouseButton button, Qt::MouseButtons buttons) {
         Point p = view->camera.toView(world);
@@ -166,11 +135,5 @@ BENCHMARK(BM_GridDragBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont("DejaVu Sans"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tesselwick::bench::runCanvasBenchmarks(argc, argv, [] {});
 }

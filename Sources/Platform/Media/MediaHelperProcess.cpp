@@ -9,11 +9,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
 
 namespace tesselwick {
+namespace {
+
+// Several helpers already run side by side; text recognition's OpenMP threads
+// would only spin against each other (and against the app) under load.
+std::vector<std::string> helperEnvironment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::string_view(*entry).starts_with("OMP_THREAD_LIMIT=")) continue;
+        entries.emplace_back(*entry);
+    }
+    entries.emplace_back("OMP_THREAD_LIMIT=1");
+    return entries;
+}
+
+}  // namespace
 
 std::unique_ptr<MediaHelperProcess> MediaHelperProcess::start(const std::string& program, Events events,
                                                              const std::vector<std::string>& arguments) {
@@ -28,8 +45,12 @@ std::unique_ptr<MediaHelperProcess> MediaHelperProcess::start(const std::string&
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> environment = helperEnvironment();
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(sockets[1]);
     if (spawned != 0) {

@@ -56,7 +56,7 @@ std::string lastComponent(const std::string& path) {
 }
 
 // The file cards among the ids, in reading order: rounded top edge, then left edge.
-std::vector<std::string> urls(const std::vector<UUID>& ids, const BoardDocument& document) {
+std::vector<std::string> fileURLs(const std::vector<UUID>& ids, const BoardDocument& document) {
     std::vector<const CanvasItem*> cards;
     cards.reserve(ids.size());
     for (const UUID& id : ids) {
@@ -130,14 +130,14 @@ std::vector<ShelfCollection> ShelfCollection::collections(const std::vector<Pinn
     result.push_back({Kind::recent(), ShelfTexts::kRecentTitle, ShelfTexts::kRecentSymbol,
                       newest(std::move(recent), kRecentLimit)});
 
-    if (auto inbox = urls(document.inboxFiles(), document); !inbox.empty()) {
+    if (auto inbox = fileURLs(document.inboxFiles(), document); !inbox.empty()) {
         result.push_back({Kind::inbox(), ShelfTexts::kInboxTitle, ShelfTexts::kInboxSymbol, std::move(inbox)});
     }
     for (const SourceFolder& folder : board->record.get().sources) {
         result.push_back(latest(folder, files, document, kFolderLimit));
     }
     for (const CanvasItem& group : board->groups()) {
-        auto members = urls(document.descendants(group.id), document);
+        auto members = fileURLs(document.descendants(group.id), document);
         if (members.empty()) continue;
         std::string title = group.text && !group.text->empty() ? *group.text : ShelfTexts::kUntitledGroup;
         result.push_back({Kind::group(group.id), std::move(title), std::nullopt, std::move(members)});

@@ -40,7 +40,8 @@ void ShelfController::makePanel() {
 void ShelfController::statusItemClicked() { toggle(); }
 
 void ShelfController::toggle() {
-    if (!isVisible_ && closedByClick_ && services_.loop->now() - *closedByClick_ < kClickGuard) return;
+    // A nanosecond's slack: 0.4 s after the click counts as 0.4 s, whatever the rounding.
+    if (!isVisible_ && closedByClick_ && services_.loop->now() - *closedByClick_ < kClickGuard - 1e-9) return;
     if (isVisible_ && !isPeeking_) {
         hide();
     } else {

@@ -42,7 +42,8 @@ int clampedPixels(double value) { return static_cast<int>(std::lround(std::clamp
 }  // namespace
 
 std::optional<double> ShelfPanel::Animation::valueAt(double now) const {
-    if (!(duration > 0) || now >= start + duration) return std::nullopt;
+    // Done a nanosecond early: the loop's clock counts whole nanoseconds.
+    if (!(duration > 0) || now >= start + duration - 1e-9) return std::nullopt;
     double fraction = std::clamp((now - start) / duration, 0.0, 1.0);
     return from + (to - from) * curve->evaluate(fraction);
 }
@@ -89,13 +90,19 @@ void ShelfPanel::setFrame(Rect frame) {
 }
 
 void ShelfPanel::orderFront() {
-    if (!isVisible()) X11Desktop::markStickyAndSkipped(*this);
+    if (!isVisible()) {
+        X11Desktop::markStickyAndSkipped(*this);
+        hasPresented_ = false;
+    }
     apply();
     show();
     raise();
 }
 
-void ShelfPanel::orderOut() { hide(); }
+void ShelfPanel::orderOut() {
+    hide();
+    hasPresented_ = false;
+}
 
 void ShelfPanel::setAlpha(double alpha) {
     fade_.reset();
@@ -113,7 +120,7 @@ void ShelfPanel::animateAlpha(double alpha, double duration, std::function<void(
 }
 
 std::optional<double> ShelfPanel::presentedTranslation() const {
-    if (!isVisible()) return std::nullopt;
+    if (!isVisible() || !hasPresented_) return std::nullopt;
     return presentedOffset();
 }
 
@@ -165,6 +172,7 @@ void ShelfPanel::scheduleTick() {
     tick_ = schedule(kFrameInterval, [this] {
         tick_.reset();
         apply();
+        hasPresented_ = isVisible();
         if (isAnimating()) scheduleTick();
     });
 }

@@ -36,7 +36,8 @@ public:
     void orderOut() override;
     void setAlpha(double alpha) override;
     void animateAlpha(double alpha, double duration, std::function<void()> completion) override;
-    // None while the panel is off screen, so every show slides in.
+    // None until the panel has shown a frame since it was ordered front, as a
+    // layer has no presentation before it is drawn: every show slides in.
     std::optional<double> presentedTranslation() const override;
     void slide(double from, double to, double duration, Curve curve) override;
     void resetTranslation() override;
@@ -65,6 +66,7 @@ private:
     double restingOffset_ = 0;
     double restingAlpha_ = 1;
     std::optional<MainLoop::TimerID> tick_;
+    bool hasPresented_ = false;
     std::set<MainLoop::TimerID> timers_;  // cancelled with the panel
 };
 

@@ -33,8 +33,8 @@ protected:
         EXPECT_NEAR(panel->presentedOffset(), offset, 1e-6);
         EXPECT_NEAR(panel->presentedAlpha(), alpha, 1e-6);
         // The widgets follow at the next frame tick.
-        EXPECT_NEAR(panel->content()->x(), offset, 1.0);
-        EXPECT_NEAR(panel->windowOpacity(), alpha, 0.05);
+        EXPECT_NEAR(panel->content()->x(), offset, 0.5 + 1e-6);
+        EXPECT_NEAR(panel->windowOpacity(), alpha, 0.01);
     }
     static double eased(float x1, float y1, float x2, float y2, double fraction) {
         return TimingFunction(x1, y1, x2, y2).evaluate(fraction);
@@ -55,27 +55,31 @@ TEST_F(ShelfPanelTest, AFramelessToolWindowOnTopThatShowsWithoutActivating) {
     EXPECT_FALSE(panel->isVisible()) << "made at launch, shown only on demand";
 }
 
+// Steps of whole frames (and a microsecond), so the widgets have just been
+// updated when read.
 TEST_F(ShelfPanelTest, ShowingDocksAndSlidesInThenHidingSlidesOutAndOrdersOut) {
+    constexpr double kFrame = 1.0 / 60;
+    constexpr double kJustAfter = 1e-6;
+    double start = loop->now();
     shelf->show(false);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->geometry(), QRect(1440 - 272 - 6, 300, 272, 300));
     expectAt(36, 0);
 
-    loop->advance(0.1);
-    double middle = 36 * (1 - eased(0.2f, 0.9f, 0.25f, 1.0f, 0.1 / 0.24));
-    expectAt(middle, easeInOut(0.5));
-
-    loop->advance(0.14);
-    expectAt(0, 1);
-    loop->advance(0.1);
+    loop->advance(6 * kFrame + kJustAfter);
+    double elapsed = loop->now() - start;
+    expectAt(36 * (1 - eased(0.2f, 0.9f, 0.25f, 1.0f, elapsed / 0.24)), easeInOut(elapsed / 0.2));
+    loop->advance(9 * kFrame + kJustAfter);
     expectAt(0, 1);
 
+    start = loop->now();
     shelf->hide();
     EXPECT_TRUE(panel->isVisible());
     expectAt(0, 1);
-    loop->advance(0.08);
-    expectAt(36 * eased(0.4f, 0.0f, 1.0f, 1.0f, 0.5), 1 - easeInOut(0.5));
-    loop->advance(0.08);
+    loop->advance(5 * kFrame + kJustAfter);
+    elapsed = loop->now() - start;
+    expectAt(36 * eased(0.4f, 0.0f, 1.0f, 1.0f, elapsed / 0.16), 1 - easeInOut(elapsed / 0.16));
+    loop->advance(5 * kFrame + kJustAfter);
     EXPECT_FALSE(panel->isVisible()) << "ordered out when the fade completes";
     expectAt(0, 0);
 }

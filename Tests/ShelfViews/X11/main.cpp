@@ -1,9 +1,6 @@
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace tesselwick::testing {
@@ -19,20 +16,19 @@ int main(int argc, char** argv) {
     bool listing = false;
     for (int index = 1; index < argc; ++index) listing |= QString(argv[index]).startsWith("--gtest_list_tests");
     if (!xvfb.isEmpty() && !listing) {
-        // A display number of our own, from the process id, checked free by its lock file.
-        int display = 90 + static_cast<int>(QCoreApplication::applicationPid() % 400);
-        while (QFile::exists(QString("/tmp/.X%1-lock").arg(display))) ++display;
+        // Xvfb picks a free display itself and writes its number to our pipe.
         server = std::make_unique<QProcess>();
-        server->start(xvfb, {QString(":%1").arg(display), "-screen", "0", "1440x900x24", "-nolisten", "tcp"});
+        server->start(xvfb, {"-displayfd", "1", "-screen", "0", "1440x900x24", "-nolisten", "tcp"});
+        QByteArray number;
         if (server->waitForStarted(5000)) {
-            // Ready once its socket exists.
-            const QString socket = QString("/tmp/.X11-unix/X%1").arg(display);
-            for (int tries = 0; tries < 100 && !QFile::exists(socket); ++tries) QThread::msleep(50);
-            if (QFile::exists(socket)) {
-                qputenv("DISPLAY", QString(":%1").arg(display).toUtf8());
-                qputenv("QT_QPA_PLATFORM", "xcb");
-                tesselwick::testing::gHasX11 = true;
-            }
+            while (!number.contains('\n') && server->waitForReadyRead(10000)) number += server->readAllStandardOutput();
+        }
+        bool parsed = false;
+        int display = number.trimmed().toInt(&parsed);
+        if (parsed) {
+            qputenv("DISPLAY", QString(":%1").arg(display).toUtf8());
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            tesselwick::testing::gHasX11 = true;
         }
     }
     if (!tesselwick::testing::gHasX11) qputenv("QT_QPA_PLATFORM", "offscreen");

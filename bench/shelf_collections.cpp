@@ -84,13 +84,17 @@ struct Fixture {
         std::filesystem::remove_all(root);
     }
 
-    // Every card into one of 50 top-level groups, 400 cards each.
+    // Every card into one of 50 top-level groups, 400 cards each, in place of
+    // the groups the first scan made.
     void groupCards() {
         std::vector<UUID> cards;
+        std::vector<UUID> scanGroups;
         for (const auto& [id, item] : controller->document().items()) {
             if (item.kind == ItemKind::file) cards.push_back(id);
+            if (item.kind == ItemKind::region) scanGroups.push_back(id);
         }
         controller->document().perform("Group", [&](Transaction& transaction) {
+            for (const UUID& id : scanGroups) transaction.remove(id);
             std::vector<UUID> groups;
             for (int g = 0; g < kGroups; ++g) {
                 CanvasItem region = CanvasItem::region("Group " + std::to_string(g),
@@ -115,7 +119,7 @@ Fixture& fixture() {
 void BM_ShelfCollections(benchmark::State& state) {
     Fixture& f = fixture();
     if (f.controller->infoByPath().size() != kFolders * kFilesPerFolder || f.controller->groups().size() != kGroups) {
-        state.SkipWithError("the board was not built as planned");
+        state.SkipWithError(("the board was not built as planned: " + std::to_string(f.controller->infoByPath().size()) + " files, " + std::to_string(f.controller->groups().size()) + " groups").c_str());
         return;
     }
     for (auto _ : state) {

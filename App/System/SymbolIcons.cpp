@@ -44,6 +44,7 @@ constexpr std::pair<std::string_view, const char*> kThemeNames[] = {
     {"clock", "document-open-recent-symbolic"},
     {"pin", "view-pin-symbolic"},
     {"tray", "mail-send-receive-symbolic"},
+    {"tray.full", "focus-legacy-systray-symbolic"},
     {"trash", "user-trash-symbolic"},
     // The action wheel's group entries and file tools.
     {"eye", "view-reveal-symbolic"},

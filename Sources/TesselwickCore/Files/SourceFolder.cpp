@@ -13,11 +13,15 @@ std::string SourceFolder::name() const {
 }
 
 bool SourceFolder::contains(std::string_view candidate) const {
-    std::string prefix = path;
-    if (prefix.empty() || prefix.back() != '/') prefix += '/';
-    if (!candidate.starts_with(prefix)) return false;
+    // The prefix is the path with a "/" appended unless it ends in one,
+    // compared in place: callers test every file of a board.
+    std::string_view folder = path;
+    const bool addsSlash = folder.empty() || folder.back() != '/';
+    const std::size_t prefixLength = folder.size() + (addsSlash ? 1 : 0);
+    if (candidate.size() < prefixLength || !candidate.starts_with(folder)) return false;
+    if (addsSlash && candidate[folder.size()] != '/') return false;
     if (includeSubfolders) return true;
-    return candidate.substr(prefix.size()).find('/') == std::string_view::npos;
+    return candidate.substr(prefixLength).find('/') == std::string_view::npos;
 }
 
 JSONValue SourceFolder::json() const {

@@ -91,7 +91,7 @@ void BM_OrganizeByTypeParts(benchmark::State& state) {
     std::vector<FileRef> files;
     std::vector<UUID> ids;
     for (const auto& [id, item] : controller.document().items()) {
-        if (item.kind == ItemKind::file && item.path) files.push_back({id, controller.infoByPath().at(*item.path)});
+        if (item.kind == ItemKind::file && item.path) files.push_back({id, *controller.infoByPath().at(*item.path)});
         if (item.kind == ItemKind::file) ids.push_back(id);
     }
     // The layouts run bare with the card sizes the command lays out with.

@@ -41,7 +41,7 @@ void CanvasView::populateBall(const std::shared_ptr<ItemLayer>& layer, const Can
         if (member.path) {
             auto info = board->infoByPath().find(*member.path);
             ThumbnailProvider::Key key{*member.path, ThumbnailProvider::Size::small,
-                                       info != board->infoByPath().end() ? info->second.modified : std::nullopt};
+                                       info != board->infoByPath().end() ? info->second->modified : std::nullopt};
             if (PixelImagePointer cached = services_.thumbnails->exactCachedImage(key)) {
                 tile.image = qImage(cached);
             } else {

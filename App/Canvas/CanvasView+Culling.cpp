@@ -278,7 +278,7 @@ void CanvasView::requestThumbnails() {
         if (!item || !item->path) continue;
         auto infoFound = board->infoByPath().find(*item->path);
         std::optional<FileInfo> info;
-        if (infoFound != board->infoByPath().end()) info = infoFound->second;
+        if (infoFound != board->infoByPath().end()) info = *infoFound->second;
         auto key = wantedKey(*layer, *item, info);
         if (!key || layer->thumbnailKey == key) continue;
         if (layer->thumbnailKey) services_.thumbnails->cancel(*layer->thumbnailKey, layer.get());

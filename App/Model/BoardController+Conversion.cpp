@@ -246,7 +246,7 @@ std::vector<UUID> BoardController::addConverted(const std::vector<std::filesyste
             sourceID = source->id;
         }
         CanvasItem card = CanvasItem::file(path, Point{0, 0}, CardSizing::size(*info), info->fileID, sourceID, bookmark);
-        infoByPath_.insert_or_assign(path, std::move(*info));
+        fileInfos_.set(path, std::move(*info));
         cards.push_back(std::move(card));
     }
     std::vector<UUID> placed = document_.place(cards, beside);

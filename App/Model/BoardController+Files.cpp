@@ -64,7 +64,7 @@ void BoardController::moveToTrash(const IDSet& ids) {
         if (!file->path) continue;
         if (services_.workspace && services_.workspace->moveToTrash(*file->path)) {
             trashed.insert(file->id);
-            infoByPath_.erase(*file->path);
+            fileInfos_.erase(*file->path);
         } else {
             failed.push_back(lastComponent(file->path));
         }
@@ -124,7 +124,7 @@ void BoardController::addFiles(const std::vector<std::string>& paths, Point poin
     keepPreview();
     std::vector<UUID> added;
     added.reserve(read.size());
-    infoByPath_.reserve(infoByPath_.size() + read.size());
+    fileInfos_.reserve(fileInfos_.byPath().size() + read.size());
     double topZ = document_.maxZ();
     std::string name(paths.size() == 1 ? BoardControllerTexts::addFile : BoardControllerTexts::addFiles);
     document_.commit(name, true, [&](Transaction& transaction) {
@@ -136,7 +136,7 @@ void BoardController::addFiles(const std::vector<std::string>& paths, Point poin
             card.z = topZ + static_cast<double>(slot + 1);
             if (auto parent = document_.region(card.frame.center())) card.parentID = parent->id;
             securityScope().open(bookmark, path);
-            infoByPath_.insert_or_assign(std::move(path), std::move(read[slot].info));
+            fileInfos_.set(std::move(path), std::move(read[slot].info));
             added.push_back(card.id);
             transaction.set(std::move(card));
         }

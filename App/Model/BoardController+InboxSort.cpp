@@ -18,20 +18,22 @@ constexpr std::size_t kExamplesPerGroup = 40;
 constexpr float kInboxTolerance = 0.85f;
 
 InboxSortResult sortInBackground(const MapOrganizer& organizer, const AISortingRules::Plan& plan,
-                                 const std::map<UUID, std::vector<FileRef>>& candidates,
+                                 const std::map<UUID, std::vector<SharedFileRef>>& candidates,
                                  const MapOrganizer::IsCancelled& isCancelled) {
     InboxSortResult result;
     result.assignments = plan.assignments;
     if (plan.remaining.empty()) return result;
     std::vector<FileRef> files;
-    for (const auto& [group, examples] : candidates) files.insert(files.end(), examples.begin(), examples.end());
+    for (const auto& [group, examples] : candidates) {
+        for (const SharedFileRef& example : examples) files.push_back(example.ref());
+    }
     files.insert(files.end(), plan.remaining.begin(), plan.remaining.end());
     std::vector<MapPoint> points = organizer.analyze(files, isCancelled, [](double) {}).points;
     std::map<UUID, const MapPoint*> byID;
     for (const MapPoint& point : points) byID.emplace(point.id, &point);
-    auto pointsOf = [&](const std::vector<FileRef>& refs) {
+    auto pointsOf = [&](const auto& refs) {
         std::vector<MapPoint> found;
-        for (const FileRef& ref : refs) {
+        for (const auto& ref : refs) {
             if (auto point = byID.find(ref.id); point != byID.end()) found.push_back(*point->second);
         }
         return found;
@@ -72,23 +74,23 @@ std::vector<UUID> BoardController::eligibleInboxFiles() const {
     return files;
 }
 
-std::map<UUID, std::vector<FileRef>> BoardController::inboxCandidates() const {
-    std::map<UUID, std::vector<FileRef>> candidates;
+std::map<UUID, std::vector<SharedFileRef>> BoardController::inboxCandidates() const {
+    std::map<UUID, std::vector<SharedFileRef>> candidates;
     for (const auto& [parent, children] : document_.childrenByParent()) {
         const CanvasItem* region = document_.find(parent);
         if (!region || region->kind != ItemKind::region || region->role == RegionRole::inbox) continue;
         if (region->isCollapsed || document_.isExcludedFromAISorting(parent)) continue;
         // Children come in id text order, so the examples do not depend on the table's order.
-        std::vector<FileRef> examples;
+        std::vector<SharedFileRef> examples;
         examples.reserve(std::min(children.size(), kExamplesPerGroup));
         std::size_t cards = 0;
         for (auto child = children.begin(); child != children.end() && cards < kExamplesPerGroup; ++child) {
-            const CanvasItem* item = document_.find(*child);
-            if (!item || item->kind != ItemKind::file) continue;
+            // By card id and shared: hashing each card's path and copying its
+            // attributes would cost several times the walk.
+            FileInfoTable::Card found = fileInfos_.card(*child);
+            if (!found.isFile) continue;
             ++cards;
-            if (!item->path) continue;
-            if (auto info = infoByPath_.find(*item->path); info != infoByPath_.end())
-                examples.emplace_back(*child, info->second);
+            if (found.info) examples.push_back({*child, *found.info});
         }
         if (cards > 0) candidates.emplace_hint(candidates.end(), parent, std::move(examples));
     }
@@ -111,7 +113,7 @@ void BoardController::sortInbox(bool automatic, InboxSortDone done) {
                std::string(automatic ? OrganizeTexts::automaticSorting : OrganizeTexts::you));
     std::vector<FileRef> files = fileRefs(eligible);
     AISortingRules::Plan plan = AISortingRules::plan(files, record.get().aiSorting.rules, document_);
-    std::map<UUID, std::vector<FileRef>> candidates = inboxCandidates();
+    std::map<UUID, std::vector<SharedFileRef>> candidates = inboxCandidates();
     organizeState.set(OrganizeState::running(0, OrganizeTexts::sortingInbox(files.size())));
     std::size_t total = eligible.size();
     inboxSortDone_ = std::move(done);

@@ -94,8 +94,7 @@ std::vector<FileRef> BoardController::fileRefs(const std::vector<UUID>& ids) con
     for (const UUID& id : ids) {
         const CanvasItem* item = document_.find(id);
         if (!item || !item->path) continue;
-        auto info = infoByPath_.find(*item->path);
-        if (info != infoByPath_.end()) files.emplace_back(id, info->second);
+        if (const FileInfo* info = fileInfos_.find(*item->path)) files.emplace_back(id, *info);
     }
     return files;
 }

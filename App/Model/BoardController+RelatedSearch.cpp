@@ -24,8 +24,8 @@ bool BoardController::passesShownCardTest(const UUID& id, Date now) const {
     if (!inScope(id)) return false;
     const CanvasItem* item = document_.find(id);
     if (!item || !item->path) return false;
-    auto info = infoByPath_.find(*item->path);
-    return info != infoByPath_.end() && filter.get().matches(info->second, now, services_.calendar);
+    const FileInfo* info = fileInfos_.find(*item->path);
+    return info && filter.get().matches(*info, now, services_.calendar);
 }
 
 void BoardController::scheduleSpotlight(const std::string& text) {

@@ -46,10 +46,10 @@ void BoardController::renameWithAI(const UUID& id) {
     for (std::size_t i = 0; plan->includesExcerpts && i < members.size() && i < kSnippetMembers; ++i) {
         const CanvasItem* card = document_.find(members[i]);
         if (!card || !card->path) continue;
-        auto info = infoByPath_.find(*card->path);
-        if (info == infoByPath_.end()) continue;
+        const FileInfo* info = fileInfos_.find(*card->path);
+        if (!info) continue;
         // Only what the signal cache already holds; nothing is read here.
-        if (auto cached = store_->signals(info->second); cached && cached->snippet) {
+        if (auto cached = store_->signals(*info); cached && cached->snippet) {
             snippets.emplace(members[i], *cached->snippet);
         }
     }

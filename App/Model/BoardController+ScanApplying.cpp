@@ -25,12 +25,12 @@ void BoardController::applyScan(const FolderScanner::Result& result, const Sourc
         // cards, and their places in groups, stay until a complete scan.
         plan.removed.clear();
         for (const SyncPlan::Move& move : plan.moved) {
-            if (const CanvasItem* card = document_.find(move.id); card && card->path) infoByPath_.erase(*card->path);
+            if (const CanvasItem* card = document_.find(move.id); card && card->path) fileInfos_.erase(*card->path);
         }
     } else {
         clearCachedInfo(source);
     }
-    for (const FileInfo& file : result.files) infoByPath_.insert_or_assign(file.path, file);
+    for (const FileInfo& file : result.files) fileInfos_.set(file.path, file);
 
     const std::vector<UUID> added = document_.applySync(plan, source);
     normalizeCardSizes();
@@ -55,9 +55,9 @@ void BoardController::applyScan(const FolderScanner::Result& result, const Sourc
 
 void BoardController::clearCachedInfo(const SourceFolder& source) {
     const auto& byPath = document_.itemByPath();
-    std::erase_if(infoByPath_, [&](const auto& entry) {
-        if (!source.contains(entry.first)) return false;
-        auto card = byPath.find(entry.first);
+    fileInfos_.eraseIf([&](const std::string& path, const FileInfo&) {
+        if (!source.contains(path)) return false;
+        auto card = byPath.find(path);
         if (card == byPath.end()) return false;
         const CanvasItem* item = document_.find(card->second);
         return item && item->sourceID == source.id;
@@ -66,9 +66,9 @@ void BoardController::clearCachedInfo(const SourceFolder& source) {
 
 std::optional<Size> BoardController::expectedCardSize(const CanvasItem& item) const {
     if (item.kind != ItemKind::file || !item.path) return std::nullopt;
-    auto entry = infoByPath_.find(*item.path);
-    if (entry == infoByPath_.end()) return std::nullopt;
-    return CardSizing::size(entry->second.category, entry->second.pixelSize);
+    const FileInfo* info = fileInfos_.find(*item.path);
+    if (!info) return std::nullopt;
+    return CardSizing::size(info->category, info->pixelSize);
 }
 
 std::unordered_map<UUID, Size> BoardController::cardSizes(const std::vector<UUID>& ids) const {

@@ -137,7 +137,7 @@ std::vector<FileRef> BoardController::currentFileRefs() const {
     std::sort(byPath.begin(), byPath.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
     std::vector<FileRef> refs;
     for (const auto& [path, id] : byPath) {
-        if (auto info = infoByPath_.find(*path); info != infoByPath_.end()) refs.push_back({id, info->second});
+        if (const FileInfo* info = fileInfos_.find(*path)) refs.push_back({id, *info});
     }
     return refs;
 }

@@ -94,7 +94,8 @@ void BoardController::openLocations() {
     for (const auto& [id, card] : document_.items()) {
         if (card.kind != ItemKind::file || card.sourceID || !card.path) continue;
         if (auto info = reader->read(securityScope().open(card.bookmark, *card.path).path)) {
-            infoByPath_[info->path] = std::move(*info);
+            std::string path = info->path;
+            fileInfos_.set(std::move(path), std::move(*info));
         }
     }
 
@@ -107,9 +108,9 @@ void BoardController::openLocations() {
 
 std::optional<FileInfo> BoardController::info(const CanvasItem& item) const {
     if (!item.path) return std::nullopt;
-    auto entry = infoByPath_.find(*item.path);
-    if (entry == infoByPath_.end()) return std::nullopt;
-    return entry->second;
+    const FileInfo* info = fileInfos_.find(*item.path);
+    if (!info) return std::nullopt;
+    return *info;
 }
 
 void BoardController::rescan(const UUID& id, bool thenFit) {
@@ -179,7 +180,7 @@ void BoardController::removeSource(const UUID& id) {
     });
     saveRecordQuietly();
     document_.removeSource(id);
-    std::erase_if(infoByPath_, [&](const auto& entry) { return removed.contains(entry.first); });
+    fileInfos_.eraseIf([&](const std::string& path, const FileInfo&) { return removed.contains(path); });
 
     // Its scan's result would be dropped anyway; the scanner can stop now. A
     // status line about the folder would otherwise stay up after it is gone.

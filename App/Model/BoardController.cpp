@@ -62,6 +62,8 @@ void BoardController::load() {
     inboxCount.set(static_cast<std::int64_t>(document_.inboxFiles().size()));
     knownGroups_ = regionIDs();
 
+    // From here on every change reaches documentChanged, which keeps the cards' file table in step.
+    fileInfos_.setCards(document_.items());
     std::weak_ptr<BoardController> weak = weak_from_this();
     document_.setOnChange([weak](const IDSet& ids) {
         if (auto self = weak.lock()) self->documentChanged(ids);
@@ -77,6 +79,7 @@ IDSet BoardController::regionIDs() const {
 }
 
 void BoardController::documentChanged(const IDSet& ids) {
+    for (const UUID& id : ids) fileInfos_.cardChanged(id, document_.find(id));
     bool empty = document_.items().empty();
     if (isEmpty.get() != empty) isEmpty.set(empty);
 

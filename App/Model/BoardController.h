@@ -26,6 +26,7 @@
 #include "Layout/LayoutGroup.h"
 #include "Layout/LayoutStrategy.h"
 #include "Map/MapOrganizer.h"
+#include "Model/FileInfoTable.h"
 #include "Model/InboxSortResult.h"
 #include "Model/CanvasPort.h"
 #include "Model/CanvasTool.h"
@@ -97,7 +98,7 @@ public:
     std::shared_ptr<CanvasPort> canvas() const { return canvas_.lock(); }
 
     const IDSet& knownGroups() const { return knownGroups_; }
-    const std::unordered_map<std::string, FileInfo>& infoByPath() const { return infoByPath_; }
+    const FileInfoTable::ByPath& infoByPath() const { return fileInfos_.byPath(); }
     const std::optional<IDSet>& highlight() const { return highlight_; }
     const std::shared_ptr<CancelFlag>& cancelFlag() const { return cancelFlag_; }
     const std::shared_ptr<CancelFlag>& semanticFlag() const { return semanticFlag_; }
@@ -138,7 +139,7 @@ public:
     // What an Inbox sort may file into: the open, unprotected groups other
     // than the Inbox with direct file cards, each with the references of
     // its first 40 such cards by id whose attributes are known.
-    std::map<UUID, std::vector<FileRef>> inboxCandidates() const;
+    std::map<UUID, std::vector<SharedFileRef>> inboxCandidates() const;
     // Asks the group namer for the region's name; the answer comes later as
     // one undoable edit and a notice.
     void renameWithAI(const UUID& region);
@@ -502,7 +503,7 @@ private:
     IDSet selection_;
     IDSet scopeMembers_;
     IDSet knownGroups_;
-    std::unordered_map<std::string, FileInfo> infoByPath_;
+    FileInfoTable fileInfos_;  // infoByPath, also by file card
     std::optional<IDSet> highlight_;
     std::weak_ptr<CanvasPort> canvas_;
     std::unique_ptr<FolderWatcher> watcher_;

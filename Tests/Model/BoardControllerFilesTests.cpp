@@ -49,7 +49,7 @@ TEST_F(BoardControllerFiles, FiveNewFilesArePackedInThreeColumnsFromTheDropPoint
         EXPECT_EQ(card.z, 8.0 + static_cast<double>(i));
         EXPECT_EQ(card.sourceID, std::nullopt);
         EXPECT_EQ(card.bookmark, ScriptedBookmarkBackend::bookmark(paths[i]));
-        EXPECT_EQ(card.fileID, controller->infoByPath().at(paths[i]).fileID);
+        EXPECT_EQ(card.fileID, controller->infoByPath().at(paths[i])->fileID);
         EXPECT_NE(card.fileID, std::nullopt);
         added.insert(card.id);
     }

@@ -210,7 +210,7 @@ TEST_P(BoardControllerOrganizeContents, FollowTheAnalyzeContentsSetting) {
         settings = app;
     }
     openWithTexts();
-    const FileInfo info = controller->infoByPath().at(tree.path("Docs/tax receipt.txt"));
+    const FileInfo info = *controller->infoByPath().at(tree.path("Docs/tax receipt.txt"));
     ASSERT_FALSE(store->signals(info));
     controller->organize(LayoutStrategy::similarity);
     finishWork();

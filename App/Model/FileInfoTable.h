@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "Canvas/CanvasItem.h"
+#include "Files/FileInfo.h"
+#include "Layout/FileRef.h"
+
+namespace tesselwick {
+
+// The board's file attributes by path, also reachable from each file card by
+// its id, so commands that walk many cards skip hashing their paths. Each file
+// card with a path holds a slot of its path; a slot points at that path's
+// attributes while they are known. Attributes are shared and never changed in
+// place, so a reference taken on the main loop may be read on a worker. The
+// owner reports every changed item (`cardChanged`) and writes attributes only
+// through the members below.
+class FileInfoTable {
+public:
+    using Shared = std::shared_ptr<const FileInfo>;
+    using ByPath = std::unordered_map<std::string, Shared>;
+
+    // What the table knows of an id: whether it names a file card, and that
+    // card's attributes (nullptr while unknown or when it has no path).
+    struct Card {
+        bool isFile = false;
+        const Shared* info = nullptr;
+    };
+
+    FileInfoTable() = default;
+    // Slots point into this table's own maps.
+    FileInfoTable(const FileInfoTable&) = delete;
+    FileInfoTable& operator=(const FileInfoTable&) = delete;
+
+    const ByPath& byPath() const { return byPath_; }
+    const FileInfo* find(const std::string& path) const;
+    Card card(const UUID& id) const;
+
+    void set(std::string path, FileInfo info);
+    void erase(const std::string& path);
+    void eraseIf(const std::function<bool(const std::string& path, const FileInfo& info)>& condition);
+    void reserve(std::size_t count) { byPath_.reserve(count); }
+
+    // The item with this id is now `item`; nullptr when it is gone.
+    void cardChanged(const UUID& id, const CanvasItem* item);
+    // Forgets every card and enters the items' file cards.
+    void setCards(const ItemMap& items);
+
+private:
+    struct Slot {
+        const Shared* info = nullptr;  // into byPath_, whose nodes never move
+        std::size_t cards = 0;
+    };
+    using Slots = std::unordered_map<std::string, Slot>;
+    using SlotEntry = Slots::value_type;
+
+    SlotEntry* holdSlot(const std::string& path);
+    void releaseSlot(SlotEntry* entry);
+    void pointSlot(const std::string& path, const Shared* info);
+
+    ByPath byPath_;
+    Slots slots_;                                 // paths of file cards
+    std::unordered_map<UUID, SlotEntry*> cards_;  // file card -> its path's slot (nullptr: no path)
+};
+
+// A file card with its attributes shared rather than copied.
+struct SharedFileRef {
+    UUID id;
+    FileInfoTable::Shared info;
+
+    FileRef ref() const { return {id, *info}; }
+};
+
+}  // namespace tesselwick

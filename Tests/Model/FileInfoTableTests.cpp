@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Model/FileInfoTable.h"
+
+namespace tesselwick {
+namespace {
+
+FileInfo infoAt(const std::string& path, std::int64_t size) {
+    FileInfo info;
+    info.path = path;
+    info.name = path.substr(path.rfind('/') + 1);
+    info.size = size;
+    return info;
+}
+
+CanvasItem card(int n, std::optional<std::string> path) {
+    CanvasItem item = CanvasItem::file(path.value_or(""), Point{0, 0}, CanvasItem::fileCardSize);
+    item.id = UUID::parse("00000000-0000-4000-8000-" + std::string(11, '0') + std::to_string(n)).value();
+    item.path = std::move(path);
+    return item;
+}
+
+// Keeps the table told of every item as an owner must, and checks each
+// known id against what a lookup by path gives.
+class FileInfoTableSteps : public ::testing::Test {
+public:
+    FileInfoTable table;
+    ItemMap items;
+
+    void put(CanvasItem item) {
+        UUID id = item.id;
+        items.insert_or_assign(id, std::move(item));
+        table.cardChanged(id, &items.at(id));
+    }
+    void drop(int n) {
+        UUID id = card(n, std::nullopt).id;
+        items.erase(id);
+        table.cardChanged(id, nullptr);
+    }
+    void expectInStep(int ids) const {
+        for (int n = 1; n <= ids; ++n) {
+            UUID id = card(n, std::nullopt).id;
+            auto item = items.find(id);
+            bool isFile = item != items.end() && item->second.kind == ItemKind::file;
+            const FileInfo* byPath = isFile && item->second.path ? table.find(*item->second.path) : nullptr;
+            FileInfoTable::Card found = table.card(id);
+            EXPECT_EQ(found.isFile, isFile) << n;
+            EXPECT_EQ(found.info ? found.info->get() : nullptr, byPath) << n;
+        }
+    }
+};
+
+TEST_F(FileInfoTableSteps, CardsFollowTheirPathsAttributesWhateverChangesFirst) {
+    struct Step {
+        const char* what;
+        std::function<void(FileInfoTableSteps&)> run;
+    };
+    const std::vector<Step> steps = {
+        {"attributes before the card", [](auto& t) { t.table.set("/a", infoAt("/a", 1)); t.put(card(1, "/a")); }},
+        {"card before the attributes", [](auto& t) { t.put(card(2, "/b")); t.table.set("/b", infoAt("/b", 2)); }},
+        {"a second card of one path", [](auto& t) { t.put(card(3, "/a")); }},
+        {"replaced attributes", [](auto& t) { t.table.set("/a", infoAt("/a", 10)); }},
+        {"attributes forgotten", [](auto& t) { t.table.erase("/a"); }},
+        {"and read again", [](auto& t) { t.table.set("/a", infoAt("/a", 11)); }},
+        {"a card renamed", [](auto& t) { t.put(card(1, "/b")); }},
+        {"the last card of a path renamed away", [](auto& t) { t.put(card(3, "/c")); }},
+        {"the old path read again", [](auto& t) { t.table.set("/a", infoAt("/a", 12)); }},
+        {"a card without a path", [](auto& t) { t.put(card(4, std::nullopt)); }},
+        {"which gets one", [](auto& t) { t.put(card(4, "/b")); }},
+        {"a card turned into a note", [](auto& t) {
+             CanvasItem note = card(2, "/b");
+             note.kind = ItemKind::note;
+             t.put(note);
+         }},
+        {"and back", [](auto& t) { t.put(card(2, "/b")); }},
+        {"several forgotten at once",
+         [](auto& t) { t.table.eraseIf([](const std::string& path, const FileInfo&) { return path != "/c"; }); }},
+        {"a card removed", [](auto& t) { t.drop(1); }},
+        {"its path read again", [](auto& t) { t.table.set("/b", infoAt("/b", 3)); }},
+        {"every card entered afresh", [](auto& t) { t.table.setCards(t.items); }},
+        {"cards removed after that", [](auto& t) { t.drop(2); t.drop(4); t.drop(3); }},
+        {"their paths read and forgotten", [](auto& t) { t.table.set("/c", infoAt("/c", 4)); t.table.erase("/b"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run(*this);
+        expectInStep(5);
+    }
+}
+
+TEST_F(FileInfoTableSteps, AttributesTakenStayAsTheyWereWhenReplacedOrForgotten) {
+    table.set("/a", infoAt("/a", 1));
+    put(card(1, "/a"));
+    FileInfoTable::Shared taken = *table.card(card(1, std::nullopt).id).info;
+    table.set("/a", infoAt("/a", 2));
+    EXPECT_EQ(taken->size, 1);
+    EXPECT_EQ((*table.card(card(1, std::nullopt).id).info)->size, 2);
+    table.erase("/a");
+    EXPECT_EQ(taken->size, 1);
+}
+
+TEST_F(FileInfoTableSteps, OnlyFileCardsAreFileCards) {
+    CanvasItem region = CanvasItem::region("Group", Rect{{0, 0}, {400, 400}}, std::nullopt);
+    table.cardChanged(region.id, &region);
+    EXPECT_FALSE(table.card(region.id).isFile);
+    EXPECT_FALSE(table.card(UUID::random()).isFile);
+}
+
+}  // namespace
+}  // namespace tesselwick

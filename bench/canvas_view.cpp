@@ -66,7 +66,8 @@ QImage& frameImage() {
 
 void paintRoot(CanvasView& view) {
     QImage& image = frameImage();
-    image.fill(Qt::transparent);
+    // As the window paints it: a view that paints every pixel opaque is not cleared first.
+    if (!view.testAttribute(Qt::WA_OpaquePaintEvent)) image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.scale(2, 2);
     LayerRenderer::render(painter, *view.rootLayer(), 0);

@@ -151,6 +151,9 @@ void CanvasView::applyPalette() {
     palette = Palette(Appearance::of(QWidget::palette()));
     QuietTransaction quiet;
     rootLayer()->setBackgroundColor(layerColor(palette.canvas));
+    // The root masks to the view and its opaque canvas colour covers every pixel:
+    // clearing the window's pixels first would only be painted over.
+    setAttribute(Qt::WA_OpaquePaintEvent, palette.canvas.alpha() == 255);
     gridLayer->dotColor = layerColor(palette.gridDot);
     gridLayer->setNeedsDisplay();
 }

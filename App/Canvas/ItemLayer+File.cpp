@@ -264,7 +264,7 @@ bool ItemLayer::isMissing() const { return detail->string() == kNotFound; }
 
 void ItemLayer::showThumb(const PixelImagePointer& image) {
     thumbImage_ = image;
-    thumb->setContents(qImage(image));
+    thumb->setContents(sharedQImage(image));
 }
 
 void ItemLayer::setThumbnail(PixelImagePointer image, bool isIcon) {

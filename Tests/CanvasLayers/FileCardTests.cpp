@@ -48,6 +48,24 @@ TEST_F(FileCardTest, PlainThumbnailsKeepTheirAspectOnTheAreasBottom) {
     }
 }
 
+// Scaled copies are kept by the shown image's identity: a thumbnail shown again,
+// by this card or a pooled one, must be the same image, and another thumbnail not.
+TEST_F(FileCardTest, TheSameThumbnailShowsAsTheSameImageOnAnyCard) {
+    PixelImagePointer first = solidImage(64, 48, 0xff336699), second = solidImage(64, 48, 0xff336699);
+    auto other = ItemLayer::make(ItemKind::file);
+    for (auto* card : {layer.get(), other.get()})
+        bindCard(*card, fileItem(Rect(0, 0, 200, 214)), fileInfo("a.jpg", FileCategory::image), light);
+    layer->setThumbnail(first, false);
+    qint64 shown = layer->thumb->contents().cacheKey();
+    layer->setThumbnail(second, false);
+    EXPECT_NE(layer->thumb->contents().cacheKey(), shown) << "equal pixels, another image";
+    other->setThumbnail(first, false);
+    EXPECT_EQ(other->thumb->contents().cacheKey(), shown);
+    layer->setThumbnail(first, false);
+    EXPECT_EQ(layer->thumb->contents().cacheKey(), shown);
+    EXPECT_EQ(layer->thumb->contents().constBits(), first->bytes());
+}
+
 TEST_F(FileCardTest, NarrowCardKeepsTheFixedThumbnailArea) {
     bindCard(*layer, fileItem(Rect(0, 0, 150, 214)), fileInfo("a.pdf", FileCategory::pdf), light);
     EXPECT_EQ(layer->backdrop->frame(), Rect(8, 4, 184, 148));

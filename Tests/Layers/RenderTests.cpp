@@ -459,6 +459,112 @@ TEST_F(RenderTests, FlatLayoutsPaintLikeTheTreeThroughChanges) {
     }
 }
 
+// Cards of opaque parts under a layer with many sublayers are drawn as one image
+// each once their look holds; that image must look like painting the parts one
+// by one, anywhere between pixels, and follow every change to them.
+TEST_F(RenderTests, CardsDrawnAsOneImageLookLikeTheirPartsThroughChanges) {
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 120, 40));
+    QImage otherPicture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    otherPicture.fill(QColor(30, 90, 200));
+    struct Board {
+        Layer::Ref root = Layer::make();
+        Layer::Ref world = Layer::make();
+        std::vector<Layer::Ref> backdrops, thumbs;
+    };
+    auto makeBoard = [&](bool plain) {
+        Board b;
+        b.root->setAnchorPoint({0, 0});
+        b.root->setBounds({0, 0, 400, 300});
+        b.world->setAnchorPoint({0, 0});
+        b.world->setSublayerTransform(Transform3D::translation(-10, -10));
+        b.root->addSublayer(b.world);
+        for (int i = 0; i < 20; ++i) {
+            auto card = Layer::make();
+            card->setFrame({(i % 5) * 90.0, (i / 5) * 80.0, 80, 70});
+            b.world->addSublayer(card);
+            auto backdrop = box({0, 0, 80, 70}, LayerColor::rgb(0.17, 0.17, 0.18), card.get());
+            backdrop->setCornerRadius(8);
+            auto thumb = box({8, 6, 64, 48}, LayerColor::clear(), card.get());
+            thumb->setContents(picture);
+            thumb->setContentsGravity(ContentsGravity::resizeAspect);
+            thumb->setShadowPath(LayerPath::rect({0, 0, 64, 48}));
+            thumb->setShadowOpacity(0.3);
+            thumb->setShadowRadius(4);
+            thumb->setShadowOffset({0, 2});
+            thumb->setBorderWidth(1);
+            thumb->setBorderColor(LayerColor::rgb(1, 1, 1, 0.5));
+            b.backdrops.push_back(backdrop);
+            b.thumbs.push_back(thumb);
+        }
+        // Something not plainly placed keeps the other board from flat layouts.
+        if (!plain) box({-500, -500, 10, 10}, kRed, b.world.get())->setTransform(Transform3D::rotation(0.3, 0, 0, 1));
+        return b;
+    };
+    Board flat = makeBoard(true), tree = makeBoard(false);
+    // Painted often enough for the parts' images and then the cards' images to be made.
+    auto renderBoard = [&](const Board& b, int& composited) {
+        QImage image;
+        for (int frame = 0; frame < 5; ++frame) {
+            image = QImage(800, 600, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            painter.scale(2, 2);
+            composited = LayerRenderer::render(painter, *b.root, 0).composited;
+        }
+        return image;
+    };
+    auto worstDifference = [](const QImage& a, const QImage& b) {
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                worst = std::max({worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                  std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+            }
+        return worst;
+    };
+
+    struct Change {
+        const char* what;
+        std::function<void(Board&)> apply;
+    };
+    const Change changes[] = {
+        {"nothing yet", [](Board&) {}},
+        {"a backdrop's colour", [](Board& b) { b.backdrops[6]->setBackgroundColor(kGreen); }},
+        {"a thumbnail's picture", [&](Board& b) { b.thumbs[7]->setContents(otherPicture); }},
+        {"a thumbnail moved", [](Board& b) { b.thumbs[8]->setPosition({44, 40}); }},
+        {"a border's colour", [](Board& b) { b.thumbs[9]->setBorderColor(kRed); }},
+        {"the camera between pixels", [](Board& b) {
+             b.world->setSublayerTransform(Transform3D::translation(-10.3, -9.8));
+         }},
+        {"the camera a little further", [](Board& b) {
+             b.world->setSublayerTransform(Transform3D::translation(-10.55, -9.6));
+         }},
+        {"a backdrop half transparent", [](Board& b) { b.backdrops[11]->setOpacity(0.5); }},
+        {"the shared images dropped", [](Board&) { RenderCache::shared().clear(); }},
+    };
+    for (const auto& change : changes) {  // each on top of the ones before
+        change.apply(flat);
+        change.apply(tree);
+        LayerTransaction::commit();
+        int flatComposited = 0, treeComposited = 0;
+        QImage painted = renderBoard(flat, flatComposited);
+        QImage direct = renderBoard(tree, treeComposited);
+        ASSERT_NE(flat.world->flatSublayers(), nullptr) << change.what;
+        EXPECT_EQ(tree.world->flatSublayers(), nullptr) << change.what;
+        // Every card but the translucent one from one image: its parts count, with the rounded backdrops.
+        EXPECT_GE(flatComposited, 2 * 19) << change.what;
+        EXPECT_LE(worstDifference(painted, direct), 2) << change.what;
+        keep(painted);
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+    }
+    int composited = 0;
+    // Card 6 sits at (90, 80); below its thumbnail's shadow, through the last camera.
+    expectColor(renderBoard(flat, composited), 90 + 40 - 10.55, 80 + 68 - 9.6, Qt::green, "the changed backdrop");
+}
+
 // Large layers paint directly at first and from a composite once their scale
 // holds; both must look alike and the composite must follow changes.
 TEST_F(RenderTests, LargeLayersLookTheSameFromTheirComposites) {

@@ -1,5 +1,7 @@
 #include "Canvas/Layers/FlatSublayers.h"
 
+#include <algorithm>
+
 #include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerPainting.h"
 
@@ -49,7 +51,7 @@ bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers
 std::unique_ptr<FlatSublayers> FlatSublayers::of(const Layer& layer) {
     auto flat = std::make_unique<FlatSublayers>();
     for (const Layer* sublayer : layer.paintOrder()) {
-        Group group{{}, static_cast<std::uint32_t>(flat->items.size()), 0, 0};
+        Group group{{}, static_cast<std::uint32_t>(flat->items.size()), 0, 0, false, {}};
         if (!layOut(*sublayer, *flat, group)) return nullptr;
         flat->groupOf_.emplace(sublayer, static_cast<std::uint32_t>(flat->groups.size()));
         flat->groups.push_back(group);
@@ -62,6 +64,10 @@ bool FlatSublayers::layOut(const Layer& sublayer, FlatSublayers& flat, Group& gr
     if (!extent) return false;
     if (!add(sublayer, 0, 0, 1, flat, group.layers)) return false;
     group.end = static_cast<std::uint32_t>(flat.items.size());
+    group.composable = group.end - group.begin > 1 &&
+                       std::all_of(flat.items.begin() + group.begin, flat.items.end(), [](const Item& item) {
+                           return item.kind != Kind::leaf && item.opacity == 1;
+                       });
     Point offset = sublayer.modelState().planeOffset();
     group.extent = extent->standardized().offsetBy(offset.x, offset.y);
     return true;
@@ -85,11 +91,12 @@ bool FlatSublayers::refresh() {
         if (found == groupOf_.end()) return false;
         Group& group = groups[found->second];
         scratch.items.clear();
-        Group fresh{{}, 0, 0, 0};
+        Group fresh{{}, 0, 0, 0, false, {}};
         if (!layOut(*sublayer, scratch, fresh) || fresh.end != group.end - group.begin) return false;
         std::copy(scratch.items.begin(), scratch.items.end(), items.begin() + group.begin);
         group.extent = fresh.extent;
         group.layers = fresh.layers;
+        group.composable = fresh.composable;
     }
     return true;
 }

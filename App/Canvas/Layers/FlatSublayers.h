@@ -42,6 +42,9 @@ struct FlatSublayers {
         Rect extent;  // in the sublayer plane
         std::uint32_t begin, end;
         std::uint32_t layers;  // counted as painted
+        // Opaque fills and composites only, more than one: drawable as one image of them all.
+        bool composable = false;
+        mutable LayerComposite::Recent composite;  // that image, drawn last
     };
     std::vector<Item> items;
     std::vector<Group> groups;  // one per sublayer, in paint order

@@ -37,8 +37,13 @@ std::uint64_t compositeKey(std::uint64_t key, double sx, double sy) {
 }
 
 // Looks asked for as large composites, so the second ask on a later frame makes one.
-bool seenBefore(std::uint64_t id) {
+std::unordered_set<std::uint64_t>& seenLooks() {
     static std::unordered_set<std::uint64_t> seen;
+    return seen;
+}
+
+bool seenBefore(std::uint64_t id) {
+    auto& seen = seenLooks();
     if (seen.count(id)) return true;
     if (seen.size() >= 4096) seen.clear();
     seen.insert(id);
@@ -124,6 +129,38 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
                               std::round(target.center().y() - size.height() / 2.0)),
                       *image);
     if (opacity != 1) painter.setOpacity(opacity);
+    return true;
+}
+
+bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, QSize size, Recent* recent,
+                               const std::function<bool(QPainter&)>& make) {
+    if (size.isEmpty()) return false;
+    RenderCache& cache = RenderCache::shared();
+    const QImage* image = recent && recent->id == id && recent->generation == cache.generation() ? recent->image
+                                                                                               : cache.cachedImage(id);
+    if (!image) {
+        std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
+        if (made_ >= kFrameBudget || madePixels_ + pixels > kFramePixelBudget) return false;
+        if (!seenBefore(id)) return false;
+        ++made_;
+        madePixels_ += pixels;
+        QImage made(size, QImage::Format_ARGB32_Premultiplied);
+        made.fill(Qt::transparent);
+        bool kept = false;
+        {
+            QPainter p(&made);
+            kept = make(p);
+        }
+        if (!kept) {
+            seenLooks().erase(id);  // tried again a frame later, once what it draws from is cached
+            return false;
+        }
+        cache.insert(id, std::move(made));
+        image = cache.cachedImage(id);
+        if (!image) return false;
+    }
+    if (recent) *recent = {id, cache.generation(), image};
+    painter.drawImage(at, *image);
     return true;
 }
 

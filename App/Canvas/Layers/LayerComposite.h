@@ -2,6 +2,7 @@
 
 #include <QTransform>
 #include <cstdint>
+#include <functional>
 
 #include "Canvas/Layers/LayerState.h"
 
@@ -52,6 +53,14 @@ public:
     // paint directly.
     static constexpr int kOpacitySteps = 64;
     bool paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice);
+
+    // Several layers drawn as one image of `size` pixels at `at` (device pixels,
+    // the painter in device coordinates), kept under `id`, which must tell apart
+    // everything `make` paints. `make` paints them into a transparent image and
+    // answers whether it painted only what `id` tells (else the image is not
+    // kept). Made, like large composites, only once asked for on an earlier frame.
+    bool paintMany(QPainter& painter, std::uint64_t id, QPoint at, QSize size, Recent* recent,
+                   const std::function<bool(QPainter&)>& make);
 
 private:
     int made_ = 0;

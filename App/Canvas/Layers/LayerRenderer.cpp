@@ -2,6 +2,8 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <bit>
+#include <cmath>
 
 #include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerPainting.h"
@@ -200,9 +202,66 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
             continue;
         }
         stats_.painted += static_cast<int>(group.layers);
+        if (group.composable && opacity == 1 && paintFlatGroup(flat, group, sx, sy, tx, ty)) continue;
         for (std::uint32_t i = group.begin; i < group.end; ++i) paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
     }
     if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
+}
+
+// A sublayer's opaque fills and composites drawn as one image at the device
+// scale: one blit, each pixel once, instead of one per part. The image is laid
+// on whole device pixels and its parts land on the pixels painting them one by
+// one would take, so it is told apart by the scale and those pixels.
+bool LayerRenderer::paintFlatGroup(const FlatSublayers& flat, const FlatSublayers::Group& group, double sx, double sy,
+                                   double tx, double ty) {
+    constexpr double kMargin = 2;  // composites reach up to a pixel past the extent when rounded
+    const Rect& e = group.extent;
+    double x0 = e.origin.x * sx + tx, y0 = e.origin.y * sy + ty;
+    double x1 = x0 + e.size.width * sx, y1 = y0 + e.size.height * sy;
+    double width = std::ceil(x1) - std::floor(x0) + 2 * kMargin, height = std::ceil(y1) - std::floor(y0) + 2 * kMargin;
+    // Small ones cost more in images than their pixels do.
+    if (!(width <= LayerComposite::kMaxLargeSide && height <= LayerComposite::kMaxLargeSide) ||
+        width * height < LayerComposite::kMaxSide * LayerComposite::kMaxSide)
+        return false;
+    double gx = std::floor(x0) - kMargin, gy = std::floor(y0) - kMargin;
+    auto mix = [](std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h * 0xff51afd7ed558ccdULL;
+    };
+    auto pixel = [](double v) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(v + 0.5))); };
+    std::uint64_t id = mix(mix(0x67726f7570ULL, std::bit_cast<std::uint64_t>(sx)), std::bit_cast<std::uint64_t>(sy));
+    int composites = 0;
+    for (std::uint32_t i = group.begin; i < group.end; ++i) {
+        const FlatSublayers::Item& item = flat.items[i];
+        double dx = tx + item.dx * sx - gx, dy = ty + item.dy * sy - gy;
+        bool square = item.kind == FlatSublayers::Kind::fill && item.cornerRadius * std::sqrt(sx * sy) < 1;
+        id = mix(mix(id, item.key), static_cast<std::uint64_t>(item.kind));
+        if (square) {  // filled between the pixels its edges round to
+            const Rect& r = item.rect;
+            double left = r.origin.x * sx + dx, top = r.origin.y * sy + dy;
+            id = mix(mix(mix(mix(id, pixel(left)), pixel(top)), pixel(left + r.size.width * sx)),
+                     pixel(top + r.size.height * sy));
+        } else {  // drawn from its composite at the pixel its origin rounds to
+            ++composites;
+            id = mix(mix(id, pixel(item.origin.x * sx + dx)), pixel(item.origin.y * sy + dy));
+        }
+    }
+    placePainter(QTransform());
+    if (paintedOpacity_ != 1) {
+        painter_.setOpacity(1);
+        paintedOpacity_ = 1;
+    }
+    QSize size(static_cast<int>(width), static_cast<int>(height));
+    bool painted = composite_.paintMany(painter_, id, QPoint(static_cast<int>(gx), static_cast<int>(gy)), size,
+                                        &group.composite, [&](QPainter& image) {
+                                            LayerRenderer parts(image, time_);
+                                            for (std::uint32_t i = group.begin; i < group.end; ++i)
+                                                parts.paintFlatItem(flat.items[i], sx, sy, tx - gx, ty - gy, 1);
+                                            // Any part painted directly lies between pixels: not kept.
+                                            return parts.stats_.composited == composites;
+                                        });
+    if (painted) stats_.composited += static_cast<int>(group.end - group.begin);
+    return painted;
 }
 
 void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, double sy, double tx, double ty,

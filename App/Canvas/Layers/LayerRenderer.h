@@ -57,6 +57,8 @@ private:
     bool paintComposite(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity);
     void paintFlatItem(const FlatSublayers::Item& item, double sx, double sy, double tx, double ty, double opacity);
+    bool paintFlatGroup(const FlatSublayers& flat, const FlatSublayers::Group& group, double sx, double sy, double tx,
+                        double ty);
 
     QTransform placePainter(const QTransform& toDevice);
 

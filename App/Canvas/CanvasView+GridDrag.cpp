@@ -35,30 +35,51 @@ void CanvasView::beginGridDrag(const IDSet& ids) {
     gridDrag = std::move(next);
 }
 
-void CanvasView::updateGridDrag(Point world) {
+// Moves the dragged cards with the pointer. When their grid slot changes, the
+// same live step opens the new slot and closes the old ones, so the canvas
+// takes in one change per pointer move: the cards under the pointer at once,
+// the others sliding aside.
+void CanvasView::moveDragged(const IDSet& ids, Size offset, Point world) {
     auto board = controller.lock();
-    if (!gridDrag || !board) return;
+    if (!board) return;
+    const BoardDocument& document = board->document();
+    auto move = [&](Transaction& transaction) { document.move(ids, offset, transaction); };
+    const std::optional<UUID> oldTarget = gridDrag ? gridDrag->target : std::nullopt;
+    if (!retargetGridDrag(world)) {
+        board->live(move);
+        return;
+    }
+    const GridDrag step = *gridDrag;
+    const IDSet moved(step.ids.begin(), step.ids.end());
+    carriedIDs = ids;
+    liveAnimated(0.18, [&](Transaction& transaction) {
+        move(transaction);
+        IDSet closing = step.sources;
+        if (oldTarget) closing.insert(*oldTarget);
+        if (step.target) closing.erase(*step.target);
+        closeGaps(document, closing, moved, transaction);
+        if (!step.target || !step.index) return;
+        std::vector<UUID> order = document.gridOrder(*step.target, moved, &transaction);
+        std::size_t at = std::min(*step.index, order.size());
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), step.ids.begin(), step.ids.end());
+        document.repackGrid(*step.target, order, moved, transaction);
+    });
+    carriedIDs.clear();
+}
+
+// Takes the grid and slot under the pointer; false when there is no grid drag or the slot is the same.
+bool CanvasView::retargetGridDrag(Point world) {
+    auto board = controller.lock();
+    if (!gridDrag || !board) return false;
     const BoardDocument& document = board->document();
     const IDSet moved(gridDrag->ids.begin(), gridDrag->ids.end());
     std::optional<UUID> target = document.gridTarget(world, moved);
     std::optional<std::size_t> index;
     if (target) index = document.gridInsertionIndex(*target, world, moved);
-    if (target == gridDrag->target && index == gridDrag->index) return;
-    std::optional<UUID> oldTarget = gridDrag->target;
+    if (target == gridDrag->target && index == gridDrag->index) return false;
     gridDrag->target = target;
     gridDrag->index = index;
-    const GridDrag step = *gridDrag;
-    liveAnimated(0.18, [&](Transaction& transaction) {
-        IDSet closing = step.sources;
-        if (oldTarget) closing.insert(*oldTarget);
-        if (target) closing.erase(*target);
-        closeGaps(document, closing, moved, transaction);
-        if (!target || !index) return;
-        std::vector<UUID> order = document.gridOrder(*target, moved, &transaction);
-        std::size_t at = std::min(*index, order.size());
-        order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), step.ids.begin(), step.ids.end());
-        document.repackGrid(*target, order, moved, transaction);
-    });
+    return true;
 }
 
 void CanvasView::finishGridDrag(const IDSet& ids) {

@@ -243,8 +243,7 @@ bool CanvasView::dragMoving(Drag::Moving& moving, const PointerEvent& event) {
     bool inside = Rect(0, 0, width(), height()).contains(event.view);
     if (inside || board->fileURLs(ids).empty()) {
         Size offset{event.world.x - moving.lastWorld.x, event.world.y - moving.lastWorld.y};
-        board->live([&](Transaction& transaction) { document.move(ids, offset, transaction); });
-        updateGridDrag(event.world);
+        moveDragged(ids, offset, event.world);
         moving.lastWorld = event.world;
         moving.began = true;
         return true;

@@ -256,10 +256,14 @@ void CanvasView::itemsChanged(const IDSet& ids) {
         auto found = layersByID.find(id);
         if (found == layersByID.end()) continue;
         const CanvasItem* item = document.find(id);
-        if (!item || document.isHidden(id) || item->kind != found->second->kind)
+        if (!item || document.isHidden(id) || item->kind != found->second->kind) {
             drop(id);
-        else
+        } else if (animating && carriedIDs.count(id)) {
+            QuietTransaction quiet;  // it follows the pointer while the others make room
             bind(found->second, *item);
+        } else {
+            bind(found->second, *item);
+        }
     }
     std::vector<UUID> gone;
     for (const auto& [id, layer] : layersByID)

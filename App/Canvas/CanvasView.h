@@ -108,6 +108,8 @@ public:
     std::map<UUID, std::shared_ptr<BallTransition>> transitions;
     IDSet regionsInFlight;
     IDSet cardsInFlight;
+    // Cards under the pointer: bound at once even when the change they are part of animates.
+    IDSet carriedIDs;
     double animationDuration = 0.6;
     QPointer<FileWheelView> fileWheel;
     Layer::Ref wheelGhost;
@@ -390,7 +392,8 @@ private:
     void liveAnimated(double duration, const BoardDocument::EditBody& body);
     TitleSpace currentTitleSpace(const CanvasItem& group) const;
     // Grid drag (CanvasView+GridDrag.cpp).
-    void updateGridDrag(Point world);
+    void moveDragged(const IDSet& ids, Size offset, Point world);
+    bool retargetGridDrag(Point world);
     void finishGridDrag(const IDSet& ids);
     // Scroll and pinch (CanvasView+Magnify.cpp).
     void magnify(double magnification, Qt::NativeGestureType type, Point viewPoint);

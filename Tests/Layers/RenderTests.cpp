@@ -683,6 +683,73 @@ TEST_F(RenderTests, RasterizedLeavesLookLikeTheirPartsPaintedDirectly) {
     expectColor(rasterized, 10.2, 10.2, kClearPixel, "the rounded corner");
 }
 
+// A rasterized leaf keeps its image from frame to frame: after a change of its
+// picture, border, size or opacity it looks as a new layer of that look does,
+// and as close to its parts painted directly as the first image was.
+TEST_F(RenderTests, RasterizedLeavesFollowChangesToTheirLook) {
+    QImage red(16, 12, QImage::Format_ARGB32_Premultiplied), blue(16, 12, QImage::Format_ARGB32_Premultiplied);
+    red.fill(QColor(200, 60, 30));
+    blue.fill(QColor(30, 60, 200));
+    auto tile = [&](const Rect& frame, double opacity, const QImage& picture, const LayerColor& border) {
+        auto layer = box(frame, LayerColor::rgb(0.5, 0.5, 0.5, 0.25));
+        layer->setContents(picture);
+        layer->setContentsGravity(ContentsGravity::resizeAspectFill);
+        layer->setMasksToBounds(true);
+        layer->setCornerRadius(5);
+        layer->setBorderWidth(2);
+        layer->setBorderColor(border);
+        layer->setOpacity(opacity);
+        layer->setShouldRasterize(true);
+        return layer;
+    };
+    const LayerColor white = LayerColor::rgb(1, 1, 1, 0.95), green = LayerColor::rgb(0.1, 0.8, 0.2, 1);
+    auto a = tile({10, 10, 30, 22}, 0.7, red, white);
+    auto b = tile({60.3, 10.7, 24.6, 18.2}, 0.45, red, white);
+    auto c = tile({110.5, 10.25, 33.3, 33.3}, 1, red, white);
+    render();
+    render();  // from the remembered images
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"picture", [&] { a->setContents(blue); }},
+        {"border", [&] { b->setBorderColor(green); }},
+        {"size", [&] { c->setBounds({0, 0, 20, 40}); }},
+        {"opacity", [&] { a->setOpacity(0.5); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        QImage remembered = render();
+        // The same looks as new layers, and painted directly.
+        std::vector<Layer::Ref> old{a, b, c};
+        std::vector<Layer::Ref> fresh;
+        for (const auto& layer : old) {
+            layer->setHidden(true);
+            fresh.push_back(tile(layer->frame(), layer->opacity(), layer->contents(), layer->borderColor()));
+        }
+        EXPECT_EQ(render(), remembered) << "as new layers of the same look";
+        for (auto& layer : fresh) layer->setShouldRasterize(false);
+        QImage direct = render();
+        int worst = 0;
+        for (const auto& layer : fresh) {
+            const Rect f = layer->frame().insetBy(4, 4);
+            for (int y = int(f.minY() * 2); y < int(f.maxY() * 2); ++y)
+                for (int x = int(f.minX() * 2); x < int(f.maxX() * 2); ++x) {
+                    QColor p = direct.pixelColor(x, y), q = remembered.pixelColor(x, y);
+                    worst = std::max({worst, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                      std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+                }
+        }
+        EXPECT_LE(worst, 6) << "inside the tiles, against their parts painted directly";
+        for (auto& layer : fresh) layer->removeFromSuperlayer();
+        for (auto& layer : old) layer->setHidden(false);
+    }
+    QColor middle = at(render(), 25, 21);
+    EXPECT_GT(middle.blue(), 2 * middle.red()) << "the new picture shows";
+}
+
 // An image within a pixel of its drawn size, however large, is drawn as it is, not resampled.
 TEST_F(RenderTests, ImagesAtTheirOwnSizeAreDrawnAsTheyAre) {
     QImage stripes(1500, 10, QImage::Format_ARGB32_Premultiplied);

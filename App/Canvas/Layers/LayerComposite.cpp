@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Canvas/Layers/LayerPainting.h"
@@ -95,7 +96,72 @@ bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& 
     return true;
 }
 
-bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice) {
+namespace {
+
+// What a rasterized leaf's image depends on besides its size and opacity: the
+// parts of its own painting (ownPaintKey without the bounds).
+bool sameLook(const LayerState& a, const LayerState& b) {
+    return a.contents.cacheKey() == b.contents.cacheKey() && a.contents.isNull() == b.contents.isNull() &&
+           a.contentsGravity == b.contentsGravity && a.minificationFilter == b.minificationFilter &&
+           a.masksToBounds == b.masksToBounds && a.backgroundColor == b.backgroundColor &&
+           a.borderWidth == b.borderWidth && a.borderColor == b.borderColor && a.cornerRadius == b.cornerRadius &&
+           a.maskedCorners == b.maskedCorners && a.cornerCurve == b.cornerCurve;
+}
+
+// The image a rasterized layer drew last frame.
+struct RasterMemo {
+    LayerState look;  // bounds at the image's size
+    QSize size;
+    double step = 0, sx = 0, sy = 0;
+    QImage image;
+};
+
+// Keyed by the layer's address. An entry outliving its layer does no harm: an
+// entry is used only when the look it was made from matches by value.
+std::unordered_map<const void*, RasterMemo>& rasterMemos() {
+    static std::unordered_map<const void*, RasterMemo> memos;
+    if (memos.size() > 8192) memos.clear();
+    return memos;
+}
+
+// One part of the look at opacity 1, shared by layers of the same look and size.
+const QImage* rasterPart(const LayerState& part, QSize size, double sx, double sy, std::uint64_t tag) {
+    RenderCache& cache = RenderCache::shared();
+    std::uint64_t id = compositeKey(part.ownPaintKey() ^ tag, sx, sy);
+    if (const QImage* found = cache.cachedImage(id)) return found;
+    cache.insert(id, flatten(part, size, QTransform(sx, 0, 0, sy, 0, 0)));
+    return cache.cachedImage(id);
+}
+
+// Background, contents and border, each faded by `step` where they overlap as
+// painted directly, put together by plain blits of their shared images.
+QImage composeRasterized(const LayerState& look, QSize size, double sx, double sy, double step) {
+    LayerState background = look, picture = look, border = look;
+    background.contents = QImage();
+    background.borderWidth = 0;
+    picture.backgroundColor = LayerColor::clear();
+    picture.borderWidth = 0;
+    border.contents = QImage();
+    border.backgroundColor = LayerColor::clear();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setOpacity(step);
+    int tag = 0;
+    for (const LayerState* part : {&background, &picture, &border}) {
+        ++tag;
+        if (part->ownPaintParts() == 0) continue;
+        const QImage* drawn = rasterPart(*part, size, sx, sy, 0x7261737465720000ULL + tag);
+        if (!drawn) return {};  // larger than the whole cache
+        painter.drawImage(QPoint(0, 0), *drawn);
+    }
+    return image;
+}
+
+}  // namespace
+
+bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice,
+                                     const void* owner) {
     if (toDevice.type() > QTransform::TxScale || s.shadowOpacity > 0) return false;
     double sx = toDevice.m11(), sy = toDevice.m22();
     if (!(sx > 0 && sy > 0)) return false;
@@ -103,31 +169,29 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
                                             s.bounds.size.height));
     if (!(target.width() <= kMaxLargeSide && target.height() <= kMaxLargeSide)) return false;  // NaN too
     QSize size(std::max(1, clampToInt(std::round(target.width()))), std::max(1, clampToInt(std::round(target.height()))));
-    // The look at the rounded size, wherever the layer sits.
-    LayerState look = s;
-    look.bounds = Rect(0, 0, size.width() / sx, size.height() / sy);
     // Each part takes the opacity where they overlap, as painted directly: the
     // opacity, in steps of 1/64, is painted into the image.
     double opacity = painter.opacity();
     double step = std::round(opacity * kOpacitySteps) / kOpacitySteps;
     if (!(step > 0)) return false;
-    std::uint64_t id = compositeKey(look.ownPaintKey() ^ std::bit_cast<std::uint64_t>(step), sx, sy);
-    RenderCache& cache = RenderCache::shared();
-    const QImage* image = cache.cachedImage(id);
-    if (!image) {
-        std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
-        if (made_ >= kFrameBudget || madePixels_ + pixels > kFramePixelBudget) return false;
-        ++made_;
-        madePixels_ += pixels;
-        cache.insert(id, flatten(look, size, QTransform(sx, 0, 0, sy, 0, 0), step));
-        image = cache.cachedImage(id);
-        if (!image) return false;
+    RasterMemo& memo = rasterMemos()[owner];
+    bool current = !memo.image.isNull() && memo.size == size && memo.step == step && memo.sx == sx &&
+                   memo.sy == sy && sameLook(memo.look, s);
+    if (!current) {
+        if (rasterized_ >= kRasterFrameBudget) return false;
+        ++rasterized_;
+        // The look at the rounded size, wherever the layer sits.
+        LayerState look = s;
+        look.bounds = Rect(0, 0, size.width() / sx, size.height() / sy);
+        QImage image = composeRasterized(look, size, sx, sy, step);
+        if (image.isNull()) return false;
+        memo = {std::move(look), size, step, sx, sy, std::move(image)};
     }
     if (opacity != 1) painter.setOpacity(1);
     // Centred on whole device pixels: a plain blit, at most half a pixel off, as composites are.
     painter.drawImage(QPointF(std::round(target.center().x() - size.width() / 2.0),
                               std::round(target.center().y() - size.height() / 2.0)),
-                      *image);
+                      memo.image);
     if (opacity != 1) painter.setOpacity(opacity);
     return true;
 }

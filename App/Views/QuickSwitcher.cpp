@@ -142,6 +142,10 @@ QuickSwitcher::QuickSwitcher(AppModel& app, QWidget* parent)
     search->addWidget(ViewParts::symbolLabel(this, "magnifyingglass", ViewStyle::secondary(palette())));
     field_->setObjectName("quickSwitcherField");
     field_->setFrame(false);
+    // Borderless: the field shows the sheet's own background.
+    QPalette clear = field_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    field_->setPalette(clear);
     field_->setFont(ViewStyle::font(ViewStyle::TextStyle::title3));
     field_->setPlaceholderText(SheetTexts::kGoToBoard);
     field_->installEventFilter(this);

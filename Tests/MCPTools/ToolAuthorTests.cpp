@@ -4,7 +4,7 @@ namespace tesselwick::testing {
 
 // A client whose name reads as the user or the sorter is written down as an
 // unknown AI app, so the history never shows its changes as theirs.
-class ToolAuthorTest : public ToolsFixture {};
+class ToolAuthorTest : public ToolsFixture, public ::testing::Test {};
 
 TEST_F(ToolAuthorTest, ReservedNamesBecomeAnAIAppInChangesAndRestores) {
     const struct {

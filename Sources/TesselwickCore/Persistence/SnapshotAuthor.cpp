@@ -11,11 +11,15 @@ Kind kindOf(std::string_view author) {
     return Kind::aiApp;
 }
 
-std::string agent(std::string_view displayName) {
-    const std::string folded = caseFolded(trimmingWhitespaceAndNewlines(displayName), false);
+bool readsAsReserved(std::string_view name) {
+    const std::string folded = caseFolded(trimmingWhitespaceAndNewlines(name), false);
     for (std::string_view reserved : {you, automaticSorting})
-        if (folded == caseFolded(reserved, false)) return std::string(unknownAIApp);
-    return std::string(displayName);
+        if (folded == caseFolded(reserved, false)) return true;
+    return false;
+}
+
+std::string agent(std::string_view displayName) {
+    return std::string(readsAsReserved(displayName) ? unknownAIApp : displayName);
 }
 
 }  // namespace tesselwick::SnapshotAuthor

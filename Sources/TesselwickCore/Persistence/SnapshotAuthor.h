@@ -18,9 +18,11 @@ enum class Kind { you, automaticSorting, aiApp };
 // Exact text: anything but the two reserved names is an AI app.
 Kind kindOf(std::string_view author);
 
+// Whether a name reads as "You" or "Automatic sorting" once trimmed of
+// Unicode white space and case-folded.
+bool readsAsReserved(std::string_view name);
 // An agent's display name as an author: one that reads as a reserved name
-// once trimmed of white space and case-folded becomes "An AI app", so a
-// client cannot pass as the user or the sorter.
+// becomes "An AI app", so a client cannot pass as the user or the sorter.
 std::string agent(std::string_view displayName);
 
 }  // namespace SnapshotAuthor

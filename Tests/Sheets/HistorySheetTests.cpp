@@ -238,7 +238,14 @@ TEST_F(HistorySheetTest, ABoardSwitchClosesItUnwritten) {
     ArrangementHistoryView& sheet = openHistory();
     QPointer<ArrangementHistoryView> watched(&sheet);
     const std::size_t stored = storedCount();
-    app().open(other.id);
+    // An agent opens another board.
+    auto tools = TesselwickMCPTools::make(app(), loop);
+    std::optional<MCPToolResult> answer;
+    tools->call("open_board", JSONValue::Object{{"board", JSONValue(other.id.text())}}, MCPClient{"claude-ai", "1.0"},
+                [&](std::optional<MCPToolResult> result) { answer = std::move(result); });
+    loop->runPending();
+    ASSERT_TRUE(answer && !answer->isError) << (answer ? answer->text : "no answer");
+    EXPECT_EQ(board().record.get().id, other.id);
     deliverDeletes();
     EXPECT_TRUE(!watched || !watched->isVisible());
     // At most the closing board's own checkpoint.

@@ -6,6 +6,7 @@
 #include "MCP/MCPToolCatalog.h"
 #include "MCP/ToolTexts.h"
 #include "Model/AppModel.h"
+#include "Persistence/SnapshotAuthor.h"
 
 namespace tesselwick {
 namespace {
@@ -66,7 +67,11 @@ void TesselwickMCPTools::dispatch(const std::string& name, const Arguments& argu
                                   const std::shared_ptr<ToolReply>& reply) {
     std::optional<Tool> tool = lookUp(name);
     if (!tool) return reply->answer(std::nullopt);
-    const std::string app = agentName(client);
+    // The name every step, checkpoint and notice of this call goes under; the
+    // name as sent is checked, before its control characters are replaced.
+    const std::string app = SnapshotAuthor::readsAsReserved(client.displayName())
+                                ? std::string(SnapshotAuthor::unknownAIApp)
+                                : agentName(client);
     try {
         if (*tool == Tool::listGroups) return reply->answer(MCPToolResult{listGroups(), false});
         if (*tool == Tool::sortInbox) return sortInbox(app, reply);

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "Persistence/SnapshotAuthor.h"
+
 namespace tesselwick {
 
 // What the board tools tell agents and the user: refusals, checkpoint
@@ -18,7 +20,7 @@ inline constexpr std::string_view notAnOrderingTool = "Not an ordering tool.";
 inline constexpr std::string_view undo = ". Undo with Ctrl+Z.";
 inline constexpr std::string_view untitled = "Untitled";
 inline constexpr std::string_view inbox = "Inbox";
-inline constexpr std::string_view unknownAIApp = "An AI app";
+inline constexpr std::string_view unknownAIApp = SnapshotAuthor::unknownAIApp;
 
 // Arguments and lookups.
 inline std::string required(std::string_view key) { return quoted(key) + " is required."; }

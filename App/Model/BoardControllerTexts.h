@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "Persistence/SnapshotAuthor.h"
+
 namespace tesselwick {
 
 // The board controller's own texts: checkpoint labels, edit names, notices,
@@ -11,7 +13,7 @@ namespace tesselwick {
 namespace BoardControllerTexts {
 
 inline constexpr std::string_view yourArrangement = "Your arrangement";
-inline constexpr std::string_view you = "You";
+inline constexpr std::string_view you = SnapshotAuthor::you;
 inline constexpr std::string_view beforeRestoring = "Before restoring ";
 
 inline constexpr std::string_view tidyInbox = "Tidy Inbox";

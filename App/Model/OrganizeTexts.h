@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "Persistence/SnapshotAuthor.h"
+
 // The user texts of laying out, organizing by map, renaming with AI and
 // sorting the Inbox.
 namespace tesselwick::OrganizeTexts {
 
-inline constexpr std::string_view you = "You";
+inline constexpr std::string_view you = SnapshotAuthor::you;
 inline constexpr std::string_view beforeLayOutBy = "Before Lay Out by ";
 inline constexpr std::string_view layoutBy = "Layout by ";
 inline constexpr std::string_view needTwoFiles =
@@ -37,7 +39,7 @@ inline std::string reading(std::size_t files) {
 namespace tesselwick::OrganizeTexts {
 
 inline constexpr std::string_view beforeSortingInbox = "Before sorting the Inbox";
-inline constexpr std::string_view automaticSorting = "Automatic sorting";
+inline constexpr std::string_view automaticSorting = SnapshotAuthor::automaticSorting;
 inline constexpr std::string_view sortInbox = "Sort Inbox";
 inline constexpr std::string_view nothingLooksLikeAGroup = "Nothing in the Inbox looks like an existing group yet.";
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Foundation/TextOrder.h"
+#include "Persistence/SnapshotAuthor.h"
 
 namespace tesselwick {
 namespace {
@@ -32,7 +33,7 @@ std::string MCPClient::displayName() const {
     for (const Family& family : kFamilies) {
         if (lowered.find(family.needle) != std::string::npos) return std::string(family.displayName);
     }
-    return name.empty() ? "An AI app" : name;
+    return name.empty() ? std::string(SnapshotAuthor::unknownAIApp) : name;
 }
 
 }  // namespace tesselwick

@@ -502,6 +502,7 @@ private:
     IDSet selection_;
     IDSet scopeMembers_;
     IDSet knownGroups_;
+    std::size_t fileCardCount_ = 0;  // file cards when the search index last followed the file set
     std::unordered_map<std::string, FileInfo> infoByPath_;
     std::optional<IDSet> highlight_;
     std::weak_ptr<CanvasPort> canvas_;

@@ -118,8 +118,10 @@ void SidebarRow::leaveEvent(QEvent*) {
 }
 
 void SidebarRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && config_.action)
-        config_.action();
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || !config_.action) return;
+    // The action may give the row a new config, and with it a new action, while it runs.
+    const auto action = config_.action;
+    action();
 }
 
 }  // namespace tesselwick

@@ -61,6 +61,7 @@ void BoardController::load() {
 
     inboxCount.set(static_cast<std::int64_t>(document_.inboxFiles().size()));
     knownGroups_ = regionIDs();
+    fileCardCount_ = document_.itemByPath().size();
 
     // From here on every change reaches documentChanged, which keeps the cards' file table in step.
     fileInfos_.setCards(document_.items());
@@ -91,6 +92,13 @@ void BoardController::documentChanged(const IDSet& ids) {
             groupsRevision.set(groupsRevision.get() + 1);
             break;
         }
+    }
+
+    // Deleted file cards, and cards an undo brings back, change the file set
+    // that the search and the sidebar's counts follow.
+    if (const std::size_t files = document_.itemByPath().size(); files != fileCardCount_) {
+        fileCardCount_ = files;
+        rebuildSearchIndexSoon();
     }
 
     auto inboxFiles = static_cast<std::int64_t>(document_.inboxFiles().size());

@@ -74,6 +74,18 @@ constexpr std::pair<std::string_view, const char*> kThemeNames[] = {
     {"shippingbox", "package-x-generic-symbolic"},
     {"film.stack", "video-x-generic-symbolic"},
     {"music.note.tv", "video-display-symbolic"},
+    {"rectangle.on.rectangle", "window-restore-symbolic"},
+    {"sidebar.right", "sidebar-show-right-symbolic"},
+    {"play.rectangle", "video-x-generic-symbolic"},
+    {"doc.richtext", "emblem-documents-symbolic"},
+    {"doc.text", "x-office-document-symbolic"},
+    {"tablecells", "x-office-spreadsheet-symbolic"},
+    {"rectangle.on.rectangle.angled", "x-office-presentation-symbolic"},
+    {"chevron.left.forwardslash.chevron.right", "utilities-terminal-symbolic"},
+    {"archivebox", "package-x-generic-symbolic"},
+    {"app", "application-x-executable-symbolic"},
+    {"scope", "find-location-symbolic"},
+    {"xmark.circle.fill", "window-close-symbolic"},
 };
 
 // A four-pointed star centred at `centre`.

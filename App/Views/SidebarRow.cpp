@@ -25,7 +25,13 @@ SidebarRow::SidebarRow(Config config, QWidget* parent) : QWidget(parent), config
 }
 
 void SidebarRow::setConfig(Config config) {
+    // Callers recompute every row on each change; most rows stay as they were.
+    const bool looksTheSame = config.title == config_.title && config.symbol == config_.symbol &&
+                              config.selected == config_.selected && config.emphasized == config_.emphasized &&
+                              config.dot == config_.dot && config.count == config_.count &&
+                              config.tint == config_.tint && config.muted == config_.muted;
     config_ = std::move(config);
+    if (looksTheSame) return;
     updateAccessibility();
     update();
 }
@@ -118,8 +124,10 @@ void SidebarRow::leaveEvent(QEvent*) {
 }
 
 void SidebarRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && config_.action)
-        config_.action();
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || !config_.action) return;
+    // The action may give the row a new config, and with it a new action, while it runs.
+    const auto action = config_.action;
+    action();
 }
 
 }  // namespace tesselwick

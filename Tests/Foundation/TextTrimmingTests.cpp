@@ -39,5 +39,21 @@ TEST(TextTrimming, AlsoDropsTheGivenASCIICharactersAtBothEnds) {
     for (const Case& c : cases) EXPECT_EQ(trimmingWhitespaceAndNewlines(c.text, "\"'.:"), c.expected) << c.text;
 }
 
+TEST(TextTrimming, SpacesAndTabsAreSpaceSeparatorsAndTabsButNeverLineBreaks) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {" \t ", ""},
+        {"\u00A0\u2003\u3000plan\u202F\t", "plan"},
+        {"\nplan\n", "\nplan\n"},
+        {" \u2028plan\u0085 ", "\u2028plan\u0085"},
+        {"\u200Bplan", "\u200Bplan"},  // zero-width space is no separator
+        {"\xFF plan \t", "\xFF plan"},  // not UTF-8: ASCII blanks only
+    };
+    for (const Case& c : cases) EXPECT_EQ(trimmingSpacesAndTabs(c.text), c.expected) << c.text;
+}
+
 }  // namespace
 }  // namespace tesselwick

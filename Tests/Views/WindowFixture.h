@@ -19,7 +19,9 @@
 #include "System/SymbolIcons.h"
 #include "System/SystemFakes.h"
 #include "Views/BoardView.h"
+#include "Views/AddFolder.h"
 #include "Views/MainView.h"
+#include "Views/SidebarSearchPieces.h"
 #include "Views/SidebarView.h"
 
 namespace tesselwick::testing {
@@ -75,11 +77,24 @@ public:
         services.canvas = CanvasServices{loop, workers, thumbnails, videoFrames, nullptr};
         services.settings = settings;
         services.defaults = defaults;
-        services.pieces = pieces;
+        services.pieces = withSidebarAndSearch(pieces);
         window = std::make_unique<MainView>(app(), std::move(services));
         window->show();
         QApplication::setActiveWindow(window.get());
         return *window;
+    }
+
+    // The real library rows, board sections and search panel where a test set none.
+    WindowPieces withSidebarAndSearch(WindowPieces given) {
+        WindowPieces real = given;
+        installSidebarSearchPieces(real, {[this](const std::weak_ptr<BoardController>& board) {
+                                              addFolder(app(), *settings, board);
+                                          },
+                                          defaults, loop, thumbnails, nullptr, nullptr});
+        if (!given.libraryRows) given.libraryRows = real.libraryRows;
+        if (!given.boardSections) given.boardSections = real.boardSections;
+        if (!given.searchResultsPanel) given.searchResultsPanel = real.searchResultsPanel;
+        return given;
     }
 
     BoardView& boardView() {

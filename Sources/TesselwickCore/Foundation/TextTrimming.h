@@ -10,7 +10,9 @@ namespace tesselwick {
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
 // As above, and the ASCII characters of `alsoTrimmed` too.
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text, std::string_view alsoTrimmed);
-// `text` without leading and trailing spaces and tabs; line breaks stay.
+// `text` without leading and trailing tabs and Unicode space separators
+// (U+0020, U+00A0, U+3000…); line breaks stay. Text that is not valid UTF-8
+// is trimmed of ASCII spaces and tabs only.
 std::string_view trimmingSpacesAndTabs(std::string_view text);
 
 }  // namespace tesselwick

@@ -1,0 +1,161 @@
+#include <QDir>
+#include <QSet>
+
+#include "SidebarSearchFixture.h"
+#include "System/ThemeFileIcons.h"
+#include "Views/ElidedLabel.h"
+#include "Views/SidebarSection.h"
+
+namespace tesselwick::testing {
+
+namespace {
+
+// The window at device pixel ratio 2, cut to `area` (window points) and
+// saved as screenshots/sidebar-search/<name>.png.
+QImage shoot(QWidget& window, QRect area, const QString& name) {
+    SidebarSearchFixture::settleLayouts();
+    QImage image(area.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(window.palette().color(QPalette::Window));
+    window.render(&image, QPoint(), QRegion(area));
+    QDir().mkpath(TESSELWICK_SIDEBAR_SCREENSHOTS_DIR);
+    image.save(QString(TESSELWICK_SIDEBAR_SCREENSHOTS_DIR "/%1.png").arg(name));
+    return image;
+}
+
+QImage shootWidget(QWidget& widget, const QString& name) {
+    SidebarSearchFixture::settleLayouts();
+    widget.adjustSize();
+    return shoot(widget, widget.rect(), name);
+}
+
+// A blank render has one or two colours; a drawn one has text and edges.
+void expectDrawn(const QImage& image, const QString& name) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 12) << name.toStdString();
+}
+
+// Whether some pixel of the rectangle (in points of the shot) is near `colour`.
+bool hasColourNear(const QImage& image, QRect points, QColor colour, int tolerance = 60) {
+    const QRect pixels(points.topLeft() * 2, points.size() * 2);
+    for (int y = std::max(0, pixels.top()); y <= pixels.bottom() && y < image.height(); ++y)
+        for (int x = std::max(0, pixels.left()); x <= pixels.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <
+                tolerance)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+class SidebarSearchScreenshotTest : public SidebarSearchFixture {
+public:
+    // The desktop's own file icons, so the result rows show theirs.
+    std::shared_ptr<ThumbnailProvider> themed =
+        ThumbnailProvider::make(*loop, *workers, thumbnailSource, std::make_shared<ThemeFileIcons>());
+
+    SidebarSearchScreenshotTest() {
+        installSidebarSearchPieces(pieces, {nullptr, defaults, loop, themed, shelf, workspace});
+    }
+
+    // Two folders, one of them no longer readable; tags; a group of the user's.
+    void openSidebarBoard() {
+        const std::filesystem::path folder = writeBoardFiles();
+        const std::filesystem::path archive = writeBoardFiles("Archive");
+        tag(folder / "red.png", "Work,Red");
+        tag(folder / "plan.txt", "Garden");
+        app().createBoard("Files", {folder.string(), archive.string()});
+        settle();
+        addGroup("Trip to Oslo", CanvasColor::purple, Rect{-2000, -2000, 400, 300});
+        board().needsAccess.set(IDSet{board().record.get().sources.at(1).id});
+        board().inboxCount.set(4);
+        shelf->set(false, false, 2);
+        openWindow();
+        window->resize(1200, 1100);
+        loop->advance(2);
+    }
+
+    QRect inWindow(QWidget* widget) { return QRect(widget->mapTo(window.get(), QPoint()), widget->size()); }
+
+    // The panel with a margin of the board around it.
+    QImage shootPanel(const QString& name) {
+        loop->advance(0.1);
+        settleLayouts();
+        const QRect area = inWindow(&panel()).adjusted(-16, -16, 16, 16);
+        QImage image = shoot(*window, area, name);
+        expectDrawn(image, name);
+        const QRect summary = inWindow(panel().summaryLabel()).translated(-area.topLeft());
+        EXPECT_TRUE(hasColourNear(image, summary, panel().palette().color(QPalette::WindowText), 90)) << name.toStdString();
+        return image;
+    }
+};
+
+TEST_F(SidebarSearchScreenshotTest, FullSidebar) {
+    openSidebarBoard();
+    QWidget* sidebar = window->sidebar();
+    const QRect area = inWindow(sidebar);
+    QImage image = shoot(*window, area, "sidebar");
+    expectDrawn(image, "sidebar");
+    BoardSections& view = sections();
+    for (SidebarSection* section : {view.folders(), view.groups(), view.types(), view.tags()})
+        EXPECT_TRUE(section->isVisible()) << section->headerText().toStdString();
+    // The orange triangle of the folder needing access.
+    SidebarRow* locked = view.folderRows().at(1);
+    const QRect icon = QRect(inWindow(locked).topLeft() - area.topLeft(), QSize(SidebarRow::kPadding + SidebarRow::kIconWidth, locked->height()));
+    EXPECT_TRUE(hasColourNear(image, icon, QColor(255, 149, 0), 90));
+    // The purple dot of the user's group.
+    SidebarRow* trip = view.groupRows().at(0);
+    EXPECT_EQ(trip->config().title, "Trip to Oslo");
+    const QRect dot = QRect(inWindow(trip).topLeft() - area.topLeft(), QSize(SidebarRow::kPadding + SidebarRow::kIconWidth, trip->height()));
+    EXPECT_TRUE(hasColourNear(image, dot, QColor::fromRgbF(0.63f, 0.49f, 0.93f), 60));
+    // The selected All Files row's ink.
+    SidebarRow* all = libraryRows().row(LibraryRows::allFiles);
+    EXPECT_TRUE(hasColourNear(image, all->titleRect().translated(inWindow(all).topLeft() - area.topLeft()),
+                              all->titleColor(), 90));
+}
+
+TEST_F(SidebarSearchScreenshotTest, InboxAndFolderMenus) {
+    openSidebarBoard();
+    std::unique_ptr<QMenu> inbox(libraryRows().inboxMenu(window.get()));
+    expectDrawn(shootWidget(*inbox, "menu-inbox"), "menu-inbox");
+    std::unique_ptr<QMenu> folder(sections().folderMenu(board().record.get().sources.at(0), window.get()));
+    expectDrawn(shootWidget(*folder, "menu-folder"), "menu-folder");
+}
+
+TEST_F(SidebarSearchScreenshotTest, PanelStates) {
+    openSidebarBoard();
+    board().inboxCount.set(0);
+    board().searchText.set("plan");
+    board().searchResults.set({cardID("plan.txt"), cardID("list.txt")});
+    board().contentMatches.set({cardID("report.pdf")});
+    board().relatedTerms.set({"garden", "seeds"});
+    board().relatedMatches.set({cardID("photo.jpg"), cardID("blue.png")});
+    shootPanel("panel-three-lists");
+
+    board().searchText.set("");
+    board().searchResults.set({});
+    board().contentMatches.set({});
+    board().relatedTerms.set({});
+    board().similarSource.set(cardID("red.png"));
+    board().relatedMatches.set({cardID("blue.png"), cardID("photo.jpg")});
+    shootPanel("panel-look-alikes");
+
+    board().similarSource.set(std::nullopt);
+    board().relatedMatches.set({});
+    board().searchScope.set(board().groups().front().id);
+    shootPanel("panel-scope");
+    EXPECT_EQ(panel().summaryLabel()->text(), "Type to search this group");
+    EXPECT_TRUE(panel().scopeChip()->isVisible());
+
+    board().searchScope.set(std::nullopt);
+    board().searchText.set("zzz");
+    shootPanel("panel-no-matches");
+    EXPECT_EQ(panel().summaryLabel()->text(), "No matches");
+}
+
+}  // namespace tesselwick::testing

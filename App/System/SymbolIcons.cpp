@@ -69,6 +69,12 @@ constexpr std::pair<std::string_view, const char*> kThemeNames[] = {
     {"shippingbox", "package-x-generic-symbolic"},
     {"film.stack", "video-x-generic-symbolic"},
     {"music.note.tv", "video-display-symbolic"},
+    // The welcome guide's symbols.
+    {"sidebar.right", "sidebar-show-right-symbolic"},
+    {"checkmark", "object-select-symbolic"},
+    {"chevron.right", "go-next-symbolic"},
+    {"doc.text", "x-office-document-symbolic"},
+    {"film", "video-x-generic-symbolic"},
 };
 
 // A four-pointed star centred at `centre`.

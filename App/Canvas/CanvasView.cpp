@@ -42,6 +42,9 @@ public:
     void setCamera(const Camera& camera, bool notify) override {
         if (view) view->setCamera(camera, notify);
     }
+    void focusToolbarSearch() override {
+        if (view) view->focusToolbarSearch();
+    }
     void zoom(const Rect& rect, bool animated, double maxZoom) override {
         if (view) view->zoom(rect, animated, maxZoom);
     }

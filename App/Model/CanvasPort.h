@@ -57,6 +57,8 @@ public:
     virtual Rect viewBounds() const { return {}; }
     // Shows the camera at once; with `notify`, publishes the zoom, stores the camera and schedules a save.
     virtual void setCamera(const Camera&, bool) {}
+    // Puts the keyboard focus in the window's search field, at the next turn.
+    virtual void focusToolbarSearch() {}
 };
 
 }  // namespace tesselwick

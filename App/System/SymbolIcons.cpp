@@ -86,6 +86,10 @@ constexpr std::pair<std::string_view, const char*> kThemeNames[] = {
     {"app", "application-x-executable-symbolic"},
     {"scope", "find-location-symbolic"},
     {"xmark.circle.fill", "window-close-symbolic"},
+    // The welcome guide's symbols.
+    {"checkmark", "object-select-symbolic"},
+    {"chevron.right", "go-next-symbolic"},
+    {"film", "video-x-generic-symbolic"},
 };
 
 // A four-pointed star centred at `centre`.

@@ -145,6 +145,8 @@ public:
 // the `installed` applications are found.
 class FakeWorkspace final : public Workspace {
 public:
+    bool reduceMotionOn = false;
+    bool reduceMotion() const override { return reduceMotionOn; }
     std::vector<std::string> calls;
     std::set<std::string> refuses;
     std::set<std::string> installed;  // desktop ids

@@ -160,8 +160,12 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
 
 }  // namespace
 
-bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice,
-                                     const void* owner) {
+// The image is remembered for the layer (by its model state's address: only a
+// model state is rasterized) and reused while its look, size and step hold; a
+// new one is put together from the parts' images, shared by every layer of the
+// same look and size. Those cost a few small blits, so only their pixels count
+// against the frame's budget, and the first frame of a spinning ball makes them all.
+bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice) {
     if (toDevice.type() > QTransform::TxScale || s.shadowOpacity > 0) return false;
     double sx = toDevice.m11(), sy = toDevice.m22();
     if (!(sx > 0 && sy > 0)) return false;
@@ -174,12 +178,13 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
     double opacity = painter.opacity();
     double step = std::round(opacity * kOpacitySteps) / kOpacitySteps;
     if (!(step > 0)) return false;
-    RasterMemo& memo = rasterMemos()[owner];
+    RasterMemo& memo = rasterMemos()[&s];
     bool current = !memo.image.isNull() && memo.size == size && memo.step == step && memo.sx == sx &&
                    memo.sy == sy && sameLook(memo.look, s);
     if (!current) {
-        if (rasterized_ >= kRasterFrameBudget) return false;
-        ++rasterized_;
+        std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
+        if (madePixels_ + pixels > kFramePixelBudget) return false;
+        madePixels_ += pixels;
         // The look at the rounded size, wherever the layer sits.
         LayerState look = s;
         look.bounds = Rect(0, 0, size.width() / sx, size.height() / sy);

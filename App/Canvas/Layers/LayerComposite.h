@@ -50,13 +50,9 @@ public:
     // A leaf's own parts (no shadow) flattened at its device size rounded to whole
     // pixels and the painter's opacity in steps of 1/kOpacitySteps, drawn centred
     // on whole pixels, the painter in device coordinates; false when it should
-    // paint directly. The image is remembered for `owner` (the layer) and reused
-    // while its look, size and step hold; a new one is put together from the
-    // parts' images, shared by every layer of the same look and size.
+    // paint directly.
     static constexpr int kOpacitySteps = 64;
-    // Rasterized images a frame may put together: each costs a few small blits.
-    static constexpr int kRasterFrameBudget = 4096;
-    bool paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice, const void* owner);
+    bool paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice);
 
     // Several layers drawn as one image of `size` pixels at `at` (device pixels,
     // the painter in device coordinates), kept under `id`, which must tell apart
@@ -68,7 +64,6 @@ public:
 
 private:
     int made_ = 0;
-    int rasterized_ = 0;
     std::int64_t madePixels_ = 0;
 };
 

@@ -163,7 +163,7 @@ void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTra
     bool selfDrawn = layer.drawsItself() || layer.hasContent();
     if (layer.shouldRasterize() && !selfDrawn && !shown.presented && parts > 0) {
         placePainter(QTransform());
-        if (composite_.paintRasterized(painter_, s, toDevice, &layer)) {
+        if (composite_.paintRasterized(painter_, s, toDevice)) {
             ++stats_.composited;
             return;
         }

@@ -69,6 +69,8 @@ constexpr std::pair<std::string_view, const char*> kThemeNames[] = {
     {"shippingbox", "package-x-generic-symbolic"},
     {"film.stack", "video-x-generic-symbolic"},
     {"music.note.tv", "video-display-symbolic"},
+    {"gearshape", "emblem-system-symbolic"},
+    {"point.3.connected.trianglepath.dotted", "network-workgroup-symbolic"},
 };
 
 // A four-pointed star centred at `centre`.

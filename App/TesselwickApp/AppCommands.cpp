@@ -95,7 +95,7 @@ void AppCommands::addItems(QMenu& menu, const std::vector<AppMenuItem>& items) {
 }
 
 QMenu* AppCommands::menu(std::string_view title) const {
-    for (QMenu* menu : window_.menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QMenu* menu : menus_)
         if (menu->objectName() == text(title)) return menu;
     if (title == kEdit)
         for (QAction* action : window_.menuBar()->actions())

@@ -144,6 +144,8 @@ void TesselwickApp::showSettings() {
 }
 
 void TesselwickApp::finish() {
+    if (finished_) return;
+    finished_ = true;
     if (model_)
         if (auto current = model_->current.get()) current->close();
     delete SettingsWindow::current();

@@ -64,6 +64,7 @@ private:
     QPointer<MainView> window_;
     std::unique_ptr<AppCommands> menus_;
     bool placed_ = false;
+    bool finished_ = false;
 };
 
 }  // namespace tesselwick

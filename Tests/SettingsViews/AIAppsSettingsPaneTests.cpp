@@ -180,6 +180,9 @@ TEST_F(AIAppsPaneTest, AppsCopyingAndInstallProblems) {
     picker->activated(static_cast<int>(AIApp::vsCode));
     EXPECT_FALSE(problem->isVisible());
     EXPECT_EQ(copy->text(), "Copy");
+    const QString token = QString::fromStdString(controller->token.get());
+    for (const QString& message : messages) EXPECT_FALSE(message.contains(token)) << message.toStdString();
+    for (const std::string& line : log.lines) EXPECT_FALSE(QString::fromStdString(line).contains(token)) << line;
 }
 
 TEST_F(AIAppsPaneTest, ThePortFieldWritesOnlyAWholeNumber) {

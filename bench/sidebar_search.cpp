@@ -110,7 +110,7 @@ void barePass(benchmark::State& state) {
         std::map<FileCategory, long long> counts;
         const auto& cards = controller.document().itemByPath();
         for (const auto& [path, info] : controller.infoByPath())
-            if (cards.contains(path)) ++counts[info.category];
+            if (cards.contains(path)) ++counts[info->category];
         std::vector<std::string> titles;
         for (const CanvasItem& group : controller.groups()) titles.push_back(group.text.value_or("Untitled"));
         for (const std::string& tag : controller.availableTags.get()) titles.push_back(tag);

@@ -14,7 +14,8 @@ QKeySequence keys(CanvasView::EditCommand command) {
         case CanvasView::EditCommand::undo:
             return QKeySequence::Undo;
         case CanvasView::EditCommand::redo:
-            return QKeySequence::Redo;
+            // Not the platform's first binding, which may be Ctrl+Y: that is Quick Preview.
+            return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
         case CanvasView::EditCommand::selectAll:
             return QKeySequence::SelectAll;
         case CanvasView::EditCommand::copy:

@@ -6,6 +6,7 @@
 #include "Model/CanvasPort.h"
 #include "Model/ShelfPort.h"
 #include "Model/Workspace.h"
+#include "Model/ZoomedCamera.h"
 
 namespace tesselwick {
 
@@ -35,6 +36,13 @@ void AppCommandActions::selectTool(CanvasTool tool) {
     if (auto open = board()) open->tool.set(tool);
 }
 
+void AppCommandActions::zoomBy(double factor) {
+    auto open = board();
+    auto canvas = open ? open->canvas() : nullptr;
+    if (!canvas) return;
+    if (auto camera = zoomedCamera(canvas->camera(), canvas->viewBounds().size, factor)) canvas->setCamera(*camera, true);
+}
+
 void AppCommandActions::zoomToFit() {
     if (auto open = board())
         if (auto canvas = open->canvas()) canvas->zoomToFit(true);
@@ -59,6 +67,10 @@ void AppCommandActions::findSimilar() {
 void AppCommandActions::pinToShelf() {
     auto open = board();
     if (open && services_.shelf) services_.shelf->pin(open->fileURLs(open->selection()));
+}
+
+void AppCommandActions::toggleShelf() {
+    if (services_.shelf) services_.shelf->toggle();
 }
 
 void AppCommandActions::moveSelectionToTrash() {

@@ -32,6 +32,8 @@ public:
 
     static constexpr const char* kNewBoardName = "Untitled Board";
     static constexpr const char* kAddFolderPrompt = "Add to Board";
+    static constexpr double kZoomInFactor = 1.25;
+    static constexpr double kZoomOutFactor = 0.8;
 
     explicit AppCommandActions(Services services) : services_(std::move(services)) {}
 
@@ -45,11 +47,14 @@ public:
     void welcomeTour();
     // Canvas
     void selectTool(CanvasTool tool);
+    // Zooms by `factor` about the view's centre; nothing at a zoom that gives no finite camera.
+    void zoomBy(double factor);
     void zoomToFit();
     void openSelection();
     void revealSelection();
     void findSimilar();
     void pinToShelf();
+    void toggleShelf();
     void moveSelectionToTrash();
     // Arrange
     void groupIntoRegion();

@@ -52,7 +52,7 @@ std::vector<AppMenu> makeMenus() {
           item("Actual Size", "Ctrl+1", AppCommand::actualSize),
           separator(),
           item("Open", "Ctrl+Down", AppCommand::open),
-          item("Quick Look", "Ctrl+Y", AppCommand::quickLook),
+          item("Quick Preview", "Ctrl+Y", AppCommand::quickLook),
           item("Reveal in File Manager", "Ctrl+Shift+R", AppCommand::reveal),
           item("Find Similar", "Ctrl+Alt+F", AppCommand::findSimilar),
           item("Pin to Shelf", "", AppCommand::pinToShelf),

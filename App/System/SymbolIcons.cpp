@@ -90,6 +90,8 @@ constexpr std::pair<std::string_view, const char*> kThemeNames[] = {
     {"checkmark", "object-select-symbolic"},
     {"chevron.right", "go-next-symbolic"},
     {"film", "video-x-generic-symbolic"},
+    {"gearshape", "emblem-system-symbolic"},
+    {"point.3.connected.trianglepath.dotted", "network-workgroup-symbolic"},
 };
 
 // A four-pointed star centred at `centre`.

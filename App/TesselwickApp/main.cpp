@@ -1,7 +1,18 @@
-// The desktop app: one main window over the application model.
+// The desktop app: one instance per data folder, the application over its
+// shared objects, and a quit path that writes the open board first.
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDBusConnection>
+#include <QPointer>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include "Canvas/Layers/LayerClock.h"
+#include "Canvas/Layers/MainLoopLayerClock.h"
+#include "Foundation/XDGFolders.h"
+#include "MCP/MCPController.h"
 #include "Model/AppModel.h"
 #include "Model/AppSettings.h"
 #include "Model/BackgroundGroupNamers.h"
@@ -10,15 +21,22 @@
 #include "Platform/Defaults.h"
 #include "Platform/InotifyFolderEvents.h"
 #include "Platform/Keychain.h"
-#include "Platform/SecretStore.h"
+#include "Platform/NullUpdater.h"
 #include "Runtime/ThreadWorkers.h"
 #include "System/DesktopWorkspace.h"
+#include "System/HelperThumbnailSource.h"
+#include "System/MediaHelperPool.h"
 #include "System/MediaServices.h"
 #include "System/QtDialogs.h"
 #include "System/QtMainLoop.h"
 #include "System/SymbolIcons.h"
 #include "System/ThumbnailProvider.h"
 #include "System/VideoFrames.h"
+#include "TesselwickApp/QtAppearance.h"
+#include "TesselwickApp/QtSettingsEffects.h"
+#include "TesselwickApp/SingleInstance.h"
+#include "TesselwickApp/TesselwickApp.h"
+#include "Views/IconPNG.h"
 #include "Views/MainView.h"
 
 using namespace tesselwick;
@@ -38,15 +56,52 @@ FolderEventsFactory inotifyEvents() {
     };
 }
 
+// The screen-edge Shelf and the global pointer need X11: under Wayland the
+// app runs through XWayland unless the user chose a platform.
+void preferXWayland() {
+    const char* session = std::getenv("WAYLAND_DISPLAY");
+    if (session && *session && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+QStringList urlArguments(const QStringList& arguments) {
+    QStringList urls = arguments.mid(1);
+    urls.removeAll(QString());
+    return urls;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    preferXWayland();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tesselwick");
     QApplication::setDesktopFileName("org.tesselwick.Tesselwick");
-    SymbolIcons::installFallbackTheme();
+    // No display name: Qt would append it to every window title.
+    QApplication::setApplicationDisplayName(QString());
+    const QStringList urls = urlArguments(QApplication::arguments());
 
+    auto log = std::make_shared<StandardErrorLog>();
+    // Before any setting or the store is touched: a running instance takes the URLs.
+    TesselwickApp* running = nullptr;
+    QStringList early;
+    SingleInstance instance(QString::fromStdString((xdgDataHome() / "Tesselwick").string()),
+                            SingleInstance::Handlers{
+                                [&running, &early](const QStringList& forwarded) {
+                                    if (running) {
+                                        running->openURLs(forwarded);
+                                    } else {
+                                        early << forwarded;
+                                    }
+                                },
+                                [&running] {
+                                    if (running) running->activate();
+                                },
+                                [log](const QString& line) { log->write("app", line.toStdString()); }});
+    if (instance.claim(urls) == SingleInstance::Role::forwarded) return 0;
+
+    SymbolIcons::installFallbackTheme();
     auto loop = std::make_shared<QtMainLoop>();
+    LayerClock::install(std::make_shared<MainLoopLayerClock>(*loop));
     auto workers = std::make_shared<ThreadWorkers>();
     installMediaServices(*loop, *workers);
     auto defaults = std::make_shared<Defaults>(Defaults::defaultPath());
@@ -55,32 +110,61 @@ int main(int argc, char** argv) {
                                                       workers, std::make_shared<CurlHTTPClient>()),
                                                   loop);
     auto workspace = std::make_shared<DesktopWorkspace>();
-    QPointer<MainView> window;
-    auto dialogs = std::make_shared<QtDialogs>([&window] { return static_cast<QWidget*>(window.data()); });
+    QtAppearance appearance(application, QDBusConnection::sessionBus());
 
-    AppModel::Services services;
-    services.board.loop = loop;
-    services.board.workers = workers;
-    services.board.dialogs = dialogs;
-    services.board.log = std::make_shared<StandardErrorLog>();
-    services.board.folderEvents = inotifyEvents();
-    services.board.workspace = workspace;
-    services.defaults = defaults;
-    services.settings = settings;
-    AppModel model(std::move(services));
+    AppContext context;
+    context.loop = loop;
+    context.workers = workers;
+    context.defaults = defaults;
+    context.settings = settings;
+    context.log = log;
+    context.workspace = workspace;
+    context.shelf = std::make_shared<NoShelf>();
+    context.effects = std::make_shared<QtSettingsEffects>(appearance);
+    context.canvas = CanvasServices{loop, workers, unowned(ThumbnailProvider::shared()),
+                                    unowned(VideoFrames::shared()), workspace};
+    context.preview = PreviewPanel::Services{
+        loop, workers, MediaHelperPool::make(*loop, HelperThumbnailSource::installedHelperPath(), 1),
+        [workspace] { return workspace->reduceMotion(); }};
+    context.makeUpdates = [loop] { return Updates::make(std::make_shared<NullUpdater>(), loop); };
 
-    MainViewServices viewServices;
-    viewServices.canvas = CanvasServices{loop, workers, unowned(ThumbnailProvider::shared()),
-                                         unowned(VideoFrames::shared()), workspace};
-    viewServices.settings = settings;
-    viewServices.defaults = defaults;
-    auto* mainView = new MainView(model, std::move(viewServices));
-    window = mainView;
-    mainView->show();
-    const int status = QApplication::exec();
+    QPointer<QWidget> window;
+    context.makeModel = [&] {
+        AppModel::Services services;
+        services.board.loop = loop;
+        services.board.workers = workers;
+        services.board.dialogs = std::make_shared<QtDialogs>([&window] { return window.data(); });
+        services.board.log = log;
+        services.board.folderEvents = inotifyEvents();
+        services.board.workspace = workspace;
+        services.board.shelf = context.shelf;
+        services.defaults = defaults;
+        services.settings = settings;
+        return std::make_unique<AppModel>(std::move(services));
+    };
+    context.makeMCP = [&](AppModel& model, std::shared_ptr<ToolWindow> toolWindow) {
+        return MCPController::installShared(*settings, model, loop, *workers, *log, workspace,
+                                            [] { return pngData(TesselwickApp::icon(), 512); },
+                                            std::move(toolWindow));
+    };
 
-    // The open board keeps its last edits before its canvas goes.
-    if (auto current = model.current.get()) current->close();
-    delete mainView;
-    return status;
+    int status = 0;
+    {
+        TesselwickApp app(application, context);
+        app.launch();
+        window = app.mainWindow();
+        running = &app;
+        app.openURLs(urls);
+        app.openURLs(early);
+        status = QApplication::exec();
+        running = nullptr;
+        app.finish();
+    }
+
+    // The rest ends with the process: helpers, threads and caches are not torn down.
+    instance.close();
+    if (auto mcp = MCPController::shared()) mcp->shutdown();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
 }

@@ -109,7 +109,7 @@ BoardSections::Counts BoardSections::counts(const BoardController& board) {
     Counts counts;
     const auto& cards = board.document().itemByPath();
     for (const auto& [path, info] : board.infoByPath())
-        if (cards.contains(path)) ++counts[info.category];
+        if (cards.contains(path)) ++counts[info->category];
     return counts;
 }
 

@@ -32,7 +32,10 @@ std::weak_ptr<Published<bool>> flagOf(const std::shared_ptr<BoardController>& bo
 BoardView::BoardView(const std::shared_ptr<BoardController>& board, BoardViewContext context, QWidget* parent)
     : QWidget(parent), board_(board), boardID_(board->record.get().id), loop_(context.canvas.loop) {
     canvas_ = new CanvasView(board, hud_, context.canvas, this);
-    if (auto settings = context.settings) canvas_->pinchGroups = [settings] { return settings->pinchGroups.get(); };
+    if (auto settings = context.settings) {
+        canvas_->pinchGroups = [settings] { return settings->pinchGroups.get(); };
+        canvas_->groupAnimation = [settings] { return settings->groupAnimation.get(); };
+    }
     buildOverlays(board, context.pieces);
 
     if (context.toolbar) {

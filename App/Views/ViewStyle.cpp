@@ -36,6 +36,14 @@ QColor withAlpha(QColor color, double alpha) {
 }
 
 QColor primary(const QPalette& palette) { return palette.color(QPalette::WindowText); }
+namespace {
+bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
+}  // namespace
+
+QColor green(const QPalette& palette) { return isDark(palette) ? QColor(0x30, 0xD1, 0x58) : QColor(0x24, 0x8A, 0x3D); }
+
+QColor red(const QPalette& palette) { return isDark(palette) ? QColor(0xFF, 0x45, 0x3A) : QColor(0xD7, 0x00, 0x15); }
+
 QColor secondary(const QPalette& palette) { return withAlpha(primary(palette), 0.5); }
 QColor tertiary(const QPalette& palette) { return withAlpha(primary(palette), 0.26); }
 QColor accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }

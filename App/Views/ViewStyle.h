@@ -28,6 +28,9 @@ QColor primary(const QPalette& palette);
 QColor secondary(const QPalette& palette);  // text colour at 0.5
 QColor tertiary(const QPalette& palette);   // text colour at 0.26
 QColor accent(const QPalette& palette);
+// Status colours, light or dark by the palette's window.
+QColor green(const QPalette& palette);  // #248A3D / #30D158
+QColor red(const QPalette& palette);    // #D70015 / #FF453A
 QColor material(const QPalette& palette);  // window colour at 0.92, no blur behind
 QColor hairline(const QPalette& palette);
 QColor withAlpha(QColor color, double alpha);

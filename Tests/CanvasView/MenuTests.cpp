@@ -69,14 +69,14 @@ TEST_F(CanvasMenu, FileCardEntriesFollowTheClickAndTheSelection) {
     select({2, 3, 4});
     auto menu = menuAt({100, 100});
     EXPECT_EQ(controller->selection(), ids({1}));
-    EXPECT_EQ(entries(*menu), (Lines{"Open", "Quick Look", "Reveal in File Manager", "Find Similar", "Pin to Shelf",
+    EXPECT_EQ(entries(*menu), (Lines{"Open", "Quick Preview", "Reveal in File Manager", "Find Similar", "Pin to Shelf",
                                      "Copy", "-", "Group into Region", "Bring to Front", "-", "Remove from Board",
                                      "Move to Trash…"}));
     // One of three selected cards: the selection stays.
     select({1, 2, 3});
     menu = menuAt({350, 100});
     EXPECT_EQ(controller->selection(), ids({1, 2, 3}));
-    EXPECT_EQ(entries(*menu), (Lines{"Open 3 Items", "Quick Look", "Reveal in File Manager", "Pin to Shelf", "Copy", "-",
+    EXPECT_EQ(entries(*menu), (Lines{"Open 3 Items", "Quick Preview", "Reveal in File Manager", "Pin to Shelf", "Copy", "-",
                                      "Group into Region", "Bring to Front", "Align", "Lay Out Selection By", "-",
                                      "Remove from Board", "Move to Trash…"}));
     ASSERT_TRUE(submenuNamed(*menu, "Align"));
@@ -193,7 +193,7 @@ TEST_F(CanvasMenu, EntriesReachTheControllerTheCanvasAndTheShelf) {
     markClipboard();
     run({1}, {100, 100}, "Copy");
     EXPECT_EQ(clipboard()->urls(), QList<QUrl>{QUrl::fromLocalFile("/files/1.txt")});
-    run({1}, {100, 100}, "Quick Look");
+    run({1}, {100, 100}, "Quick Preview");
     EXPECT_TRUE(PreviewPanel::existing()->isVisible());
     run({3}, {650, 100}, "Bring to Front");
     EXPECT_EQ(undoName(), "Bring to Front");

@@ -82,17 +82,17 @@ TEST_F(WheelItems, GroupEntriesDependOnTheGroupAndItsFiles) {
     };
     const std::vector<Row> rows{
         {"two files", 10, {1, 2},
-         {"Quick Look", "Search", "Color", "Name with AI", "Sort", "Show in File Manager", "Pin to Shelf",
+         {"Quick Preview", "Search", "Color", "Name with AI", "Sort", "Show in File Manager", "Pin to Shelf",
           "Don't sort with AI", "Collapse"}},
         {"one file", 11, {3},
-         {"Quick Look", "Search", "Color", "Sort", "Show in File Manager", "Pin to Shelf", "Don't sort with AI",
+         {"Quick Preview", "Search", "Color", "Sort", "Show in File Manager", "Pin to Shelf", "Don't sort with AI",
           "Collapse"}},
         {"empty, a grid", 12, {}, {"Color", "Sort", "Don't sort with AI", "Collapse"}},
         {"the Inbox", 15, {5, 6},
-         {"Quick Look", "Search", "Color", "Sort", "Show in File Manager", "Pin to Shelf", "Sort with AI",
+         {"Quick Preview", "Search", "Color", "Sort", "Show in File Manager", "Pin to Shelf", "Sort with AI",
           "Collapse"}},
         {"a labelled row", 16, {7, 8},
-         {"Quick Look", "Search", "Color", "Name with AI", "Sort", "Show in File Manager", "Pin to Shelf",
+         {"Quick Preview", "Search", "Color", "Name with AI", "Sort", "Show in File Manager", "Pin to Shelf",
           "Don't sort with AI", "Collapse"}},
         {"kept from AI sorting", 13, {}, {"Color", "Sort", "Allow AI Sorting", "Collapse"}},
         {"collapsed: no grid", 14, {}, {"Color", "Don't sort with AI", "Expand"}},
@@ -106,7 +106,7 @@ TEST_F(WheelItems, GroupEntriesDependOnTheGroupAndItsFiles) {
         for (const WheelItem& entry : entries) EXPECT_TRUE(entry.symbol) << entry.title;
         const std::string count = WheelTexts::count(files.size());
         if (!files.empty()) {
-            EXPECT_EQ(named(entries, "Quick Look").detail, count);
+            EXPECT_EQ(named(entries, "Quick Preview").detail, count);
             EXPECT_EQ(named(entries, "Search").detail, count);
         }
     }
@@ -123,7 +123,7 @@ TEST_F(WheelItems, GroupEntriesReachTheControllerAndTheDesktop) {
     const std::vector<CanvasItem> files{item(1), item(2)};  // reading order
     auto entries = [&] { return view->groupItems(item(10), files); };
 
-    named(entries(), "Quick Look").perform();
+    named(entries(), "Quick Preview").perform();
     EXPECT_EQ(controller->selection(), (IDSet{id(1), id(2)}));
     EXPECT_EQ(quickLooks, 1);
 

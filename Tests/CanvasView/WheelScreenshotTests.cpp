@@ -54,7 +54,7 @@ TEST_F(WheelScreenshots, FileAndGroupWheels) {
     const int count = static_cast<int>(wheel()->dial->items.size());
     moveView(onDial(segmentMiddle(0, count)), Qt::ShiftModifier);
     ASSERT_EQ(wheel()->dial->hovered, 0);
-    EXPECT_EQ(wheel()->dial->caption(), "Quick Look · 3 files");
+    EXPECT_EQ(wheel()->dial->caption(), "Quick Preview · 3 files");
     QImage group = shoot(*wheel(), "group");
     // Mid-ring, beside the label: the hovered segment is the highlight, the next is not.
     const double half = M_PI / count;

@@ -166,7 +166,7 @@ TEST(WheelViews, OnlyPointsOnASegmentHighlight) {
 }
 
 TEST(WheelViews, AccessibleGroupNamesTheWheelAndReadsTheHoveredTitle) {
-    FakeProvider provider{named({"Quick Look", "Color"}), {}, {}};
+    FakeProvider provider{named({"Quick Preview", "Color"}), {}, {}};
     auto wheel = makeWheel(provider, "Trip · 3 files");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(wheel.get());
     ASSERT_NE(accessible, nullptr);
@@ -174,7 +174,7 @@ TEST(WheelViews, AccessibleGroupNamesTheWheelAndReadsTheHoveredTitle) {
     EXPECT_EQ(accessible->text(QAccessible::Name), "Action wheel for Trip · 3 files");
     EXPECT_EQ(accessible->text(QAccessible::Value), "Choose an action");
     wheel->track(polar(115, -kPi / 2));
-    EXPECT_EQ(accessible->text(QAccessible::Value), "Quick Look");
+    EXPECT_EQ(accessible->text(QAccessible::Value), "Quick Preview");
     wheel->track({180, 180});
     EXPECT_EQ(accessible->text(QAccessible::Value), "Choose an action");
 }
@@ -221,11 +221,11 @@ TEST(WheelViews, ThumbnailFitsA54PointBoxAboveTheCaption) {
 }
 
 TEST(WheelViews, CaptionTitlesAndEmptyDials) {
-    FakeProvider provider{{{"Quick Look", "eye", "3 files", {}}, {"Color", "paintpalette", {}, {}}}, {}, {}};
+    FakeProvider provider{{{"Quick Preview", "eye", "3 files", {}}, {"Color", "paintpalette", {}, {}}}, {}, {}};
     auto wheel = makeWheel(provider, "Trip · 3 files");
     EXPECT_EQ(wheel->dial->caption(), "Trip · 3 files");
     wheel->track(polar(115, -kPi / 2));
-    EXPECT_EQ(wheel->dial->caption(), "Quick Look · 3 files");
+    EXPECT_EQ(wheel->dial->caption(), "Quick Preview · 3 files");
     wheel->track(polar(115, kPi / 2));
     EXPECT_EQ(wheel->dial->caption(), "Color");  // no detail: the title alone
 

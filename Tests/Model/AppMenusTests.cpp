@@ -65,7 +65,7 @@ TEST(AppMenusTest, TheBarAndTheCanvasMenuAreInOrder) {
                                                 "Actual Size Ctrl+1",
                                                 "-",
                                                 "Open Ctrl+Down",
-                                                "Quick Look Ctrl+Y",
+                                                "Quick Preview Ctrl+Y",
                                                 "Reveal in File Manager Ctrl+Shift+R",
                                                 "Find Similar Ctrl+Alt+F",
                                                 "Pin to Shelf",

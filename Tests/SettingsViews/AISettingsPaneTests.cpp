@@ -118,7 +118,7 @@ TEST_F(AISettingsPaneTest, TheNamingLineShowsTheOnDeviceModelsState) {
     EXPECT_EQ(picker->currentText(), "The on-device model (on this computer)");
     EXPECT_EQ(status->text(),
               "Turn on the on-device model in your system settings. Keyword names are used meanwhile.");
-    emit picker->activated(1);
+    picker->activated(1);
     EXPECT_EQ(settings->groupNaming.get(), GroupNaming::keywords);
     EXPECT_EQ(status->text(), "Groups are named from words their files share. Nothing leaves your computer.");
 }

@@ -167,7 +167,7 @@ TEST_F(ShelfCollectionsTest, FolderListsFollowTheirFolderPackagesAndLimit) {
     card("Docs/sub/e.txt", docs, Rect(0, 150, 40, 40));
     auto controller = open();
     std::vector<const FileInfo*> files;
-    for (const auto& [path, info] : controller->infoByPath()) files.push_back(&info);
+    for (const auto& [path, info] : controller->infoByPath()) files.push_back(info.get());
     // A plain folder with a card at its path is still no file to list.
     FileInfo folder;
     folder.path = tree.path("Docs/sub");

@@ -195,7 +195,8 @@ std::vector<ShelfCollection> ShelfCollection::collections(const std::vector<Pinn
     listed.reserve(board->infoByPath().size());
     std::vector<Dated> recent;
     recent.reserve(board->infoByPath().size());
-    for (const auto& [path, info] : board->infoByPath()) {
+    for (const auto& [path, shared] : board->infoByPath()) {
+        const FileInfo& info = *shared;
         if (!isListable(info) || !isOnBoard(info, document)) continue;
         listed.push_back(&info);
         recent.push_back({seconds(info.modified), &info});

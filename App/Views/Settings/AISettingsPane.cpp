@@ -6,14 +6,11 @@
 #include "Model/AppSettings.h"
 #include "Model/NamingStatus.h"
 #include "Model/SettingsTexts.h"
+#include "Views/ViewStyle.h"
 
 namespace tesselwick {
 
 namespace {
-
-// Until the main window's ViewStyle is shared: its red, light and dark.
-const QColor kLightRed(0xD7, 0x00, 0x15);
-const QColor kDarkRed(0xFF, 0x45, 0x3A);
 
 std::string_view namingTitle(GroupNaming naming) {
     switch (naming) {
@@ -114,8 +111,7 @@ void AISettingsPane::buildKey() {
 
     keyMessage_ = addCaption(rows, {}, QStringLiteral("apiKeyMessage"));
     QPalette red = keyMessage_->palette();
-    const bool dark = palette().color(QPalette::Window).lightnessF() < 0.5;
-    red.setColor(QPalette::WindowText, dark ? kDarkRed : kLightRed);
+    red.setColor(QPalette::WindowText, ViewStyle::red(palette()));
     keyMessage_->setPalette(red);
     keyMessage_->setForegroundRole(QPalette::WindowText);
 

@@ -5,12 +5,12 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include "Views/ViewStyle.h"
+
 namespace tesselwick {
 
 namespace {
 
-// Until the main window's ViewStyle is shared: the callout size and the secondary ink.
-constexpr double kCaptionScale = 0.9;
 constexpr int kSectionRadius = 8;
 
 QLabel* rowLabel(const QString& text) {
@@ -38,7 +38,13 @@ SettingsForm::SettingsForm(QWidget* parent) : QWidget(parent), layout_(new QVBox
     layout_->setSpacing(kPadding / 2);
 }
 
-QVBoxLayout* SettingsForm::addSection(const QString& header) {
+QVBoxLayout* SettingsForm::addSection(const QString& header) { return addSection(header, nullptr); }
+
+QVBoxLayout* SettingsForm::addSection(const QString& header, QWidget** box) {
+    auto* section = new QWidget;
+    auto* stack = new QVBoxLayout(section);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(kPadding / 4);
     if (!header.isEmpty()) {
         auto* title = new QLabel(header);
         title->setTextFormat(Qt::PlainText);
@@ -46,7 +52,7 @@ QVBoxLayout* SettingsForm::addSection(const QString& header) {
         bold.setBold(true);
         title->setFont(bold);
         title->setObjectName(QStringLiteral("sectionHeader"));
-        layout_->addWidget(title);
+        stack->addWidget(title);
     }
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("settingsSection"));
@@ -55,7 +61,9 @@ QVBoxLayout* SettingsForm::addSection(const QString& header) {
             .arg(kSectionRadius));
     auto* rows = new QVBoxLayout(frame);
     rows->setContentsMargins(12, 10, 12, 10);
-    layout_->addWidget(frame);
+    stack->addWidget(frame);
+    layout_->addWidget(section);
+    if (box) *box = section;
     return rows;
 }
 
@@ -97,6 +105,14 @@ QButtonGroup* SettingsForm::addSegmented(QVBoxLayout* section, const QString& te
     return group;
 }
 
+QPushButton* SettingsForm::addButton(const QString& title, const QString& name) {
+    auto* button = new QPushButton(title);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
 void SettingsForm::showChecked(QCheckBox* box, bool on) {
     QSignalBlocker blocker(box);
     box->setChecked(on);
@@ -109,9 +125,8 @@ QString SettingsForm::text(std::string_view utf8) {
 QLabel* SettingsForm::addCaption(QVBoxLayout* section, const QString& text, const QString& name) {
     QLabel* caption = rowLabel(text);
     caption->setObjectName(name.isEmpty() ? QStringLiteral("caption") : name);
-    QFont font = caption->font();
-    font.setPointSizeF(font.pointSizeF() * kCaptionScale);
-    caption->setFont(font);
+    caption->setFont(ViewStyle::font(ViewStyle::TextStyle::callout));
+    // The placeholder ink follows the palette when the appearance changes.
     caption->setForegroundRole(QPalette::PlaceholderText);
     section->addWidget(caption);
     return caption;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <string_view>
@@ -21,6 +22,8 @@ public:
 
     // A new rounded section; its rows go into the returned layout.
     QVBoxLayout* addSection(const QString& header = {});
+    // The same; `box` gets the section with its header, to show or hide both.
+    QVBoxLayout* addSection(const QString& header, QWidget** box);
     // A wrapping label with a trailing checkbox named by it.
     static QCheckBox* addToggle(QVBoxLayout* section, const QString& text, const QString& name);
     static QComboBox* addPicker(QVBoxLayout* section, const QString& text, const QString& name);
@@ -33,6 +36,8 @@ public:
     // Shows a value from the settings without it counting as the user's click.
     static void showChecked(QCheckBox* box, bool on);
     static QString text(std::string_view utf8);
+    // A push button that Return in a field never presses.
+    static QPushButton* addButton(const QString& title, const QString& name);
 
 private:
     QVBoxLayout* layout_;

@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "System/SymbolIcons.h"
+#include "Views/Settings/AIAppsSettingsPane.h"
 #include "Views/Settings/GeneralSettingsPane.h"
 
 namespace tesselwick {
@@ -25,14 +27,18 @@ QScrollArea* scrolled(QWidget* pane) {
 
 SettingsWindow* SettingsWindow::showShared(AppSettings& settings, AISettingsPane::Services ai,
                                            std::shared_ptr<Updates> updates) {
-    if (!shared_) shared_ = new SettingsWindow(settings, std::move(ai), std::move(updates));
+    return showShared(settings, Services{std::move(ai), std::move(updates), nullptr, nullptr});
+}
+
+SettingsWindow* SettingsWindow::showShared(AppSettings& settings, Services services) {
+    if (!shared_) shared_ = new SettingsWindow(settings, std::move(services));
     shared_->show();
     shared_->raise();
     shared_->activateWindow();
     return shared_;
 }
 
-SettingsWindow::SettingsWindow(AppSettings& settings, AISettingsPane::Services ai, std::shared_ptr<Updates> updates)
+SettingsWindow::SettingsWindow(AppSettings& settings, Services services)
     : QDialog(nullptr), tabs_(new QTabWidget) {
     setWindowTitle(tr("Tesselwick Settings"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -40,8 +46,14 @@ SettingsWindow::SettingsWindow(AppSettings& settings, AISettingsPane::Services a
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_);
-    tabs_->addTab(scrolled(new GeneralSettingsPane(settings, std::move(updates))), tr("General"));
-    tabs_->addTab(scrolled(new AISettingsPane(settings, std::move(ai))), tr("AI"));
+    const QColor ink = palette().color(QPalette::WindowText);
+    tabs_->addTab(scrolled(new GeneralSettingsPane(settings, std::move(services.updates))),
+                  SymbolIcons::icon("gearshape", ink), tr("General"));
+    tabs_->addTab(scrolled(new AISettingsPane(settings, std::move(services.ai))),
+                  SymbolIcons::icon(SymbolIcons::kAIStars, ink), tr("AI"));
+    if (services.mcp)
+        tabs_->addTab(scrolled(new AIAppsSettingsPane(settings, std::move(services.mcp))),
+                      SymbolIcons::icon("point.3.connected.trianglepath.dotted", ink), tr("AI Apps"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { fitToCurrentPane(); });
     setFixedWidth(kWidth);
     fitToCurrentPane();

@@ -10,6 +10,8 @@
 namespace tesselwick {
 
 class AppSettings;
+class MCPController;
+class SystemLog;
 class Updates;
 
 // "Tesselwick Settings": a parentless, modeless window, one at a time. It is
@@ -19,7 +21,15 @@ class SettingsWindow : public QDialog {
 public:
     static constexpr int kWidth = 540;
 
+    struct Services {
+        AISettingsPane::Services ai;
+        std::shared_ptr<Updates> updates;      // none: no "Updates" section
+        std::shared_ptr<MCPController> mcp;    // none: no "AI Apps" pane
+        std::shared_ptr<SystemLog> log;
+    };
+
     // Shows the open window, or makes one.
+    static SettingsWindow* showShared(AppSettings& settings, Services services);
     static SettingsWindow* showShared(AppSettings& settings, AISettingsPane::Services ai = {},
                                       std::shared_ptr<Updates> updates = nullptr);
     static SettingsWindow* current() { return shared_; }
@@ -27,7 +37,7 @@ public:
     QTabWidget* tabs() const { return tabs_; }
 
 private:
-    SettingsWindow(AppSettings& settings, AISettingsPane::Services ai, std::shared_ptr<Updates> updates);
+    SettingsWindow(AppSettings& settings, Services services);
     void fitToCurrentPane();
 
     QTabWidget* tabs_;

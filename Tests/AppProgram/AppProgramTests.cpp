@@ -1,0 +1,289 @@
+// The built program, run offscreen over temporary home, data, config and
+// runtime folders, with no session bus (so no keyring is touched).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "MCPService/TestClient.h"
+#include "Persistence/BoardStore.h"
+#include "Persistence/TemporaryFolder.h"
+#include "Platform/Defaults.h"
+
+namespace tesselwick::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLimit = 20s;
+
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = kLimit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    // The processes' pipes and ends are noticed by the event loop.
+    QCoreApplication::processEvents();
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+// A free loopback port, released for the program to take.
+std::uint16_t freePort() {
+    for (std::uint16_t port = 47400 + static_cast<std::uint16_t>(::getpid() % 500);; ++port) {
+        try {
+            TestClient probe(port);
+        } catch (const std::exception&) {
+            return port;
+        }
+    }
+}
+
+class AppProgramTest : public ::testing::Test {
+protected:
+    TemporaryFolder home;
+    std::filesystem::path data = home.path() / "data";
+    std::filesystem::path config = home.path() / "config";
+    std::filesystem::path runtime = home.path() / "runtime";
+    std::vector<std::unique_ptr<QProcess>> processes;
+
+    AppProgramTest() {
+        for (const auto& folder : {data, config, runtime, home.path() / "cache"}) std::filesystem::create_directories(folder);
+        ::chmod(runtime.c_str(), 0700);
+    }
+    ~AppProgramTest() override {
+        for (auto& process : processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString(home.path().string()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(data.string()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(config.string()));
+        env.insert("XDG_CACHE_HOME", QString::fromStdString((home.path() / "cache").string()));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("DBUS_SESSION_BUS_ADDRESS",
+                   QString::fromStdString("unix:path=" + (home.path() / "no-bus").string()));
+        env.remove("WAYLAND_DISPLAY");
+        return env;
+    }
+
+    QProcess& start(const QStringList& arguments = {}) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->start(QStringLiteral(TESSELWICK_PROGRAM), arguments);
+        EXPECT_TRUE(process->waitForStarted(20000));
+        processes.push_back(std::move(process));
+        return *processes.back();
+    }
+
+    static int finish(QProcess& process) {
+        if (process.state() != QProcess::NotRunning) {
+            EXPECT_TRUE(process.waitForFinished(20000)) << process.arguments().join(' ').toStdString() << ": "
+                                                        << errors(process);
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return process.exitCode();
+    }
+    static std::string errors(QProcess& process) { return process.readAllStandardError().toStdString(); }
+
+    std::filesystem::path dataFolder() const { return data / "Tesselwick"; }
+    std::string defaultsPath() const { return (config / "Tesselwick" / "defaults.json").string(); }
+    std::unique_ptr<BoardStore> store() const {
+        return std::make_unique<BoardStore>((dataFolder() / "Tesselwick.sqlite").string());
+    }
+    // Boards a fresh reader finds; none while the store is not made yet.
+    std::size_t storedBoards() const {
+        try {
+            return store()->boards().size();
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+    bool socketExists() const {
+        for (const auto& entry : std::filesystem::directory_iterator(runtime))
+            if (entry.is_socket()) return true;
+        return false;
+    }
+    void enableMCP(std::uint16_t port, bool on = true) const {
+        Defaults defaults(defaultsPath());
+        defaults.set("mcpEnabled", Defaults::Value(on));
+        defaults.set("mcpPort", Defaults::Value(static_cast<std::int64_t>(port)));
+    }
+    std::string token() const {
+        std::ifstream file(dataFolder() / "mcp-token");
+        std::string text;
+        std::getline(file, text);
+        return text;
+    }
+    // Runs `request` until the service answers; the whole response.
+    static std::string post(std::uint16_t port, const std::string& token, const std::string& body,
+                            const std::string& headers = {}) {
+        std::string response;
+        eventually([&] {
+            try {
+                TestClient client(port);
+                client.send(TestClient::post(port, token, body, headers));
+                response = client.readToEnd().value_or("");
+                return !response.empty();
+            } catch (const std::exception&) {
+                return false;
+            }
+        });
+        return response;
+    }
+    static std::string sessionHeader(const std::string& response) {
+        const auto at = response.find("Mcp-Session-Id: ");
+        if (at == std::string::npos) return {};
+        const auto end = response.find("\r\n", at);
+        return "Mcp-Session-Id: " + response.substr(at + 16, end - at - 16) + "\r\n";
+    }
+    static std::string call(const std::string& tool, const std::string& arguments) {
+        return R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")" + tool +
+               R"(","arguments":)" + arguments + "}}";
+    }
+    static inline const std::string kInitialize =
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18","capabilities":{},"clientInfo":{"name":"probe","version":"1"}}})";
+};
+
+TEST_F(AppProgramTest, AFreshStartMakesMyFilesAndServesTheBoardsWithTheToken) {
+    const std::uint16_t port = freePort();
+    enableMCP(port);
+    QProcess& app = start();
+    ASSERT_TRUE(eventually([&] { return token().size() == 43; })) << errors(app);
+
+    EXPECT_EQ(statusOf(post(port, "wrong-token", kInitialize)), 401);
+    const std::string initialized = post(port, token(), kInitialize);
+    EXPECT_EQ(statusOf(initialized), 200) << initialized;
+    const std::string boards = post(port, token(), call("list_boards", "{}"), sessionHeader(initialized));
+    EXPECT_EQ(statusOf(boards), 200);
+    EXPECT_NE(boards.find("My Files"), std::string::npos) << boards;
+    EXPECT_TRUE(boards.find(R"("open":true)") != std::string::npos ||
+                boards.find(R"(\"open\":true)") != std::string::npos)
+        << boards;
+
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    EXPECT_EQ(finish(app), 0);
+    const auto stored = store()->boards();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].name, "My Files");
+    EXPECT_EQ(Defaults(defaultsPath()).string("lastBoard"), stored[0].id.text());
+}
+
+TEST_F(AppProgramTest, WithTheServiceOffNothingListens) {
+    const std::uint16_t port = freePort();
+    enableMCP(port, false);
+    QProcess& app = start();
+    ASSERT_TRUE(eventually([&] { return socketExists(); })) << errors(app);
+    ASSERT_TRUE(eventually([&] { return storedBoards() == 1; }));
+    EXPECT_THROW(TestClient probe(port), std::exception);
+    ::kill(static_cast<pid_t>(app.processId()), SIGINT);
+    EXPECT_EQ(finish(app), 0);
+}
+
+TEST_F(AppProgramTest, ALaterStartHandsItsURLToTheFirstAndEnds) {
+    QProcess& first = start();
+    ASSERT_TRUE(eventually([&] { return socketExists(); })) << errors(first);
+    QProcess& second = start({"tesselwick://shelf/show"});
+    EXPECT_EQ(finish(second), 0);
+    std::string logged;
+    EXPECT_TRUE(eventually([&] {
+        logged += errors(first);
+        return logged.find("Open URL: tesselwick://shelf/show") != std::string::npos;
+    })) << logged;
+    // Without URLs a later start asks the first to come forward.
+    EXPECT_EQ(finish(start()), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A killed first start leaves its socket; the next start serves anyway.
+    first.kill();
+    first.waitForFinished(20000);
+    EXPECT_TRUE(socketExists());
+    QProcess& again = start();
+    ASSERT_TRUE(eventually([&] { return storedBoards() == 1; }));
+    QProcess& forwarded = start({"tesselwick://shelf/hide"});
+    EXPECT_EQ(finish(forwarded), 0);
+    EXPECT_EQ(again.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(again.processId()), SIGTERM);
+    EXPECT_EQ(finish(again), 0);
+}
+
+TEST_F(AppProgramTest, TwoStartsAtOnceLeaveOne) {
+    QProcess& one = start();
+    QProcess& two = start();
+    ASSERT_TRUE(eventually([&] {
+        return one.state() == QProcess::NotRunning || two.state() == QProcess::NotRunning;
+    }));
+    QProcess& ended = one.state() == QProcess::NotRunning ? one : two;
+    QProcess& running = &ended == &one ? two : one;
+    EXPECT_EQ(finish(ended), 0);
+    EXPECT_EQ(running.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(running.processId()), SIGTERM);
+    EXPECT_EQ(finish(running), 0);
+}
+
+// An agent's new group, then a polite signal inside the save delay: the group is stored.
+class SignalFlushTest : public AppProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalFlushTest, AGroupMadeJustBeforeTheSignalIsStored) {
+    const std::filesystem::path folder = home.path() / "Files";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::ofstream(folder / name) << name;
+    BoardRecord board;
+    board.id = UUID::random();
+    board.name = "Three";
+    board.sources.push_back(SourceFolder{UUID::random(), folder.string(), std::nullopt, true});
+    {
+        std::filesystem::create_directories(dataFolder());
+        store()->save(board);
+    }
+    Defaults(defaultsPath()).set("lastBoard", Defaults::Value(board.id.text()));
+    const std::uint16_t port = freePort();
+    enableMCP(port);
+
+    QProcess& app = start();
+    ASSERT_TRUE(eventually([&] { return token().size() == 43; })) << errors(app);
+    const std::string initialized = post(port, token(), kInitialize);
+    const std::string session = sessionHeader(initialized);
+    ASSERT_TRUE(eventually([&] {
+        return post(port, token(), call("list_files", "{}"), session).find("c.txt") != std::string::npos;
+    }));
+    const std::string arguments = R"({"name":"Pair","files":[")" + (folder / "a.txt").string() + R"(",")" +
+                                  (folder / "b.txt").string() + R"("]})";
+    const std::string made = post(port, token(), call("create_group", arguments), session);
+    ASSERT_EQ(made.find(R"("isError":true)"), std::string::npos) << made;
+    ::kill(static_cast<pid_t>(app.processId()), GetParam());
+    EXPECT_EQ(finish(app), 0) << errors(app);
+
+    bool found = false;
+    for (const CanvasItem& item : store()->items(board.id))
+        if (item.kind == ItemKind::region && item.text == std::optional<std::string>("Pair")) found = true;
+    EXPECT_TRUE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalFlushTest, ::testing::Values(SIGTERM, SIGINT));
+
+}  // namespace
+}  // namespace tesselwick::testing
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

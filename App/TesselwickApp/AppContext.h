@@ -45,6 +45,8 @@ struct AppContext {
     // The canvas's services for the main window's board views.
     CanvasServices canvas;
     WindowPieces pieces;
+    // Fills `pieces` over the model before the main window is made.
+    std::function<void(AppModel& model, WindowPieces& pieces)> installPieces;
     // The preview window's loop, workers and media helper.
     PreviewPanel::Services preview;
     AISettingsPane::Services aiSettings;

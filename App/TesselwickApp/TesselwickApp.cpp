@@ -85,6 +85,7 @@ void TesselwickApp::makeMainWindow() {
     services.canvas = context_.canvas;
     services.settings = context_.settings;
     services.defaults = context_.defaults;
+    if (context_.installPieces) context_.installPieces(model(), context_.pieces);
     services.pieces = context_.pieces;
     window_ = new MainView(model(), std::move(services));
     window_->setWindowIcon(icon());

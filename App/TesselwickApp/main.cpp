@@ -16,6 +16,8 @@
 #include "Model/AppModel.h"
 #include "Model/AppSettings.h"
 #include "Model/BackgroundGroupNamers.h"
+#include "Model/GuideController.h"
+#include "Model/IntroController.h"
 #include "Model/StandardErrorLog.h"
 #include "Platform/CurlHTTPClient.h"
 #include "Platform/Defaults.h"
@@ -23,6 +25,11 @@
 #include "Platform/Keychain.h"
 #include "Platform/NullUpdater.h"
 #include "Runtime/ThreadWorkers.h"
+#include "Shelf/Model/ShelfController.h"
+#include "Shelf/QtScreens.h"
+#include "Shelf/QtStatusItem.h"
+#include "Shelf/ShelfPanel.h"
+#include "Shelf/X11EventMonitors.h"
 #include "System/DesktopWorkspace.h"
 #include "System/HelperThumbnailSource.h"
 #include "System/MediaHelperPool.h"
@@ -36,8 +43,12 @@
 #include "TesselwickApp/QtSettingsEffects.h"
 #include "TesselwickApp/SingleInstance.h"
 #include "TesselwickApp/TesselwickApp.h"
+#include "Views/AddFolder.h"
 #include "Views/IconPNG.h"
 #include "Views/MainView.h"
+#include "Views/SheetPieces.h"
+#include "Views/SidebarSearchPieces.h"
+#include "Welcome/WelcomePieces.h"
 
 using namespace tesselwick;
 
@@ -119,8 +130,30 @@ int main(int argc, char** argv) {
     context.settings = settings;
     context.log = log;
     context.workspace = workspace;
-    context.shelf = std::make_shared<NoShelf>();
-    context.effects = std::make_shared<QtSettingsEffects>(appearance);
+    auto guide = std::make_shared<GuideController>(defaults);
+    auto intro = IntroController::make({loop, defaults, workspace});
+    AppModel* appModel = nullptr;  // set once the app has made it
+
+    ShelfController::Services shelfServices;
+    shelfServices.loop = loop;
+    shelfServices.defaults = defaults;
+    shelfServices.log = log;
+    shelfServices.guide = guide;
+    shelfServices.accessibility = workspace;
+    shelfServices.currentBoard = [&appModel]() -> std::shared_ptr<BoardController> {
+        return appModel ? appModel->current.get() : nullptr;
+    };
+    shelfServices.screens = std::make_shared<QtScreens>();
+    shelfServices.monitors = std::make_shared<X11EventMonitors>();
+    shelfServices.makeWindow = [loop](ShelfController&) { return std::make_unique<ShelfPanel>(loop); };
+    shelfServices.makeStatusItem = [](std::function<void()> clicked) { return QtStatusItem::make(std::move(clicked)); };
+    auto shelf = ShelfController::make(shelfServices);
+    context.shelf = shelf;
+    auto effects = std::make_shared<QtSettingsEffects>(appearance);
+    effects->onShelfEdgeReveal = [weak = std::weak_ptr(shelf)](bool on) {
+        if (auto live = weak.lock()) live->setEdgeReveal(on);
+    };
+    context.effects = effects;
     context.canvas = CanvasServices{loop, workers, unowned(ThumbnailProvider::shared()),
                                     unowned(VideoFrames::shared()), workspace};
     context.preview = PreviewPanel::Services{
@@ -138,9 +171,21 @@ int main(int argc, char** argv) {
         services.board.folderEvents = inotifyEvents();
         services.board.workspace = workspace;
         services.board.shelf = context.shelf;
+        services.board.guide = guide;
         services.defaults = defaults;
         services.settings = settings;
         return std::make_unique<AppModel>(std::move(services));
+    };
+    context.installPieces = [&](AppModel& model, WindowPieces& pieces) {
+        appModel = &model;
+        installWelcomePieces(pieces, WelcomeServices{&model, settings, loop, guide, intro, workspace, shelf});
+        installSidebarSearchPieces(
+            pieces, {[&model, settings](const std::weak_ptr<BoardController>& board) { addFolder(model, *settings, board); },
+                     defaults, loop, unowned(ThumbnailProvider::shared()), shelf, workspace});
+        installSheetPieces(pieces, model);
+    };
+    context.welcomeTour = [&](const std::shared_ptr<BoardController>&) {
+        if (appModel) welcomeTour(*appModel, *guide, *intro);
     };
     context.makeMCP = [&](AppModel& model, std::shared_ptr<ToolWindow> toolWindow) {
         return MCPController::installShared(*settings, model, loop, *workers, *log, workspace,
@@ -152,6 +197,8 @@ int main(int argc, char** argv) {
     {
         TesselwickApp app(application, context);
         app.launch();
+        shelf->installStatusItem();
+        shelf->setEdgeReveal(settings->shelfEdgeReveal.get());
         window = app.mainWindow();
         running = &app;
         app.openURLs(urls);

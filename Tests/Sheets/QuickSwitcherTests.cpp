@@ -49,7 +49,7 @@ TEST(QuickSwitcherMatching, MatchesAndCreateRowFollowTheQuery) {
         {"code-point order, not the locale's", {"beta", "Zeta", "alpha"}, "a", {"alpha", "Zeta", "beta"}, true},
         {"equal names keep the list's order", {"Ab", "ab", "Ab"}, "a", {"Ab", "Ab", "ab"}, true},
         {"a line break alone makes no board", notes, "\n", {}, false},
-        {"other white space alone makes no board", notes, "\xE2\x80\x83\xC2\xA0", {}, false},
+        {"other space separators trim like spaces: all listed, no board", notes, "\xE2\x80\x83\xC2\xA0", notes, false},
         {"a line break inside a name still creates", notes, "a\nb", {}, true},
     };
     for (const MatchCase& test : cases) {

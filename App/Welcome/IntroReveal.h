@@ -27,6 +27,7 @@ public:
 
     // 0 hidden … 1 in place, now.
     double share() const;
+    int index() const { return index_; }
     RevealEffect* effect() const { return effect_; }
 
 private:

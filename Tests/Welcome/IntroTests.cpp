@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "Views/SidebarView.h"
 #include "Welcome/IntroOverlay.h"
 #include "Welcome/IntroReveal.h"
@@ -132,21 +135,21 @@ TEST_F(IntroTest, SidebarPartsRevealInIndexOrder) {
         EXPECT_NEAR(reveal->effect()->state().blurRadius, 6, 0.01);
     }
     intro->revealed.set(true);
-    // Part i starts 0.08 × i after the reveal: here the Boards section (1) and the footer (5).
-    auto moving = [&] {
-        int count = 0;
+    // Part i starts 0.08 × i after the reveal: library rows 0, Boards 1, the board's sections 2–4, footer 5.
+    std::map<IntroReveal*, double> started;
+    const double step = 0.002;
+    for (int tick = 1; tick * step < 0.6; ++tick) {
+        loop->advance(step);
         for (IntroReveal* reveal : reveals)
-            if (reveal->share() > 0) ++count;
-        return count;
-    };
-    loop->advance(0.079);
-    EXPECT_EQ(moving(), 0);
-    loop->advance(0.002);
-    EXPECT_EQ(moving(), 1);
-    loop->advance(0.4 - 0.081 - 0.001);
-    EXPECT_EQ(moving(), 1);
-    loop->advance(0.002);
-    EXPECT_EQ(moving(), 2);
+            if (reveal->share() > 0 && !started.contains(reveal)) started[reveal] = tick * step;
+    }
+    std::set<int> indices;
+    for (IntroReveal* reveal : reveals) {
+        indices.insert(reveal->index());
+        ASSERT_TRUE(started.contains(reveal)) << reveal->index();
+        EXPECT_NEAR(started[reveal], IntroReveal::kStagger * reveal->index(), step + 1e-6) << reveal->index();
+    }
+    EXPECT_TRUE(indices.contains(1) && indices.contains(5));
     loop->advance(2);
     for (IntroReveal* reveal : reveals) {
         EXPECT_DOUBLE_EQ(reveal->share(), 1);

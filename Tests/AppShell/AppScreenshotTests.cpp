@@ -18,6 +18,7 @@
 #include "Views/Settings/AIAppsSettingsPane.h"
 #include "MCP/AIAppSetup.h"
 #include "MCPService/TestClient.h"
+#include "Support/PixelProbes.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -36,19 +37,8 @@ QImage shoot(QWidget& widget, const QString& name) {
     return image;
 }
 
-// Whether some pixel inside the widget's rectangle (in `root`'s points) is near `colour`.
 bool hasColourNear(const QImage& image, QWidget& root, QWidget& part, QColor colour, int tolerance = 60) {
-    const QRect points(part.mapTo(&root, QPoint()), part.size());
-    const QRect pixels(points.topLeft() * 2, points.size() * 2);
-    for (int y = pixels.top(); y <= pixels.bottom() && y < image.height(); ++y)
-        for (int x = pixels.left(); x <= pixels.right() && x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) <
-                tolerance)
-                return true;
-        }
-    return false;
+    return testing::hasColourNear(image, QRect(part.mapTo(&root, QPoint()), part.size()), colour, tolerance);
 }
 
 // The luminance of the pixel a little inside the top-left corner of the image.

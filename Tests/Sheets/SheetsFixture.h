@@ -14,6 +14,7 @@
 #include "Views/ViewStyle.h"
 #include "Views/SheetPieces.h"
 #include "Views/SheetTexts.h"
+#include "Support/PixelProbes.h"
 #include "WindowFixture.h"
 
 namespace tesselwick::testing {
@@ -97,18 +98,8 @@ public:
             for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
         return static_cast<int>(colours.size());
     }
-    // Whether some pixel of the rectangle (in widget points) is near `colour`.
     static bool hasColourNear(const QImage& image, QRect points, QColor colour, int tolerance = 40) {
-        const QRect pixels(points.topLeft() * 2, points.size() * 2);
-        for (int y = std::max(0, pixels.top()); y <= pixels.bottom() && y < image.height(); ++y)
-            for (int x = std::max(0, pixels.left()); x <= pixels.right() && x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                        std::abs(c.blue() - colour.blue()) <
-                    tolerance)
-                    return true;
-            }
-        return false;
+        return testing::hasColourNear(image, points, colour, tolerance);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "Views/UnavailableView.h"
 #include "Views/ZoomControl.h"
 #include "WindowFixture.h"
+#include "Support/PixelProbes.h"
 
 namespace tesselwick::testing {
 
@@ -39,19 +40,7 @@ void expectDrawn(const QImage& image, const QString& name) {
     EXPECT_GT(colours.size(), 12) << name.toStdString();
 }
 
-// Whether some pixel of the rectangle (in widget points) is near `colour`.
-bool hasColourNear(const QImage& image, QRect points, QColor colour, int tolerance = 40) {
-    const QRect pixels(points.topLeft() * 2, points.size() * 2);
-    for (int y = pixels.top(); y <= pixels.bottom() && y < image.height(); ++y)
-        for (int x = pixels.left(); x <= pixels.right() && x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) <
-                tolerance)
-                return true;
-        }
-    return false;
-}
+
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include <QSet>
 
 #include "SidebarSearchFixture.h"
+#include "Support/PixelProbes.h"
 #include "System/ThemeFileIcons.h"
 #include "Views/ElidedLabel.h"
 #include "Views/SidebarSection.h"
@@ -37,19 +38,7 @@ void expectDrawn(const QImage& image, const QString& name) {
     EXPECT_GT(colours.size(), 12) << name.toStdString();
 }
 
-// Whether some pixel of the rectangle (in points of the shot) is near `colour`.
-bool hasColourNear(const QImage& image, QRect points, QColor colour, int tolerance = 60) {
-    const QRect pixels(points.topLeft() * 2, points.size() * 2);
-    for (int y = std::max(0, pixels.top()); y <= pixels.bottom() && y < image.height(); ++y)
-        for (int x = std::max(0, pixels.left()); x <= pixels.right() && x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) <
-                tolerance)
-                return true;
-        }
-    return false;
-}
+
 
 }  // namespace
 

@@ -27,6 +27,26 @@ TEST_F(TesselwickAppTest, LaunchAppliesTheLookFirstAndMakesOneModel) {
     EXPECT_EQ(MCPController::shared()->listeningPort(), 0);
 }
 
+TEST_F(TesselwickAppTest, WindowPiecesAreMadeOverTheModelBeforeTheWindow) {
+    AppModel* seen = nullptr;
+    context.installPieces = [&](AppModel& model, WindowPieces& pieces) {
+        events.push_back("pieces");
+        seen = &model;
+        pieces.libraryRows = [](const std::shared_ptr<BoardController>&, QWidget* parent) -> QWidget* {
+            auto* rows = new QWidget(parent);
+            rows->setObjectName("installedLibraryRows");
+            return rows;
+        };
+    };
+    launch();
+    const auto at = [&](const std::string& event) { return std::find(events.begin(), events.end(), event); };
+    ASSERT_NE(at("pieces"), events.end());
+    EXPECT_LT(at("model"), at("pieces"));
+    EXPECT_LT(at("pieces"), at("window shown"));
+    EXPECT_EQ(seen, &appModel());
+    EXPECT_NE(application->mainWindow()->findChild<QWidget*>("installedLibraryRows"), nullptr);
+}
+
 TEST_F(TesselwickAppTest, TheMainWindowOpensCentredAtItsSizes) {
     launch();
     MainView& window = mainWindow();

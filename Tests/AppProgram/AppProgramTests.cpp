@@ -2,12 +2,16 @@
 // runtime folders, with no session bus (so no keyring is touched).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -116,6 +120,20 @@ protected:
             return 0;
         }
     }
+    // Whether a running start answers on the instance socket; a stale one refuses.
+    bool socketServes() const {
+        for (const auto& entry : std::filesystem::directory_iterator(runtime)) {
+            if (!entry.is_socket()) continue;
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, entry.path().c_str(), sizeof(address.sun_path) - 1);
+            const bool served = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+            ::close(fd);
+            if (served) return true;
+        }
+        return false;
+    }
     bool socketExists() const {
         for (const auto& entry : std::filesystem::directory_iterator(runtime))
             if (entry.is_socket()) return true;
@@ -216,7 +234,8 @@ TEST_F(AppProgramTest, ALaterStartHandsItsURLToTheFirstAndEnds) {
     first.waitForFinished(20000);
     EXPECT_TRUE(socketExists());
     QProcess& again = start();
-    ASSERT_TRUE(eventually([&] { return storedBoards() == 1; }));
+    // The stale socket stays until the new start has claimed the place: wait for it to answer.
+    ASSERT_TRUE(eventually([&] { return socketServes(); })) << errors(again);
     QProcess& forwarded = start({"tesselwick://shelf/hide"});
     EXPECT_EQ(finish(forwarded), 0);
     EXPECT_EQ(again.state(), QProcess::Running);

@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +25,19 @@
 
 namespace tesselwick::testing {
 namespace {
+
+// A port the system just handed out, so parallel tests don't meet on one.
+std::uint16_t freeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(fd);
+    return bound ? ntohs(address.sin_port) : 0;
+}
 
 using namespace std::chrono_literals;
 
@@ -57,7 +73,7 @@ public:
     }
     void runService() {
         // Away from the default port, which a running app may hold.
-        settings->mcpPort.set(41000 + ::getpid() % 5000);
+        settings->mcpPort.set(freeLoopbackPort());
         settings->mcpEnabled.set(true);
         ASSERT_TRUE(loop->runUntil(
             [&] {

@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
         running = nullptr;
         app.finish();
     }
+    // The model went with the app; the Shelf outlives it until the process ends.
+    appModel = nullptr;
 
     // The rest ends with the process: helpers, threads and caches are not torn down.
     instance.close();

@@ -5,10 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "BoardBenchSupport.h"
-#include "Model/BoardController.h"
-#include "Runtime/ManualLoop.h"
-#include "Runtime/ManualWorkers.h"
+#include "StoreBenchBoard.h"
 
 namespace {
 
@@ -16,47 +13,15 @@ using namespace tesselwick;
 
 constexpr int kCards = 20000;
 
-using bench::NoContentSearch;
 using bench::TableReader;
 
-struct Board {
-    std::filesystem::path folder;
-    std::shared_ptr<BoardStore> store;
-    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{760000000});
-    std::shared_ptr<BoardController> controller;
-
-    Board() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        store = std::make_shared<BoardStore>((folder / "b.sqlite").string());
-        BoardRecord record;
-        record.id = UUID::random();
-        record.name = "Bench";
+// 20,000 PDF cards named by two words each.
+bench::StoreBenchBoard& board() {
+    static bench::StoreBenchBoard shared = [] {
         auto reader = std::make_shared<TableReader>();
         std::vector<CanvasItem> cards = bench::generatedFiles(kCards, 2, *reader);
-        store->save(record);
-        store->saveItems(record.id, cards, {});
-        ControllerServices services;
-        services.loop = loop;
-        services.workers = std::make_shared<ManualWorkers>();
-        services.calendar = Calendar("UTC", "en_US");
-        services.fileInfoReader = reader;
-        services.contentSearch = [] { return std::make_unique<NoContentSearch>(); };
-        services.meaningReader = [](const MapOrganizer&, const std::vector<FileRef>&, const MapOrganizer::IsCancelled&) {
-            return std::optional<MapOrganizer::Analysis>();
-        };
-        controller = BoardController::make(record, store, services);
-        loop->advance(1);  // the index rebuild
-    }
-    ~Board() {
-        controller.reset();
-        store.reset();
-        std::filesystem::remove_all(folder);
-    }
-};
-
-Board& board() {
-    static Board shared;
+        return bench::StoreBenchBoard(cards, reader);
+    }();
     return shared;
 }
 

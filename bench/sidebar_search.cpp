@@ -8,11 +8,8 @@
 
 #include <filesystem>
 
-#include "BoardBenchSupport.h"
 #include "CanvasBench.h"
-#include "Model/BoardController.h"
-#include "Runtime/ManualLoop.h"
-#include "Runtime/ManualWorkers.h"
+#include "StoreBenchBoard.h"
 #include "Views/BoardSections.h"
 #include "Views/SearchResultsPanel.h"
 
@@ -24,19 +21,9 @@ constexpr int kCards = 20000;
 constexpr int kGroups = 200;
 constexpr int kTags = 50;
 
-struct Board {
-    std::filesystem::path folder;
-    std::shared_ptr<BoardStore> store;
-    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{760000000});
-    std::shared_ptr<BoardController> controller;
-
-    Board() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        store = std::make_shared<BoardStore>((folder / "b.sqlite").string());
-        BoardRecord record;
-        record.id = UUID::random();
-        record.name = "Bench";
+// 20,000 cards of every kind with one of 50 tags each, and 200 groups.
+bench::StoreBenchBoard& board() {
+    static bench::StoreBenchBoard shared = [] {
         auto reader = std::make_shared<bench::TableReader>();
         std::vector<CanvasItem> items;
         for (int i = 0; i < kCards; ++i) {
@@ -54,39 +41,18 @@ struct Board {
             items.push_back(CanvasItem::region("Group " + std::to_string(g),
                                                Rect{double(g % 20) * 500, -10000.0 + double(g / 20) * 400, 400, 300},
                                                canvasColorCycling(g)));
-        store->save(record);
-        store->saveItems(record.id, items, {});
-        ControllerServices services;
-        services.loop = loop;
-        services.workers = std::make_shared<ManualWorkers>();
-        services.calendar = Calendar("UTC", "en_US");
-        services.fileInfoReader = reader;
-        services.contentSearch = [] { return std::make_unique<bench::NoContentSearch>(); };
-        services.meaningReader = [](const MapOrganizer&, const std::vector<FileRef>&, const MapOrganizer::IsCancelled&) {
-            return std::optional<MapOrganizer::Analysis>();
-        };
-        controller = BoardController::make(record, store, services);
-        loop->advance(1);  // the index rebuild
-    }
-    ~Board() {
-        controller.reset();
-        store.reset();
-        std::filesystem::remove_all(folder);
-    }
-
-    std::vector<UUID> fileIDs(std::size_t count) const {
-        std::vector<UUID> ids;
-        for (const auto& [path, id] : controller->document().itemByPath()) {
-            if (ids.size() == count) break;
-            ids.push_back(id);
-        }
-        return ids;
-    }
-};
-
-Board& board() {
-    static Board shared;
+        return bench::StoreBenchBoard(items, reader);
+    }();
     return shared;
+}
+
+std::vector<UUID> fileIDs(std::size_t count) {
+    std::vector<UUID> ids;
+    for (const auto& [path, id] : board().controller->document().itemByPath()) {
+        if (ids.size() == count) break;
+        ids.push_back(id);
+    }
+    return ids;
 }
 
 void sectionsRefresh(benchmark::State& state) {
@@ -127,7 +93,7 @@ void panelRefresh(benchmark::State& state) {
     panel.resize(300, 420);
     panel.show();
     controller.searchText.set("file");
-    controller.searchResults.set(board().fileIDs(static_cast<std::size_t>(state.range(0))));
+    controller.searchResults.set(fileIDs(static_cast<std::size_t>(state.range(0))));
     QCoreApplication::processEvents();
     for (auto _ : state) {
         panel.refresh();

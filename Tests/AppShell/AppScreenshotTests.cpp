@@ -159,7 +159,10 @@ TEST_F(AppScreenshotTest, AIAppsOffAndRunning) {
     ASSERT_TRUE(status && problem && setup);
     EXPECT_EQ(problem->text(), "Cursor isn’t installed.");
     // The pane is taller than the screen: show it whole for the picture.
-    auto* pane = window.findChild<AIAppsSettingsPane*>();
+    // The pane has no meta-object of its own, so findChild can't tell it from other widgets.
+    AIAppsSettingsPane* pane = nullptr;
+    for (QWidget* up = status->parentWidget(); up && !pane; up = up->parentWidget())
+        pane = dynamic_cast<AIAppsSettingsPane*>(up);
     ASSERT_TRUE(pane);
     for (QWidget* up = pane->parentWidget(); up; up = up->parentWidget())
         if (auto* area = qobject_cast<QScrollArea*>(up)) area->setWidgetResizable(false);

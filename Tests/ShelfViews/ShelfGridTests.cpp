@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QCoreApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <memory>
 
 #include "Shelf/ShelfGrid.h"
@@ -91,6 +93,14 @@ TEST_F(ShelfGridTest, AHugeGroupMakesTilesOnlyForTheRowsInView) {
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
     ASSERT_NE(grid->tile(4999), nullptr);
     EXPECT_LE(grid->tiles().size(), 2 * (rowsInView + 1));
+}
+
+TEST_F(ShelfGridTest, TheWheelScrollsWithoutScrollBars) {
+    auto grid = makeGrid(paths(100));
+    QWheelEvent wheel(QPointF(50, 50), grid->mapToGlobal(QPointF(50, 50)), QPoint(0, -120), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(grid->viewport(), &wheel);
+    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(ShelfGridTest, GrowingTheViewMakesTheNewRows) {

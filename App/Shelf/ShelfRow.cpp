@@ -81,9 +81,9 @@ QRectF ShelfRow::symbolTile() const {
                   kSymbolTileSide);
 }
 
-// The symbol at its font size: about as wide as the size itself.
+// A symbol's box is a little taller than its font size, as its glyph is.
 QRectF ShelfRow::chevronRect() const {
-    const double side = QFontMetricsF(chevronFont()).height() * 0.8;
+    const double side = kChevronSize * kSymbolScale;
     return QRectF(width() - kPadding - side, (height() - side) / 2, side, side);
 }
 
@@ -120,7 +120,7 @@ void ShelfRow::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(ShelfLook::withAlpha(primary, 0.06));
         painter.drawRoundedRect(symbolTile(), kSymbolTileRadius, kSymbolTileRadius);
-        const double side = QFontMetricsF(ShelfLook::font(*this, kSymbolSize)).height() * 0.8;
+        const double side = kSymbolSize * kSymbolScale;
         drawSymbol(painter, *collection_.symbol, ShelfLook::secondary(palette()), symbolTile(), side,
                    devicePixelRatioF());
     }

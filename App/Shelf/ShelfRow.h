@@ -29,6 +29,7 @@ public:
     static constexpr double kDetailSize = 10.5;
     static constexpr double kSymbolSize = 12;
     static constexpr double kChevronSize = 10;
+    static constexpr double kSymbolScale = 1.2;  // a symbol's box for its font size
     static constexpr double kHoverFill = 0.06;
 
     ShelfRow(ShelfCollection collection, std::function<void()> action, const ShelfViewServices& services,

@@ -110,27 +110,36 @@ void ShelfRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double hover = fade_.value();
-    const QColor primary = ShelfLook::primary(palette());
     if (hover > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ShelfLook::withAlpha(primary, kHoverFill * hover));
+        painter.setBrush(ShelfLook::withAlpha(ShelfLook::primary(palette()), kHoverFill * hover));
         painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     }
-    if (collection_.symbol) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ShelfLook::withAlpha(primary, 0.06));
-        painter.drawRoundedRect(symbolTile(), kSymbolTileRadius, kSymbolTileRadius);
-        const double side = kSymbolSize * kSymbolScale;
-        drawSymbol(painter, *collection_.symbol, ShelfLook::secondary(palette()), symbolTile(), side,
+    if (collection_.symbol) paintSymbolTile(painter);
+    paintTexts(painter);
+    if (hover > 0) {
+        painter.setOpacity(hover);
+        drawSymbol(painter, "chevron.right", ShelfLook::tertiary(palette()), chevronRect(), chevronRect().width(),
                    devicePixelRatioF());
     }
-    // Title above detail, the pair centred on the row.
+}
+
+void ShelfRow::paintSymbolTile(QPainter& painter) const {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ShelfLook::withAlpha(ShelfLook::primary(palette()), 0.06));
+    painter.drawRoundedRect(symbolTile(), kSymbolTileRadius, kSymbolTileRadius);
+    drawSymbol(painter, *collection_.symbol, ShelfLook::secondary(palette()), symbolTile(), kSymbolSize * kSymbolScale,
+               devicePixelRatioF());
+}
+
+// Title above detail, the pair centred on the row.
+void ShelfRow::paintTexts(QPainter& painter) const {
     const QRectF text = textRect();
     const QFontMetricsF titleMetrics(titleFont());
     const QFontMetricsF detailMetrics(detailFont());
     const double top = (height() - titleMetrics.height() - detailMetrics.height()) / 2;
     painter.setFont(titleFont());
-    painter.setPen(primary);
+    painter.setPen(ShelfLook::primary(palette()));
     painter.drawText(QRectF(text.left(), top, text.width(), titleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      titleMetrics.elidedText(title(), Qt::ElideRight, text.width()));
@@ -139,11 +148,6 @@ void ShelfRow::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(text.left(), top + titleMetrics.height(), text.width(), detailMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      detailMetrics.elidedText(detail(), Qt::ElideRight, text.width()));
-    if (hover > 0) {
-        painter.setOpacity(hover);
-        drawSymbol(painter, "chevron.right", ShelfLook::tertiary(palette()), chevronRect(), chevronRect().width(),
-                   devicePixelRatioF());
-    }
 }
 
 }  // namespace tesselwick

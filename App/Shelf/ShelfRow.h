@@ -9,6 +9,8 @@
 #include "Shelf/ShelfLook.h"
 #include "Shelf/ShelfViewServices.h"
 
+class QPainter;
+
 namespace tesselwick {
 
 class HoverTracker;
@@ -64,6 +66,8 @@ protected:
 private:
     void setHovering(bool hovering);
     QRectF textRect() const;
+    void paintSymbolTile(QPainter& painter) const;
+    void paintTexts(QPainter& painter) const;
 
     ShelfCollection collection_;
     std::function<void()> action_;

@@ -34,14 +34,12 @@ ShelfRow::ShelfRow(ShelfCollection collection, std::function<void()> action, con
     : QAbstractButton(parent),
       collection_(std::move(collection)),
       action_(std::move(action)),
+      services_(services),
       fade_(services.loop, [this] { update(); }) {
     setFocusPolicy(Qt::NoFocus);
     setFixedHeight(kHeight);
     setAccessibleName(title());
-    if (!collection_.symbol) {
-        const std::size_t count = std::min<std::size_t>(collection_.urls.size(), ThumbnailStack::kMaxCount);
-        stack_ = new ThumbnailStack({collection_.urls.begin(), collection_.urls.begin() + count}, services, this);
-    }
+    makeStack();
     tracker_ = new HoverTracker(this, [this](bool inside) { setHovering(inside); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         // The action may replace this row while it runs.
@@ -52,6 +50,36 @@ ShelfRow::ShelfRow(ShelfCollection collection, std::function<void()> action, con
 
 // The base class hides the widget as it goes, after the members the tracker's
 // action touches are gone: the tracker must go first.
+std::vector<std::string> ShelfRow::stackedPaths() const {
+    if (collection_.symbol) return {};
+    const std::size_t count = std::min<std::size_t>(collection_.urls.size(), ThumbnailStack::kMaxCount);
+    return {collection_.urls.begin(), collection_.urls.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+void ShelfRow::makeStack() {
+    if (collection_.symbol) return;
+    stack_ = new ThumbnailStack(stackedPaths(), services_, this);
+    const QRectF box = pictureBox();
+    stack_->move(qRound(box.x()) - ThumbnailStack::kMargin, qRound(box.y()) - ThumbnailStack::kMargin);
+    if (isVisible()) stack_->show();
+}
+
+void ShelfRow::setCollection(ShelfCollection collection, std::function<void()> action) {
+    action_ = std::move(action);
+    if (collection == collection_) return;
+    const std::vector<std::string> before = stackedPaths();
+    const bool hadSymbol = collection_.symbol.has_value();
+    collection_ = std::move(collection);
+    setAccessibleName(title());
+    // The thumbnails are made again only when the files they show change.
+    if (hadSymbol != collection_.symbol.has_value() || before != stackedPaths()) {
+        delete stack_;
+        stack_ = nullptr;
+        makeStack();
+    }
+    update();
+}
+
 ShelfRow::~ShelfRow() { delete tracker_; }
 
 QString ShelfRow::detailText(const ShelfCollection& collection) {

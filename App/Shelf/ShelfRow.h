@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Shelf/Model/ShelfCollection.h"
 #include "Shelf/ShelfLook.h"
@@ -38,6 +40,10 @@ public:
              QWidget* parent = nullptr);
     ~ShelfRow() override;
 
+    // Shows another state of the collection in place, keeping the hover: a
+    // redraw need not make a new row.
+    void setCollection(ShelfCollection collection, std::function<void()> action);
+
     // "Newest first · 12 files" for a folder, else "1 file" or "<n> files".
     static QString detailText(const ShelfCollection& collection);
 
@@ -65,12 +71,15 @@ protected:
 
 private:
     void setHovering(bool hovering);
+    std::vector<std::string> stackedPaths() const;
+    void makeStack();
     QRectF textRect() const;
     void paintSymbolTile(QPainter& painter) const;
     void paintTexts(QPainter& painter) const;
 
     ShelfCollection collection_;
     std::function<void()> action_;
+    ShelfViewServices services_;
     ThumbnailStack* stack_ = nullptr;
     HoverTracker* tracker_ = nullptr;
     bool hovering_ = false;

@@ -51,7 +51,7 @@ std::vector<std::string_view> otherMatches(const BoardController& board, const N
     const auto& cards = board.document().itemByPath();
     std::vector<std::string_view> found;
     for (const auto& [path, info] : board.infoByPath()) {
-        if (cards.contains(path) && !taken.contains(path) && needle.isFoundIn(fileName(path))) found.push_back(path);
+        if (needle.isFoundIn(fileName(path)) && cards.contains(path) && !taken.contains(path)) found.push_back(path);
     }
     std::size_t count = std::min(wanted, found.size());
     std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count), found.end());

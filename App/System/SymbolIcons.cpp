@@ -92,6 +92,10 @@ constexpr std::pair<std::string_view, const char*> kThemeNames[] = {
     {"film", "video-x-generic-symbolic"},
     {"gearshape", "emblem-system-symbolic"},
     {"point.3.connected.trianglepath.dotted", "network-workgroup-symbolic"},
+    // The Shelf's symbols.
+    {"pin.fill", "view-pin-symbolic"},
+    {"chevron.left", "go-previous-symbolic"},
+    {"xmark", "window-close-symbolic"},
 };
 
 // A four-pointed star centred at `centre`.

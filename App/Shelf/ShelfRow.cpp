@@ -1,0 +1,147 @@
+#include "Shelf/ShelfRow.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "Shelf/ThumbnailStack.h"
+#include "System/HoverTracker.h"
+#include "System/SymbolIcons.h"
+
+namespace tesselwick {
+
+namespace {
+
+QString plain(const std::string& text) {
+    QString line = QString::fromStdString(text);
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+void drawSymbol(QPainter& painter, std::string_view symbol, const QColor& ink, const QRectF& box, double side,
+                double ratio) {
+    const QPixmap pixmap = SymbolIcons::icon(symbol, ink).pixmap(QSize(qRound(side), qRound(side)), ratio);
+    if (pixmap.isNull()) return;
+    painter.drawPixmap(QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side), pixmap,
+                       QRectF(pixmap.rect()));
+}
+
+}  // namespace
+
+ShelfRow::ShelfRow(ShelfCollection collection, std::function<void()> action, const ShelfViewServices& services,
+                   QWidget* parent)
+    : QAbstractButton(parent),
+      collection_(std::move(collection)),
+      action_(std::move(action)),
+      fade_(services.loop, [this] { update(); }) {
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(kHeight);
+    setAccessibleName(title());
+    if (!collection_.symbol) {
+        const std::size_t count = std::min<std::size_t>(collection_.urls.size(), ThumbnailStack::kMaxCount);
+        stack_ = new ThumbnailStack({collection_.urls.begin(), collection_.urls.begin() + count}, services, this);
+    }
+    tracker_ = new HoverTracker(this, [this](bool inside) { setHovering(inside); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // The action may replace this row while it runs.
+        const auto action = action_;
+        if (action) action();
+    });
+}
+
+ShelfRow::~ShelfRow() = default;
+
+QString ShelfRow::detailText(const ShelfCollection& collection) {
+    const auto count = static_cast<long long>(collection.urls.size());
+    if (collection.kind.which == ShelfCollection::Kind::Case::folder)
+        return QStringLiteral("Newest first · %1 files").arg(count);
+    if (count == 1) return QStringLiteral("1 file");
+    return QStringLiteral("%1 files").arg(count);
+}
+
+QString ShelfRow::title() const { return plain(collection_.title); }
+
+QFont ShelfRow::titleFont() const { return ShelfLook::font(*this, kTitleSize, QFont::DemiBold); }
+QFont ShelfRow::detailFont() const { return ShelfLook::font(*this, kDetailSize); }
+QFont ShelfRow::chevronFont() const { return ShelfLook::font(*this, kChevronSize, QFont::DemiBold); }
+
+QSize ShelfRow::sizeHint() const { return QSize(240, kHeight); }
+
+QRectF ShelfRow::pictureBox() const {
+    return kPictureBox.translated(kPadding, (height() - kPictureBox.height()) / 2);
+}
+
+QRectF ShelfRow::symbolTile() const {
+    if (!collection_.symbol) return {};
+    const QRectF box = pictureBox();
+    return QRectF(box.center().x() - kSymbolTileSide / 2, box.center().y() - kSymbolTileSide / 2, kSymbolTileSide,
+                  kSymbolTileSide);
+}
+
+// The symbol at its font size: about as wide as the size itself.
+QRectF ShelfRow::chevronRect() const {
+    const double side = QFontMetricsF(chevronFont()).height() * 0.8;
+    return QRectF(width() - kPadding - side, (height() - side) / 2, side, side);
+}
+
+QRectF ShelfRow::textRect() const {
+    const double left = pictureBox().right() + kSpacing;
+    const double right = chevronRect().left() - kSpacing;
+    return QRectF(left, 0, std::max(0.0, right - left), height());
+}
+
+void ShelfRow::setHovering(bool hovering) {
+    hovering_ = hovering;
+    fade_.setOn(hovering);
+}
+
+void ShelfRow::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    if (stack_) {
+        const QRectF box = pictureBox();
+        stack_->move(qRound(box.x()) - ThumbnailStack::kMargin, qRound(box.y()) - ThumbnailStack::kMargin);
+    }
+}
+
+void ShelfRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double hover = fade_.value();
+    const QColor primary = ShelfLook::primary(palette());
+    if (hover > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ShelfLook::withAlpha(primary, kHoverFill * hover));
+        painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    }
+    if (collection_.symbol) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ShelfLook::withAlpha(primary, 0.06));
+        painter.drawRoundedRect(symbolTile(), kSymbolTileRadius, kSymbolTileRadius);
+        const double side = QFontMetricsF(ShelfLook::font(*this, kSymbolSize)).height() * 0.8;
+        drawSymbol(painter, *collection_.symbol, ShelfLook::secondary(palette()), symbolTile(), side,
+                   devicePixelRatioF());
+    }
+    // Title above detail, the pair centred on the row.
+    const QRectF text = textRect();
+    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF detailMetrics(detailFont());
+    const double top = (height() - titleMetrics.height() - detailMetrics.height()) / 2;
+    painter.setFont(titleFont());
+    painter.setPen(primary);
+    painter.drawText(QRectF(text.left(), top, text.width(), titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     titleMetrics.elidedText(title(), Qt::ElideRight, text.width()));
+    painter.setFont(detailFont());
+    painter.setPen(ShelfLook::secondary(palette()));
+    painter.drawText(QRectF(text.left(), top + titleMetrics.height(), text.width(), detailMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     detailMetrics.elidedText(detail(), Qt::ElideRight, text.width()));
+    if (hover > 0) {
+        painter.setOpacity(hover);
+        drawSymbol(painter, "chevron.right", ShelfLook::tertiary(palette()), chevronRect(), chevronRect().width(),
+                   devicePixelRatioF());
+    }
+}
+
+}  // namespace tesselwick

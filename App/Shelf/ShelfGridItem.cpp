@@ -71,7 +71,9 @@ ShelfGridItem::ShelfGridItem(std::string path, std::shared_ptr<BoardController> 
     setAccessibleName(name());
 }
 
-ShelfGridItem::~ShelfGridItem() = default;
+// The base class hides the widget as it goes, after the members the tracker's
+// action touches are gone: the tracker must go first.
+ShelfGridItem::~ShelfGridItem() { delete tracker_; }
 
 double ShelfGridItem::tileHeight(const QWidget& reference) {
     const QFontMetricsF metrics(ShelfLook::font(reference, kNameSize));

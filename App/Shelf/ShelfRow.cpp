@@ -50,7 +50,9 @@ ShelfRow::ShelfRow(ShelfCollection collection, std::function<void()> action, con
     });
 }
 
-ShelfRow::~ShelfRow() = default;
+// The base class hides the widget as it goes, after the members the tracker's
+// action touches are gone: the tracker must go first.
+ShelfRow::~ShelfRow() { delete tracker_; }
 
 QString ShelfRow::detailText(const ShelfCollection& collection) {
     const auto count = static_cast<long long>(collection.urls.size());

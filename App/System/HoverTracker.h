@@ -11,7 +11,9 @@ namespace tesselwick {
 // Reports the pointer entering and leaving a widget: action(true) on enter,
 // action(false) on leave or when the widget is hidden while the pointer was
 // in it. An event filter on the widget itself, so it takes no clicks or drags
-// and never swallows an event. Owned by the widget.
+// and never swallows an event. Owned by the widget; an owner whose action
+// touches its own members deletes the tracker first in its destructor (the
+// widget hides itself as it goes).
 class HoverTracker final : public QObject {
 public:
     HoverTracker(QWidget* target, std::function<void(bool)> action);

@@ -160,9 +160,11 @@ void ShelfView::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     std::weak_ptr<ShelfController> shelf = services_.shelf->weak_from_this();
     for (const QUrl& url : event->mimeData()->urls()) {
-        if (!url.isLocalFile()) continue;
-        const std::string path = url.toLocalFile().toStdString();
-        if (path.empty()) continue;
+        // A file URL naming another host is a share elsewhere, not a local file.
+        const bool local = url.isLocalFile() && (url.host().isEmpty() || url.host() == QLatin1String("localhost"));
+        if (!local) continue;
+        const std::string path = url.path(QUrl::FullyDecoded).toStdString();
+        if (!path.starts_with('/')) continue;
         services_.loop->post([shelf, path] {
             if (auto live = shelf.lock()) live->pin({path});
         });

@@ -21,6 +21,7 @@
 #include "Shelf/ShelfLook.h"
 #include "Shelf/ShelfRow.h"
 #include "Shelf/ShelfSearchField.h"
+#include "Shelf/ThumbnailStack.h"
 
 namespace tesselwick {
 
@@ -242,7 +243,12 @@ void ShelfContent::rebuild() {
                                               : ShelfTexts::kNothingHere);
     } else {
         key.state = DisplayState::list;
-        key.collections = std::move(collections);
+        key.rows.reserve(collections.size());
+        for (const ShelfCollection& collection : collections) {
+            const std::size_t shown = std::min<std::size_t>(collection.urls.size(), ThumbnailStack::kMaxCount);
+            key.rows.push_back({collection.id(), collection.title, collection.symbol, collection.urls.size(),
+                                {collection.urls.begin(), collection.urls.begin() + static_cast<std::ptrdiff_t>(shown)}});
+        }
     }
 
     const bool searching = key.state == DisplayState::results;
@@ -254,7 +260,7 @@ void ShelfContent::rebuild() {
 
     const DisplayState from = state_;
     state_ = key.state;
-    QWidget* made = key.state == DisplayState::list ? makeList(key.collections) : makeGrid(key, board);
+    QWidget* made = key.state == DisplayState::list ? makeList(std::move(collections)) : makeGrid(key, board);
     const bool animated = shownKey_ && from != key.state && (openChanged || searchChanged);
     shownKey_ = std::move(key);
     showBody(made, from, state_, animated, openChanged);
@@ -287,7 +293,7 @@ std::vector<QLabel*> ShelfContent::headers() const {
     return found;
 }
 
-QWidget* ShelfContent::makeList(const std::vector<ShelfCollection>& collections) {
+QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
     auto* scroll = new QScrollArea(stage_);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -304,7 +310,7 @@ QWidget* ShelfContent::makeList(const std::vector<ShelfCollection>& collections)
     bool hasFolders = false;
     bool hasGroups = false;
     std::weak_ptr<ShelfContent*> weak = self_;
-    for (const ShelfCollection& collection : collections) {
+    for (ShelfCollection& collection : collections) {
         if (layout->count() > 0) layout->addSpacing(kListSpacing);
         const char* header = nullptr;
         if (collection.kind.which == ShelfCollection::Kind::Case::folder && !std::exchange(hasFolders, true)) {
@@ -325,7 +331,7 @@ QWidget* ShelfContent::makeList(const std::vector<ShelfCollection>& collections)
             layout->addWidget(label);
         }
         const std::string id = collection.id();
-        layout->addWidget(new ShelfRow(collection, [weak, id] {
+        layout->addWidget(new ShelfRow(std::move(collection), [weak, id] {
             if (auto self = weak.lock()) (*self)->open(id);
         }, services_, list));
     }

@@ -69,9 +69,18 @@ public:
 
 private:
     struct Transition;
+    // What a row shows of its collection: a list is made again only when one changes.
+    struct RowKey {
+        std::string id;
+        std::string title;
+        std::optional<std::string> symbol;
+        std::size_t count = 0;
+        std::vector<std::string> firstURLs;
+        friend bool operator==(const RowKey&, const RowKey&) = default;
+    };
     struct BodyKey {
         DisplayState state = DisplayState::list;
-        std::vector<ShelfCollection> collections;  // the list
+        std::vector<RowKey> rows;  // the list
         std::vector<std::string> urls;  // a grid
         QString emptyText;
         const BoardController* board = nullptr;  // the grid's tiles show cards of this board
@@ -83,7 +92,7 @@ private:
     void scheduleRebuild();
     void updateTopBar(const ShelfCollection* opened);
     void updateEscape(bool opened);
-    QWidget* makeList(const std::vector<ShelfCollection>& collections);
+    QWidget* makeList(std::vector<ShelfCollection> collections);
     QWidget* makeGrid(const BodyKey& key, const std::shared_ptr<BoardController>& board);
     // The new body in place of the old, sliding and fading when animated.
     void showBody(QWidget* body, DisplayState from, DisplayState to, bool animated, bool springy);

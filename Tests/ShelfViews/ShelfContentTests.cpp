@@ -274,7 +274,7 @@ TEST_F(ShelfContentTest, TypingShowsResultsAndClearingReturnsToThePreviousState)
         QString emptyText;
     };
     const Row rowsTable[] = {
-        {"spaces only keep the list", "   ", State::list, {}, {}},
+        {"spaces and a tab only keep the list", " \t ", State::list, {}, {}},
         {"the extension is matched", "pdf", State::results, {"Paper.pdf", "Résumé.pdf"}, {}},
         {"case and diacritics are ignored", "RESUME", State::results, {"Résumé.pdf"}, {}},
         {"the empty text quotes the query untrimmed", " zzz ", State::results, {},
@@ -297,8 +297,11 @@ TEST_F(ShelfContentTest, TypingShowsResultsAndClearingReturnsToThePreviousState)
         }
     }
 
-    // With a collection opened, results show under its back bar; clearing goes back to it.
+    // With a collection opened, a blank query keeps it; results show under its
+    // back bar; clearing goes back to it.
     content()->open(folderID("Docs"));
+    type("  ");
+    EXPECT_EQ(content()->displayState(), State::opened);
     type("notes");
     EXPECT_EQ(content()->displayState(), State::results);
     EXPECT_TRUE(content()->backBar()->isVisible());
@@ -309,20 +312,30 @@ TEST_F(ShelfContentTest, TypingShowsResultsAndClearingReturnsToThePreviousState)
 
 TEST_F(ShelfContentTest, HidingTheShelfReturnsToTheListWithAnEmptyField) {
     openBoard();
-    shelf->show(false);
-    settle();
-    content()->open("recent");
-    type("pdf");
-    ASSERT_EQ(content()->displayState(), State::results);
-    shelf->hide();
-    settle();
-    EXPECT_EQ(content()->displayState(), State::list);
-    EXPECT_EQ(content()->query(), "");
-    EXPECT_EQ(content()->searchEdit()->text(), "");
-    EXPECT_EQ(content()->openID(), std::nullopt);
-    shelf->show(false);
-    settle();
-    EXPECT_EQ(content()->displayState(), State::list);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"the controller", [this] { shelf->hide(); }},
+        {"the close button", [this] { click(content()->searchField()->closeButton()); }},
+        {"a click elsewhere", [this] { shelfParts.pressOutside({100, 100}); }},
+    };
+    for (const auto& [name, hide] : ways) {
+        SCOPED_TRACE(name);
+        shelf->show(false);
+        settle();
+        content()->open("recent");
+        type("pdf");
+        ASSERT_EQ(content()->displayState(), State::results);
+        ASSERT_EQ(content()->openID(), "recent");
+        hide();
+        settle();
+        ASSERT_FALSE(shelf->isVisible());
+        EXPECT_EQ(content()->displayState(), State::list);
+        EXPECT_EQ(content()->query(), "");
+        EXPECT_EQ(content()->searchEdit()->text(), "");
+        EXPECT_EQ(content()->openID(), std::nullopt);
+        shelf->show(false);
+        settle();
+        EXPECT_EQ(content()->displayState(), State::list) << "shown again at the list";
+    }
 }
 
 TEST_F(ShelfContentTest, AnOpenedGroupThatGoesShowsTheListAndComesBackOpenedAfterUndo) {

@@ -49,9 +49,22 @@ private:
 std::vector<std::string_view> otherMatches(const BoardController& board, const Needle& needle,
                                            const std::unordered_set<std::string_view>& taken, std::size_t wanted) {
     const auto& cards = board.document().itemByPath();
+    // The table's nodes and their paths lie scattered in memory: gather the
+    // paths first, then read each name while the next ones are being fetched.
+    std::vector<std::string_view> paths;
+    paths.reserve(board.infoByPath().size());
+    for (const auto& entry : board.infoByPath()) paths.emplace_back(entry.first);
+    constexpr std::size_t kAhead = 8;
     std::vector<std::string_view> found;
-    for (const auto& [path, info] : board.infoByPath()) {
-        if (needle.isFoundIn(fileName(path)) && cards.contains(path) && !taken.contains(path)) found.push_back(path);
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        if (index + kAhead < paths.size()) {
+            const std::string_view next = paths[index + kAhead];
+            __builtin_prefetch(next.data() + next.size() - 1);
+        }
+        const std::string_view path = paths[index];
+        if (needle.isFoundIn(fileName(path)) && cards.contains(std::string(path)) && !taken.contains(path)) {
+            found.push_back(path);
+        }
     }
     std::size_t count = std::min(wanted, found.size());
     std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count), found.end());

@@ -73,9 +73,12 @@ void ShelfSearchField::update(bool pinnedOpen) {
     paintSymbols();
 }
 
-// Symbols in the field's secondary ink, again whenever the palette changes.
+// Symbols and typed text in the field's secondary ink, again whenever the palette changes.
 void ShelfSearchField::paintSymbols() {
     const QColor ink = ShelfLook::secondary(palette());
+    QPalette editPalette = edit_->palette();
+    editPalette.setColor(QPalette::Text, ink);
+    edit_->setPalette(editPalette);
     const int glassSide = symbolSide(*this, kSymbolSize, QFont::Medium);
     glass_->setPixmap(SymbolIcons::icon("magnifyingglass", ink).pixmap(QSize(glassSide, glassSide), devicePixelRatioF()));
     glass_->setFixedSize(glassSide, glassSide);

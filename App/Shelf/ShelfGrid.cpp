@@ -15,25 +15,60 @@ namespace tesselwick {
 
 ShelfGrid::ShelfGrid(std::vector<std::string> paths, std::shared_ptr<BoardController> board, QString emptyText,
                      const ShelfViewServices& services, QWidget* parent)
-    : QScrollArea(parent), paths_(std::move(paths)), board_(board), services_(services) {
+    : QScrollArea(parent), paths_(std::move(paths)), board_(board), emptyText_(std::move(emptyText)),
+      services_(services) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackgroundRole(QPalette::NoRole);
     viewport()->setAutoFillBackground(false);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateTiles(); });
+    makeWidget();
+}
+
+ShelfGrid::~ShelfGrid() = default;
+
+void ShelfGrid::makeWidget() {
+    tiles_.clear();  // owned by the content widget, which setWidget deletes
+    content_ = nullptr;
+    emptyLabel_ = nullptr;
     if (paths_.empty()) {
-        makeEmptyText(emptyText);
+        makeEmptyText(emptyText_);
         return;
     }
     content_ = new QWidget;
     content_->setAutoFillBackground(false);
     setWidget(content_);
     setWidgetResizable(false);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateTiles(); });
     layoutContent();
 }
 
-ShelfGrid::~ShelfGrid() = default;
+void ShelfGrid::setPaths(std::vector<std::string> paths, std::shared_ptr<BoardController> board) {
+    const bool sameBoard = board_.lock() == board && (board || board_.expired());
+    const bool wasEmpty = paths_.empty();
+    board_ = board;
+    if (wasEmpty != paths.empty()) {
+        paths_ = std::move(paths);
+        makeWidget();
+        return;
+    }
+    // Tiles whose file stays in its place are kept, with their pictures and hover.
+    for (auto it = tiles_.begin(); it != tiles_.end();) {
+        if (sameBoard && it->first < paths.size() && paths[it->first] == paths_[it->first]) {
+            ++it;
+            continue;
+        }
+        delete it->second;
+        it = tiles_.erase(it);
+    }
+    paths_ = std::move(paths);
+    if (content_) layoutContent();
+}
+
+void ShelfGrid::setEmptyText(QString text) {
+    emptyText_ = std::move(text);
+    if (emptyLabel_) emptyLabel_->setText(emptyText_);
+}
 
 void ShelfGrid::makeEmptyText(const QString& text) {
     auto* holder = new QWidget;

@@ -34,6 +34,11 @@ public:
               const ShelfViewServices& services, QWidget* parent = nullptr);
     ~ShelfGrid() override;
 
+    // Shows other files in place, keeping the scroll position and the tiles
+    // whose file keeps its place: a redraw need not make a new grid.
+    void setPaths(std::vector<std::string> paths, std::shared_ptr<BoardController> board);
+    void setEmptyText(QString text);
+
     const std::vector<std::string>& paths() const { return paths_; }
     // Null when there are files.
     QLabel* emptyLabel() const { return emptyLabel_; }
@@ -51,12 +56,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void makeWidget();
     void makeEmptyText(const QString& text);
     void layoutContent();
     void updateTiles();
 
     std::vector<std::string> paths_;
     std::weak_ptr<BoardController> board_;  // the grid may outlive the board
+    QString emptyText_;
     ShelfViewServices services_;
     QWidget* content_ = nullptr;
     QLabel* emptyLabel_ = nullptr;

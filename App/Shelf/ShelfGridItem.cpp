@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextDocument>
 #include <QUrl>
 #include <cmath>
@@ -184,7 +185,7 @@ void ShelfGridItem::mouseMoveEvent(QMouseEvent* event) {
     if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
     if ((event->position().toPoint() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
     pressedAt_.reset();
-    startDrag();
+    startDrag();  // the tile may be gone afterwards
 }
 
 void ShelfGridItem::mouseReleaseEvent(QMouseEvent* event) {
@@ -199,10 +200,13 @@ void ShelfGridItem::mouseDoubleClickEvent(QMouseEvent* event) {
     Target{path_, board_, services_}.open();
 }
 
+// The drag belongs to the window: a redraw while it runs (a drop on the Shelf
+// pins the file) may replace this tile, and the drag must outlive it.
 void ShelfGridItem::startDrag() {
-    auto* drag = new QDrag(this);
+    QPointer<QDrag> drag = new QDrag(window());
     drag->setMimeData(dragData().release());
     drag->exec(Qt::CopyAction);
+    if (drag) drag->deleteLater();
 }
 
 void ShelfGridItem::contextMenuEvent(QContextMenuEvent* event) {

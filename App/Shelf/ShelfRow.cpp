@@ -34,14 +34,12 @@ ShelfRow::ShelfRow(ShelfCollection collection, std::function<void()> action, con
     : QAbstractButton(parent),
       collection_(std::move(collection)),
       action_(std::move(action)),
+      services_(services),
       fade_(services.loop, [this] { update(); }) {
     setFocusPolicy(Qt::NoFocus);
     setFixedHeight(kHeight);
     setAccessibleName(title());
-    if (!collection_.symbol) {
-        const std::size_t count = std::min<std::size_t>(collection_.urls.size(), ThumbnailStack::kMaxCount);
-        stack_ = new ThumbnailStack({collection_.urls.begin(), collection_.urls.begin() + count}, services, this);
-    }
+    makeStack();
     tracker_ = new HoverTracker(this, [this](bool inside) { setHovering(inside); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         // The action may replace this row while it runs.
@@ -52,6 +50,36 @@ ShelfRow::ShelfRow(ShelfCollection collection, std::function<void()> action, con
 
 // The base class hides the widget as it goes, after the members the tracker's
 // action touches are gone: the tracker must go first.
+std::vector<std::string> ShelfRow::stackedPaths() const {
+    if (collection_.symbol) return {};
+    const std::size_t count = std::min<std::size_t>(collection_.urls.size(), ThumbnailStack::kMaxCount);
+    return {collection_.urls.begin(), collection_.urls.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+void ShelfRow::makeStack() {
+    if (collection_.symbol) return;
+    stack_ = new ThumbnailStack(stackedPaths(), services_, this);
+    const QRectF box = pictureBox();
+    stack_->move(qRound(box.x()) - ThumbnailStack::kMargin, qRound(box.y()) - ThumbnailStack::kMargin);
+    if (isVisible()) stack_->show();
+}
+
+void ShelfRow::setCollection(ShelfCollection collection, std::function<void()> action) {
+    action_ = std::move(action);
+    if (collection == collection_) return;
+    const std::vector<std::string> before = stackedPaths();
+    const bool hadSymbol = collection_.symbol.has_value();
+    collection_ = std::move(collection);
+    setAccessibleName(title());
+    // The thumbnails are made again only when the files they show change.
+    if (hadSymbol != collection_.symbol.has_value() || before != stackedPaths()) {
+        delete stack_;
+        stack_ = nullptr;
+        makeStack();
+    }
+    update();
+}
+
 ShelfRow::~ShelfRow() { delete tracker_; }
 
 QString ShelfRow::detailText(const ShelfCollection& collection) {
@@ -81,9 +109,9 @@ QRectF ShelfRow::symbolTile() const {
                   kSymbolTileSide);
 }
 
-// The symbol at its font size: about as wide as the size itself.
+// A symbol's box is a little taller than its font size, as its glyph is.
 QRectF ShelfRow::chevronRect() const {
-    const double side = QFontMetricsF(chevronFont()).height() * 0.8;
+    const double side = kChevronSize * kSymbolScale;
     return QRectF(width() - kPadding - side, (height() - side) / 2, side, side);
 }
 
@@ -110,27 +138,36 @@ void ShelfRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double hover = fade_.value();
-    const QColor primary = ShelfLook::primary(palette());
     if (hover > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ShelfLook::withAlpha(primary, kHoverFill * hover));
+        painter.setBrush(ShelfLook::withAlpha(ShelfLook::primary(palette()), kHoverFill * hover));
         painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     }
-    if (collection_.symbol) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ShelfLook::withAlpha(primary, 0.06));
-        painter.drawRoundedRect(symbolTile(), kSymbolTileRadius, kSymbolTileRadius);
-        const double side = QFontMetricsF(ShelfLook::font(*this, kSymbolSize)).height() * 0.8;
-        drawSymbol(painter, *collection_.symbol, ShelfLook::secondary(palette()), symbolTile(), side,
+    if (collection_.symbol) paintSymbolTile(painter);
+    paintTexts(painter);
+    if (hover > 0) {
+        painter.setOpacity(hover);
+        drawSymbol(painter, "chevron.right", ShelfLook::tertiary(palette()), chevronRect(), chevronRect().width(),
                    devicePixelRatioF());
     }
-    // Title above detail, the pair centred on the row.
+}
+
+void ShelfRow::paintSymbolTile(QPainter& painter) const {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ShelfLook::withAlpha(ShelfLook::primary(palette()), 0.06));
+    painter.drawRoundedRect(symbolTile(), kSymbolTileRadius, kSymbolTileRadius);
+    drawSymbol(painter, *collection_.symbol, ShelfLook::secondary(palette()), symbolTile(), kSymbolSize * kSymbolScale,
+               devicePixelRatioF());
+}
+
+// Title above detail, the pair centred on the row.
+void ShelfRow::paintTexts(QPainter& painter) const {
     const QRectF text = textRect();
     const QFontMetricsF titleMetrics(titleFont());
     const QFontMetricsF detailMetrics(detailFont());
     const double top = (height() - titleMetrics.height() - detailMetrics.height()) / 2;
     painter.setFont(titleFont());
-    painter.setPen(primary);
+    painter.setPen(ShelfLook::primary(palette()));
     painter.drawText(QRectF(text.left(), top, text.width(), titleMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      titleMetrics.elidedText(title(), Qt::ElideRight, text.width()));
@@ -139,11 +176,6 @@ void ShelfRow::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(text.left(), top + titleMetrics.height(), text.width(), detailMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      detailMetrics.elidedText(detail(), Qt::ElideRight, text.width()));
-    if (hover > 0) {
-        painter.setOpacity(hover);
-        drawSymbol(painter, "chevron.right", ShelfLook::tertiary(palette()), chevronRect(), chevronRect().width(),
-                   devicePixelRatioF());
-    }
 }
 
 }  // namespace tesselwick

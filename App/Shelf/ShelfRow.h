@@ -4,10 +4,14 @@
 #include <QRectF>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Shelf/Model/ShelfCollection.h"
 #include "Shelf/ShelfLook.h"
 #include "Shelf/ShelfViewServices.h"
+
+class QPainter;
 
 namespace tesselwick {
 
@@ -29,11 +33,16 @@ public:
     static constexpr double kDetailSize = 10.5;
     static constexpr double kSymbolSize = 12;
     static constexpr double kChevronSize = 10;
+    static constexpr double kSymbolScale = 1.2;  // a symbol's box for its font size
     static constexpr double kHoverFill = 0.06;
 
     ShelfRow(ShelfCollection collection, std::function<void()> action, const ShelfViewServices& services,
              QWidget* parent = nullptr);
     ~ShelfRow() override;
+
+    // Shows another state of the collection in place, keeping the hover: a
+    // redraw need not make a new row.
+    void setCollection(ShelfCollection collection, std::function<void()> action);
 
     // "Newest first · 12 files" for a folder, else "1 file" or "<n> files".
     static QString detailText(const ShelfCollection& collection);
@@ -62,10 +71,15 @@ protected:
 
 private:
     void setHovering(bool hovering);
+    std::vector<std::string> stackedPaths() const;
+    void makeStack();
     QRectF textRect() const;
+    void paintSymbolTile(QPainter& painter) const;
+    void paintTexts(QPainter& painter) const;
 
     ShelfCollection collection_;
     std::function<void()> action_;
+    ShelfViewServices services_;
     ThumbnailStack* stack_ = nullptr;
     HoverTracker* tracker_ = nullptr;
     bool hovering_ = false;

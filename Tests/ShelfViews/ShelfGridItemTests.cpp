@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QDrag>
 #include <QTest>
 #include <QTextDocument>
 #include <memory>
@@ -182,6 +184,34 @@ TEST_F(ShelfGridItemTest, TheDragCarriesTheFileURL) {
     EXPECT_TRUE(data->urls().front().isLocalFile());
     EXPECT_EQ(data->urls().front().toLocalFile().toStdString(), path);
     EXPECT_TRUE(makeTile("")->dragData()->urls().isEmpty()) << "an empty item when no URL can be made";
+}
+
+// Dragging with the button held makes a drag of the file's URL. A drop on the
+// Shelf pins the file and the redraw replaces the grid while the drag still
+// runs, so the drag belongs to the window, never to the tile.
+TEST_F(ShelfGridItemTest, MovingWithTheButtonHeldDragsTheFileFromTheWindow) {
+    const std::string path = tree.file("a.txt");
+    QWidget window;
+    window.resize(200, 200);
+    auto* tile = new ShelfGridItem(path, nullptr, services, &window);
+    tile->setGeometry(0, 0, 124, 120);
+    window.show();
+    QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(10, 10));
+    auto moveTo = [&](QPointF at) {
+        QMouseEvent move(QEvent::MouseMove, at, tile->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tile, &move);
+    };
+    moveTo(QPointF(11, 11));
+    EXPECT_TRUE(window.findChildren<QDrag*>().isEmpty()) << "not before the drag distance";
+    moveTo(QPointF(60, 60));
+    // The platform here has no drag loop: the drag ends at once and waits for its deletion.
+    const auto drags = window.findChildren<QDrag*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(drags.size(), 1);
+    EXPECT_TRUE(tile->findChildren<QDrag*>().isEmpty());
+    ASSERT_EQ(drags.front()->mimeData()->urls().size(), 1);
+    EXPECT_EQ(drags.front()->mimeData()->urls().front().toLocalFile().toStdString(), path);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<QDrag*>().isEmpty());
 }
 
 TEST_F(ShelfGridItemTest, TheTooltipShowsTheFullPathLiterally) {

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QCoreApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <memory>
 
 #include "Shelf/ShelfGrid.h"
@@ -93,12 +95,56 @@ TEST_F(ShelfGridTest, AHugeGroupMakesTilesOnlyForTheRowsInView) {
     EXPECT_LE(grid->tiles().size(), 2 * (rowsInView + 1));
 }
 
+TEST_F(ShelfGridTest, TheWheelScrollsWithoutScrollBars) {
+    auto grid = makeGrid(paths(100));
+    QWheelEvent wheel(QPointF(50, 50), grid->mapToGlobal(QPointF(50, 50)), QPoint(0, -120), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(grid->viewport(), &wheel);
+    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(ShelfGridTest, GrowingTheViewMakesTheNewRows) {
     auto grid = makeGrid(paths(100), "", QSize(256, 150));
     const std::size_t before = grid->tiles().size();
     grid->resize(256, 600);
     EXPECT_GT(grid->tiles().size(), before);
     EXPECT_EQ(grid->tile(0)->width(), 124);
+}
+
+TEST_F(ShelfGridTest, NewPathsInPlaceKeepTheScrollAndTheUnmovedTiles) {
+    auto grid = makeGrid(paths(100));
+    const int scrolled = static_cast<int>(10 * (grid->rowHeight() + 8));
+    grid->verticalScrollBar()->setValue(scrolled);
+    ShelfGridItem* kept = grid->tile(21);
+    ASSERT_NE(kept, nullptr);
+    auto changed = paths(100);
+    changed[20] = "/files/new.jpg";
+    grid->setPaths(changed, nullptr);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(grid->tile(21), kept);
+    ASSERT_NE(grid->tile(20), nullptr);
+    EXPECT_EQ(grid->tile(20)->path(), "/files/new.jpg");
+
+    grid->setPaths({}, nullptr);
+    ASSERT_NE(grid->emptyLabel(), nullptr);
+    EXPECT_EQ(grid->emptyLabel()->text(), "Nothing here");
+    EXPECT_TRUE(grid->tiles().empty());
+    grid->setEmptyText("Still nothing");
+    EXPECT_EQ(grid->emptyLabel()->text(), "Still nothing");
+
+    grid->setPaths(paths(3), nullptr);
+    EXPECT_EQ(grid->emptyLabel(), nullptr);
+    EXPECT_EQ(tilePaths(*grid), paths(3));
+}
+
+TEST_F(ShelfGridTest, ANewBoardRemakesTheTiles) {
+    auto board = boardWithCards({"a.pdf"});
+    ShelfGrid grid({tree.path("a.pdf")}, nullptr, "", services);
+    grid.resize(256, 300);
+    grid.show();
+    EXPECT_EQ(grid.tile(0)->makeMenu()->actions().size(), 3);
+    grid.setPaths({tree.path("a.pdf")}, board);
+    EXPECT_EQ(grid.tile(0)->makeMenu()->actions().back()->text(), "Show on Board");
 }
 
 TEST_F(ShelfGridTest, TilesReachTheBoard) {

@@ -184,6 +184,34 @@ TEST_F(ShelfRowTest, DestroyingAHoveredRowLeavesNothingRunning) {
     loop->advance(1);
 }
 
+TEST_F(ShelfRowTest, ANewStateInPlaceKeepsTheHoverAndUnchangedThumbnails) {
+    auto row = makeRow(collection(Case::group, 3));
+    enter(*row);
+    loop->advance(0.2);
+    ThumbnailStack* stack = row->stack();
+    int second = 0;
+    auto more = collection(Case::group, 5);
+    row->setCollection(more, [&] { ++second; });
+    EXPECT_TRUE(row->hovering());
+    EXPECT_EQ(row->hoverProgress(), 1);
+    EXPECT_EQ(row->stack(), stack) << "the first three files are the same";
+    EXPECT_EQ(row->detail(), "5 files");
+    QTest::mouseClick(row.get(), Qt::LeftButton, {}, QPoint(100, 20));
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(actions, 0);
+
+    more.urls.erase(more.urls.begin());
+    row->setCollection(more, [] {});
+    ASSERT_NE(row->stack(), nullptr);
+    EXPECT_EQ(row->stack()->thumbnails().front()->path(), "/files/f1.jpg");
+    EXPECT_TRUE(row->stack()->isVisible());
+    EXPECT_EQ(QRectF(row->stack()->geometry()).topLeft() + row->stack()->box().topLeft(), row->pictureBox().topLeft());
+
+    row->setCollection(collection(Case::pinned, 1, "pin"), [] {});
+    EXPECT_EQ(row->stack(), nullptr);
+    EXPECT_FALSE(row->symbolTile().isEmpty());
+}
+
 TEST_F(ShelfRowTest, ShowingTheRowLoadsItsThumbnails) {
     auto row = makeRow(collection(Case::group, 2));
     ASSERT_EQ(source->starts.size(), 2u);

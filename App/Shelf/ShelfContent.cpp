@@ -257,6 +257,10 @@ void ShelfContent::rebuild() {
     shownOpenID_ = openID_;
     shownSearching_ = searching;
     if (shownKey_ && *shownKey_ == key) return;
+    if (shownKey_ && shownKey_->state == key.state && updateInPlace(key, collections, board)) {
+        shownKey_ = std::move(key);
+        return;
+    }
 
     const DisplayState from = state_;
     state_ = key.state;
@@ -293,7 +297,37 @@ std::vector<QLabel*> ShelfContent::headers() const {
     return found;
 }
 
+// The same rows, or a grid again, take their new state in place: the scroll
+// position, hovers and thumbnails stay.
+bool ShelfContent::updateInPlace(const BodyKey& key, std::vector<ShelfCollection>& collections,
+                                 const std::shared_ptr<BoardController>& board) {
+    if (key.state != DisplayState::list) {
+        auto* grid = dynamic_cast<ShelfGrid*>(body_);
+        if (!grid) return false;
+        grid->setPaths(key.urls, board);
+        grid->setEmptyText(key.emptyText);
+        return true;
+    }
+    if (rows_.size() != key.rows.size()) return false;
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+        if (!rows_[index] || key.rows[index].id != shownKey_->rows[index].id) return false;
+    }
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+        if (key.rows[index] == shownKey_->rows[index]) continue;
+        rows_[index]->setCollection(std::move(collections[index]), openAction(key.rows[index].id));
+    }
+    return true;
+}
+
+std::function<void()> ShelfContent::openAction(const std::string& id) {
+    std::weak_ptr<ShelfContent*> weak = self_;
+    return [weak, id] {
+        if (auto self = weak.lock()) (*self)->open(id);
+    };
+}
+
 QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
+    rows_.clear();
     auto* scroll = new QScrollArea(stage_);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -309,7 +343,6 @@ QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
     layout->setSpacing(0);
     bool hasFolders = false;
     bool hasGroups = false;
-    std::weak_ptr<ShelfContent*> weak = self_;
     for (ShelfCollection& collection : collections) {
         if (layout->count() > 0) layout->addSpacing(kListSpacing);
         const char* header = nullptr;
@@ -331,9 +364,9 @@ QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
             layout->addWidget(label);
         }
         const std::string id = collection.id();
-        layout->addWidget(new ShelfRow(std::move(collection), [weak, id] {
-            if (auto self = weak.lock()) (*self)->open(id);
-        }, services_, list));
+        auto* row = new ShelfRow(std::move(collection), openAction(id), services_, list);
+        rows_.emplace_back(row);
+        layout->addWidget(row);
     }
     layout->addStretch(1);
     scroll->setWidget(list);
@@ -342,6 +375,7 @@ QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
 }
 
 QWidget* ShelfContent::makeGrid(const BodyKey& key, const std::shared_ptr<BoardController>& board) {
+    rows_.clear();
     return new ShelfGrid(key.urls, board, key.emptyText, services_, stage_);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@ namespace tesselwick {
 
 class BoardController;
 class ShelfBackBar;
+class ShelfRow;
 class ShelfSearchField;
 
 // The Shelf for an open board: the search field (or, with a collection
@@ -92,6 +95,9 @@ private:
     void scheduleRebuild();
     void updateTopBar(const ShelfCollection* opened);
     void updateEscape(bool opened);
+    bool updateInPlace(const BodyKey& key, std::vector<ShelfCollection>& collections,
+                       const std::shared_ptr<BoardController>& board);
+    std::function<void()> openAction(const std::string& id);
     QWidget* makeList(std::vector<ShelfCollection> collections);
     QWidget* makeGrid(const BodyKey& key, const std::shared_ptr<BoardController>& board);
     // The new body in place of the old, sliding and fading when animated.
@@ -116,6 +122,7 @@ private:
     ShelfBackBar* backBar_ = nullptr;
     QWidget* stage_ = nullptr;  // holds the bodies, the leaving one included
     QWidget* body_ = nullptr;
+    std::vector<QPointer<ShelfRow>> rows_;  // the list's rows, in order
     QShortcut* escape_ = nullptr;
     std::unique_ptr<Transition> transition_;
 

@@ -358,6 +358,26 @@ TEST_F(ShelfContentTest, AnOpenedGroupThatGoesShowsTheListAndComesBackOpenedAfte
     EXPECT_EQ(content()->backBar()->title(), "Photos");
 }
 
+TEST_F(ShelfContentTest, ChangesReachTheShownListAndGridInPlace) {
+    openBoard();
+    QWidget* list = content()->body();
+    ShelfRow* pinnedRow = row("pinned");
+    shelf->pin({path("Docs/notes.txt")});
+    settle();
+    EXPECT_EQ(content()->body(), list) << "the same rows: the list stays";
+    EXPECT_EQ(row("pinned"), pinnedRow);
+    EXPECT_EQ(pinnedRow->detail(), "1 file");
+
+    content()->open("pinned");
+    settle();
+    QWidget* opened = content()->body();
+    shelf->pin({path("Docs/Paper.pdf")});
+    settle();
+    EXPECT_EQ(content()->body(), opened) << "the grid takes its new files in place";
+    EXPECT_EQ(gridFiles(), (Paths{"Paper.pdf", "notes.txt"}));
+    EXPECT_EQ(content()->backBar()->countText(), "2");
+}
+
 TEST_F(ShelfContentTest, EmptyOpenedCollectionsShowTheirTexts) {
     openBoard();
     content()->open("pinned");

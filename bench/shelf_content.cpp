@@ -1,8 +1,9 @@
-// Rebuilding the Shelf's list for an open board of 5 source folders and 50
-// groups, with every row's thumbnails cached, as each change of the board
-// does; the argument is the number of files per folder. Against the 16.7 ms of a 60 Hz frame, a rebuild should
-// take at most 8 ms (ratio ≤ 0.48). The collections alone are measured too:
-// they are built afresh by every rebuild.
+// The Shelf's content over an open board of 5 source folders and 50 groups,
+// with every row's thumbnails cached; the argument is the number of files per
+// folder (4000: the 20,000 files of the collections bench). Against the
+// 16.7 ms of a 60 Hz frame, making the whole list should take at most 8 ms
+// (ratio ≤ 0.48). A redraw after a change builds the collections afresh and
+// updates the shown rows in place; the collections alone are measured too.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -185,12 +186,12 @@ bool planned(benchmark::State& state) {
     return false;
 }
 
-// A pin comes and goes between rebuilds, so each one makes the whole list again.
-void rebuildList(benchmark::State& state) {
+// A pin comes and goes between redraws: the collections are built again and
+// the Pinned row takes its new count in place.
+void redrawAfterAPin(benchmark::State& state) {
     if (!planned(state)) return;
     Fixture& f = fixture(state);
     const std::string pinned = (f.root / "Folder 0" / "file 1.txt").string();
-    std::size_t requests = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (f.shelf->pinned().empty()) {
@@ -198,19 +199,43 @@ void rebuildList(benchmark::State& state) {
         } else {
             f.shelf->unpin(f.shelf->pinned().front());
         }
-        // The rebuild the change posted is the one timed here.
+        // The redraw the change posted is the one timed here.
+        state.ResumeTiming();
+        f.content->rebuild();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        state.PauseTiming();
+        f.settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(redrawAfterAPin)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// Back from an opened collection: the whole list is made again, every row
+// with its thumbnail stack, and laid out.
+void makeTheList(benchmark::State& state) {
+    if (!planned(state)) return;
+    Fixture& f = fixture(state);
+    std::size_t requests = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.content->open("recent");
+        f.content->rebuild();
+        f.loop->advance(1);
+        f.settle();
+        f.content->back();
         state.ResumeTiming();
         f.content->rebuild();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         state.PauseTiming();
         requests += f.source->waiting.size();
         f.source->answerAll();
+        f.loop->advance(1);
         f.settle();
         state.ResumeTiming();
     }
     state.counters["uncached"] = double(requests);
 }
-BENCHMARK(rebuildList)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(makeTheList)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
 
 void collectionsOnly(benchmark::State& state) {
     if (!planned(state)) return;

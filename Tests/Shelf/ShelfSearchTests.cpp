@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <unicode/utf8.h>
 
 #include "Canvas/BoardDocument.h"
 #include "Shelf/Model/PinnedFile.h"
 #include "Shelf/Model/ShelfCollection.h"
 #include "Shelf/Model/ShelfSearch.h"
+#include "Foundation/SearchFolding.h"
 #include "SourcesFixture.h"
 
 namespace tesselwick {
@@ -122,6 +124,23 @@ TEST_F(ShelfSearchTest, WithoutABoardOnlyThePinsAreSearched) {
     std::vector<PinnedFile> pinned{{"/pinned/Notes.txt", std::nullopt}, {"/pinned/other.txt", std::nullopt}};
     EXPECT_EQ(ShelfSearch::matches(ShelfCollection::collections(pinned, nullptr), "notes", nullptr),
               Paths{"/pinned/Notes.txt"});
+}
+
+// The quick folding of Latin names gives what the content search's folding gives.
+TEST(ShelfSearchFolding, AgreesWithTheContentSearchsFolding) {
+    std::vector<std::string> texts{"Résumé.PDF", "STRASSE-Straße", "İstanbul ŉ ǅ ſ", "e\u0301te\u0327\u0301",
+                                   "Ærø Œuvre Ø", "日本語.txt", "mixed é and 日", "\xff\xfe" "bad", "Ωμέγα.png"};
+    for (char32_t c = 0x80; c < 0x400; ++c) {
+        char bytes[4];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, c);
+        const std::string character(bytes, static_cast<std::size_t>(length));
+        texts.push_back("A" + character + "\u0301b" + character + "\u0323");
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ShelfSearch::folded(text), foldedForSearch(text));
+    }
 }
 
 TEST(ShelfSearchTrimming, BlankOnlyForSpacesAndTabs) {

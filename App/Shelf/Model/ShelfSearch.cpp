@@ -1,6 +1,9 @@
 #include "Shelf/Model/ShelfSearch.h"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "Canvas/BoardDocument.h"
@@ -24,13 +27,33 @@ bool isASCII(std::string_view text) {
 
 char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Below U+0370 every character folds on its own: a decomposition holds the
+// base letter and nonspacing marks only (dropped, however they are reordered),
+// and case folding has no context. So names of these characters fold through
+// a table made once with the content search's own folding.
+constexpr char32_t kTableEnd = 0x370;
+
+const std::array<std::string, kTableEnd>& foldTable() {
+    static const std::array<std::string, kTableEnd> table = [] {
+        std::array<std::string, kTableEnd> folds;
+        for (char32_t c = 0; c < kTableEnd; ++c) {
+            char bytes[4];
+            int32_t length = 0;
+            U8_APPEND_UNSAFE(bytes, length, c);
+            folds[c] = foldedForSearch(std::string_view(bytes, static_cast<std::size_t>(length)));
+        }
+        return folds;
+    }();
+    return table;
+}
+
 // Most names are ASCII: those are searched in place, without making a folded copy.
 class Needle {
 public:
     explicit Needle(std::string_view query) : folded_(foldedForSearch(query)), isASCII_(isASCII(folded_)) {}
 
     bool isFoundIn(std::string_view name) const {
-        if (!isASCII(name)) return foldedForSearch(name).find(folded_) != std::string::npos;
+        if (!isASCII(name)) return ShelfSearch::folded(name).find(folded_) != std::string::npos;
         // Folding keeps ASCII names ASCII, so they cannot hold another needle.
         if (!isASCII_) return false;
         auto found = std::search(name.begin(), name.end(), folded_.begin(), folded_.end(),
@@ -75,6 +98,22 @@ std::vector<std::string_view> otherMatches(const BoardController& board, const N
 }  // namespace
 
 std::string_view ShelfSearch::trimmed(std::string_view query) { return trimmingSpacesAndTabs(query); }
+
+std::string ShelfSearch::folded(std::string_view text) {
+    const auto& table = foldTable();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::string result;
+    result.reserve(text.size());
+    for (int32_t index = 0; index < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, index, length, c);
+        // Malformed bytes and later scripts take the whole way.
+        if (c < 0 || static_cast<char32_t>(c) >= kTableEnd) return foldedForSearch(text);
+        result += table[static_cast<std::size_t>(c)];
+    }
+    return result;
+}
 
 std::vector<std::string> ShelfSearch::matches(const std::vector<ShelfCollection>& collections, std::string_view query,
                                               const BoardController* board) {

@@ -30,8 +30,8 @@ namespace {
 constexpr double kFrameInterval = 1.0 / 60;
 constexpr const char* kHeaderName = "shelfHeader";
 
-// A damped spring from 0 to 1 that starts at rest, as SwiftUI describes one
-// by its response (the undamped period) and damping fraction.
+// A damped spring from 0 to 1 that starts at rest, described by
+// its response (the undamped period) and damping fraction.
 struct Spring {
     double response;
     double damping;

@@ -161,6 +161,26 @@ TEST_F(ShelfContentTest, WithoutABoardATextAndDropsStillPinLocalFilesEachByItsOw
         << "one call per file, in the drop's order, so the last stands first; remote ones skipped";
 }
 
+TEST_F(ShelfContentTest, WithABoardDroppedFilesArePinnedAndThePinnedRowFollows) {
+    openBoard();
+    auto mime = urls({QUrl::fromLocalFile(QString::fromStdString(path("Photos/red.png"))),
+                      QUrl::fromLocalFile(QString::fromStdString(path("Docs/notes.txt")))});
+    mime->setText(QString::fromStdString(path("Photos/red.png")));  // as file managers add
+    // Over the search field, the drag and the drop still reach the Shelf.
+    QLineEdit* edit = content()->searchEdit();
+    QDragEnterEvent enter(QPoint(20, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view->dropTargeted());
+    QDropEvent event(QPointF(20, 10), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &event);
+    EXPECT_TRUE(event.isAccepted());
+    EXPECT_EQ(edit->text(), "") << "nothing typed";
+    settle();
+    EXPECT_EQ(pins(), (Paths{path("Docs/notes.txt"), path("Photos/red.png")}));
+    EXPECT_EQ(row("pinned")->detail(), "2 files");
+}
+
 TEST_F(ShelfContentTest, DragsWithoutURLsAreRefusedAndAnEmptyDropIsAccepted) {
     QMimeData text;
     text.setText("just words");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "Shelf/QtScreens.h"
 #include "Shelf/QtStatusItem.h"
 #include "Shelf/ShelfPanel.h"
+#include "Shelf/ShelfView.h"
 #include "Shelf/X11EventMonitors.h"
 #include "System/DesktopWorkspace.h"
 #include "System/HelperThumbnailSource.h"
@@ -145,7 +147,17 @@ int main(int argc, char** argv) {
     };
     shelfServices.screens = std::make_shared<QtScreens>();
     shelfServices.monitors = std::make_shared<X11EventMonitors>();
-    shelfServices.makeWindow = [loop](ShelfController&) { return std::make_unique<ShelfPanel>(loop); };
+    shelfServices.makeWindow = [loop, workspace, &appModel, &running](ShelfController& controller) {
+        auto panel = std::make_unique<ShelfPanel>(loop);
+        ShelfViewServices views{&controller, loop, [&appModel] { return appModel; },
+                                unowned(ThumbnailProvider::shared()), workspace, [&running] {
+                                    if (running) running->activate();
+                                }};
+        auto* layout = new QVBoxLayout(panel->content());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new ShelfView(views, panel->content()));
+        return panel;
+    };
     shelfServices.makeStatusItem = [](std::function<void()> clicked) { return QtStatusItem::make(std::move(clicked)); };
     auto shelf = ShelfController::make(shelfServices);
     context.shelf = shelf;

@@ -750,6 +750,57 @@ TEST_F(RenderTests, RasterizedLeavesFollowChangesToTheirLook) {
     EXPECT_GT(middle.blue(), 2 * middle.red()) << "the new picture shows";
 }
 
+// A gradient shown again at the same look and size is drawn from an image; it
+// must show what filling it shows, through every change of what it draws.
+TEST_F(RenderTests, GradientsDrawnFromImagesFollowTheirChanges) {
+    auto gradient = GradientLayer::make();
+    gradient->setFrame({10, 10, 60, 40});
+    gradient->setType(GradientLayer::Type::radial);
+    gradient->setColors({kRed, kBlue});
+    gradient->setStartPoint({0.5, 0.5});
+    gradient->setEndPoint({1, 1});
+    root->addSublayer(gradient);
+    auto worstDifference = [](const QImage& a, const QImage& b) {  // premultiplied, as painted
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        return worst;
+    };
+    render();
+    render();  // from its image
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"colours", [&] { gradient->setColors({kGreen, kRed.withAlpha(0)}); }},
+        {"locations", [&] { gradient->setLocations({0.4, 0.6}); }},
+        {"start point", [&] { gradient->setStartPoint({0.2, 0.3}); }},
+        {"end point", [&] { gradient->setEndPoint({0.9, 0.4}); }},
+        {"kind", [&] { gradient->setType(GradientLayer::Type::axial); }},
+        {"size", [&] { gradient->setBounds({0, 0, 50, 40}); }},
+        {"place between pixels", [&] { gradient->setPosition({60.3, 40.2}); }},
+        {"opacity", [&] { gradient->setOpacity(0.5); }},
+        {"one more colour", [&] { gradient->setColors({kGreen, kRed.withAlpha(0), kBlue}); }},
+        {"locations again", [&] { gradient->setLocations({0.4, 0.6, 0.8}); }},
+        {"locations moved", [&] { gradient->setLocations({0.1, 0.2, 0.5}); }},
+    };
+    for (const Change& change : changes) {  // each on top of the ones before
+        SCOPED_TRACE(change.what);
+        change.apply();
+        QImage filled = render();  // a look not seen before is filled
+        QImage kept = render();    // the second time from its image
+        EXPECT_LE(worstDifference(filled, kept), 8) << "the image against the fill";
+        RenderCache::shared().clear();
+        EXPECT_EQ(render(), kept) << "the image kept against one made anew";
+    }
+    EXPECT_EQ(at(render(), 40, 30).green(), 255) << "the last colours show";
+}
+
 // An image within a pixel of its drawn size, however large, is drawn as it is, not resampled.
 TEST_F(RenderTests, ImagesAtTheirOwnSizeAreDrawnAsTheyAre) {
     QImage stripes(1500, 10, QImage::Format_ARGB32_Premultiplied);

@@ -175,7 +175,8 @@ const QImage* rasterPart(const LayerState& part, QSize size, double sx, double s
 
 // Background, contents and border, each faded by `step` where they overlap as
 // painted directly, put together by plain blits of their shared images.
-QImage composeRasterized(const LayerState& look, QSize size, double sx, double sy, double step) {
+// `reuse`, when of the same size and held nowhere else, is drawn over rather than a new image allocated.
+QImage composeRasterized(const LayerState& look, QSize size, double sx, double sy, double step, QImage reuse) {
     LayerState background = look, picture = look, border = look;
     background.contents = QImage();
     background.borderWidth = 0;
@@ -183,7 +184,9 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
     picture.borderWidth = 0;
     border.contents = QImage();
     border.backgroundColor = LayerColor::clear();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
+                       ? std::move(reuse)
+                       : QImage(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setOpacity(step);
@@ -228,7 +231,7 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
         // The look at the rounded size, wherever the layer sits.
         LayerState look = s;
         look.bounds = Rect(0, 0, size.width() / sx, size.height() / sy);
-        QImage image = composeRasterized(look, size, sx, sy, step);
+        QImage image = composeRasterized(look, size, sx, sy, step, std::move(memo.image));
         if (image.isNull()) return false;
         memo = {std::move(look), size, step, sx, sy, std::move(image)};
     }

@@ -831,6 +831,30 @@ TEST_F(RenderTests, OffScreenSubtreesAreSkippedWithOneTest) {
     LayerTransaction::begin();
 }
 
+// A large flat layout seen in part paints from the groups near the view: cards
+// moved into or out of view, and a camera moved far away, are followed.
+TEST_F(RenderTests, FlatLayoutsSeenInPartFollowWhatMovesIntoView) {
+    auto world = Layer::make();
+    world->setAnchorPoint({0, 0});
+    world->setBounds({0, 0, 400, 300});
+    root->addSublayer(world);
+    std::vector<Layer::Ref> cards;
+    for (int i = 0; i < 400; ++i) cards.push_back(box({(i % 20) * 100.0, (i / 20) * 100.0, 40, 40}, kRed, world.get()));
+    QImage before = render();
+    expectColor(before, 20, 20, Qt::red, "a card in view");
+    expectColor(before, 60, 20, kClearPixel, "between cards");
+    cards[399]->setPosition({80, 20});     // from the far corner into view
+    cards[0]->setPosition({-500, -500});  // out of view
+    QImage after = render();
+    expectColor(after, 70, 20, Qt::red, "moved into view");
+    expectColor(after, 20, 20, kClearPixel, "moved out of view");
+    expectColor(after, 120, 120, Qt::red, "a card that stayed");
+    world->setSublayerTransform(Transform3D::translation(-1800, -1800));
+    QImage far = render();
+    expectColor(far, 20, 20, Qt::red, "a card of the far corner");
+    expectColor(far, 120, 120, kClearPixel, "where the moved card was");
+}
+
 // A bordered, rounded card turned in perspective keeps its picture: the
 // border's ring is only the rim, never a veil over the middle.
 TEST_F(RenderTests, ARoundedBorderTurnedInPerspectiveStaysARing) {

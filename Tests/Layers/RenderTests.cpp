@@ -801,6 +801,29 @@ TEST_F(RenderTests, GradientsDrawnFromImagesFollowTheirChanges) {
     EXPECT_EQ(at(render(), 40, 30).green(), 255) << "the last colours show";
 }
 
+// The picture of a rasterized leaf is cut by a shared mask of its outline: a
+// change of its corners cuts it anew.
+TEST_F(RenderTests, RasterizedLeavesFollowTheirCorners) {
+    QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
+    red.fill(QColor(200, 60, 30));
+    auto tile = box({10, 10, 40, 40}, LayerColor::clear());
+    tile->setContents(red);
+    tile->setContentsGravity(ContentsGravity::resizeAspectFill);
+    tile->setMasksToBounds(true);
+    tile->setCornerRadius(5);
+    tile->setBorderWidth(2);
+    tile->setBorderColor(kWhite);
+    tile->setShouldRasterize(true);
+    render();
+    expectColor(render(), 13, 13, QColor(200, 60, 30), "inside a small corner");
+    tile->setCornerRadius(12);
+    render();
+    expectColor(render(), 13, 13, kClearPixel, "outside a large corner");
+    tile->setMaskedCorners(maxXMinYCorner | minXMaxYCorner | maxXMaxYCorner);
+    render();
+    expectColor(render(), 13, 13, QColor(200, 60, 30), "inside a square corner");
+}
+
 // An image within a pixel of its drawn size, however large, is drawn as it is, not resampled.
 TEST_F(RenderTests, ImagesAtTheirOwnSizeAreDrawnAsTheyAre) {
     QImage stripes(1500, 10, QImage::Format_ARGB32_Premultiplied);

@@ -750,6 +750,80 @@ TEST_F(RenderTests, RasterizedLeavesFollowChangesToTheirLook) {
     EXPECT_GT(middle.blue(), 2 * middle.red()) << "the new picture shows";
 }
 
+// A gradient shown again at the same look and size is drawn from an image; it
+// must show what filling it shows, through every change of what it draws.
+TEST_F(RenderTests, GradientsDrawnFromImagesFollowTheirChanges) {
+    auto gradient = GradientLayer::make();
+    gradient->setFrame({10, 10, 60, 40});
+    gradient->setType(GradientLayer::Type::radial);
+    gradient->setColors({kRed, kBlue});
+    gradient->setStartPoint({0.5, 0.5});
+    gradient->setEndPoint({1, 1});
+    root->addSublayer(gradient);
+    auto worstDifference = [](const QImage& a, const QImage& b) {  // premultiplied, as painted
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        return worst;
+    };
+    render();
+    render();  // from its image
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"colours", [&] { gradient->setColors({kGreen, kRed.withAlpha(0)}); }},
+        {"locations", [&] { gradient->setLocations({0.4, 0.6}); }},
+        {"start point", [&] { gradient->setStartPoint({0.2, 0.3}); }},
+        {"end point", [&] { gradient->setEndPoint({0.9, 0.4}); }},
+        {"kind", [&] { gradient->setType(GradientLayer::Type::axial); }},
+        {"size", [&] { gradient->setBounds({0, 0, 50, 40}); }},
+        {"place between pixels", [&] { gradient->setPosition({60.3, 40.2}); }},
+        {"opacity", [&] { gradient->setOpacity(0.5); }},
+        {"one more colour", [&] { gradient->setColors({kGreen, kRed.withAlpha(0), kBlue}); }},
+        {"locations again", [&] { gradient->setLocations({0.4, 0.6, 0.8}); }},
+        {"locations moved", [&] { gradient->setLocations({0.1, 0.2, 0.5}); }},
+    };
+    for (const Change& change : changes) {  // each on top of the ones before
+        SCOPED_TRACE(change.what);
+        change.apply();
+        QImage filled = render();  // a look not seen before is filled
+        QImage kept = render();    // the second time from its image
+        EXPECT_LE(worstDifference(filled, kept), 8) << "the image against the fill";
+        RenderCache::shared().clear();
+        EXPECT_EQ(render(), kept) << "the image kept against one made anew";
+    }
+    EXPECT_EQ(at(render(), 40, 30).green(), 255) << "the last colours show";
+}
+
+// The picture of a rasterized leaf is cut by a shared mask of its outline: a
+// change of its corners cuts it anew.
+TEST_F(RenderTests, RasterizedLeavesFollowTheirCorners) {
+    QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
+    red.fill(QColor(200, 60, 30));
+    auto tile = box({10, 10, 40, 40}, LayerColor::clear());
+    tile->setContents(red);
+    tile->setContentsGravity(ContentsGravity::resizeAspectFill);
+    tile->setMasksToBounds(true);
+    tile->setCornerRadius(5);
+    tile->setBorderWidth(2);
+    tile->setBorderColor(kWhite);
+    tile->setShouldRasterize(true);
+    render();
+    expectColor(render(), 13, 13, QColor(200, 60, 30), "inside a small corner");
+    tile->setCornerRadius(12);
+    render();
+    expectColor(render(), 13, 13, kClearPixel, "outside a large corner");
+    tile->setMaskedCorners(maxXMinYCorner | minXMaxYCorner | maxXMaxYCorner);
+    render();
+    expectColor(render(), 13, 13, QColor(200, 60, 30), "inside a square corner");
+}
+
 // An image within a pixel of its drawn size, however large, is drawn as it is, not resampled.
 TEST_F(RenderTests, ImagesAtTheirOwnSizeAreDrawnAsTheyAre) {
     QImage stripes(1500, 10, QImage::Format_ARGB32_Premultiplied);
@@ -778,6 +852,30 @@ TEST_F(RenderTests, OffScreenSubtreesAreSkippedWithOneTest) {
     EXPECT_EQ(stats.culled, 10);
     EXPECT_EQ(stats.painted, 2);
     LayerTransaction::begin();
+}
+
+// A large flat layout seen in part paints from the groups near the view: cards
+// moved into or out of view, and a camera moved far away, are followed.
+TEST_F(RenderTests, FlatLayoutsSeenInPartFollowWhatMovesIntoView) {
+    auto world = Layer::make();
+    world->setAnchorPoint({0, 0});
+    world->setBounds({0, 0, 400, 300});
+    root->addSublayer(world);
+    std::vector<Layer::Ref> cards;
+    for (int i = 0; i < 400; ++i) cards.push_back(box({(i % 20) * 100.0, (i / 20) * 100.0, 40, 40}, kRed, world.get()));
+    QImage before = render();
+    expectColor(before, 20, 20, Qt::red, "a card in view");
+    expectColor(before, 60, 20, kClearPixel, "between cards");
+    cards[399]->setPosition({80, 20});     // from the far corner into view
+    cards[0]->setPosition({-500, -500});  // out of view
+    QImage after = render();
+    expectColor(after, 70, 20, Qt::red, "moved into view");
+    expectColor(after, 20, 20, kClearPixel, "moved out of view");
+    expectColor(after, 120, 120, Qt::red, "a card that stayed");
+    world->setSublayerTransform(Transform3D::translation(-1800, -1800));
+    QImage far = render();
+    expectColor(far, 20, 20, Qt::red, "a card of the far corner");
+    expectColor(far, 120, 120, kClearPixel, "where the moved card was");
 }
 
 // A bordered, rounded card turned in perspective keeps its picture: the

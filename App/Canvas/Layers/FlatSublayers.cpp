@@ -1,6 +1,7 @@
 #include "Canvas/Layers/FlatSublayers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerPainting.h"
@@ -94,10 +95,81 @@ bool FlatSublayers::refresh() {
         Group fresh{{}, 0, 0, 0, false, {}};
         if (!layOut(*sublayer, scratch, fresh) || fresh.end != group.end - group.begin) return false;
         std::copy(scratch.items.begin(), scratch.items.end(), items.begin() + group.begin);
+        if (!(group.extent == fresh.extent)) grid_.built = false;
         group.extent = fresh.extent;
         group.layers = fresh.layers;
         group.composable = fresh.composable;
     }
+    return true;
+}
+
+void FlatSublayers::buildGrid() const {
+    Grid grid;
+    grid.built = true;
+    bool any = false;
+    for (const Group& group : groups) {
+        if (!group.extent.isFinite()) {  // no grid: every group is tested
+            grid_ = Grid{};
+            grid_.built = true;
+            return;
+        }
+        grid.area = any ? grid.area.united(group.extent) : group.extent;
+        any = true;
+    }
+    if (!any || !(grid.area.width() > 0 && grid.area.height() > 0)) {
+        grid_ = std::move(grid);
+        return;
+    }
+    // About two groups a cell, the cells shaped like the layout.
+    double cells = std::max(1.0, static_cast<double>(groups.size()) / 2);
+    double aspect = grid.area.width() / grid.area.height();
+    grid.columns = std::clamp(static_cast<int>(std::ceil(std::sqrt(cells * aspect))), 1, 1024);
+    grid.rows = std::clamp(static_cast<int>(std::ceil(cells / grid.columns)), 1, 1024);
+    grid.cellWidth = grid.area.width() / grid.columns;
+    grid.cellHeight = grid.area.height() / grid.rows;
+    auto span = [&](const Rect& r, int& x0, int& x1, int& y0, int& y1) {
+        x0 = std::clamp(static_cast<int>((r.minX() - grid.area.minX()) / grid.cellWidth), 0, grid.columns - 1);
+        x1 = std::clamp(static_cast<int>((r.maxX() - grid.area.minX()) / grid.cellWidth), 0, grid.columns - 1);
+        y0 = std::clamp(static_cast<int>((r.minY() - grid.area.minY()) / grid.cellHeight), 0, grid.rows - 1);
+        y1 = std::clamp(static_cast<int>((r.maxY() - grid.area.minY()) / grid.cellHeight), 0, grid.rows - 1);
+    };
+    std::vector<std::uint32_t> counts(static_cast<size_t>(grid.columns) * grid.rows + 1, 0);
+    int x0, x1, y0, y1;
+    for (const Group& group : groups) {
+        span(group.extent, x0, x1, y0, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ++counts[static_cast<size_t>(y) * grid.columns + x + 1];
+    }
+    for (size_t i = 1; i < counts.size(); ++i) counts[i] += counts[i - 1];
+    grid.cellStart = counts;
+    grid.groups.resize(counts.back());
+    for (std::uint32_t g = 0; g < groups.size(); ++g) {
+        span(groups[g].extent, x0, x1, y0, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) grid.groups[counts[static_cast<size_t>(y) * grid.columns + x]++] = g;
+    }
+    grid_ = std::move(grid);
+}
+
+bool FlatSublayers::groupsNear(const Rect& area, std::vector<std::uint32_t>& out) const {
+    if (!grid_.built) buildGrid();
+    const Grid& grid = grid_;
+    if (grid.columns == 0 || !area.isFinite()) return false;
+    out.clear();
+    if (!area.intersects(grid.area)) return true;
+    int x0 = std::clamp(static_cast<int>((area.minX() - grid.area.minX()) / grid.cellWidth), 0, grid.columns - 1);
+    int x1 = std::clamp(static_cast<int>((area.maxX() - grid.area.minX()) / grid.cellWidth), 0, grid.columns - 1);
+    int y0 = std::clamp(static_cast<int>((area.minY() - grid.area.minY()) / grid.cellHeight), 0, grid.rows - 1);
+    int y1 = std::clamp(static_cast<int>((area.maxY() - grid.area.minY()) / grid.cellHeight), 0, grid.rows - 1);
+    if (static_cast<double>(x1 - x0 + 1) * (y1 - y0 + 1) * 4 > static_cast<double>(grid.columns) * grid.rows)
+        return false;
+    for (int y = y0; y <= y1; ++y) {
+        size_t row = static_cast<size_t>(y) * grid.columns;
+        out.insert(out.end(), grid.groups.begin() + grid.cellStart[row + x0],
+                   grid.groups.begin() + grid.cellStart[row + x1 + 1]);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return true;
 }
 

@@ -59,10 +59,28 @@ struct FlatSublayers {
     // done (their items changed in number, or one is no longer plain).
     bool refresh();
 
+    // The groups whose extents may meet `area` (sublayer plane), in paint order,
+    // from a grid of their extents: a view of a small part of a large layout
+    // tests only the groups near it. False when `area` covers much of the layout
+    // (every group is then as cheap to test).
+    bool groupsNear(const Rect& area, std::vector<std::uint32_t>& out) const;
+
 private:
     // Appends a sublayer's items and fills in its group.
     static bool layOut(const Layer& sublayer, FlatSublayers& flat, Group& group);
 
+    void buildGrid() const;
+
+    // Cells of the grid over the groups' extents, each listing the groups reaching into it.
+    struct Grid {
+        bool built = false;
+        Rect area;
+        int columns = 0, rows = 0;
+        double cellWidth = 0, cellHeight = 0;
+        std::vector<std::uint32_t> cellStart;  // columns × rows + 1 offsets into groups
+        std::vector<std::uint32_t> groups;
+    };
+    mutable Grid grid_;
     static constexpr std::size_t kMaxChanged = 64;  // past it, laying out all again is as cheap
     std::unordered_map<const Layer*, std::uint32_t> groupOf_;
     std::vector<const Layer*> changed_;

@@ -4,7 +4,12 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <unordered_set>
+
+#include "Canvas/Layers/RenderCache.h"
+#include "Foundation/Numeric.h"
 
 namespace tesselwick {
 
@@ -52,6 +57,28 @@ bool GradientLayer::setOwnValue(std::string_view key, const LayerValue& value) {
     return true;
 }
 
+namespace {
+
+// The largest side, in device pixels, of a gradient kept as an image.
+constexpr int kMaxImageSide = 1024;
+
+std::uint64_t mix(std::uint64_t h, double v) {
+    h ^= std::bit_cast<std::uint64_t>(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdULL;
+}
+
+// Gradients asked for at one look and pixel size, so the second ask on a later
+// frame keeps an image: during a zoom, images used once would cost more than filling.
+bool seenBefore(std::uint64_t id) {
+    static std::unordered_set<std::uint64_t> seen;
+    if (seen.count(id)) return true;
+    if (seen.size() >= 4096) seen.clear();
+    seen.insert(id);
+    return false;
+}
+
+}  // namespace
+
 void GradientLayer::paintContent(QPainter& painter, const LayerState& s, const LayerExtras& extras) const {
     auto colors = extraValue(extras, "colors", colors_);
     if (colors.empty()) return;
@@ -60,7 +87,57 @@ void GradientLayer::paintContent(QPainter& painter, const LayerState& s, const L
     Point end = extraValue(extras, "endPoint", endPoint_);
     const Rect& b = s.bounds;
     if (!start.isFinite() || !end.isFinite() || b.isEmpty()) return;
+    Fill fill{colors, locations, start, end};
+    // A gradient fill goes through every pixel's colour (and Qt's fill threads)
+    // each frame; moved and scaled only, it is drawn from an image of the same
+    // look and pixel size instead.
+    if (const QImage* image = cachedImage(painter, b, fill)) {
+        const QTransform& t = painter.transform();
+        QPointF at(std::round(b.minX() * t.m11() + t.dx()), std::round(b.minY() * t.m22() + t.dy()));
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(at, *image);
+        painter.restore();
+        return;
+    }
+    painter.save();
+    paintFill(painter, b, fill);
+    painter.restore();
+}
 
+const QImage* GradientLayer::cachedImage(const QPainter& painter, const Rect& b, const Fill& fill) const {
+    const QTransform& t = painter.transform();
+    if (t.type() > QTransform::TxScale || !(t.m11() > 0 && t.m22() > 0)) return nullptr;
+    double x0 = b.minX() * t.m11() + t.dx(), y0 = b.minY() * t.m22() + t.dy();
+    double x1 = b.maxX() * t.m11() + t.dx(), y1 = b.maxY() * t.m22() + t.dy();
+    // The pixels a fill of the bounds covers.
+    double width = std::round(x1) - std::round(x0), height = std::round(y1) - std::round(y0);
+    if (!(width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide)) return nullptr;  // NaN too
+    std::uint64_t id = mix(mix(mix(0x6772616469656e74ULL, static_cast<double>(type_)), width), height);
+    id = mix(mix(mix(mix(id, t.m11()), t.m22()), b.width()), b.height());
+    id = mix(mix(mix(mix(id, fill.start.x), fill.start.y), fill.end.x), fill.end.y);
+    for (const LayerColor& c : fill.colors) id = mix(mix(mix(mix(id, c.red), c.green), c.blue), c.alpha);
+    id = mix(id, static_cast<double>(fill.colors.size()));
+    for (double at : fill.locations) id = mix(id, at);
+    id = mix(id, static_cast<double>(fill.locations.size()));
+    RenderCache& cache = RenderCache::shared();
+    if (const QImage* found = cache.cachedImage(id)) return found;
+    if (!seenBefore(id)) return nullptr;
+    QImage image(clampToInt(width), clampToInt(height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.scale(t.m11(), t.m22());
+        paintFill(p, Rect(0, 0, b.width(), b.height()), fill);
+    }
+    cache.insert(id, std::move(image));
+    return cache.cachedImage(id);
+}
+
+void GradientLayer::paintFill(QPainter& painter, const Rect& b, const Fill& fill) const {
+    const auto& colors = fill.colors;
+    const auto& locations = fill.locations;
+    Point start = fill.start, end = fill.end;
     QGradientStops stops;
     for (size_t i = 0; i < colors.size(); ++i) {
         double at = locations.size() == colors.size() ? locations[i]
@@ -71,7 +148,6 @@ void GradientLayer::paintContent(QPainter& painter, const LayerState& s, const L
     std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& c) { return a.first < c.first; });
 
     QRectF area(b.minX(), b.minY(), b.width(), b.height());
-    painter.save();
     if (type_ == Type::axial) {
         QLinearGradient gradient(b.minX() + start.x * b.width(), b.minY() + start.y * b.height(),
                                  b.minX() + end.x * b.width(), b.minY() + end.y * b.height());
@@ -91,7 +167,6 @@ void GradientLayer::paintContent(QPainter& painter, const LayerState& s, const L
             painter.fillRect(area, colors.back().toQColor());
         }
     }
-    painter.restore();
 }
 
 }  // namespace tesselwick

@@ -34,6 +34,15 @@ protected:
     bool setOwnValue(std::string_view key, const LayerValue& value) override;
 
 private:
+    struct Fill {
+        const std::vector<LayerColor>& colors;
+        const std::vector<double>& locations;
+        Point start, end;
+    };
+    // The fill as an image kept in the render cache, or null when it paints directly.
+    const QImage* cachedImage(const QPainter& painter, const Rect& bounds, const Fill& fill) const;
+    void paintFill(QPainter& painter, const Rect& bounds, const Fill& fill) const;
+
     Type type_ = Type::axial;
     std::vector<LayerColor> colors_;
     std::vector<double> locations_;

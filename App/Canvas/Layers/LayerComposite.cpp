@@ -124,18 +124,59 @@ std::unordered_map<const void*, RasterMemo>& rasterMemos() {
     return memos;
 }
 
+// The rounded outline of a look filled as painting clips to it (without
+// antialiasing), shared by looks of the same size and corners.
+const QImage* outlineMask(const LayerState& look, QSize size, double sx, double sy) {
+    RenderCache& cache = RenderCache::shared();
+    LayerState shape;
+    shape.bounds = look.bounds;
+    shape.cornerRadius = look.cornerRadius;
+    shape.maskedCorners = look.maskedCorners;
+    shape.cornerCurve = look.cornerCurve;
+    shape.backgroundColor = LayerColor::rgb(0, 0, 0);
+    std::uint64_t id = compositeKey(shape.ownPaintKey() ^ 0x6d61736b00000000ULL, sx, sy);
+    if (const QImage* found = cache.cachedImage(id)) return found;
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.fillPath(QTransform(sx, 0, 0, sy, 0, 0).map(LayerPainting::outline(shape)), Qt::black);
+    }
+    cache.insert(id, std::move(mask));
+    return cache.cachedImage(id);
+}
+
+// The picture clipped to a rounded outline: drawn whole, then cut by the
+// outline's mask. A clip path costs more than the picture on small images.
+QImage flattenPicture(const LayerState& picture, QSize size, double sx, double sy) {
+    LayerState whole = picture;
+    whole.masksToBounds = false;  // the image's edges are the bounds
+    bool cut = picture.masksToBounds && LayerPainting::isRounded(picture);
+    const QImage* mask = cut ? outlineMask(picture, size, sx, sy) : nullptr;
+    if (cut && !mask) return flatten(picture, size, QTransform(sx, 0, 0, sy, 0, 0));
+    QImage image = flatten(whole, size, QTransform(sx, 0, 0, sy, 0, 0));
+    if (mask) {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(QPoint(0, 0), *mask);
+    }
+    return image;
+}
+
 // One part of the look at opacity 1, shared by layers of the same look and size.
 const QImage* rasterPart(const LayerState& part, QSize size, double sx, double sy, std::uint64_t tag) {
     RenderCache& cache = RenderCache::shared();
     std::uint64_t id = compositeKey(part.ownPaintKey() ^ tag, sx, sy);
     if (const QImage* found = cache.cachedImage(id)) return found;
-    cache.insert(id, flatten(part, size, QTransform(sx, 0, 0, sy, 0, 0)));
+    bool picture = !part.contents.isNull() && part.backgroundColor.isClear() && !(part.borderWidth > 0);
+    cache.insert(id, picture ? flattenPicture(part, size, sx, sy) : flatten(part, size, QTransform(sx, 0, 0, sy, 0, 0)));
     return cache.cachedImage(id);
 }
 
 // Background, contents and border, each faded by `step` where they overlap as
 // painted directly, put together by plain blits of their shared images.
-QImage composeRasterized(const LayerState& look, QSize size, double sx, double sy, double step) {
+// `reuse`, when of the same size and held nowhere else, is drawn over rather than a new image allocated.
+QImage composeRasterized(const LayerState& look, QSize size, double sx, double sy, double step, QImage reuse) {
     LayerState background = look, picture = look, border = look;
     background.contents = QImage();
     background.borderWidth = 0;
@@ -143,7 +184,9 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
     picture.borderWidth = 0;
     border.contents = QImage();
     border.backgroundColor = LayerColor::clear();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image = reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
+                       ? std::move(reuse)
+                       : QImage(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setOpacity(step);
@@ -188,7 +231,7 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
         // The look at the rounded size, wherever the layer sits.
         LayerState look = s;
         look.bounds = Rect(0, 0, size.width() / sx, size.height() / sy);
-        QImage image = composeRasterized(look, size, sx, sy, step);
+        QImage image = composeRasterized(look, size, sx, sy, step, std::move(memo.image));
         if (image.isNull()) return false;
         memo = {std::move(look), size, step, sx, sy, std::move(image)};
     }

@@ -192,7 +192,15 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
     double sx = toDevice.m11(), sy = toDevice.m22(), tx = toDevice.dx(), ty = toDevice.dy();
     double left = deviceClip_.left(), right = deviceClip_.right(), top = deviceClip_.top(),
            bottom = deviceClip_.bottom();
-    for (const auto& group : flat.groups) {
+    // The visible area in the sublayer plane, a pixel wider: the groups near it
+    // are tested, the others are off screen and counted as culled.
+    Rect area((left - 1 - tx) / sx, (top - 1 - ty) / sy, (right - left + 2) / sx, (bottom - top + 2) / sy);
+    std::vector<std::uint32_t> near = std::move(nearGroups_);  // kept for its capacity
+    bool gridded = flat.groupsNear(area, near);
+    if (gridded) stats_.culled += static_cast<int>(flat.groups.size() - near.size());
+    size_t count = gridded ? near.size() : flat.groups.size();
+    for (size_t n = 0; n < count; ++n) {
+        const FlatSublayers::Group& group = flat.groups[gridded ? near[n] : n];
         if (group.layers == 0) continue;  // hidden or transparent
         const Rect& e = group.extent;  // standardized
         double x0 = e.origin.x * sx + tx, y0 = e.origin.y * sy + ty;
@@ -205,6 +213,7 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
         if (group.composable && opacity == 1 && paintFlatGroup(flat, group, sx, sy, tx, ty)) continue;
         for (std::uint32_t i = group.begin; i < group.end; ++i) paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
     }
+    nearGroups_ = std::move(near);
     if (painter_.opacity() != opacity) painter_.setOpacity(opacity);
 }
 

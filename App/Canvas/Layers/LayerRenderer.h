@@ -69,6 +69,7 @@ private:
     Stats stats_;
     LayerComposite composite_;
     double paintedOpacity_ = 1;  // the painter's opacity while a flat layout paints
+    std::vector<std::uint32_t> nearGroups_;
 };
 
 }  // namespace tesselwick

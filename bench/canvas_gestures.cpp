@@ -94,10 +94,16 @@ void BM_GridDragStep(benchmark::State& state) {
         if (item.kind == ItemKind::region) group = id;
     UUID dragged = document.gridOrder(group).front();
     board.press(document.find(dragged)->frame.center());
-    board.moveTo(gridPoint(document, group, 0));
-    int step = 1;
-    for (auto _ : state) board.moveTo(gridPoint(document, group, step++));
-    board.release(gridPoint(document, group, step));
+    // The layout settles into two states, so the two points are found before
+    // timing: the timed steps are the canvas's work, not the benchmark's sorting.
+    Point points[2];
+    int step = 0;
+    for (; step < 4; ++step) board.moveTo(points[step % 2] = gridPoint(document, group, step));
+    for (auto _ : state) board.moveTo(points[step++ % 2]);
+    const Point settled = gridPoint(document, group, step);
+    if (settled.x != points[step % 2].x || settled.y != points[step % 2].y)
+        state.SkipWithError("the drag did not settle into two slots");
+    board.release(points[step % 2]);
 }
 
 void BM_GridDragBaseline(benchmark::State& state) {

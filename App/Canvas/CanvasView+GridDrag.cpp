@@ -45,7 +45,8 @@ void CanvasView::moveDragged(const IDSet& ids, Size offset, Point world) {
     const BoardDocument& document = board->document();
     auto move = [&](Transaction& transaction) { document.move(ids, offset, transaction); };
     const std::optional<UUID> oldTarget = gridDrag ? gridDrag->target : std::nullopt;
-    if (!retargetGridDrag(world)) {
+    std::vector<UUID> targetOrder;
+    if (!retargetGridDrag(world, targetOrder)) {
         board->live(move);
         return;
     }
@@ -59,7 +60,9 @@ void CanvasView::moveDragged(const IDSet& ids, Size offset, Point world) {
         if (step.target) closing.erase(*step.target);
         closeGaps(document, closing, moved, transaction);
         if (!step.target || !step.index) return;
-        std::vector<UUID> order = document.gridOrder(*step.target, moved, &transaction);
+        // Read again only when closing another grid may have moved the target's cards.
+        std::vector<UUID> order =
+            closing.empty() ? std::move(targetOrder) : document.gridOrder(*step.target, moved, &transaction);
         std::size_t at = std::min(*step.index, order.size());
         order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), step.ids.begin(), step.ids.end());
         document.repackGrid(*step.target, order, moved, transaction);
@@ -67,15 +70,19 @@ void CanvasView::moveDragged(const IDSet& ids, Size offset, Point world) {
     carriedIDs.clear();
 }
 
-// Takes the grid and slot under the pointer; false when there is no grid drag or the slot is the same.
-bool CanvasView::retargetGridDrag(Point world) {
+// Takes the grid and slot under the pointer, and the target's reading order
+// without the dragged cards; false when there is no grid drag or the slot is the same.
+bool CanvasView::retargetGridDrag(Point world, std::vector<UUID>& targetOrder) {
     auto board = controller.lock();
     if (!gridDrag || !board) return false;
     const BoardDocument& document = board->document();
     const IDSet moved(gridDrag->ids.begin(), gridDrag->ids.end());
     std::optional<UUID> target = document.gridTarget(world, moved);
     std::optional<std::size_t> index;
-    if (target) index = document.gridInsertionIndex(*target, world, moved);
+    if (target) {
+        targetOrder = document.gridOrder(*target, moved);
+        index = document.gridInsertionIndex(targetOrder, world);
+    }
     if (target == gridDrag->target && index == gridDrag->index) return false;
     gridDrag->target = target;
     gridDrag->index = index;

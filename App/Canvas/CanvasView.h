@@ -393,7 +393,7 @@ private:
     TitleSpace currentTitleSpace(const CanvasItem& group) const;
     // Grid drag (CanvasView+GridDrag.cpp).
     void moveDragged(const IDSet& ids, Size offset, Point world);
-    bool retargetGridDrag(Point world);
+    bool retargetGridDrag(Point world, std::vector<UUID>& targetOrder);
     void finishGridDrag(const IDSet& ids);
     // Scroll and pinch (CanvasView+Magnify.cpp).
     void magnify(double magnification, Qt::NativeGestureType type, Point viewPoint);

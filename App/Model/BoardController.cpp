@@ -80,18 +80,20 @@ IDSet BoardController::regionIDs() const {
 }
 
 void BoardController::documentChanged(const IDSet& ids) {
-    for (const UUID& id : ids) fileInfos_.cardChanged(id, document_.find(id));
+    // One look-up per id: a drop of many files changes as many cards.
+    // Parent ids arrive with the changed ids, so a change inside a group counts.
+    bool groupsChanged = false;
+    for (const UUID& id : ids) {
+        const CanvasItem* item = document_.find(id);
+        fileInfos_.cardChanged(id, item);
+        if (!groupsChanged) groupsChanged = knownGroups_.contains(id) || (item && item->kind == ItemKind::region);
+    }
     bool empty = document_.items().empty();
     if (isEmpty.get() != empty) isEmpty.set(empty);
 
-    // Parent ids arrive with the changed ids, so a change inside a group counts.
-    for (const UUID& id : ids) {
-        const CanvasItem* item = document_.find(id);
-        if (knownGroups_.contains(id) || (item && item->kind == ItemKind::region)) {
-            knownGroups_ = regionIDs();
-            groupsRevision.set(groupsRevision.get() + 1);
-            break;
-        }
+    if (groupsChanged) {
+        knownGroups_ = regionIDs();
+        groupsRevision.set(groupsRevision.get() + 1);
     }
 
     // Deleted file cards, and cards an undo brings back, change the file set

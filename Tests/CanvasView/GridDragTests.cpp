@@ -95,6 +95,24 @@ TEST_F(GridDragTest, TheCarriedCardFollowsAtOnceWhileTheOthersSlideAside) {
     release({overB.x - 78, overB.y + 2});
 }
 
+// Within its own group the slot moves with the pointer: the others close the old
+// slot and open the new one in the same step.
+TEST_F(GridDragTest, MovingWithinItsOwnGroupMovesItsSlotThere) {
+    Point grab = item(10).frame.center();
+    press(grab);
+    Point beforeLast = {item(13).frame.midX() - 60, item(13).frame.midY()};
+    moveTo(beforeLast);
+    ASSERT_TRUE(view->gridDrag);
+    EXPECT_EQ(view->gridDrag->target, id(2));
+    EXPECT_EQ(view->gridDrag->index, 2u);
+    EXPECT_EQ(item(11).frame.origin, slots[10]);
+    EXPECT_EQ(item(12).frame.origin, slots[11]);
+    EXPECT_EQ(item(13).frame.origin, slots[13]);
+    release(beforeLast);
+    EXPECT_EQ(order(2), (std::vector<UUID>{id(11), id(12), id(10), id(13)}));
+    EXPECT_EQ(item(10).frame.origin, slots[12]);
+}
+
 TEST_F(GridDragTest, LeavingForEmptyCanvasClosesTheGapAndDropsByPosition) {
     Point grab = item(13).frame.center();
     press(grab);

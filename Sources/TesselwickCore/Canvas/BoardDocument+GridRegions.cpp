@@ -12,6 +12,8 @@ namespace {
 
 Size sizeOf(const CanvasItem& item) { return {item.frame.width(), item.frame.height()}; }
 
+double square(double value) { return value * value; }
+
 }  // namespace
 
 bool BoardDocument::fitsGrid(const CanvasItem& item) {
@@ -69,13 +71,17 @@ std::vector<UUID> BoardDocument::gridOrder(const UUID& regionID, const IDSet& ex
 }
 
 std::size_t BoardDocument::gridInsertionIndex(const UUID& region, Point point, const IDSet& excluding) const {
-    const std::vector<UUID> order = gridOrder(region, excluding);
+    return gridInsertionIndex(gridOrder(region, excluding), point);
+}
+
+std::size_t BoardDocument::gridInsertionIndex(const std::vector<UUID>& order, Point point) const {
     std::optional<std::size_t> nearest;
     double nearestDistance = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < order.size(); ++i) {
         const CanvasItem* item = find(order[i]);
         if (!item) continue;
-        const double distance = std::hypot(point.x - item->frame.midX(), point.y - item->frame.midY());
+        // Squared: the same order as the distance, without a square root per card.
+        const double distance = square(point.x - item->frame.midX()) + square(point.y - item->frame.midY());
         if (!nearest || distance < nearestDistance) {
             nearest = i;
             nearestDistance = distance;

@@ -165,6 +165,9 @@ public:
                                 const Transaction* transaction = nullptr) const;
     // The slot in gridOrder for a card dropped at `point`.
     std::size_t gridInsertionIndex(const UUID& region, Point point, const IDSet& excluding = {}) const;
+    // The same for an order already read with gridOrder (no transaction), so a
+    // caller that needs the order too sorts it once.
+    std::size_t gridInsertionIndex(const std::vector<UUID>& order, Point point) const;
     // Lays `order` out as the region's grid and fits its height; `floating`
     // cards keep their slot but are not moved. Returns the region's frame
     // before, or nothing when the transaction does not hold the region.

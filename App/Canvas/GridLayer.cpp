@@ -89,11 +89,11 @@ void GridLayer::draw(QPainter& painter) {
     painter.setTransform(QTransform());
     if (canvas) {
         QRegion plainCanvas(toDevice.mapRect(QRectF(0, 0, bounds().width(), bounds().height())).toAlignedRect());
-        for (const TintPlan& p : plans) plainCanvas -= p.inside;
+        for (const TintPlan& p : plans) plainCanvas -= p.opaque;
         for (const QRect& r : plainCanvas) painter.fillRect(r, canvasColor);
     }
     for (const TintPlan& p : plans)
-        if (!p.inside.isEmpty()) painter.fillRect(p.inside, p.insideColor);
+        for (const QRect& r : p.opaque) painter.fillRect(r, p.insideColor);
     painter.restore();
     drawDots(painter, shown, plans);
     for (const TintPlan& p : plans) paintOutsideInside(painter, p);
@@ -113,30 +113,31 @@ std::vector<GridLayer::TintPlan> GridLayer::plan(const std::vector<Tint>& tints,
         QRectF r = toDevice.mapRect(QRectF(0, y - half, kDotSide, kDotSide));
         rows.push_back(touched(r.top(), r.bottom()));
     }
-    // Moves an edge [first, end) off any dot it would cut.
-    auto clearOfDots = [](int& first, int& end, const std::vector<std::pair<int, int>>& spans) {
-        for (auto [a, b] : spans) {
-            if (a < first && first < b) first = b;
-            if (a < end && end < b) end = a;
-        }
-    };
     QRect visible = toDevice.mapRect(QRectF(0, 0, bounds().width(), bounds().height())).toAlignedRect();
     for (const Tint& tint : tints) {
         QColor color = tint.shape.backgroundColor.toQColor();
-        QRectF area = tint.toDevice.mapRect(QRectF(0, 0, tint.shape.bounds.width(), tint.shape.bounds.height())
-                                                .translated(tint.shape.bounds.origin.x, tint.shape.bounds.origin.y));
+        const Rect& b = tint.shape.bounds;
+        QRectF area = tint.toDevice.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height));
         double scale = std::max(std::fabs(tint.toDevice.m11()), std::fabs(tint.toDevice.m22()));
         // Rows that meet a rounded corner (a continuous curve reaches past its radius) stay out.
         double corner = std::max(0.0, tint.shape.cornerRadius) * scale * 1.6 + 2;
-        int left = std::max(static_cast<int>(std::ceil(area.left())) + 1, visible.left() - 8);
-        int end = std::min(static_cast<int>(std::floor(area.right())) - 1, visible.right() + 9);
+        int left = std::max(static_cast<int>(std::ceil(area.left())), visible.left() - 8);
+        int end = std::min(static_cast<int>(std::floor(area.right())), visible.right() + 9);
         int top = std::max(static_cast<int>(std::ceil(area.top() + corner)), visible.top() - 8);
         int bottom = std::min(static_cast<int>(std::floor(area.bottom() - corner)), visible.bottom() + 9);
-        clearOfDots(left, end, columns);
-        clearOfDots(top, bottom, rows);
-        TintPlan p{&tint, QRect(), color, color};
+        TintPlan p{&tint, QRect(), QRegion(), color, color};
         if (end > left && bottom > top && color.alpha() < 255) {
             p.inside = QRect(left, top, end - left, bottom - top);
+            p.opaque = QRegion(p.inside);
+            // A dot the edge cuts keeps the canvas under it and is tinted with the edge.
+            auto cut = [](std::pair<int, int> span, int first, int last) {
+                return span.first < last && span.second > first && (span.first < first || span.second > last);
+            };
+            for (auto column : columns)
+                for (auto row : rows)
+                    if ((cut(column, left, end) && row.first < bottom && row.second > top) ||
+                        (cut(row, top, bottom) && column.first < end && column.second > left))
+                        p.opaque -= QRect(column.first, row.first, column.second - column.first, row.second - row.first);
             p.insideColor = paintedOver(color, canvasColor);
             p.dotColor = tintedDot(dotColor.toQColor(), color);
         }
@@ -192,21 +193,12 @@ void GridLayer::paintOutsideInside(QPainter& painter, const TintPlan& plan) {
     QRect reach = tint.toDevice.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height))
                       .toAlignedRect()
                       .adjusted(-2, -2, 2, 2);
-    const QRect& in = plan.inside;
-    const QRect pieces[] = {
-        QRect(QPoint(reach.left(), reach.top()), QPoint(reach.right(), in.top() - 1)),
-        QRect(QPoint(reach.left(), in.bottom() + 1), QPoint(reach.right(), reach.bottom())),
-        QRect(QPoint(reach.left(), in.top()), QPoint(in.left() - 1, in.bottom())),
-        QRect(QPoint(in.right() + 1, in.top()), QPoint(reach.right(), in.bottom())),
-    };
-    QRect visible = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : reach;
-    for (const QRect& piece : pieces) {
-        QRect shown = piece & visible;
-        if (shown.isEmpty()) continue;
-        painter.save();
-        painter.setClipRect(shown, Qt::IntersectClip);
+    QRegion rest = QRegion(reach) - plan.opaque;
+    if (painter.hasClipping()) rest &= painter.clipBoundingRect().toAlignedRect();
+    if (!rest.isEmpty()) {
+        // One pass, clipped: the outline's coverage is the layer's own wherever it shows.
+        painter.setClipRegion(rest, Qt::IntersectClip);
         LayerPainting::paintBackground(painter, tint.shape, tint.toDevice, tint.toDevice);
-        painter.restore();
     }
     painter.restore();
 }

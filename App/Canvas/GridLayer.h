@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QRegion>
 #include <QTransform>
 #include <functional>
 #include <vector>
@@ -57,10 +58,11 @@ private:
     struct Dots {
         std::vector<double> xs, ys;
     };
-    // A tint as painted: the opaque inside on whole device pixels, no dot cut by its edge.
+    // A tint as painted: the opaque inside on whole device pixels, less the dots its edge would cut.
     struct TintPlan {
         const Tint* tint;
-        QRect inside;
+        QRect inside;           // dots wholly in it take the tinted colour
+        QRegion opaque;         // the inside but for those cut dots
         QColor insideColor, dotColor;
     };
     std::optional<Dots> dots() const;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -30,8 +31,9 @@ std::vector<GridLayer::Tint> CanvasView::tintsUnderGrid(const QTransform& rootTo
     std::unordered_set<const Layer*> taken;
     const Layer& root = *rootLayer();
     // Exact only straight over the opaque canvas colour and the grid, nothing between.
-    bool plain = gridLayer->paintsCanvas && root.backgroundColor().isClear() && !root.hasAnimations() && root.opacity() == 1 && stillAndWhole(*gridLayer) &&
-                 stillAndWhole(*worldLayer) && rootToDevice.type() <= QTransform::TxScale;
+    bool plain = gridLayer->paintsCanvas && root.backgroundColor().isClear() && !root.hasAnimations() &&
+                 root.opacity() == 1 && stillAndWhole(*gridLayer) && stillAndWhole(*worldLayer) &&
+                 rootToDevice.type() <= QTransform::TxScale;
     if (plain) {
         std::unordered_map<const Layer*, ItemLayer*> groups;
         for (const auto& [id, layer] : layersByID)
@@ -50,7 +52,8 @@ std::vector<GridLayer::Tint> CanvasView::tintsUnderGrid(const QTransform& rootTo
                 QRectF area = toDevice.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height));
                 bool large = area.width() > kMinTintSide || area.height() > kMinTintSide;
                 QRectF reach = area.adjusted(-2, -2, 2, 2);
-                bool clear = std::none_of(below.begin(), below.end(), [&](const QRectF& r) { return r.intersects(reach); });
+                bool clear =
+                    std::none_of(below.begin(), below.end(), [&](const QRectF& r) { return r.intersects(reach); });
                 if (large && clear) {
                     LayerState shape = layer->modelState();
                     shape.backgroundColor = found->second->regionTint;
@@ -63,8 +66,8 @@ std::vector<GridLayer::Tint> CanvasView::tintsUnderGrid(const QTransform& rootTo
                 belowUnknown = true;  // animated or thrown anywhere: nothing above it is exact
                 continue;
             }
-            below.push_back(toDevice.mapRect(QRectF(extent->origin.x, extent->origin.y, extent->size.width,
-                                                    extent->size.height)));
+            below.push_back(
+                toDevice.mapRect(QRectF(extent->origin.x, extent->origin.y, extent->size.width, extent->size.height)));
         }
     }
     QuietTransaction quiet;

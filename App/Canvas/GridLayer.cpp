@@ -137,7 +137,8 @@ std::vector<GridLayer::TintPlan> GridLayer::plan(const std::vector<Tint>& tints,
                 for (auto row : rows)
                     if ((cut(column, left, end) && row.first < bottom && row.second > top) ||
                         (cut(row, top, bottom) && column.first < end && column.second > left))
-                        p.opaque -= QRect(column.first, row.first, column.second - column.first, row.second - row.first);
+                        p.opaque -=
+                            QRect(column.first, row.first, column.second - column.first, row.second - row.first);
             p.insideColor = paintedOver(color, canvasColor);
             p.dotColor = tintedDot(dotColor.toQColor(), color);
         }

@@ -61,8 +61,8 @@ private:
     // A tint as painted: the opaque inside on whole device pixels, less the dots its edge would cut.
     struct TintPlan {
         const Tint* tint;
-        QRect inside;           // dots wholly in it take the tinted colour
-        QRegion opaque;         // the inside but for those cut dots
+        QRect inside;    // dots wholly in it take the tinted colour
+        QRegion opaque;  // the inside but for those cut dots
         QColor insideColor, dotColor;
     };
     std::optional<Dots> dots() const;

@@ -81,13 +81,13 @@ TEST_F(GroupTints, TintsPaintedWithTheGridLookLikeTheGroupsOwn) {
         bool dark;
     };
     const Case cases[] = {
-        {{-40, -40}, 1, false},        {{-13.3, -27.9}, 1, false}, {{-1000.25, -60.5}, 1.37, false},
-        {{-950, -50.3}, 0.72, true},   {{-40.6, -40.2}, 1, true},  {{250.7, 330.1}, 1.9, false},
+        {{-40, -40}, 1, false},      {{-13.3, -27.9}, 1, false}, {{-1000.25, -60.5}, 1.37, false},
+        {{-950, -50.3}, 0.72, true}, {{-40.6, -40.2}, 1, true},  {{250.7, 330.1}, 1.9, false},
     };
     makeBoard();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "origin " << c.origin.x << ", " << c.origin.y << " zoom " << c.zoom
-                                        << (c.dark ? " dark" : " light"));
+                                          << (c.dark ? " dark" : " light"));
         view->setPalette(c.dark ? darkQPalette() : QPalette());
         view->setCamera(Camera(c.origin, c.zoom), false);
         loop->runPending();

@@ -91,7 +91,8 @@ TEST_F(GroupTints, TintsPaintedWithTheGridLookLikeTheGroupsOwn) {
         view->setPalette(c.dark ? darkQPalette() : QPalette());
         view->setCamera(Camera(c.origin, c.zoom), false);
         loop->runPending();
-        QImage aided = render(*view);
+        render(*view);
+        QImage aided = render(*view);  // a second frame, with the first frame's groups already marked
         // The big group is left to the grid; the others paint their own.
         EXPECT_TRUE(layer(1).tintedByGrid);
         EXPECT_TRUE(layer(1).backgroundColor().isClear());

@@ -102,6 +102,11 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
         QuietTransaction quiet;
         root->setMasksToBounds(true);
         root->addSublayer(gridLayer);
+        std::weak_ptr<Bridge> weak = bridge_;
+        gridLayer->tintsBelow = [weak](const QTransform& toDevice) {
+            auto bridge = weak.lock();
+            return bridge && bridge->view ? bridge->view->tintsUnderGrid(toDevice) : std::vector<GridLayer::Tint>();
+        };
         worldLayer->setActions(nullActions({"sublayerTransform", "bounds", "position"}));
         worldLayer->setFrame(Rect(0, 0, 0, 0));
         root->addSublayer(worldLayer);
@@ -153,10 +158,14 @@ Size CanvasView::viewSize() const { return Size{static_cast<double>(width()), st
 void CanvasView::applyPalette() {
     palette = Palette(Appearance::of(QWidget::palette()));
     QuietTransaction quiet;
-    rootLayer()->setBackgroundColor(layerColor(palette.canvas));
-    // The root masks to the view and its opaque canvas colour covers every pixel:
-    // clearing the window's pixels first would only be painted over.
-    setAttribute(Qt::WA_OpaquePaintEvent, palette.canvas.alpha() == 255);
+    // An opaque canvas colour is filled by the grid, which covers the view, so
+    // that large group tints can be painted into it; the window's pixels need
+    // no clearing first.
+    bool opaque = palette.canvas.alpha() == 255;
+    rootLayer()->setBackgroundColor(opaque ? LayerColor::clear() : layerColor(palette.canvas));
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    gridLayer->paintsCanvas = opaque;
+    gridLayer->canvasColor = palette.canvas;
     gridLayer->dotColor = layerColor(palette.gridDot);
     gridLayer->setNeedsDisplay();
 }

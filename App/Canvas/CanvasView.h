@@ -151,6 +151,10 @@ public:
     // Overview.
     void renderOverview();
 
+    // Large group tints the grid paints below everything: those with nothing
+    // painted under them but the grid. Marks the groups that leave theirs to it.
+    std::vector<GridLayer::Tint> tintsUnderGrid(const QTransform& rootToDevice);
+
     // Group balls.
     // The group's file cards in reading order (rows groups: every row's cards).
     std::vector<CanvasItem> ballMembers(const UUID& group) const;

@@ -1,9 +1,43 @@
 #include "Canvas/GridLayer.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QRegion>
+#include <algorithm>
 #include <cmath>
 
+#include "Canvas/Layers/LayerPainting.h"
+
 namespace tesselwick {
+
+namespace {
+
+// `top` painted over the opaque `under` as Qt blends it, to the last bit.
+QColor paintedOver(const QColor& top, const QColor& under) {
+    QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+    pixel.fill(under);
+    QPainter painter(&pixel);
+    painter.fillRect(QRect(0, 0, 1, 1), top);
+    painter.end();
+    return pixel.pixelColor(0, 0);
+}
+
+// The colour that, painted over `tint` already on the canvas, shows what the
+// dot colour under the tint would: (1 − t)·dot + d·tint, premultiplied, alpha d.
+QColor tintedDot(const QColor& dot, const QColor& tint) {
+    double d = dot.alphaF(), t = tint.alphaF();
+    if (!(d > 0)) return dot;
+    auto mix = [&](double dc, double tc) { return std::clamp(((1 - t) * dc * d + d * tc * t) / d, 0.0, 1.0); };
+    return QColor::fromRgbF(mix(dot.redF(), tint.redF()), mix(dot.greenF(), tint.greenF()),
+                            mix(dot.blueF(), tint.blueF()), d);
+}
+
+// Device pixels a dot spanning [from, to] may touch, antialiasing included: [first, end).
+std::pair<int, int> touched(double from, double to) {
+    return {static_cast<int>(std::floor(from)) - 1, static_cast<int>(std::ceil(to)) + 1};
+}
+
+}  // namespace
 
 GridLayer::GridLayer() { setNeedsDisplayOnBoundsChange(true); }
 
@@ -25,21 +59,149 @@ std::optional<double> GridLayer::step(double zoom) {
     return step;
 }
 
-void GridLayer::draw(QPainter& painter) {
+std::optional<GridLayer::Dots> GridLayer::dots() const {
     double zoom = camera.zoom;
     auto found = step(zoom);
-    if (!found || !camera.origin.isFinite()) return;
+    if (!found || !camera.origin.isFinite()) return std::nullopt;
     double spacing = zoom * *found;
     double ox = std::fmod(camera.origin.x, *found);
     double oy = std::fmod(camera.origin.y, *found);
     double width = bounds().width();
     double height = bounds().height();
-    if (!std::isfinite(width) || !std::isfinite(height)) return;
-    QColor color = QColor::fromRgbF(dotColor.red, dotColor.green, dotColor.blue, dotColor.alpha);
+    if (!std::isfinite(width) || !std::isfinite(height)) return std::nullopt;
+    Dots dots;
+    for (double x = -spacing - ox * zoom; x < spacing + width; x += spacing) dots.xs.push_back(x);
+    for (double y = -spacing - oy * zoom; y < spacing + height; y += spacing) dots.ys.push_back(y);
+    return dots;
+}
+
+void GridLayer::draw(QPainter& painter) {
+    const QTransform toDevice = painter.transform();
+    bool canvas = paintsCanvas && canvasColor.alpha() == 255;
+    // Asked even when unused, so groups take their backgrounds back.
+    std::vector<Tint> tints = tintsBelow ? tintsBelow(toDevice) : std::vector<Tint>();
+    if (!canvas) tints.clear();
+    std::optional<Dots> found = dots();
+    Dots none;
+    const Dots& shown = found ? *found : none;
+    std::vector<TintPlan> plans = plan(tints, shown, toDevice);
+    painter.save();
+    painter.setTransform(QTransform());
+    if (canvas) {
+        QRegion plainCanvas(toDevice.mapRect(QRectF(0, 0, bounds().width(), bounds().height())).toAlignedRect());
+        for (const TintPlan& p : plans) plainCanvas -= p.opaque;
+        for (const QRect& r : plainCanvas) painter.fillRect(r, canvasColor);
+    }
+    for (const TintPlan& p : plans)
+        for (const QRect& r : p.opaque) painter.fillRect(r, p.insideColor);
+    painter.restore();
+    drawDots(painter, shown, plans);
+    for (const TintPlan& p : plans) paintOutsideInside(painter, p);
+}
+
+std::vector<GridLayer::TintPlan> GridLayer::plan(const std::vector<Tint>& tints, const Dots& dots,
+                                                 const QTransform& toDevice) const {
+    std::vector<TintPlan> plans;
+    if (tints.empty()) return plans;
     const double half = kDotSide / 2;
-    for (double x = -spacing - ox * zoom; x < spacing + width; x += spacing)
-        for (double y = -spacing - oy * zoom; y < spacing + height; y += spacing)
-            painter.fillRect(QRectF(x - half, y - half, kDotSide, kDotSide), color);
+    std::vector<std::pair<int, int>> columns, rows;
+    for (double x : dots.xs) {
+        QRectF r = toDevice.mapRect(QRectF(x - half, 0, kDotSide, kDotSide));
+        columns.push_back(touched(r.left(), r.right()));
+    }
+    for (double y : dots.ys) {
+        QRectF r = toDevice.mapRect(QRectF(0, y - half, kDotSide, kDotSide));
+        rows.push_back(touched(r.top(), r.bottom()));
+    }
+    QRect visible = toDevice.mapRect(QRectF(0, 0, bounds().width(), bounds().height())).toAlignedRect();
+    for (const Tint& tint : tints) {
+        QColor color = tint.shape.backgroundColor.toQColor();
+        const Rect& b = tint.shape.bounds;
+        QRectF area = tint.toDevice.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height));
+        double scale = std::max(std::fabs(tint.toDevice.m11()), std::fabs(tint.toDevice.m22()));
+        // Rows that meet a rounded corner (a continuous curve reaches past its radius) stay out.
+        double corner = std::max(0.0, tint.shape.cornerRadius) * scale * 1.6 + 2;
+        int left = std::max(static_cast<int>(std::ceil(area.left())), visible.left() - 8);
+        int end = std::min(static_cast<int>(std::floor(area.right())), visible.right() + 9);
+        int top = std::max(static_cast<int>(std::ceil(area.top() + corner)), visible.top() - 8);
+        int bottom = std::min(static_cast<int>(std::floor(area.bottom() - corner)), visible.bottom() + 9);
+        TintPlan p{&tint, QRect(), QRegion(), color, color};
+        if (end > left && bottom > top && color.alpha() < 255) {
+            p.inside = QRect(left, top, end - left, bottom - top);
+            p.opaque = QRegion(p.inside);
+            // A dot the edge cuts keeps the canvas under it and is tinted with the edge.
+            auto cut = [](std::pair<int, int> span, int first, int last) {
+                return span.first < last && span.second > first && (span.first < first || span.second > last);
+            };
+            for (auto column : columns)
+                for (auto row : rows)
+                    if ((cut(column, left, end) && row.first < bottom && row.second > top) ||
+                        (cut(row, top, bottom) && column.first < end && column.second > left))
+                        p.opaque -=
+                            QRect(column.first, row.first, column.second - column.first, row.second - row.first);
+            p.insideColor = paintedOver(color, canvasColor);
+            p.dotColor = tintedDot(dotColor.toQColor(), color);
+        }
+        plans.push_back(p);
+    }
+    return plans;
+}
+
+void GridLayer::drawDots(QPainter& painter, const Dots& dots, const std::vector<TintPlan>& plans) const {
+    const QColor plain = dotColor.toQColor();
+    const double half = kDotSide / 2;
+    const QTransform toDevice = painter.transform();
+    // Which inside, if any, holds each column and each row whole.
+    auto holder = [&](double at, bool horizontal) {
+        QRectF r = toDevice.mapRect(QRectF(horizontal ? at - half : 0, horizontal ? 0 : at - half, kDotSide, kDotSide));
+        auto [a, b] = horizontal ? touched(r.left(), r.right()) : touched(r.top(), r.bottom());
+        std::vector<bool> held(plans.size());
+        for (size_t i = 0; i < plans.size(); ++i) {
+            const QRect& in = plans[i].inside;
+            held[i] = !in.isEmpty() && (horizontal ? a >= in.left() && b <= in.left() + in.width()
+                                                   : a >= in.top() && b <= in.top() + in.height());
+        }
+        return held;
+    };
+    std::vector<std::vector<bool>> rowHeld;
+    for (double y : dots.ys) rowHeld.push_back(holder(y, false));
+    for (double x : dots.xs) {
+        std::vector<bool> columnHeld = holder(x, true);
+        for (size_t j = 0; j < dots.ys.size(); ++j) {
+            const QColor* color = &plain;
+            for (size_t i = 0; i < plans.size(); ++i)
+                if (columnHeld[i] && rowHeld[j][i]) {
+                    color = &plans[i].dotColor;
+                    break;
+                }
+            double y = dots.ys[j];
+            painter.fillRect(QRectF(x - half, y - half, kDotSide, kDotSide), *color);
+        }
+    }
+}
+
+// The tint over everything but its opaque inside, blended as the layer would paint it.
+void GridLayer::paintOutsideInside(QPainter& painter, const TintPlan& plan) {
+    const Tint& tint = *plan.tint;
+    painter.save();
+    painter.setTransform(QTransform());
+    if (plan.inside.isEmpty()) {
+        LayerPainting::paintBackground(painter, tint.shape, tint.toDevice, tint.toDevice);
+        painter.restore();
+        return;
+    }
+    const Rect& b = tint.shape.bounds;
+    QRect reach = tint.toDevice.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height))
+                      .toAlignedRect()
+                      .adjusted(-2, -2, 2, 2);
+    QRegion rest = QRegion(reach) - plan.opaque;
+    if (painter.hasClipping()) rest &= painter.clipBoundingRect().toAlignedRect();
+    if (!rest.isEmpty()) {
+        // One pass, clipped: the outline's coverage is the layer's own wherever it shows.
+        painter.setClipRegion(rest, Qt::IntersectClip);
+        LayerPainting::paintBackground(painter, tint.shape, tint.toDevice, tint.toDevice);
+    }
+    painter.restore();
 }
 
 LayerAnimationRef GridLayer::action(std::string_view) const { return nullptr; }

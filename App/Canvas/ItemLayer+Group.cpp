@@ -33,8 +33,8 @@ void ItemLayer::bindRegion(const CanvasItem& item, const Palette& p, int itemCou
     isCollapsedRegion = item.isCollapsed;
     isRow = item.role == RegionRole::row;
     const CanvasColor c = item.color.value_or(CanvasColor::blue);
-    setBackgroundColor(isCollapsedRegion || isRow ? LayerColor::clear()
-                                                   : layerColor(canvasQColor(c, p.isDark ? 0.13 : 0.1)));
+    regionTint = isCollapsedRegion || isRow ? LayerColor::clear() : layerColor(canvasQColor(c, p.isDark ? 0.13 : 0.1));
+    setBackgroundColor(tintedByGrid ? LayerColor::clear() : regionTint);
     glow->setHidden(!isCollapsedRegion);
     ball->setHidden(!isCollapsedRegion);
     glowColor = c;
@@ -60,6 +60,12 @@ void ItemLayer::bindRegion(const CanvasItem& item, const Palette& p, int itemCou
     chevron->setPath(isCollapsedRegion ? LayerPath::triangle({0, 0}, {10, 5}, {0, 10})
                                        : LayerPath::triangle({0, 0}, {10, 0}, {5, 10}));
     chevron->setFrame({15, 15, 10, 10});
+}
+
+void ItemLayer::setTintedByGrid(bool tinted) {
+    if (tinted == tintedByGrid) return;
+    tintedByGrid = tinted;
+    setBackgroundColor(tinted ? LayerColor::clear() : regionTint);
 }
 
 void ItemLayer::applyGroupSelection(const Palette& p) {

@@ -151,6 +151,7 @@ void ItemLayer::prepareForReuse() {
     thumbAspect = 1;
     isSelected = false;
     isHovered = false;
+    setTintedByGrid(false);
     boundFileID_.reset();
     std::function<void(Layer&)> removeAll = [&](Layer& layer) {
         layer.removeAllAnimations();

@@ -97,6 +97,10 @@ public:
     CanvasColor glowColor = CanvasColor::blue;
     std::optional<CanvasColor> tintColor;
     TitleSpace titleSpace;
+    // A group's own background; the grid paints it instead while that shows the same.
+    LayerColor regionTint = LayerColor::clear();
+    bool tintedByGrid = false;
+    void setTintedByGrid(bool tinted);
 
     // While true, moves and resizes of item layers animate; nothing else ever does.
     static bool allowsAnimation;

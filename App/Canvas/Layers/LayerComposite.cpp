@@ -92,6 +92,8 @@ bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& 
         if (!image) return false;  // larger than the whole cache
     }
     if (recent) *recent = {id, cache.generation(), image};
+    // A pixel-for-pixel copy: smoothing left on by an earlier layer would send it down Qt's slow span path.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPointF(std::round(origin.x * sx + dx) - left, std::round(origin.y * sy + dy) - top), *image);
     return true;
 }
@@ -237,6 +239,7 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
     }
     if (opacity != 1) painter.setOpacity(1);
     // Centred on whole device pixels: a plain blit, at most half a pixel off, as composites are.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QPointF(std::round(target.center().x() - size.width() / 2.0),
                               std::round(target.center().y() - size.height() / 2.0)),
                       memo.image);
@@ -272,6 +275,7 @@ bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, Q
         if (!image) return false;
     }
     if (recent) *recent = {id, cache.generation(), image};
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(at, *image);
     return true;
 }

@@ -199,6 +199,8 @@ void drawImage(QPainter& painter, const QImage& image, const QRectF& target, Con
         // On a plain scale: one copy scaled once, drawn pixel for pixel every frame.
         QImage scaled = ownSize ? image : RenderCache::shared().scaled(image, pixels);
         if (map.isIdentity()) {
+            // Left on, smoothing sends even a pixel-for-pixel copy down Qt's slow, threaded span path.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.setTransform(QTransform());
             painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), scaled);
             painter.setTransform(toDevice);

@@ -1,5 +1,8 @@
 #include "Model/FileInfoTable.h"
 
+#include <array>
+#include <cstddef>
+
 namespace tesselwick {
 
 const FileInfo* FileInfoTable::find(const std::string& path) const {
@@ -11,6 +14,35 @@ FileInfoTable::Card FileInfoTable::card(const UUID& id) const {
     auto found = cards_.find(id);
     if (found == cards_.end()) return {};
     return {true, found->second ? found->second->second.info : nullptr};
+}
+
+void FileInfoTable::forEachCardFile(const std::function<void(const FileInfo&)>& visit) const {
+    // A slot's attributes and their path text lie scattered over the heap.
+    // Each is asked for a few files before it is read, so that the misses
+    // overlap instead of coming one after another.
+    constexpr std::size_t kStage = 4;
+    constexpr std::size_t kQueue = 3 * kStage;
+    std::array<const Shared*, kQueue> queue{};
+    std::size_t count = 0;
+    auto at = [&](std::size_t index) -> const Shared& { return *queue[index % kQueue]; };
+    auto advance = [&](std::size_t index) {
+        auto due = [&](std::size_t lag) { return index >= lag && index - lag < count; };
+        if (due(kStage)) {
+            const FileInfo* info = at(index - kStage).get();
+            __builtin_prefetch(&info->path);
+            __builtin_prefetch(&info->isDirectory);
+        }
+        if (due(2 * kStage)) __builtin_prefetch(at(index - 2 * kStage)->path.data());
+        if (due(kQueue)) visit(*at(index - kQueue));
+    };
+    for (const auto& [path, slot] : slots_) {
+        if (!slot.info) continue;
+        advance(count);
+        __builtin_prefetch(slot.info);
+        queue[count % kQueue] = slot.info;
+        ++count;
+    }
+    for (std::size_t index = count; index < count + kQueue; ++index) advance(index);
 }
 
 void FileInfoTable::set(std::string path, FileInfo info) {

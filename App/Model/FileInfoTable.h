@@ -39,6 +39,12 @@ public:
     const ByPath& byPath() const { return byPath_; }
     const FileInfo* find(const std::string& path) const;
     Card card(const UUID& id) const;
+    // The attributes of each path a file card shows, once per path, in no
+    // particular order, skipping paths not read yet: the files on the board
+    // without a lookup by path.
+    void forEachCardFile(const std::function<void(const FileInfo&)>& visit) const;
+    // How many paths file cards show, read or not.
+    std::size_t cardPathCount() const { return slots_.size(); }
 
     void set(std::string path, FileInfo info);
     void erase(const std::string& path);

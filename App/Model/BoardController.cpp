@@ -81,18 +81,20 @@ IDSet BoardController::regionIDs() const {
 
 void BoardController::documentChanged(const IDSet& ids) {
     for (const UUID& id : ids) fileInfos_.cardChanged(id, document_.find(id));
-    bool empty = document_.items().empty();
-    if (isEmpty.get() != empty) isEmpty.set(empty);
-
     // Parent ids arrive with the changed ids, so a change inside a group counts.
+    // The regions are known again before anyone is told, as groups() reads them.
+    bool groupsChanged = false;
     for (const UUID& id : ids) {
         const CanvasItem* item = document_.find(id);
         if (knownGroups_.contains(id) || (item && item->kind == ItemKind::region)) {
             knownGroups_ = regionIDs();
-            groupsRevision.set(groupsRevision.get() + 1);
+            groupsChanged = true;
             break;
         }
     }
+    bool empty = document_.items().empty();
+    if (isEmpty.get() != empty) isEmpty.set(empty);
+    if (groupsChanged) groupsRevision.set(groupsRevision.get() + 1);
 
     // Deleted file cards, and cards an undo brings back, change the file set
     // that the search and the sidebar's counts follow.

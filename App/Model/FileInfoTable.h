@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Canvas/CanvasItem.h"
 #include "Files/FileInfo.h"
@@ -60,6 +61,7 @@ private:
     struct Slot {
         const Shared* info = nullptr;  // into byPath_, whose nodes never move
         std::size_t cards = 0;
+        std::size_t position = 0;  // in slotOrder_
     };
     using Slots = std::unordered_map<std::string, Slot>;
     using SlotEntry = Slots::value_type;
@@ -70,6 +72,7 @@ private:
 
     ByPath byPath_;
     Slots slots_;                                 // paths of file cards
+    std::vector<SlotEntry*> slotOrder_;           // every slot, in an array a walk can read ahead in
     std::unordered_map<UUID, SlotEntry*> cards_;  // file card -> its path's slot (nullptr: no path)
 };
 

@@ -145,6 +145,11 @@ std::vector<std::vector<Placed>> cardsByGroup(const BoardDocument& document, con
         return found;
     };
     std::vector<std::vector<Placed>> cards(groups.size());
+    // Room for the direct members, most of a group's cards: no regrowing on the way.
+    for (std::size_t index = 0; index < groups.size(); ++index) {
+        auto members = document.childrenByParent().find(groups[index].id);
+        if (members != document.childrenByParent().end()) cards[index].reserve(members->second.size());
+    }
     for (const auto& [id, item] : document.items()) {
         if (item.kind != ItemKind::file || !item.parentID || !item.path) continue;
         if (auto group = groupOf(*item.parentID)) cards[*group].push_back(Placed::of(item));

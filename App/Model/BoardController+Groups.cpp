@@ -33,9 +33,13 @@ std::string_view BoardController::title(RowPlan plan) {
 
 // Views read groupsRevision to learn when to call this again.
 std::vector<CanvasItem> BoardController::groups() const {
+    // The known regions rather than every item: a board holds few regions among many cards.
     std::vector<CanvasItem> found;
-    for (const auto& [id, item] : document_.items()) {
-        if (item.kind == ItemKind::region && !item.parentID && item.role != RegionRole::inbox) found.push_back(item);
+    for (const UUID& id : knownGroups_) {
+        const CanvasItem* item = document_.find(id);
+        if (item && item->kind == ItemKind::region && !item->parentID && item->role != RegionRole::inbox) {
+            found.push_back(*item);
+        }
     }
     sortInReadingOrder(found);
     return found;

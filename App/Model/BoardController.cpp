@@ -88,13 +88,11 @@ void BoardController::documentChanged(const IDSet& ids) {
         fileInfos_.cardChanged(id, item);
         if (!groupsChanged) groupsChanged = knownGroups_.contains(id) || (item && item->kind == ItemKind::region);
     }
+    // The regions are known again before anyone is told, as groups() reads them.
+    if (groupsChanged) knownGroups_ = regionIDs();
     bool empty = document_.items().empty();
     if (isEmpty.get() != empty) isEmpty.set(empty);
-
-    if (groupsChanged) {
-        knownGroups_ = regionIDs();
-        groupsRevision.set(groupsRevision.get() + 1);
-    }
+    if (groupsChanged) groupsRevision.set(groupsRevision.get() + 1);
 
     // Deleted file cards, and cards an undo brings back, change the file set
     // that the search and the sidebar's counts follow.

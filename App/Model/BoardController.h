@@ -99,6 +99,7 @@ public:
 
     const IDSet& knownGroups() const { return knownGroups_; }
     const FileInfoTable::ByPath& infoByPath() const { return fileInfos_.byPath(); }
+    const FileInfoTable& fileInfos() const { return fileInfos_; }
     const std::optional<IDSet>& highlight() const { return highlight_; }
     const std::shared_ptr<CancelFlag>& cancelFlag() const { return cancelFlag_; }
     const std::shared_ptr<CancelFlag>& semanticFlag() const { return semanticFlag_; }

@@ -1,5 +1,7 @@
 #include "Model/FileInfoTable.h"
 
+#include <cstddef>
+
 namespace tesselwick {
 
 const FileInfo* FileInfoTable::find(const std::string& path) const {
@@ -11,6 +13,25 @@ FileInfoTable::Card FileInfoTable::card(const UUID& id) const {
     auto found = cards_.find(id);
     if (found == cards_.end()) return {};
     return {true, found->second ? found->second->second.info : nullptr};
+}
+
+void FileInfoTable::forEachCardFile(const std::function<void(const FileInfo&)>& visit) const {
+    // From a slot to its attributes and on to their path text, each step is a
+    // miss of its own: every step is asked for some slots before it is taken,
+    // so that the misses overlap instead of coming one after another.
+    constexpr std::size_t kAhead = 4;
+    const std::size_t count = slotOrder_.size();
+    auto infoAt = [&](std::size_t index) { return index < count ? slotOrder_[index]->second.info : nullptr; };
+    for (std::size_t index = 0; index < count; ++index) {
+        if (index + 4 * kAhead < count) __builtin_prefetch(slotOrder_[index + 4 * kAhead]);
+        if (const Shared* info = infoAt(index + 3 * kAhead)) __builtin_prefetch(info);
+        if (const Shared* info = infoAt(index + 2 * kAhead)) {
+            __builtin_prefetch(&(*info)->path);
+            __builtin_prefetch(&(*info)->isDirectory);
+        }
+        if (const Shared* info = infoAt(index + kAhead)) __builtin_prefetch((*info)->path.data());
+        if (const Shared* info = infoAt(index)) visit(**info);
+    }
 }
 
 void FileInfoTable::set(std::string path, FileInfo info) {
@@ -44,6 +65,8 @@ FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path) {
     if (added) {
         auto known = byPath_.find(path);
         entry->second.info = known == byPath_.end() ? nullptr : &known->second;
+        entry->second.position = slotOrder_.size();
+        slotOrder_.push_back(&*entry);
     }
     ++entry->second.cards;
     return &*entry;
@@ -51,6 +74,11 @@ FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path) {
 
 void FileInfoTable::releaseSlot(SlotEntry* entry) {
     if (!entry || --entry->second.cards > 0) return;
+    // The last slot of the array takes the place of the one leaving.
+    SlotEntry* last = slotOrder_.back();
+    last->second.position = entry->second.position;
+    slotOrder_[last->second.position] = last;
+    slotOrder_.pop_back();
     slots_.erase(slots_.find(entry->first));
 }
 
@@ -78,6 +106,7 @@ void FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
 void FileInfoTable::setCards(const ItemMap& items) {
     cards_.clear();
     slots_.clear();
+    slotOrder_.clear();
     for (const auto& [id, item] : items) cardChanged(id, &item);
 }
 

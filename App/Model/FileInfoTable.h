@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Canvas/CanvasItem.h"
 #include "Files/FileInfo.h"
@@ -39,6 +40,10 @@ public:
     const ByPath& byPath() const { return byPath_; }
     const FileInfo* find(const std::string& path) const;
     Card card(const UUID& id) const;
+    // The attributes of each path a file card shows, once per path, in no
+    // particular order, skipping paths not read yet: the files on the board
+    // without a lookup by path.
+    void forEachCardFile(const std::function<void(const FileInfo&)>& visit) const;
 
     void set(std::string path, FileInfo info);
     void erase(const std::string& path);
@@ -54,6 +59,7 @@ private:
     struct Slot {
         const Shared* info = nullptr;  // into byPath_, whose nodes never move
         std::size_t cards = 0;
+        std::size_t position = 0;  // in slotOrder_
     };
     using Slots = std::unordered_map<std::string, Slot>;
     using SlotEntry = Slots::value_type;
@@ -64,6 +70,7 @@ private:
 
     ByPath byPath_;
     Slots slots_;                                 // paths of file cards
+    std::vector<SlotEntry*> slotOrder_;           // every slot, in an array a walk can read ahead in
     std::unordered_map<UUID, SlotEntry*> cards_;  // file card -> its path's slot (nullptr: no path)
 };
 

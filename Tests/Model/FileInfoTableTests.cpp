@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,22 @@ public:
             EXPECT_EQ(found.isFile, isFile) << n;
             EXPECT_EQ(found.info ? found.info->get() : nullptr, byPath) << n;
         }
+        EXPECT_EQ(visited(), shown());
+    }
+    // The read attributes of the paths file cards show, each path once.
+    std::multiset<const FileInfo*> shown() const {
+        std::set<std::string> paths;
+        std::multiset<const FileInfo*> infos;
+        for (const auto& [id, item] : items) {
+            if (item.kind != ItemKind::file || !item.path || !paths.insert(*item.path).second) continue;
+            if (const FileInfo* info = table.find(*item.path)) infos.insert(info);
+        }
+        return infos;
+    }
+    std::multiset<const FileInfo*> visited() const {
+        std::multiset<const FileInfo*> infos;
+        table.forEachCardFile([&](const FileInfo& info) { infos.insert(&info); });
+        return infos;
     }
 };
 
@@ -101,6 +118,27 @@ TEST_F(FileInfoTableSteps, AttributesTakenStayAsTheyWereWhenReplacedOrForgotten)
     EXPECT_EQ((*table.card(card(1, std::nullopt).id).info)->size, 2);
     table.erase("/a");
     EXPECT_EQ(taken->size, 1);
+}
+
+// The walk reads a few files ahead of its visits: however many files there
+// are against that distance, each is visited once.
+TEST_F(FileInfoTableSteps, TheWalkVisitsEveryShownFileOnceWhateverTheirNumber) {
+    for (int files : {0, 1, 3, 4, 5, 11, 12, 13, 24, 25, 100}) {
+        SCOPED_TRACE(files);
+        table.setCards({});
+        items.clear();
+        for (int n = 0; n < files; ++n) {
+            std::string path = "/f" + std::to_string(n);
+            table.set(path, infoAt(path, n));
+            CanvasItem item = CanvasItem::file(path, Point{0, 0}, CanvasItem::fileCardSize);
+            items.emplace(item.id, item);
+        }
+        CanvasItem unread = CanvasItem::file("/unread", Point{0, 0}, CanvasItem::fileCardSize);
+        items.emplace(unread.id, unread);
+        table.setCards(items);
+        EXPECT_EQ(visited().size(), static_cast<std::size_t>(files));
+        EXPECT_EQ(visited(), shown());
+    }
 }
 
 TEST_F(FileInfoTableSteps, OnlyFileCardsAreFileCards) {

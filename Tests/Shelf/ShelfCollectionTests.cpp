@@ -198,6 +198,29 @@ TEST_F(ShelfCollectionsTest, FolderListsFollowTheirFolderPackagesAndLimit) {
     EXPECT_EQ(recent.urls.front(), tree.path("Docs/sub/e.txt")) << "a sub-folder's file is still recent";
 }
 
+// The document's path index keeps one card per path, and forgets the path
+// when that card goes even if another still shows the file.
+TEST_F(ShelfCollectionsTest, AFileTwoCardsShowIsListedOnceAndWhileEitherRemains) {
+    SourceFolder docs = addSource("Docs");
+    card("Docs/a.txt", docs, Rect(0, 0, 40, 40));
+    card("Docs/b.txt", docs, Rect(0, 50, 40, 40));
+    auto controller = open();
+    UUID second = UUID::random();
+    controller->document().perform("Card", [&](Transaction& transaction) {
+        CanvasItem item = CanvasItem::file(tree.path("Docs/a.txt"), Point{100, 0}, Size{40, 40});
+        item.id = second;
+        transaction.set(item);
+    });
+    auto recentAndFolder = [&] {
+        auto collections = ShelfCollection::collections(std::vector<PinnedFile>{}, controller.get());
+        return std::vector<Paths>{relative(collections[1].urls), relative(collections[2].urls)};
+    };
+    const std::vector<Paths> both{{"Docs/a.txt", "Docs/b.txt"}, {"Docs/a.txt", "Docs/b.txt"}};
+    EXPECT_EQ(recentAndFolder(), both);
+    controller->document().perform("Remove", [&](Transaction& transaction) { transaction.remove(second); });
+    EXPECT_EQ(recentAndFolder(), both) << "the first card still shows a.txt";
+}
+
 TEST_F(ShelfCollectionsTest, ThirtyFilesKeepTheNewestTwentyFourAndEqualDatesGoByPath) {
     SourceFolder many = addSource("Many");
     for (int n = 0; n < 30; ++n) {

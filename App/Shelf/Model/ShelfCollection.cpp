@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 
 #include "Canvas/BoardDocument.h"
@@ -33,21 +34,43 @@ struct Dated {
     const FileInfo* info;
 };
 
-// Newest first; equal dates by path, so the order never depends on the
-// hash table's.
-std::vector<std::string> newest(std::vector<Dated> dated, int limit) {
-    auto before = [](const Dated& a, const Dated& b) {
+// The newest `limit` files offered, newest first; equal dates by path, so the
+// order never depends on the hash table's. Keeps only the kept few while the
+// files go by, rather than every file of the board.
+class Newest {
+public:
+    explicit Newest(int limit) : limit_(static_cast<std::size_t>(std::max(limit, 0))) { kept_.reserve(limit_); }
+
+    void offer(double key, const FileInfo& info) {
+        Dated candidate{key, &info};
+        if (kept_.size() < limit_) {
+            kept_.push_back(candidate);
+            std::push_heap(kept_.begin(), kept_.end(), before);
+        } else if (limit_ > 0 && before(candidate, kept_.front())) {
+            // The heap's front is the oldest kept.
+            std::pop_heap(kept_.begin(), kept_.end(), before);
+            kept_.back() = candidate;
+            std::push_heap(kept_.begin(), kept_.end(), before);
+        }
+    }
+
+    std::vector<std::string> urls() && {
+        std::sort_heap(kept_.begin(), kept_.end(), before);
+        std::vector<std::string> urls;
+        urls.reserve(kept_.size());
+        for (const Dated& dated : kept_) urls.push_back(dated.info->path);
+        return urls;
+    }
+
+private:
+    static bool before(const Dated& a, const Dated& b) {
         if (a.key != b.key) return a.key > b.key;
         return a.info->path < b.info->path;
-    };
-    auto count = static_cast<std::size_t>(std::max(limit, 0));
-    count = std::min(count, dated.size());
-    std::partial_sort(dated.begin(), dated.begin() + static_cast<std::ptrdiff_t>(count), dated.end(), before);
-    std::vector<std::string> urls;
-    urls.reserve(count);
-    for (std::size_t index = 0; index < count; ++index) urls.push_back(dated[index].info->path);
-    return urls;
-}
+    }
+
+    std::size_t limit_;
+    std::vector<Dated> kept_;
+};
 
 std::string lastComponent(const std::string& path) {
     std::string_view text = path;
@@ -56,18 +79,21 @@ std::string lastComponent(const std::string& path) {
     return std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
 }
 
-// A file card with its reading-order keys, made once: a sort compares each card many times.
+// A file card with a path and its reading-order keys, made once: a sort
+// compares each card many times.
 struct Placed {
     double top;  // rounded, halves away from zero
     double left;
-    const std::string* path;
+    std::string_view path;  // the card's own text, read while the card is at hand
 
-    static Placed of(const CanvasItem& card) {
-        return {std::round(card.frame.minY()), card.frame.minX(), card.path ? &*card.path : nullptr};
-    }
+    static Placed of(const CanvasItem& card) { return {std::round(card.frame.minY()), card.frame.minX(), *card.path}; }
 };
 
-// In reading order: rounded top edge, then left edge; cards without a path dropped.
+// How many cards ahead the copying loop asks for a path's text: the texts lie
+// scattered over the heap, and waiting for each in turn would serialise the misses.
+constexpr std::size_t kPrefetchDistance = 8;
+
+// The paths in reading order: rounded top edge, then left edge.
 std::vector<std::string> readingOrder(std::vector<Placed> cards) {
     std::stable_sort(cards.begin(), cards.end(), [](const Placed& a, const Placed& b) {
         if (a.top != b.top) return a.top < b.top;
@@ -75,37 +101,25 @@ std::vector<std::string> readingOrder(std::vector<Placed> cards) {
     });
     std::vector<std::string> paths;
     paths.reserve(cards.size());
-    for (const Placed& card : cards) {
-        if (card.path) paths.push_back(*card.path);
+    for (std::size_t index = 0; index < cards.size(); ++index) {
+        if (index + kPrefetchDistance < cards.size()) __builtin_prefetch(cards[index + kPrefetchDistance].path.data());
+        paths.emplace_back(cards[index].path);
     }
     return paths;
 }
 
-// The file cards among the ids, in reading order.
+// The paths of the file cards among the ids, in reading order.
 std::vector<std::string> fileURLs(const std::vector<UUID>& ids, const BoardDocument& document) {
     std::vector<Placed> cards;
     cards.reserve(ids.size());
     for (const UUID& id : ids) {
         const CanvasItem* item = document.find(id);
-        if (item && item->kind == ItemKind::file) cards.push_back(Placed::of(*item));
+        if (item && item->kind == ItemKind::file && item->path) cards.push_back(Placed::of(*item));
     }
     return readingOrder(std::move(cards));
 }
 
 double creationKey(const FileInfo& info) { return seconds(info.created ? info.created : info.modified); }
-
-// Each listed file into the lists of the folders holding it, in one pass, so
-// that each path is read once rather than once per folder.
-std::vector<std::vector<Dated>> byFolder(const std::vector<SourceFolder>& folders,
-                                         std::span<const FileInfo* const> listed) {
-    std::vector<std::vector<Dated>> lists(folders.size());
-    for (const FileInfo* info : listed) {
-        for (std::size_t index = 0; index < folders.size(); ++index) {
-            if (folders[index].contains(info->path)) lists[index].push_back({creationKey(*info), info});
-        }
-    }
-    return lists;
-}
 
 // The file cards below each group, found by walking up from every card once
 // instead of down from every group: the same sets, and a card caught in a
@@ -131,8 +145,13 @@ std::vector<std::vector<Placed>> cardsByGroup(const BoardDocument& document, con
         return found;
     };
     std::vector<std::vector<Placed>> cards(groups.size());
+    // Room for the direct members, most of a group's cards: no regrowing on the way.
+    for (std::size_t index = 0; index < groups.size(); ++index) {
+        auto members = document.childrenByParent().find(groups[index].id);
+        if (members != document.childrenByParent().end()) cards[index].reserve(members->second.size());
+    }
     for (const auto& [id, item] : document.items()) {
-        if (item.kind != ItemKind::file || !item.parentID) continue;
+        if (item.kind != ItemKind::file || !item.parentID || !item.path) continue;
         if (auto group = groupOf(*item.parentID)) cards[*group].push_back(Placed::of(item));
     }
     return cards;
@@ -160,23 +179,23 @@ std::string ShelfCollection::id() const {
 
 namespace {
 
-ShelfCollection folderCollection(const SourceFolder& folder, std::vector<Dated> dated, int limit) {
+ShelfCollection folderCollection(const SourceFolder& folder, Newest&& newest) {
     return {ShelfCollection::Kind::folder(folder.id), lastComponent(folder.path), std::nullopt,
-            newest(std::move(dated), limit)};
+            std::move(newest).urls()};
 }
 
 }  // namespace
 
 ShelfCollection ShelfCollection::latest(const SourceFolder& folder, std::span<const FileInfo* const> files,
                                         const BoardDocument& document, int limit) {
-    std::vector<Dated> kept;
+    Newest kept(limit);
     for (const FileInfo* info : files) {
         // The cheap prefix test first: most files lie in another folder.
         if (folder.contains(info->path) && isListable(*info) && isOnBoard(*info, document)) {
-            kept.push_back({creationKey(*info), info});
+            kept.offer(creationKey(*info), *info);
         }
     }
-    return folderCollection(folder, std::move(kept), limit);
+    return folderCollection(folder, std::move(kept));
 }
 
 std::vector<ShelfCollection> ShelfCollection::collections(const ShelfController& shelf, const BoardController* board) {
@@ -190,27 +209,25 @@ std::vector<ShelfCollection> ShelfCollection::collections(const std::vector<Pinn
     if (!board) return result;
     const BoardDocument& document = board->document();
 
-    // Listable files on the board, looked up once for Recent and every folder.
-    std::vector<const FileInfo*> listed;
-    listed.reserve(board->infoByPath().size());
-    std::vector<Dated> recent;
-    recent.reserve(board->infoByPath().size());
-    for (const auto& [path, shared] : board->infoByPath()) {
-        const FileInfo& info = *shared;
-        if (!isListable(info) || !isOnBoard(info, document)) continue;
-        listed.push_back(&info);
-        recent.push_back({seconds(info.modified), &info});
-    }
-    result.push_back({Kind::recent(), ShelfTexts::kRecentTitle, ShelfTexts::kRecentSymbol,
-                      newest(std::move(recent), kRecentLimit)});
+    // One pass over the files the cards show, each file read once for Recent
+    // and every folder holding it.
+    const std::vector<SourceFolder>& folders = board->record.get().sources;
+    Newest recent(kRecentLimit);
+    std::vector<Newest> folderNewest(folders.size(), Newest(kFolderLimit));
+    board->fileInfos().forEachCardFile([&](const FileInfo& info) {
+        if (!isListable(info)) return;
+        recent.offer(seconds(info.modified), info);
+        for (std::size_t index = 0; index < folders.size(); ++index) {
+            if (folders[index].contains(info.path)) folderNewest[index].offer(creationKey(info), info);
+        }
+    });
+    result.push_back({Kind::recent(), ShelfTexts::kRecentTitle, ShelfTexts::kRecentSymbol, std::move(recent).urls()});
 
     if (auto inbox = fileURLs(document.inboxFiles(), document); !inbox.empty()) {
         result.push_back({Kind::inbox(), ShelfTexts::kInboxTitle, ShelfTexts::kInboxSymbol, std::move(inbox)});
     }
-    const std::vector<SourceFolder>& folders = board->record.get().sources;
-    auto folderLists = byFolder(folders, listed);
     for (std::size_t index = 0; index < folders.size(); ++index) {
-        result.push_back(folderCollection(folders[index], std::move(folderLists[index]), kFolderLimit));
+        result.push_back(folderCollection(folders[index], std::move(folderNewest[index])));
     }
     const std::vector<CanvasItem> groups = board->groups();
     auto groupCards = cardsByGroup(document, groups);

@@ -18,8 +18,12 @@ bool SourceFolder::contains(std::string_view candidate) const {
     std::string_view folder = path;
     const bool addsSlash = folder.empty() || folder.back() != '/';
     const std::size_t prefixLength = folder.size() + (addsSlash ? 1 : 0);
-    if (candidate.size() < prefixLength || !candidate.starts_with(folder)) return false;
+    if (candidate.size() < prefixLength) return false;
+    // Two single characters before the whole prefix: the folder's slash, and
+    // its last character, where sibling folders mostly differ.
     if (addsSlash && candidate[folder.size()] != '/') return false;
+    if (!folder.empty() && candidate[folder.size() - 1] != folder.back()) return false;
+    if (!candidate.starts_with(folder)) return false;
     if (includeSubfolders) return true;
     return candidate.substr(prefixLength).find('/') == std::string_view::npos;
 }

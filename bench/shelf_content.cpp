@@ -17,11 +17,7 @@
 #include <map>
 #include <string>
 
-#include "Foundation/FNV1a.h"
-#include "Model/BoardController.h"
-#include "Platform/LocalFileInfoReader.h"
-#include "Runtime/ManualLoop.h"
-#include "Runtime/ManualWorkers.h"
+#include "ShelfBenchBoard.h"
 #include "Shelf/Model/ShelfCollection.h"
 #include "Shelf/Model/ShelfController.h"
 #include "Shelf/ShelfContent.h"
@@ -31,8 +27,6 @@ using namespace tesselwick;
 
 namespace {
 
-constexpr int kFolders = 5;
-constexpr int kGroups = 50;
 
 PixelImagePointer solid(int width, int height) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4, 0x80);
@@ -60,28 +54,7 @@ public:
     PixelImagePointer icon(const std::string&) override { return solid(16, 16); }
 };
 
-// Real entries with spread-out dates.
-class SpreadDatesReader final : public FileInfoReader {
-public:
-    std::optional<FileInfo> readEntry(int directoryFD, const std::string& name, std::string path) const override {
-        auto info = local_.readEntry(directoryFD, name, std::move(path));
-        if (!info) return info;
-        std::uint64_t hash = FNV1a::hash(name);
-        info->modified = Date{double(hash % 1000000)};
-        info->created = Date{double((hash >> 20) % 1000000)};
-        return info;
-    }
-
-private:
-    LocalFileInfoReader local_;
-};
-
-struct Fixture {
-    std::filesystem::path root;
-    std::shared_ptr<BoardStore> store;
-    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>();
-    std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
-    std::shared_ptr<BoardController> board;
+struct Fixture : bench::ShelfBenchBoard {
     std::shared_ptr<HeldThumbnails> source = std::make_shared<HeldThumbnails>();
     std::shared_ptr<ThumbnailProvider> thumbnails;
     std::shared_ptr<ShelfController> shelf;
@@ -89,30 +62,8 @@ struct Fixture {
     ShelfContent* content = nullptr;
     int filesPerFolder;
 
-    explicit Fixture(int filesPerFolder) : filesPerFolder(filesPerFolder) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-shelf-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        std::vector<std::string> folders;
-        for (int f = 0; f < kFolders; ++f) {
-            auto folder = root / ("Folder " + std::to_string(f));
-            std::filesystem::create_directories(folder);
-            for (int i = 0; i < filesPerFolder; ++i) std::ofstream{folder / ("file " + std::to_string(i) + ".txt")};
-            folders.push_back(folder.string());
-        }
-        store = std::make_shared<BoardStore>((root / "b.sqlite").string());
-        BoardRecord record;
-        record.id = UUID::random();
-        record.name = "Bench";
-        ControllerServices services;
-        services.loop = loop;
-        services.workers = workers;
-        services.fileInfoReader = std::make_shared<SpreadDatesReader>();
-        board = BoardController::make(record, store, services);
-        board->addSources(folders, true);
-        workers->runAll();
-        loop->runPending();
-        groupCards();
-
+    explicit Fixture(int filesPerFolder)
+        : ShelfBenchBoard({filesPerFolder, false, false}), filesPerFolder(filesPerFolder) {
         thumbnails = ThumbnailProvider::make(*loop, *workers, source, std::make_shared<Icons>());
         ShelfController::Services shelfServices;
         shelfServices.loop = loop;
@@ -128,41 +79,12 @@ struct Fixture {
         source->answerAll();
         settle();
     }
-    ~Fixture() {
-        window.reset();
-        board.reset();
-        store.reset();
-        std::filesystem::remove_all(root);
-    }
+    ~Fixture() { window.reset(); }
 
     void settle() {
         loop->runPending();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-    }
-
-    void groupCards() {
-        std::vector<UUID> cards;
-        std::vector<UUID> scanGroups;
-        for (const auto& [id, item] : board->document().items()) {
-            if (item.kind == ItemKind::file) cards.push_back(id);
-            if (item.kind == ItemKind::region) scanGroups.push_back(id);
-        }
-        board->document().perform("Group", [&](Transaction& transaction) {
-            for (const UUID& id : scanGroups) transaction.remove(id);
-            std::vector<UUID> groups;
-            for (int g = 0; g < kGroups; ++g) {
-                CanvasItem region = CanvasItem::region("Group " + std::to_string(g),
-                                                       Rect(g * 5000.0, -10000, 4000, 4000), std::nullopt);
-                region.id = UUID::random();
-                groups.push_back(region.id);
-                transaction.set(region);
-            }
-            for (std::size_t index = 0; index < cards.size(); ++index) {
-                transaction.update(cards[index],
-                                   [&](CanvasItem& card) { card.parentID = groups[index % groups.size()]; });
-            }
-        });
     }
 };
 
@@ -181,7 +103,7 @@ Fixture& fixture(const benchmark::State& state) {
 
 bool planned(benchmark::State& state) {
     Fixture& f = fixture(state);
-    if (f.board->infoByPath().size() == std::size_t(kFolders * f.filesPerFolder) && f.board->groups().size() == kGroups) return true;
+    if (f.builtAsPlanned(f.filesPerFolder)) return true;
     state.SkipWithError("the board was not built as planned");
     return false;
 }

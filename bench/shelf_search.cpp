@@ -6,14 +6,11 @@
 
 #include <filesystem>
 
-#include "BoardBenchSupport.h"
 #include "Foundation/SearchFolding.h"
-#include "Model/BoardController.h"
-#include "Runtime/ManualLoop.h"
-#include "Runtime/ManualWorkers.h"
 #include "Shelf/Model/PinnedFile.h"
 #include "Shelf/Model/ShelfCollection.h"
 #include "Shelf/Model/ShelfSearch.h"
+#include "StoreBenchBoard.h"
 
 namespace {
 
@@ -22,40 +19,24 @@ using namespace tesselwick;
 constexpr int kFiles = 20000;
 constexpr int kGroups = 50;
 
-struct Board {
-    std::filesystem::path folder;
-    std::shared_ptr<BoardStore> store;
-    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{760000000});
-    std::shared_ptr<BoardController> controller;
+std::vector<CanvasItem> groupedCards(bench::TableReader& reader) {
+    std::vector<CanvasItem> cards = bench::generatedFiles(kFiles, 2, reader);
+    // Every card in one of 50 groups, as a sorted board has them.
+    for (int g = 0; g < kGroups; ++g) {
+        CanvasItem region = CanvasItem::region("Group " + std::to_string(g), Rect(g * 5000.0, -10000, 4000, 4000),
+                                               std::nullopt);
+        region.id = UUID::random();
+        for (std::size_t index = g; index < kFiles; index += kGroups) cards[index].parentID = region.id;
+        cards.push_back(region);
+    }
+    return cards;
+}
+
+struct Board : bench::StoreBenchBoard {
     std::vector<ShelfCollection> collections;
     std::vector<std::string> names;
 
-    Board() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        store = std::make_shared<BoardStore>((folder / "b.sqlite").string());
-        BoardRecord record;
-        record.id = UUID::random();
-        record.name = "Bench";
-        auto reader = std::make_shared<bench::TableReader>();
-        std::vector<CanvasItem> cards = bench::generatedFiles(kFiles, 2, *reader);
-        // Every card in one of 50 groups, as a sorted board has them.
-        for (int g = 0; g < kGroups; ++g) {
-            CanvasItem region = CanvasItem::region("Group " + std::to_string(g), Rect(g * 5000.0, -10000, 4000, 4000),
-                                                   std::nullopt);
-            region.id = UUID::random();
-            for (std::size_t index = g; index < kFiles; index += kGroups) cards[index].parentID = region.id;
-            cards.push_back(region);
-        }
-        store->save(record);
-        store->saveItems(record.id, cards, {});
-        ControllerServices services;
-        services.loop = loop;
-        services.workers = std::make_shared<ManualWorkers>();
-        services.fileInfoReader = reader;
-        services.contentSearch = [] { return std::make_unique<bench::NoContentSearch>(); };
-        controller = BoardController::make(record, store, services);
-        loop->advance(1);
+    explicit Board(std::shared_ptr<bench::TableReader> reader) : StoreBenchBoard(groupedCards(*reader), reader) {
         std::vector<PinnedFile> pins;
         for (int i = 0; i < 20; ++i) pins.push_back({"/home/me/Pinned/pin " + std::to_string(i) + ".pdf", std::nullopt});
         collections = ShelfCollection::collections(pins, controller.get());
@@ -63,15 +44,10 @@ struct Board {
             names.push_back(std::filesystem::path(path).filename().string());
         }
     }
-    ~Board() {
-        controller.reset();
-        store.reset();
-        std::filesystem::remove_all(folder);
-    }
 };
 
 Board& board() {
-    static Board shared;
+    static Board shared(std::make_shared<bench::TableReader>());
     return shared;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Canvas/Layers/SpringCurve.h"
 #include "Canvas/Layers/TimingFunction.h"
 #include "Model/BoardController.h"
 #include "Shelf/Model/ShelfController.h"
@@ -29,26 +30,6 @@ namespace {
 
 constexpr double kFrameInterval = 1.0 / 60;
 constexpr const char* kHeaderName = "shelfHeader";
-
-// A damped spring from 0 to 1 that starts at rest, described by
-// its response (the undamped period) and damping fraction.
-struct Spring {
-    double response;
-    double damping;
-
-    double value(double t) const {
-        if (t <= 0) return 0;
-        const double omega = 2 * M_PI / response;
-        const double decay = damping * omega;
-        const double damped = omega * std::sqrt(1 - damping * damping);
-        return 1 - std::exp(-decay * t) * (std::cos(damped * t) + decay / damped * std::sin(damped * t));
-    }
-    // When the swing's envelope is under 0.1 %.
-    double duration() const {
-        const double omega = 2 * M_PI / response;
-        return std::log(1000 / std::sqrt(1 - damping * damping)) / (damping * omega);
-    }
-};
 
 // The body's stage lays its bodies out again whenever it changes size.
 class Stage final : public QWidget {
@@ -113,7 +94,7 @@ struct ShelfContent::Transition {
     DisplayState from;
     DisplayState to;
     double start;
-    std::optional<Spring> spring;  // else the ease-out fade
+    std::optional<SpringCurve> spring;  // else the ease-out fade
     std::optional<MainLoop::TimerID> timer;
 
     double duration() const { return spring ? spring->duration() : kFadeDuration; }
@@ -395,7 +376,7 @@ void ShelfContent::showBody(QWidget* body, DisplayState from, DisplayState to, b
     transition_->from = from;
     transition_->to = to;
     transition_->start = services_.loop->now();
-    if (springy) transition_->spring = Spring{kSpringResponse, kSpringDamping};
+    if (springy) transition_->spring = SpringCurve{kSpringResponse, kSpringDamping};
     layoutBodies();
     scheduleTick();
 }

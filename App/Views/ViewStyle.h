@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Canvas/Layers/SpringCurve.h"
+
 class QPalette;
 class QWidget;
 
@@ -35,15 +37,7 @@ QColor material(const QPalette& palette);  // window colour at 0.92, no blur beh
 QColor hairline(const QPalette& palette);
 QColor withAlpha(QColor color, double alpha);
 
-// The closed-form damped oscillator from 0 to 1.
-struct Spring {
-    double response = 0.5;
-    double dampingFraction = 0.85;
-
-    double value(double elapsed) const;
-    // Once the envelope is under 0.1 %.
-    double duration() const;
-};
+using Spring = SpringCurve;
 
 inline constexpr Spring kBarSpring{0.5, 0.85};
 inline constexpr Spring kSectionSpring{0.22, 0.85};

@@ -103,6 +103,13 @@ bool FlatSublayers::refresh() {
     return true;
 }
 
+void FlatSublayers::Grid::cells(const Rect& r, int& x0, int& x1, int& y0, int& y1) const {
+    x0 = std::clamp(static_cast<int>((r.minX() - area.minX()) / cellWidth), 0, columns - 1);
+    x1 = std::clamp(static_cast<int>((r.maxX() - area.minX()) / cellWidth), 0, columns - 1);
+    y0 = std::clamp(static_cast<int>((r.minY() - area.minY()) / cellHeight), 0, rows - 1);
+    y1 = std::clamp(static_cast<int>((r.maxY() - area.minY()) / cellHeight), 0, rows - 1);
+}
+
 void FlatSublayers::buildGrid() const {
     Grid grid;
     grid.built = true;
@@ -127,16 +134,10 @@ void FlatSublayers::buildGrid() const {
     grid.rows = std::clamp(static_cast<int>(std::ceil(cells / grid.columns)), 1, 1024);
     grid.cellWidth = grid.area.width() / grid.columns;
     grid.cellHeight = grid.area.height() / grid.rows;
-    auto span = [&](const Rect& r, int& x0, int& x1, int& y0, int& y1) {
-        x0 = std::clamp(static_cast<int>((r.minX() - grid.area.minX()) / grid.cellWidth), 0, grid.columns - 1);
-        x1 = std::clamp(static_cast<int>((r.maxX() - grid.area.minX()) / grid.cellWidth), 0, grid.columns - 1);
-        y0 = std::clamp(static_cast<int>((r.minY() - grid.area.minY()) / grid.cellHeight), 0, grid.rows - 1);
-        y1 = std::clamp(static_cast<int>((r.maxY() - grid.area.minY()) / grid.cellHeight), 0, grid.rows - 1);
-    };
     std::vector<std::uint32_t> counts(static_cast<size_t>(grid.columns) * grid.rows + 1, 0);
     int x0, x1, y0, y1;
     for (const Group& group : groups) {
-        span(group.extent, x0, x1, y0, y1);
+        grid.cells(group.extent, x0, x1, y0, y1);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) ++counts[static_cast<size_t>(y) * grid.columns + x + 1];
     }
@@ -144,7 +145,7 @@ void FlatSublayers::buildGrid() const {
     grid.cellStart = counts;
     grid.groups.resize(counts.back());
     for (std::uint32_t g = 0; g < groups.size(); ++g) {
-        span(groups[g].extent, x0, x1, y0, y1);
+        grid.cells(groups[g].extent, x0, x1, y0, y1);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) grid.groups[counts[static_cast<size_t>(y) * grid.columns + x]++] = g;
     }
@@ -157,10 +158,8 @@ bool FlatSublayers::groupsNear(const Rect& area, std::vector<std::uint32_t>& out
     if (grid.columns == 0 || !area.isFinite()) return false;
     out.clear();
     if (!area.intersects(grid.area)) return true;
-    int x0 = std::clamp(static_cast<int>((area.minX() - grid.area.minX()) / grid.cellWidth), 0, grid.columns - 1);
-    int x1 = std::clamp(static_cast<int>((area.maxX() - grid.area.minX()) / grid.cellWidth), 0, grid.columns - 1);
-    int y0 = std::clamp(static_cast<int>((area.minY() - grid.area.minY()) / grid.cellHeight), 0, grid.rows - 1);
-    int y1 = std::clamp(static_cast<int>((area.maxY() - grid.area.minY()) / grid.cellHeight), 0, grid.rows - 1);
+    int x0, x1, y0, y1;
+    grid.cells(area, x0, x1, y0, y1);
     if (static_cast<double>(x1 - x0 + 1) * (y1 - y0 + 1) * 4 > static_cast<double>(grid.columns) * grid.rows)
         return false;
     for (int y = y0; y <= y1; ++y) {

@@ -79,6 +79,9 @@ private:
         double cellWidth = 0, cellHeight = 0;
         std::vector<std::uint32_t> cellStart;  // columns × rows + 1 offsets into groups
         std::vector<std::uint32_t> groups;
+
+        // The cells `r` reaches, clamped to the grid: columns x0…x1, rows y0…y1.
+        void cells(const Rect& r, int& x0, int& x1, int& y0, int& y1) const;
     };
     mutable Grid grid_;
     static constexpr std::size_t kMaxChanged = 64;  // past it, laying out all again is as cheap

@@ -4,9 +4,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <unordered_set>
 
 #include "Canvas/Layers/RenderCache.h"
 #include "Foundation/Numeric.h"
@@ -62,21 +60,6 @@ namespace {
 // The largest side, in device pixels, of a gradient kept as an image.
 constexpr int kMaxImageSide = 1024;
 
-std::uint64_t mix(std::uint64_t h, double v) {
-    h ^= std::bit_cast<std::uint64_t>(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    return h * 0xff51afd7ed558ccdULL;
-}
-
-// Gradients asked for at one look and pixel size, so the second ask on a later
-// frame keeps an image: during a zoom, images used once would cost more than filling.
-bool seenBefore(std::uint64_t id) {
-    static std::unordered_set<std::uint64_t> seen;
-    if (seen.count(id)) return true;
-    if (seen.size() >= 4096) seen.clear();
-    seen.insert(id);
-    return false;
-}
-
 }  // namespace
 
 void GradientLayer::paintContent(QPainter& painter, const LayerState& s, const LayerExtras& extras) const {
@@ -113,16 +96,16 @@ const QImage* GradientLayer::cachedImage(const QPainter& painter, const Rect& b,
     // The pixels a fill of the bounds covers.
     double width = std::round(x1) - std::round(x0), height = std::round(y1) - std::round(y0);
     if (!(width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide)) return nullptr;  // NaN too
-    std::uint64_t id = mix(mix(mix(0x6772616469656e74ULL, static_cast<double>(type_)), width), height);
-    id = mix(mix(mix(mix(id, t.m11()), t.m22()), b.width()), b.height());
-    id = mix(mix(mix(mix(id, fill.start.x), fill.start.y), fill.end.x), fill.end.y);
-    for (const LayerColor& c : fill.colors) id = mix(mix(mix(mix(id, c.red), c.green), c.blue), c.alpha);
-    id = mix(id, static_cast<double>(fill.colors.size()));
-    for (double at : fill.locations) id = mix(id, at);
-    id = mix(id, static_cast<double>(fill.locations.size()));
+    std::uint64_t id = mixKey(mixKey(mixKey(0x6772616469656e74ULL, static_cast<double>(type_)), width), height);
+    id = mixKey(mixKey(mixKey(mixKey(id, t.m11()), t.m22()), b.width()), b.height());
+    id = mixKey(mixKey(mixKey(mixKey(id, fill.start.x), fill.start.y), fill.end.x), fill.end.y);
+    for (const LayerColor& c : fill.colors) id = mixKey(mixKey(mixKey(mixKey(id, c.red), c.green), c.blue), c.alpha);
+    id = mixKey(id, static_cast<double>(fill.colors.size()));
+    for (double at : fill.locations) id = mixKey(id, at);
+    id = mixKey(id, static_cast<double>(fill.locations.size()));
     RenderCache& cache = RenderCache::shared();
     if (const QImage* found = cache.cachedImage(id)) return found;
-    if (!seenBefore(id)) return nullptr;
+    if (!cache.askedBefore(id)) return nullptr;
     QImage image(clampToInt(width), clampToInt(height), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {

@@ -2,10 +2,8 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/RenderCache.h"
@@ -27,28 +25,9 @@ QImage flatten(const LayerState& s, QSize size, const QTransform& toImage, doubl
     return image;
 }
 
-// A look at a scale; mixed rather than hashed byte by byte, as it is asked for every frame.
+// A look at a scale.
 std::uint64_t compositeKey(std::uint64_t key, double sx, double sy) {
-    auto mix = [](std::uint64_t h, std::uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        return h * 0xff51afd7ed558ccdULL;
-    };
-    std::uint64_t h = mix(0x636f6d706f736974ULL, key);
-    return mix(mix(h, std::bit_cast<std::uint64_t>(sx)), std::bit_cast<std::uint64_t>(sy));
-}
-
-// Looks asked for as large composites, so the second ask on a later frame makes one.
-std::unordered_set<std::uint64_t>& seenLooks() {
-    static std::unordered_set<std::uint64_t> seen;
-    return seen;
-}
-
-bool seenBefore(std::uint64_t id) {
-    auto& seen = seenLooks();
-    if (seen.count(id)) return true;
-    if (seen.size() >= 4096) seen.clear();
-    seen.insert(id);
-    return false;
+    return mixKey(mixKey(mixKey(0x636f6d706f736974ULL, key), sx), sy);
 }
 
 }  // namespace
@@ -84,7 +63,7 @@ bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& 
         std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
         if (made_ >= kFrameBudget || madePixels_ + pixels > kFramePixelBudget) return false;
         bool smallImage = size.width() <= kMaxSide && size.height() <= kMaxSide;
-        if (!smallImage && !seenBefore(id)) return false;
+        if (!smallImage && !RenderCache::shared().askedBefore(id)) return false;
         ++made_;
         madePixels_ += pixels;
         cache.insert(id, flatten(s, size, QTransform(sx, 0, 0, sy, left - origin.x * sx, top - origin.y * sy)));
@@ -256,7 +235,7 @@ bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, Q
     if (!image) {
         std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
         if (made_ >= kFrameBudget || madePixels_ + pixels > kFramePixelBudget) return false;
-        if (!seenBefore(id)) return false;
+        if (!RenderCache::shared().askedBefore(id)) return false;
         ++made_;
         madePixels_ += pixels;
         QImage made(size, QImage::Format_ARGB32_Premultiplied);
@@ -267,7 +246,7 @@ bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, Q
             kept = make(p);
         }
         if (!kept) {
-            seenLooks().erase(id);  // tried again a frame later, once what it draws from is cached
+            RenderCache::shared().forgetAsk(id);  // tried again a frame later, once what it draws from is cached
             return false;
         }
         cache.insert(id, std::move(made));

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 
+#include "Canvas/Layers/RenderCache.h"
 #include "Foundation/FNV1a.h"
 
 namespace tesselwick {
@@ -103,14 +103,9 @@ std::uint64_t LayerState::ownPaintKey() const {
     // Whole 64-bit keys: as doubles they would lose their low bits.
     std::uint64_t ids[] = {contents.isNull() ? 0 : static_cast<std::uint64_t>(contents.cacheKey()),
                            shadowPath ? shadowPath->hash() : 0};
-    // Mixed word by word rather than hashed byte by byte: every layer asks for it as it changes.
     std::uint64_t h = FNV1a::kOffsetBasis;
-    auto mix = [&h](std::uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        h *= 0xff51afd7ed558ccdULL;
-    };
-    for (double part : parts) mix(std::bit_cast<std::uint64_t>(part));
-    for (std::uint64_t id : ids) mix(id);
+    for (double part : parts) h = mixKey(h, part);
+    for (std::uint64_t id : ids) h = mixKey(h, id);
     return h ^ (h >> 33);
 }
 

@@ -22,6 +22,13 @@ RenderCache& RenderCache::shared() {
     return cache;
 }
 
+bool RenderCache::askedBefore(std::uint64_t key) {
+    if (asked_.count(key)) return true;
+    if (asked_.size() >= 8192) asked_.clear();
+    asked_.insert(key);
+    return false;
+}
+
 QImage RenderCache::scaled(const QImage& image, QSize size) {
     if (image.isNull() || size.isEmpty() || size == image.size()) return image;
     return lookup(keyOf("scaled", image.cacheKey(), size.width(), size.height()), [&] {

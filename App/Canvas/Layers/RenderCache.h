@@ -1,11 +1,21 @@
 #pragma once
 
 #include <QImage>
+#include <bit>
 #include <cstdint>
 #include <list>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tesselwick {
+
+// One word mixed into a cache key: word by word rather than byte by byte, as
+// painting asks for its keys every frame.
+constexpr std::uint64_t mixKey(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h * 0xff51afd7ed558ccdULL;
+}
+inline std::uint64_t mixKey(std::uint64_t h, double v) { return mixKey(h, std::bit_cast<std::uint64_t>(v)); }
 
 // Images derived while painting and reused across frames and layers: scaled copies
 // of contents (mip levels, exact pixel sizes) and blurred shadow shapes. Bounded by
@@ -32,6 +42,12 @@ public:
     // Keeps an image under a caller's key (not when it is larger than the whole cache).
     void insert(std::uint64_t key, QImage image) { store(key, std::move(image)); }
 
+    // Whether `key` was asked for before: an image is worth making on the
+    // second ask, on a later frame, as one used once costs more than painting.
+    bool askedBefore(std::uint64_t key);
+    // Counts the next ask of `key` as its first again.
+    void forgetAsk(std::uint64_t key) { asked_.erase(key); }
+
     void setLimit(std::int64_t bytes) { limit_ = bytes; }
     void clear();
 
@@ -48,6 +64,7 @@ private:
     std::int64_t bytes_ = 0;
     std::uint64_t generation_ = 0;
     std::int64_t limit_ = 128ll << 20;
+    std::unordered_set<std::uint64_t> asked_;
 };
 
 }  // namespace tesselwick

@@ -163,21 +163,73 @@ void GridLayer::drawDots(QPainter& painter, const Dots& dots, const std::vector<
         }
         return held;
     };
-    std::vector<std::vector<bool>> rowHeld;
+    std::vector<std::vector<bool>> columnHeld, rowHeld;
+    for (double x : dots.xs) columnHeld.push_back(holder(x, true));
     for (double y : dots.ys) rowHeld.push_back(holder(y, false));
-    for (double x : dots.xs) {
-        std::vector<bool> columnHeld = holder(x, true);
-        for (size_t j = 0; j < dots.ys.size(); ++j) {
-            const QColor* color = &plain;
-            for (size_t i = 0; i < plans.size(); ++i)
-                if (columnHeld[i] && rowHeld[j][i]) {
-                    color = &plans[i].dotColor;
-                    break;
-                }
-            double y = dots.ys[j];
-            painter.fillRect(QRectF(x - half, y - half, kDotSide, kDotSide), *color);
+    auto colorAt = [&](size_t column, size_t row) {
+        for (size_t i = 0; i < plans.size(); ++i)
+            if (columnHeld[column][i] && rowHeld[row][i]) return plans[i].dotColor;
+        return plain;
+    };
+    if (drawDotRows(painter, dots, rowHeld, colorAt)) return;
+    for (size_t i = 0; i < dots.xs.size(); ++i)
+        for (size_t j = 0; j < dots.ys.size(); ++j)
+            painter.fillRect(QRectF(dots.xs[i] - half, dots.ys[j] - half, kDotSide, kDotSide), colorAt(i, j));
+}
+
+// Rows of dots that fall alike on the device pixels (the same sub-pixel offset
+// and the same colours) are one strip image, drawn once and copied to each:
+// the dots blend over what is below exactly as each drawn alone would.
+bool GridLayer::drawDotRows(QPainter& painter, const Dots& dots, const std::vector<std::vector<bool>>& rowHeld,
+                            const std::function<QColor(size_t, size_t)>& colorAt) const {
+    const QTransform toDevice = painter.transform();
+    if (dots.xs.empty() || dots.ys.empty() || toDevice.type() > QTransform::TxScale) return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1) return false;
+    const double half = kDotSide / 2;
+    QRectF first = toDevice.mapRect(QRectF(dots.xs.front() - half, 0, kDotSide, kDotSide));
+    QRectF last = toDevice.mapRect(QRectF(dots.xs.back() - half, 0, kDotSide, kDotSide));
+    auto [left, right] = touched(std::min(first.left(), last.left()), std::max(first.right(), last.right()));
+    struct Strip {
+        int top;           // the strip's first device row, for the row it was drawn from
+        double phase;      // that row's offset below it, in 1/1024 device pixels
+        size_t row;        // the row it was drawn from
+        QImage image;
+    };
+    std::vector<Strip> strips;
+    std::vector<std::pair<size_t, int>> placed;  // strip and device top of each row
+    for (size_t j = 0; j < dots.ys.size(); ++j) {
+        QRectF r = toDevice.mapRect(QRectF(0, dots.ys[j] - half, kDotSide, kDotSide));
+        auto [top, bottom] = touched(r.top(), r.bottom());
+        if (bottom - top > 64 || right - left > 16384) return false;
+        double phase = std::round((r.top() - top) * 1024);
+        auto same = std::find_if(strips.begin(), strips.end(), [&](const Strip& s) {
+            return s.phase == phase && rowHeld[s.row] == rowHeld[j];
+        });
+        if (same == strips.end()) {
+            // Rows each of their own gain nothing: draw the dots one by one.
+            if (strips.size() > 4 && strips.size() * 3 > dots.ys.size()) return false;
+            strips.push_back({top, phase, j, QImage()});
+            same = strips.end() - 1;
         }
+        placed.emplace_back(static_cast<size_t>(same - strips.begin()), top);
     }
+    for (Strip& s : strips) {
+        QRectF r = toDevice.mapRect(QRectF(0, dots.ys[s.row] - half, kDotSide, kDotSide));
+        s.image = QImage(right - left, touched(r.top(), r.bottom()).second - s.top, QImage::Format_ARGB32_Premultiplied);
+        if (s.image.isNull()) return false;
+        s.image.fill(Qt::transparent);
+        QPainter strip(&s.image);
+        strip.setRenderHints(painter.renderHints());
+        strip.setTransform(toDevice * QTransform::fromTranslate(-left, -s.top));
+        for (size_t i = 0; i < dots.xs.size(); ++i)
+            strip.fillRect(QRectF(dots.xs[i] - half, dots.ys[s.row] - half, kDotSide, kDotSide), colorAt(i, s.row));
+    }
+    painter.save();
+    painter.setTransform(QTransform());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (auto [index, top] : placed) painter.drawImage(QPoint(left, top), strips[index].image);
+    painter.restore();
+    return true;
 }
 
 // The tint over everything but its opaque inside, blended as the layer would paint it.

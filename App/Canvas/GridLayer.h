@@ -71,6 +71,7 @@ private:
     bool drawDotRows(QPainter& painter, const Dots& dots, const std::vector<std::vector<bool>>& rowHeld,
                      const std::function<QColor(size_t, size_t)>& colorAt) const;
     static void paintOutsideInside(QPainter& painter, const TintPlan& plan);
+    static bool paintInPieces(QPainter& painter, const Tint& tint, const QRegion& rest);
 };
 
 }  // namespace tesselwick

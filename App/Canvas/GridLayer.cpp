@@ -163,21 +163,73 @@ void GridLayer::drawDots(QPainter& painter, const Dots& dots, const std::vector<
         }
         return held;
     };
-    std::vector<std::vector<bool>> rowHeld;
+    std::vector<std::vector<bool>> columnHeld, rowHeld;
+    for (double x : dots.xs) columnHeld.push_back(holder(x, true));
     for (double y : dots.ys) rowHeld.push_back(holder(y, false));
-    for (double x : dots.xs) {
-        std::vector<bool> columnHeld = holder(x, true);
-        for (size_t j = 0; j < dots.ys.size(); ++j) {
-            const QColor* color = &plain;
-            for (size_t i = 0; i < plans.size(); ++i)
-                if (columnHeld[i] && rowHeld[j][i]) {
-                    color = &plans[i].dotColor;
-                    break;
-                }
-            double y = dots.ys[j];
-            painter.fillRect(QRectF(x - half, y - half, kDotSide, kDotSide), *color);
+    auto colorAt = [&](size_t column, size_t row) {
+        for (size_t i = 0; i < plans.size(); ++i)
+            if (columnHeld[column][i] && rowHeld[row][i]) return plans[i].dotColor;
+        return plain;
+    };
+    if (drawDotRows(painter, dots, rowHeld, colorAt)) return;
+    for (size_t i = 0; i < dots.xs.size(); ++i)
+        for (size_t j = 0; j < dots.ys.size(); ++j)
+            painter.fillRect(QRectF(dots.xs[i] - half, dots.ys[j] - half, kDotSide, kDotSide), colorAt(i, j));
+}
+
+// Rows of dots that fall alike on the device pixels (the same sub-pixel offset
+// and the same colours) are one strip image, drawn once and copied to each:
+// the dots blend over what is below exactly as each drawn alone would.
+bool GridLayer::drawDotRows(QPainter& painter, const Dots& dots, const std::vector<std::vector<bool>>& rowHeld,
+                            const std::function<QColor(size_t, size_t)>& colorAt) const {
+    const QTransform toDevice = painter.transform();
+    if (dots.xs.empty() || dots.ys.empty() || toDevice.type() > QTransform::TxScale) return false;
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1) return false;
+    const double half = kDotSide / 2;
+    QRectF first = toDevice.mapRect(QRectF(dots.xs.front() - half, 0, kDotSide, kDotSide));
+    QRectF last = toDevice.mapRect(QRectF(dots.xs.back() - half, 0, kDotSide, kDotSide));
+    auto [left, right] = touched(std::min(first.left(), last.left()), std::max(first.right(), last.right()));
+    struct Strip {
+        int top;           // the strip's first device row, for the row it was drawn from
+        double phase;      // that row's offset below it, in 1/1024 device pixels
+        size_t row;        // the row it was drawn from
+        QImage image;
+    };
+    std::vector<Strip> strips;
+    std::vector<std::pair<size_t, int>> placed;  // strip and device top of each row
+    for (size_t j = 0; j < dots.ys.size(); ++j) {
+        QRectF r = toDevice.mapRect(QRectF(0, dots.ys[j] - half, kDotSide, kDotSide));
+        auto [top, bottom] = touched(r.top(), r.bottom());
+        if (bottom - top > 64 || right - left > 16384) return false;
+        double phase = std::round((r.top() - top) * 1024);
+        auto same = std::find_if(strips.begin(), strips.end(), [&](const Strip& s) {
+            return s.phase == phase && rowHeld[s.row] == rowHeld[j];
+        });
+        if (same == strips.end()) {
+            // Rows each of their own gain nothing: draw the dots one by one.
+            if (strips.size() > 4 && strips.size() * 3 > dots.ys.size()) return false;
+            strips.push_back({top, phase, j, QImage()});
+            same = strips.end() - 1;
         }
+        placed.emplace_back(static_cast<size_t>(same - strips.begin()), top);
     }
+    for (Strip& s : strips) {
+        QRectF r = toDevice.mapRect(QRectF(0, dots.ys[s.row] - half, kDotSide, kDotSide));
+        s.image = QImage(right - left, touched(r.top(), r.bottom()).second - s.top, QImage::Format_ARGB32_Premultiplied);
+        if (s.image.isNull()) return false;
+        s.image.fill(Qt::transparent);
+        QPainter strip(&s.image);
+        strip.setRenderHints(painter.renderHints());
+        strip.setTransform(toDevice * QTransform::fromTranslate(-left, -s.top));
+        for (size_t i = 0; i < dots.xs.size(); ++i)
+            strip.fillRect(QRectF(dots.xs[i] - half, dots.ys[s.row] - half, kDotSide, kDotSide), colorAt(i, s.row));
+    }
+    painter.save();
+    painter.setTransform(QTransform());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (auto [index, top] : placed) painter.drawImage(QPoint(left, top), strips[index].image);
+    painter.restore();
+    return true;
 }
 
 // The tint over everything but its opaque inside, blended as the layer would paint it.
@@ -196,12 +248,95 @@ void GridLayer::paintOutsideInside(QPainter& painter, const TintPlan& plan) {
                       .adjusted(-2, -2, 2, 2);
     QRegion rest = QRegion(reach) - plan.opaque;
     if (painter.hasClipping()) rest &= painter.clipBoundingRect().toAlignedRect();
-    if (!rest.isEmpty()) {
+    if (!rest.isEmpty() && !paintInPieces(painter, tint, rest)) {
         // One pass, clipped: the outline's coverage is the layer's own wherever it shows.
         painter.setClipRegion(rest, Qt::IntersectClip);
         LayerPainting::paintBackground(painter, tint.shape, tint.toDevice, tint.toDevice);
     }
     painter.restore();
+}
+
+namespace {
+
+// Qt hands any blend of 96 spans or more to its thread pool and waits, which
+// costs far more than the blend: large fills go in bands below that.
+constexpr int kBandRows = 64;
+
+// The tint's rounded background over `piece` alone, drawn into an image of its
+// size and copied: the same blend as drawing it in place, without rasterizing
+// the whole outline against the frame.
+void blitShape(QPainter& painter, const GridLayer::Tint& tint, const QRect& piece) {
+    for (int y = piece.top(); y <= piece.bottom(); y += 16) {
+        QRect band(piece.left(), y, piece.width(), std::min(16, piece.bottom() + 1 - y));
+        QImage image(band.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) return;
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QTransform toImage = tint.toDevice * QTransform::fromTranslate(-band.left(), -band.top());
+        LayerPainting::paintBackground(p, tint.shape, toImage, toImage);
+        p.end();
+        painter.drawImage(band.topLeft(), image);
+    }
+}
+
+// A straight edge's line of pixels all take the coverage of its first: one drawn, the rest copies.
+void blitEdge(QPainter& painter, const GridLayer::Tint& tint, const QRect& line) {
+    QImage sample(1, 1, QImage::Format_ARGB32_Premultiplied);
+    sample.fill(Qt::transparent);
+    QPainter p(&sample);
+    QTransform toImage = tint.toDevice * QTransform::fromTranslate(-line.left(), -line.top());
+    LayerPainting::paintBackground(p, tint.shape, toImage, toImage);
+    p.end();
+    QImage copies(line.size(), QImage::Format_ARGB32_Premultiplied);
+    if (copies.isNull()) return;
+    copies.fill(reinterpret_cast<const QRgb*>(sample.constScanLine(0))[0]);
+    painter.drawImage(line.topLeft(), copies);
+}
+
+}  // namespace
+
+// The rounded background over `rest` in parts: pixels it wholly covers are
+// plain fills; its corners are drawn apart; its straight edges, one pixel
+// wide, copy one pixel's coverage. Exactly what one clipped fill of the
+// outline gives, for a plain blend under a scale.
+bool GridLayer::paintInPieces(QPainter& painter, const Tint& tint, const QRegion& rest) {
+    const QTransform& t = tint.toDevice;
+    if (t.type() > QTransform::TxScale || !(t.m11() > 0 && t.m22() > 0) ||
+        !LayerPainting::showsRounded(tint.shape, t) ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1)
+        return false;
+    const Rect& b = tint.shape.bounds;
+    QRectF a = t.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height));
+    // As far as a rounded corner reaches along each edge (a continuous curve goes past its radius).
+    double e = std::max(0.0, tint.shape.cornerRadius) * std::max(t.m11(), t.m22()) * 1.6 + 2;
+    auto down = [](double v) { return static_cast<int>(std::floor(v)); };
+    auto up = [](double v) { return static_cast<int>(std::ceil(v)); };
+    if (!(std::fabs(a.left()) < 1e9 && std::fabs(a.right()) < 1e9 && std::fabs(a.top()) < 1e9 &&
+          std::fabs(a.bottom()) < 1e9))
+        return false;
+    int l0 = down(a.left()), l1 = up(a.left()), r0 = down(a.right()), r1 = up(a.right());
+    int t0 = down(a.top()), t1 = up(a.top()), b0 = down(a.bottom()), b1 = up(a.bottom());
+    int ex0 = up(a.left() + e), ex1 = down(a.right() - e), ey0 = up(a.top() + e), ey1 = down(a.bottom() - e);
+    if (ex1 <= ex0 || ey1 <= ey0) return false;
+    QRegion corners = QRegion(QRect(l0, t0, ex0 - l0, ey0 - t0)) + QRect(ex1, t0, r1 - ex1, ey0 - t0) +
+                      QRect(l0, ey1, ex0 - l0, b1 - ey1) + QRect(ex1, ey1, r1 - ex1, b1 - ey1);
+    QRegion covered = QRegion(QRect(l1, t1, r0 - l1, b0 - t1)) - corners;
+    QRegion edges = (QRegion(QRect(l0, t0, l1 - l0, b1 - t0)) + QRect(r0, t0, r1 - r0, b1 - t0) +
+                     QRect(l0, t0, r1 - l0, t1 - t0) + QRect(l0, b0, r1 - l0, b1 - b0)) -
+                    corners;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QColor color = tint.shape.backgroundColor.toQColor();
+    for (const QRect& r : rest & covered)
+        for (int y = r.top(); y <= r.bottom(); y += kBandRows)
+            painter.fillRect(QRect(r.left(), y, r.width(), std::min(kBandRows, r.bottom() + 1 - y)), color);
+    for (const QRect& r : rest & corners) blitShape(painter, tint, r);
+    for (const QRect& r : rest & edges) {
+        if (r.width() == 1 || r.height() == 1)
+            blitEdge(painter, tint, r);
+        else
+            blitShape(painter, tint, r);
+    }
+    return true;
 }
 
 LayerAnimationRef GridLayer::action(std::string_view) const { return nullptr; }

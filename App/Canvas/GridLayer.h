@@ -68,7 +68,10 @@ private:
     std::optional<Dots> dots() const;
     std::vector<TintPlan> plan(const std::vector<Tint>& tints, const Dots& dots, const QTransform& toDevice) const;
     void drawDots(QPainter& painter, const Dots& dots, const std::vector<TintPlan>& plans) const;
+    bool drawDotRows(QPainter& painter, const Dots& dots, const std::vector<std::vector<bool>>& rowHeld,
+                     const std::function<QColor(size_t, size_t)>& colorAt) const;
     static void paintOutsideInside(QPainter& painter, const TintPlan& plan);
+    static bool paintInPieces(QPainter& painter, const Tint& tint, const QRegion& rest);
 };
 
 }  // namespace tesselwick

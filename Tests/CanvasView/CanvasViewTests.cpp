@@ -404,6 +404,55 @@ TEST(GridLayerTest, DotsSitOnBoardMultiplesOfTheStep) {
     }
 }
 
+// Rows of dots are copied from strips drawn once: each dot must still land and
+// blend exactly where drawing it alone puts it, whatever the sub-pixel offsets.
+TEST(GridLayerTest, DotsCopiedInRowsLookLikeEachDrawnAlone) {
+    struct Case {
+        Point origin;
+        double zoom;
+    };
+    for (Case c : {Case{{0, 0}, 1}, Case{{-13.3, -27.9}, 1}, Case{{-950.4, -50.3}, 1.3}, Case{{250.7, 330.1}, 1.9},
+                   Case{{-40.6, 17.2}, 0.72}}) {
+        SCOPED_TRACE(::testing::Message() << c.origin.x << ", " << c.origin.y << " zoom " << c.zoom);
+        GridLayer grid;
+        grid.setBounds(Rect(0, 0, 640, 400));
+        grid.camera = Camera(c.origin, c.zoom);
+        grid.dotColor = LayerColor::rgb(0.2, 0.3, 0.4, 0.35);
+        auto canvas = [] {
+            QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(240, 238, 230));
+            return image;
+        };
+        QImage drawn = canvas(), alone = canvas();
+        {
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(2, 2);
+            grid.draw(painter);
+        }
+        {
+            QPainter painter(&alone);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(2, 2);
+            double step = *GridLayer::step(c.zoom);
+            double half = GridLayer::kDotSide / 2;
+            for (double bx = std::floor(c.origin.x / step) * step; (bx - c.origin.x) * c.zoom < 660; bx += step)
+                for (double by = std::floor(c.origin.y / step) * step; (by - c.origin.y) * c.zoom < 420; by += step)
+                    painter.fillRect(QRectF((bx - c.origin.x) * c.zoom - half, (by - c.origin.y) * c.zoom - half,
+                                            GridLayer::kDotSide, GridLayer::kDotSide),
+                                     grid.dotColor.toQColor());
+        }
+        int largest = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                QRgb p = drawn.pixel(x, y), q = alone.pixel(x, y);
+                largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            }
+        EXPECT_LE(largest, 1);
+    }
+}
+
 }  // namespace tesselwick::testing
 
 namespace tesselwick::testing {

@@ -46,6 +46,38 @@ private:
     std::function<void()> resized_;
 };
 
+// The list's rows and headers top to bottom at their own heights, full
+// width, laid out by hand: a box layout over fifty-odd rows cost more than
+// making them. Its size hints are the column's height, so the scroll area
+// keeps it at least that tall and lets it scroll.
+class Column final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void add(QWidget* widget, int gapAbove) {
+        const int height = widget->sizeHint().height();
+        items_.push_back({widget, height_ + gapAbove, height});
+        height_ += gapAbove + height;
+    }
+    QSize sizeHint() const override { return QSize(0, height_); }
+    QSize minimumSizeHint() const override { return QSize(0, height_); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        for (const Item& item : items_) item.widget->setGeometry(0, item.top, width(), item.height);
+    }
+
+private:
+    struct Item {
+        QWidget* widget;
+        int top;
+        int height;
+    };
+    std::vector<Item> items_;
+    int height_ = 0;
+};
+
 // How far a body of this state stands from its place when it is `away`
 // (0 in place, 1 gone): the list off the leading edge, an opened collection
 // off the trailing edge, results in place, only faded.
@@ -317,15 +349,12 @@ QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
 
-    auto* list = new QWidget;
+    auto* list = new Column;
     list->setAutoFillBackground(false);
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     bool hasFolders = false;
     bool hasGroups = false;
+    int gap = 0;  // none above the first entry
     for (ShelfCollection& collection : collections) {
-        if (layout->count() > 0) layout->addSpacing(kListSpacing);
         const char* header = nullptr;
         if (collection.kind.which == ShelfCollection::Kind::Case::folder && !std::exchange(hasFolders, true)) {
             header = ShelfTexts::kFoldersHeader;
@@ -342,14 +371,14 @@ QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
             palette.setColor(QPalette::WindowText, ShelfLook::secondary(this->palette()));
             label->setPalette(palette);
             label->setContentsMargins(kHeaderPadding);
-            layout->addWidget(label);
+            list->add(label, std::exchange(gap, 0));
         }
         const std::string id = collection.id();
         auto* row = new ShelfRow(std::move(collection), openAction(id), services_, list);
         rows_.emplace_back(row);
-        layout->addWidget(row);
+        list->add(row, gap);
+        gap = kListSpacing;
     }
-    layout->addStretch(1);
     scroll->setWidget(list);
     list->setAutoFillBackground(false);
     return scroll;
@@ -364,6 +393,8 @@ void ShelfContent::showBody(QWidget* body, DisplayState from, DisplayState to, b
     finishTransition();
     QWidget* leaving = body_;
     body_ = body;
+    // Sized while hidden, so its rows take one resize each as they show.
+    body_->setGeometry(stage_->rect());
     body_->show();
     if (!animated || !leaving) {
         dismiss(leaving);

@@ -19,7 +19,7 @@
 #include "Model/Workspace.h"
 #include "Shelf/Model/ShelfController.h"
 #include "Shelf/ShelfLook.h"
-#include "Shelf/ShelfThumbnail.h"
+#include "Shelf/ShelfPicture.h"
 #include "System/HoverTracker.h"
 
 namespace tesselwick {
@@ -62,9 +62,8 @@ struct Target {
 ShelfGridItem::ShelfGridItem(std::string path, std::shared_ptr<BoardController> board,
                              const ShelfViewServices& services, QWidget* parent)
     : QWidget(parent), path_(std::move(path)), board_(board), services_(services) {
-    thumbnail_ = new ShelfThumbnail(path_, kThumbnailPixels, services_, this);
-    // Painted here inside the tile's rounded shape; never shown on its own.
-    thumbnail_->setVisible(false);
+    // Painted here inside the tile's rounded shape.
+    thumbnail_ = std::make_unique<ShelfPicture>(path_, kThumbnailPixels, services_);
     thumbnail_->setChanged([this] { update(); });
     tracker_ = new HoverTracker(this, [this](bool inside) { setHovering(inside); });
     // Rich text is how Qt shows a tooltip that looks like markup: a name must show as written.
@@ -161,7 +160,7 @@ void ShelfGridItem::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(frame, kCornerRadius, kCornerRadius);
     painter.save();
     painter.setClipPath(shape);
-    thumbnail_->paint(painter, frame);
+    thumbnail_->paint(painter, frame, palette());
     painter.restore();
     // A 1-point line inside the shape.
     painter.setPen(QPen(outlineColor(), 1));

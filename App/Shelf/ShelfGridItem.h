@@ -17,7 +17,7 @@ namespace tesselwick {
 
 class BoardController;
 class HoverTracker;
-class ShelfThumbnail;
+class ShelfPicture;
 
 // One file of an opened collection: its thumbnail above its name. A double
 // click opens it (never runs it: the workspace's open rule applies), dragging
@@ -54,7 +54,7 @@ public:
     QRectF nameRect() const;
     bool hovering() const { return hovering_; }
     QColor outlineColor() const;
-    ShelfThumbnail* thumbnail() const { return thumbnail_; }
+    ShelfPicture* thumbnail() const { return thumbnail_.get(); }
     QSize sizeHint() const override;
 
 protected:
@@ -73,7 +73,7 @@ private:
     std::string path_;
     std::weak_ptr<BoardController> board_;
     ShelfViewServices services_;
-    ShelfThumbnail* thumbnail_ = nullptr;
+    std::unique_ptr<ShelfPicture> thumbnail_;
     HoverTracker* tracker_ = nullptr;
     bool hovering_ = false;
     std::optional<QPoint> pressedAt_;

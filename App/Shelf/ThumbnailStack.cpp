@@ -4,7 +4,7 @@
 #include <QPainterPath>
 
 #include "Shelf/ShelfLook.h"
-#include "Shelf/ShelfThumbnail.h"
+#include "Shelf/ShelfPicture.h"
 
 namespace tesselwick {
 
@@ -18,27 +18,33 @@ ThumbnailStack::ThumbnailStack(std::vector<std::string> paths, const ShelfViewSe
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(sizeHint());
     if (paths.size() > kMaxCount) paths.resize(kMaxCount);
+    pictures_.reserve(paths.size());
     for (std::string& path : paths) {
-        // Painted here, turned; never shown on its own.
-        auto* thumbnail = new ShelfThumbnail(std::move(path), kPixels, services, this);
-        thumbnail->setVisible(false);
-        thumbnail->setChanged([this] { update(); });
-        thumbnails_.push_back(thumbnail);
+        auto& picture = pictures_.emplace_back(std::make_unique<ShelfPicture>(std::move(path), kPixels, services));
+        picture->setChanged([this] { update(); });
     }
+}
+
+ThumbnailStack::~ThumbnailStack() = default;
+
+std::vector<ShelfPicture*> ThumbnailStack::thumbnails() const {
+    std::vector<ShelfPicture*> pictures;
+    for (const auto& picture : pictures_) pictures.push_back(picture.get());
+    return pictures;
 }
 
 QSize ThumbnailStack::sizeHint() const { return QSize(kBoxWidth + 2 * kMargin, kBoxHeight + 2 * kMargin); }
 
 void ThumbnailStack::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    for (ShelfThumbnail* thumbnail : thumbnails_) thumbnail->load();
+    for (const auto& picture : pictures_) picture->load();
 }
 
 void ThumbnailStack::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The last first, so the first lies on top.
-    for (int index = static_cast<int>(thumbnails_.size()) - 1; index >= 0; --index) {
+    for (int index = static_cast<int>(pictures_.size()) - 1; index >= 0; --index) {
         const Placement place = placement(index);
         const QRectF frame = place.frame.translated(box().topLeft());
         painter.save();
@@ -50,7 +56,7 @@ void ThumbnailStack::paintEvent(QPaintEvent*) {
         ShelfLook::paintShadow(painter, shape, 0.15, 1.5, 0, 0.5);
         painter.save();
         painter.setClipPath(shape);
-        thumbnails_[index]->paint(painter, card);
+        pictures_[index]->paint(painter, card, palette());
         painter.restore();
         // A 1-point line inside the shape.
         painter.setPen(QPen(ShelfLook::withAlpha(Qt::white, 0.9), 1));

@@ -2,6 +2,7 @@
 
 #include <QRectF>
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 
 namespace tesselwick {
 
-class ShelfThumbnail;
+class ShelfPicture;
 
 // Up to three thumbnails fanned like cards, the first on top: each 22 × 28,
 // rounded, with a white inner line and a small shadow, turned about its
@@ -36,10 +37,11 @@ public:
     static Placement placement(int index);
 
     ThumbnailStack(std::vector<std::string> paths, const ShelfViewServices& services, QWidget* parent = nullptr);
+    ~ThumbnailStack() override;
 
     // The picture box in the widget's coordinates.
     QRectF box() const { return QRectF(kMargin, kMargin, kBoxWidth, kBoxHeight); }
-    const std::vector<ShelfThumbnail*>& thumbnails() const { return thumbnails_; }
+    std::vector<ShelfPicture*> thumbnails() const;
     QSize sizeHint() const override;
 
 protected:
@@ -47,7 +49,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::vector<ShelfThumbnail*> thumbnails_;
+    // Pictures, not widgets: a list makes a stack for each of its rows.
+    std::vector<std::unique_ptr<ShelfPicture>> pictures_;
 };
 
 }  // namespace tesselwick

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
 #include <QToolButton>
@@ -231,6 +233,47 @@ TEST_F(ShelfContentTest, TheListHasOneRowPerCollectionAndHeadersAboveTheFirstFol
     settle();
     EXPECT_EQ(rowTitles(), (Paths{"Pinned", "Recent"}));
     EXPECT_TRUE(content()->headers().empty());
+}
+
+TEST_F(ShelfContentTest, AListTallerThanThePanelStacksEveryRowAndScrollsToTheLast) {
+    std::vector<std::string> folders;
+    for (int n = 0; n < 12; ++n) {
+        const std::string name = "Many/F" + std::to_string(n);
+        tree.file(name + "/a.txt", "a");
+        folders.push_back(tree.path(name));
+    }
+    model = makeModel();
+    view->rebuild();
+    model->createBoard("Tall", folders);
+    workers->runAll();
+    loop->runPending();
+    workers->runAll();
+    settle();
+
+    auto all = rows();
+    ASSERT_EQ(all.size(), 26u) << "Pinned, Recent, then one row per folder and per group";
+    auto headers = content()->headers();
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0]->geometry().bottom() + 1, all[2]->y());
+    EXPECT_EQ(headers[1]->geometry().bottom() + 1, all[14]->y());
+    EXPECT_EQ(headers[1]->y() - all[13]->geometry().bottom() - 1, ShelfContent::kListSpacing);
+    for (std::size_t n = 1; n < all.size(); ++n) {
+        if (n == 2 || n == 14) continue;  // below a header
+        EXPECT_EQ(all[n]->y() - all[n - 1]->geometry().bottom() - 1, ShelfContent::kListSpacing) << n;
+        EXPECT_EQ(all[n]->height(), ShelfRow::kHeight);
+    }
+    auto* scroll = dynamic_cast<QScrollArea*>(content()->body());
+    ASSERT_NE(scroll, nullptr);
+    QWidget* list = scroll->widget();
+    EXPECT_EQ(list->height(), all.back()->geometry().bottom() + 1) << "as tall as its rows, no taller";
+    ASSERT_GT(list->height(), scroll->viewport()->height());
+
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const QRect last = all.back()->geometry().translated(list->pos());
+    EXPECT_EQ(last.bottom(), scroll->viewport()->height() - 1) << "the last row ends the scrolled list";
+    EXPECT_EQ(last.width(), scroll->viewport()->width());
 }
 
 TEST_F(ShelfContentTest, ARowOpensItsCollectionAndTheBackBarOrEscapeReturns) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "BoardFixtures.h"
 
@@ -79,11 +80,23 @@ Step reparenting(int n, std::optional<int> parent) {
 }
 
 Step moving(int n) {
-    return {"move " + std::to_string(n), [n](BoardDocument& document) { document.perform("Move", moveBy(numberedID(n), 40, 0)); }};
+    return {"move " + std::to_string(n),
+            [n](BoardDocument& document) { document.perform("Move", moveBy(numberedID(n), 40, 0)); }};
 }
 
 const Step kUndo{"undo", [](BoardDocument& document) { document.undo(); }};
 const Step kRedo{"redo", [](BoardDocument& document) { document.redo(); }};
+
+// Restoring the arrangement kept before the steps between, then undoing and redoing it.
+std::vector<Step> restoringAround(std::vector<Step> between) {
+    auto kept = std::make_shared<std::vector<CanvasItem>>();
+    std::vector<Step> steps{
+        {"keep the arrangement", [kept](BoardDocument& document) { *kept = document.arrangement(); }}};
+    steps.insert(steps.end(), between.begin(), between.end());
+    steps.push_back({"restore", [kept](BoardDocument& document) { document.restoreArrangement(*kept, "Restore"); }});
+    steps.insert(steps.end(), {kUndo, kRedo});
+    return steps;
+}
 
 struct PathIndexCase {
     std::string name;
@@ -132,6 +145,10 @@ std::vector<PathIndexCase> pathIndexCases() {
                       {folderFile(1, "/a"), fileAt(2, "/a"), folderFile(3, "/b"), fileAt(4, "/c")},
                       {{"remove the folder", [](BoardDocument& document) { document.removeSource(kSource); }},
                        renaming(4, "/a"), kUndo}},
+        PathIndexCase{"ARestoredArrangement",
+                      {numberedRegion(10, Rect(0, 0, 2000, 1000)), fileAt(1, "/a", numberedID(10)),
+                       fileAt(2, "/a", numberedID(10)), fileAt(3, "/b")},
+                      restoringAround({removing({10}), renaming(3, "/a"), removing({1})})},
         PathIndexCase{"ACancelledGestureRestoresThePaths",
                       {fileAt(1, "/a"), fileAt(2, "/a")},
                       {{"gesture",

@@ -9,33 +9,24 @@
 #include <cmath>
 
 #include "Canvas/Layers/TimingFunction.h"
+#include "System/TextLook.h"
 
 namespace tesselwick {
 
 namespace ShelfLook {
 
 QFont font(const QWidget& widget, double size, QFont::Weight weight) {
-    QFont font = QApplication::font();
-    const int dpi = widget.logicalDpiY() > 0 ? widget.logicalDpiY() : 96;
-    font.setPointSizeF(size * 72.0 / dpi);
-    font.setWeight(weight);
-    return font;
+    return TextLook::sized(QApplication::font(), widget, size, weight);
 }
 
-double pixelSize(const QWidget& widget, const QFont& font) {
-    const int dpi = widget.logicalDpiY() > 0 ? widget.logicalDpiY() : 96;
-    return font.pointSizeF() * dpi / 72.0;
-}
+double pixelSize(const QWidget& widget, const QFont& font) { return TextLook::pixelSize(widget, font); }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
-    return color;
-}
+QColor withAlpha(QColor color, double alpha) { return TextLook::withAlpha(color, alpha); }
 
-QColor primary(const QPalette& palette) { return palette.color(QPalette::WindowText); }
-QColor secondary(const QPalette& palette) { return withAlpha(primary(palette), 0.5); }
-QColor tertiary(const QPalette& palette) { return withAlpha(primary(palette), 0.25); }
-QColor accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+QColor primary(const QPalette& palette) { return TextLook::primary(palette); }
+QColor secondary(const QPalette& palette) { return TextLook::secondary(palette); }
+QColor tertiary(const QPalette& palette) { return TextLook::tertiary(palette, 0.25); }
+QColor accent(const QPalette& palette) { return TextLook::accent(palette); }
 
 // Stacked outlines of falling opacity stand in for a Gaussian blur: cheap
 // enough for every tile, and close at these small radii.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "System/TextLook.h"
+
 namespace tesselwick::ViewStyle {
 
 QFont systemFont(double pixelSize, QFont::Weight weight) {
@@ -30,12 +32,9 @@ QFont font(TextStyle style) {
     return systemFont(13);
 }
 
-QColor withAlpha(QColor color, double alpha) {
-    color.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
-    return color;
-}
+QColor withAlpha(QColor color, double alpha) { return TextLook::withAlpha(color, alpha); }
 
-QColor primary(const QPalette& palette) { return palette.color(QPalette::WindowText); }
+QColor primary(const QPalette& palette) { return TextLook::primary(palette); }
 namespace {
 bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightnessF() < 0.5; }
 }  // namespace
@@ -44,9 +43,9 @@ QColor green(const QPalette& palette) { return isDark(palette) ? QColor(0x30, 0x
 
 QColor red(const QPalette& palette) { return isDark(palette) ? QColor(0xFF, 0x45, 0x3A) : QColor(0xD7, 0x00, 0x15); }
 
-QColor secondary(const QPalette& palette) { return withAlpha(primary(palette), 0.5); }
-QColor tertiary(const QPalette& palette) { return withAlpha(primary(palette), 0.26); }
-QColor accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
+QColor secondary(const QPalette& palette) { return TextLook::secondary(palette); }
+QColor tertiary(const QPalette& palette) { return TextLook::tertiary(palette, 0.26); }
+QColor accent(const QPalette& palette) { return TextLook::accent(palette); }
 QColor material(const QPalette& palette) { return withAlpha(palette.color(QPalette::Window), 0.92); }
 QColor hairline(const QPalette& palette) { return withAlpha(primary(palette), 0.12); }
 

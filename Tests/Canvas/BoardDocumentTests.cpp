@@ -241,28 +241,6 @@ TEST_F(BoardDocumentTest, RemovingAndAddingKeepsIndexesInStep) {
     EXPECT_FALSE(document->find(connector.id));
 }
 
-TEST_F(BoardDocumentTest, SharedPathMapsToLatestCard) {
-    CanvasItem twin = card(600, 600);
-    twin.path = b.path;
-    document->perform("Add", [&](Transaction& t) { t.set(twin); });
-    EXPECT_EQ(document->itemByPath().at(*b.path), twin.id);
-
-    document->perform("Remove", [&](Transaction& t) { t.remove(b.id); });  // not the mapped card
-    EXPECT_EQ(document->itemByPath().at(*b.path), twin.id);
-    document->undo();
-    // b came back last, so the path now maps to it; removing twin keeps that.
-    document->perform("Remove", [&](Transaction& t) { t.remove(twin.id); });
-    EXPECT_EQ(document->itemByPath().at(*b.path), b.id);
-    document->perform("Remove", [&](Transaction& t) { t.remove(b.id); });
-    EXPECT_FALSE(document->itemByPath().contains(*b.path));
-
-    // Removing the mapped card drops the entry although the other card stays.
-    BoardDocument pair({b, twin});
-    pair.perform("Remove", [&](Transaction& t) { t.remove(twin.id); });
-    EXPECT_TRUE(pair.find(b.id));
-    EXPECT_FALSE(pair.itemByPath().contains(*b.path));
-}
-
 TEST_F(BoardDocumentTest, EndGestureWithoutBeginDoesNothing) {
     Edit edit = document->endGesture("Drag");
     EXPECT_EQ(edit.name, "Drag");

@@ -3,14 +3,12 @@
 #include <QFontMetricsF>
 #include <QWidget>
 
+#include "System/TextLook.h"
+
 namespace tesselwick::WheelFonts {
 
 QFont font(const QWidget& widget, double size, QFont::Weight weight) {
-    QFont font = widget.font();
-    const int dpi = widget.logicalDpiY() > 0 ? widget.logicalDpiY() : 96;
-    font.setPointSizeF(size * 72.0 / dpi);
-    font.setWeight(weight);
-    return font;
+    return TextLook::sized(widget.font(), widget, size, weight);
 }
 
 QString elided(const QFont& font, const QString& text, double width) {

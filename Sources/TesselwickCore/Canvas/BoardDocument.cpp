@@ -43,7 +43,7 @@ void BoardDocument::insertIndexes(const CanvasItem& item) {
     if (item.isSpatial()) index_.insert(item.id, item.frame);
     if (item.kind == ItemKind::region && item.role == RegionRole::inbox) inboxes_.insert(item.id);
     if (item.parentID) childrenByParent_[*item.parentID].insert(item.id);
-    if (item.kind == ItemKind::file && item.path) itemByPath_.insert_or_assign(*item.path, item.id);
+    if (item.kind == ItemKind::file && item.path) insertPath(*item.path, item.id);
 }
 
 void BoardDocument::removeIndexes(const CanvasItem& item) {
@@ -56,11 +56,33 @@ void BoardDocument::removeIndexes(const CanvasItem& item) {
             if (siblings->second.empty()) childrenByParent_.erase(siblings);
         }
     }
-    if (item.kind == ItemKind::file && item.path) {
-        auto entry = itemByPath_.find(*item.path);
-        // Another card of the same path keeps its entry.
-        if (entry != itemByPath_.end() && entry->second == item.id) itemByPath_.erase(entry);
+    if (item.kind == ItemKind::file && item.path) removePath(*item.path, item.id);
+}
+
+void BoardDocument::insertPath(const std::string& path, const UUID& id) {
+    auto [entry, added] = itemByPath_.try_emplace(path, id);
+    if (added || entry->second == id) return;
+    // A second card of the path: all are kept, and the lowest id answers, so
+    // the answer never depends on the order of edits, undo or loading.
+    IDSet& cards = cardsBySharedPath_[path];
+    if (cards.empty()) cards.insert(entry->second);
+    cards.insert(id);
+    entry->second = *cards.begin();
+}
+
+void BoardDocument::removePath(const std::string& path, const UUID& id) {
+    auto entry = itemByPath_.find(path);
+    if (entry == itemByPath_.end()) return;
+    if (!cardsBySharedPath_.empty()) {
+        if (auto shared = cardsBySharedPath_.find(path); shared != cardsBySharedPath_.end()) {
+            // Another card still shows the file: the path stays, on the next lowest id.
+            shared->second.erase(id);
+            entry->second = *shared->second.begin();
+            if (shared->second.size() == 1) cardsBySharedPath_.erase(shared);
+            return;
+        }
     }
+    if (entry->second == id) itemByPath_.erase(entry);
 }
 
 void BoardDocument::noteZAdded(double z) {

@@ -44,6 +44,7 @@ public:
     const ItemMap& items() const { return items_; }
     const SpatialIndex& index() const { return index_; }
     const std::map<UUID, IDSet>& childrenByParent() const { return childrenByParent_; }
+    // Every path a file card shows, with the lowest id among the cards showing it.
     const std::unordered_map<std::string, UUID>& itemByPath() const { return itemByPath_; }
     const IDSet& dirty() const { return dirty_; }
     // nullptr when absent; valid until the next applied edit.
@@ -332,6 +333,8 @@ private:
     // and the top z.
     void insertIndexes(const CanvasItem& item);
     void removeIndexes(const CanvasItem& item);
+    void insertPath(const std::string& path, const UUID& id);
+    void removePath(const std::string& path, const UUID& id);
     void noteZAdded(double z);
     void noteZRemoved(const CanvasItem& item);
     // The edit `body` stages, not yet applied.
@@ -345,6 +348,9 @@ private:
     SpatialIndex index_{kIndexCellSize};
     std::map<UUID, IDSet> childrenByParent_;
     std::unordered_map<std::string, UUID> itemByPath_;
+    // The cards of each path more than one file card shows, so the path's
+    // entry passes to another card when its own leaves. Empty on most boards.
+    std::unordered_map<std::string, IDSet> cardsBySharedPath_;
     IDSet inboxes_;                      // Inbox regions; one on a sound board
     mutable std::optional<double> topZ_;  // maxZ, forgotten when the top item leaves
     IDSet dirty_;

@@ -106,6 +106,13 @@ QImage& screen() {
 // frame's time: the iteration's reported time is the frame's alone (manual time).
 template <typename Paint>
 void timeFrames(benchmark::State& state, Paint paint) {
+    // The first frames at a camera make the images later frames draw from: painted
+    // before the timed ones, so that a run of few frames measures frames alike.
+    for (int i = 0; i < 3; ++i) {
+        QPainter painter(&screen());
+        painter.scale(kPixelRatio, kPixelRatio);
+        paint(painter);
+    }
     double total = 0;
     for (auto _ : state) {
         screen().fill(Qt::black);

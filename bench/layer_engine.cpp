@@ -242,7 +242,8 @@ BENCHMARK(BM_LayerEngineOverviewOneCardChanging)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_BareQPainterOverview)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_LayerEngineZoomOne)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_BareQPainterZoomOne)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_LayerEngineAllOffScreen)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Its frames take microseconds: a short span of them, or the clears between them would take minutes.
+BENCHMARK(BM_LayerEngineAllOffScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.005);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

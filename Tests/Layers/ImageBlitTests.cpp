@@ -38,6 +38,7 @@ struct BlitCase {
     QSize size = {300, 200};
     QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     std::function<void(QPainter&)> setUp = [](QPainter&) {};
+    double targetRatio = 1;
 };
 
 // Each case drawn by hand where it may be and by the painter: the same pixels.
@@ -61,11 +62,15 @@ TEST(ImageBlitTests, DrawsWhatThePainterDrawsInEveryState) {
          [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Source); }},
         {"an opaque target", {9, 2}, {300, 200}, QImage::Format_RGB32},
         {"a small image", {9, 2}, {40, 30}},
+        {"a target of two pixels a point", {9, 2}, {300, 200}, QImage::Format_ARGB32_Premultiplied,
+         [](QPainter&) {}, 2},
     };
     const QImage image = sprite({300, 200});
     for (const BlitCase& c : cases) {
         QImage source = image.copy(QRect(QPoint(0, 0), c.size));
-        QImage byHand = backdrop({640, 480}, c.format), byPainter = byHand.copy();
+        QImage byHand = backdrop({640, 480}, c.format);
+        byHand.setDevicePixelRatio(c.targetRatio);
+        QImage byPainter = byHand.copy();
         {
             QPainter p(&byHand);
             c.setUp(p);

@@ -102,8 +102,17 @@ QImage& screen() {
     return image;
 }
 
+// Each iteration is one frame. The screen is cleared before it, outside the
+// frame's time: the iteration's reported time is the frame's alone (manual time).
 template <typename Paint>
 void timeFrames(benchmark::State& state, Paint paint) {
+    // The first frames at a camera make the images later frames draw from: painted
+    // before the timed ones, so that a run of few frames measures frames alike.
+    for (int i = 0; i < 3; ++i) {
+        QPainter painter(&screen());
+        painter.scale(kPixelRatio, kPixelRatio);
+        paint(painter);
+    }
     double total = 0;
     for (auto _ : state) {
         screen().fill(Qt::black);
@@ -112,7 +121,9 @@ void timeFrames(benchmark::State& state, Paint paint) {
         painter.scale(kPixelRatio, kPixelRatio);
         paint(painter);
         painter.end();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(ms / 1000);
+        total += ms;
     }
     double perFrame = total / static_cast<double>(state.iterations());
     state.counters["ms_per_frame"] = perFrame;
@@ -226,12 +237,13 @@ void BM_LayerEngineAllOffScreen(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LayerEngineOverview)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerEngineOverviewOneCardChanging)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareQPainterOverview)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerEngineZoomOne)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareQPainterZoomOne)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LayerEngineAllOffScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerEngineOverview)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LayerEngineOverviewOneCardChanging)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BareQPainterOverview)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LayerEngineZoomOne)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BareQPainterZoomOne)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Its frames take microseconds: a short span of them, or the clears between them would take minutes.
+BENCHMARK(BM_LayerEngineAllOffScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(0.005);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "Canvas/Layers/ImageBlit.h"
 #include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Foundation/Numeric.h"
@@ -73,7 +74,9 @@ bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& 
     if (recent) *recent = {id, cache.generation(), image};
     // A pixel-for-pixel copy: smoothing left on by an earlier layer would send it down Qt's slow span path.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QPointF(std::round(origin.x * sx + dx) - left, std::round(origin.y * sy + dy) - top), *image);
+    ImageBlit::draw(painter,
+                    QPoint(clampToInt(std::round(origin.x * sx + dx) - left), clampToInt(std::round(origin.y * sy + dy) - top)),
+                    *image);
     return true;
 }
 
@@ -255,7 +258,7 @@ bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, Q
     }
     if (recent) *recent = {id, cache.generation(), image};
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(at, *image);
+    ImageBlit::draw(painter, at, *image);
     return true;
 }
 

@@ -12,7 +12,7 @@ const FileInfo* FileInfoTable::find(const std::string& path) const {
 FileInfoTable::Card FileInfoTable::card(const UUID& id) const {
     auto found = cards_.find(id);
     if (found == cards_.end()) return {};
-    return {true, found->second ? found->second->second.info : nullptr};
+    return {true, found->second.slot ? found->second.slot->second.info : nullptr};
 }
 
 void FileInfoTable::forEachCardFile(const std::function<void(const FileInfo&)>& visit) const {
@@ -82,29 +82,51 @@ void FileInfoTable::releaseSlot(SlotEntry* entry) {
     slots_.erase(slots_.find(entry->first));
 }
 
+void FileInfoTable::place(Held& held, const CanvasItem& item) {
+    FileCard& card = fileCards_[held.index];
+    card.parentID = item.parentID;
+    card.topLeft = {item.frame.minX(), item.frame.minY()};
+    card.path = held.slot ? &held.slot->first : nullptr;
+}
+
+void FileInfoTable::dropCard(std::unordered_map<UUID, Held>::iterator held) {
+    releaseSlot(held->second.slot);
+    // The last card of the array takes the place of the one leaving.
+    const std::size_t index = held->second.index;
+    if (index + 1 != fileCards_.size()) {
+        fileCards_[index] = fileCards_.back();
+        cards_.find(fileCards_[index].id)->second.index = index;
+    }
+    fileCards_.pop_back();
+    cards_.erase(held);
+}
+
 void FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
     const bool isFile = item && item->kind == ItemKind::file;
     auto held = cards_.find(id);
     if (!isFile) {
-        if (held == cards_.end()) return;
-        releaseSlot(held->second);
-        cards_.erase(held);
+        if (held != cards_.end()) dropCard(held);
         return;
     }
     if (held == cards_.end()) {
-        cards_.emplace(id, item->path ? holdSlot(*item->path) : nullptr);
+        held = cards_.emplace(id, Held{fileCards_.size(), item->path ? holdSlot(*item->path) : nullptr}).first;
+        fileCards_.push_back({id, std::nullopt, {}, nullptr});
+        place(held->second, *item);
         return;
     }
-    SlotEntry*& slot = held->second;
+    SlotEntry*& slot = held->second.slot;
     // Most changes move or resize a card and leave its path alone.
-    if (slot ? item->path && slot->first == *item->path : !item->path) return;
-    SlotEntry* next = item->path ? holdSlot(*item->path) : nullptr;
-    releaseSlot(slot);
-    slot = next;
+    if (!(slot ? item->path && slot->first == *item->path : !item->path)) {
+        SlotEntry* next = item->path ? holdSlot(*item->path) : nullptr;
+        releaseSlot(slot);
+        slot = next;
+    }
+    place(held->second, *item);
 }
 
 void FileInfoTable::setCards(const ItemMap& items) {
     cards_.clear();
+    fileCards_.clear();
     slots_.clear();
     slotOrder_.clear();
     for (const auto& [id, item] : items) cardChanged(id, &item);

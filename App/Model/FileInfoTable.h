@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,16 @@ public:
         const Shared* info = nullptr;
     };
 
+    // A file card as the table keeps it, in one array a walk reads straight
+    // through: where it lies, what holds it and its path (the table's own
+    // copy; nullptr when the card has none).
+    struct FileCard {
+        UUID id;
+        std::optional<UUID> parentID;
+        Point topLeft;  // the frame's smaller edges
+        const std::string* path = nullptr;
+    };
+
     FileInfoTable() = default;
     // Slots point into this table's own maps.
     FileInfoTable(const FileInfoTable&) = delete;
@@ -44,6 +55,8 @@ public:
     // particular order, skipping paths not read yet: the files on the board
     // without a lookup by path.
     void forEachCardFile(const std::function<void(const FileInfo&)>& visit) const;
+    // Every file card, in no particular order; valid until the next change.
+    const std::vector<FileCard>& fileCards() const { return fileCards_; }
 
     void set(std::string path, FileInfo info);
     void erase(const std::string& path);
@@ -64,14 +77,22 @@ private:
     using Slots = std::unordered_map<std::string, Slot>;
     using SlotEntry = Slots::value_type;
 
+    struct Held {
+        std::size_t index = 0;     // in fileCards_
+        SlotEntry* slot = nullptr;  // nullptr: no path
+    };
+
     SlotEntry* holdSlot(const std::string& path);
+    void place(Held& held, const CanvasItem& item);
+    void dropCard(std::unordered_map<UUID, Held>::iterator held);
     void releaseSlot(SlotEntry* entry);
     void pointSlot(const std::string& path, const Shared* info);
 
     ByPath byPath_;
     Slots slots_;                                 // paths of file cards
     std::vector<SlotEntry*> slotOrder_;           // every slot, in an array a walk can read ahead in
-    std::unordered_map<UUID, SlotEntry*> cards_;  // file card -> its path's slot (nullptr: no path)
+    std::unordered_map<UUID, Held> cards_;        // file card -> its place in fileCards_ and its path's slot
+    std::vector<FileCard> fileCards_;
 };
 
 // A file card with its attributes shared rather than copied.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -34,13 +35,13 @@ public:
     };
 
     // A file card as the table keeps it, in one array a walk reads straight
-    // through: where it lies, what holds it and its path (the table's own
-    // copy; nullptr when the card has none).
+    // through: where it lies, what holds it and its path (a view of the
+    // table's own copy; absent when the card has none).
     struct FileCard {
         UUID id;
         std::optional<UUID> parentID;
         Point topLeft;  // the frame's smaller edges
-        const std::string* path = nullptr;
+        std::optional<std::string_view> path;
     };
 
     FileInfoTable() = default;
@@ -90,7 +91,12 @@ private:
 
     ByPath byPath_;
     Slots slots_;                                 // paths of file cards
-    std::vector<SlotEntry*> slotOrder_;           // every slot, in an array a walk can read ahead in
+    // Every slot with its attributes (nullptr while unknown), in an array a walk can read ahead in.
+    struct Ordered {
+        SlotEntry* entry = nullptr;
+        const FileInfo* info = nullptr;
+    };
+    std::vector<Ordered> slotOrder_;
     std::unordered_map<UUID, Held> cards_;        // file card -> its place in fileCards_ and its path's slot
     std::vector<FileCard> fileCards_;
 };

@@ -12,33 +12,31 @@ const FileInfo* FileInfoTable::find(const std::string& path) const {
 FileInfoTable::Card FileInfoTable::card(const UUID& id) const {
     auto found = cards_.find(id);
     if (found == cards_.end()) return {};
-    return {true, found->second ? found->second->second.info : nullptr};
+    return {true, found->second.slot ? found->second.slot->second.info : nullptr};
 }
 
 void FileInfoTable::forEachCardFile(const std::function<void(const FileInfo&)>& visit) const {
-    // From a slot to its attributes and on to their path text, each step is a
-    // miss of its own: every step is asked for some slots before it is taken,
-    // so that the misses overlap instead of coming one after another.
-    constexpr std::size_t kAhead = 4;
+    // From the array to the attributes and on to their path text, each step is
+    // a miss of its own: every step is asked for some slots before it is
+    // taken, so that the misses overlap instead of coming one after another.
+    constexpr std::size_t kAhead = 6;
     const std::size_t count = slotOrder_.size();
-    auto infoAt = [&](std::size_t index) { return index < count ? slotOrder_[index]->second.info : nullptr; };
+    auto infoAt = [&](std::size_t index) { return index < count ? slotOrder_[index].info : nullptr; };
     for (std::size_t index = 0; index < count; ++index) {
-        if (index + 4 * kAhead < count) __builtin_prefetch(slotOrder_[index + 4 * kAhead]);
-        if (const Shared* info = infoAt(index + 3 * kAhead)) __builtin_prefetch(info);
-        if (const Shared* info = infoAt(index + 2 * kAhead)) {
-            __builtin_prefetch(&(*info)->path);
-            __builtin_prefetch(&(*info)->isDirectory);
+        if (const FileInfo* info = infoAt(index + 2 * kAhead)) {
+            __builtin_prefetch(&info->path);
+            __builtin_prefetch(&info->isDirectory);
         }
-        if (const Shared* info = infoAt(index + kAhead)) __builtin_prefetch((*info)->path.data());
-        if (const Shared* info = infoAt(index)) visit(**info);
+        if (const FileInfo* info = infoAt(index + kAhead)) __builtin_prefetch(info->path.data());
+        if (const FileInfo* info = slotOrder_[index].info) visit(*info);
     }
 }
 
 void FileInfoTable::set(std::string path, FileInfo info) {
     auto [entry, added] = byPath_.insert_or_assign(std::move(path), std::make_shared<const FileInfo>(std::move(info)));
     // A replaced value stays in its node, where the slot already points; those
-    // still holding the old one keep it.
-    if (added) pointSlot(entry->first, &entry->second);
+    // still holding the old one keep it. The walk's array holds the value itself.
+    pointSlot(entry->first, &entry->second);
 }
 
 void FileInfoTable::erase(const std::string& path) {
@@ -57,7 +55,10 @@ void FileInfoTable::eraseIf(const std::function<bool(const std::string&, const F
 }
 
 void FileInfoTable::pointSlot(const std::string& path, const Shared* info) {
-    if (auto slot = slots_.find(path); slot != slots_.end()) slot->second.info = info;
+    auto slot = slots_.find(path);
+    if (slot == slots_.end()) return;
+    slot->second.info = info;
+    slotOrder_[slot->second.position].info = info ? info->get() : nullptr;
 }
 
 FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path) {
@@ -66,7 +67,7 @@ FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path) {
         auto known = byPath_.find(path);
         entry->second.info = known == byPath_.end() ? nullptr : &known->second;
         entry->second.position = slotOrder_.size();
-        slotOrder_.push_back(&*entry);
+        slotOrder_.push_back({&*entry, entry->second.info ? entry->second.info->get() : nullptr});
     }
     ++entry->second.cards;
     return &*entry;
@@ -75,36 +76,58 @@ FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path) {
 void FileInfoTable::releaseSlot(SlotEntry* entry) {
     if (!entry || --entry->second.cards > 0) return;
     // The last slot of the array takes the place of the one leaving.
-    SlotEntry* last = slotOrder_.back();
-    last->second.position = entry->second.position;
-    slotOrder_[last->second.position] = last;
+    Ordered last = slotOrder_.back();
+    last.entry->second.position = entry->second.position;
+    slotOrder_[last.entry->second.position] = last;
     slotOrder_.pop_back();
     slots_.erase(slots_.find(entry->first));
+}
+
+void FileInfoTable::place(Held& held, const CanvasItem& item) {
+    FileCard& card = fileCards_[held.index];
+    card.parentID = item.parentID;
+    card.topLeft = {item.frame.minX(), item.frame.minY()};
+    card.path = held.slot ? std::optional<std::string_view>(held.slot->first) : std::nullopt;
+}
+
+void FileInfoTable::dropCard(std::unordered_map<UUID, Held>::iterator held) {
+    releaseSlot(held->second.slot);
+    // The last card of the array takes the place of the one leaving.
+    const std::size_t index = held->second.index;
+    if (index + 1 != fileCards_.size()) {
+        fileCards_[index] = fileCards_.back();
+        cards_.find(fileCards_[index].id)->second.index = index;
+    }
+    fileCards_.pop_back();
+    cards_.erase(held);
 }
 
 void FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
     const bool isFile = item && item->kind == ItemKind::file;
     auto held = cards_.find(id);
     if (!isFile) {
-        if (held == cards_.end()) return;
-        releaseSlot(held->second);
-        cards_.erase(held);
+        if (held != cards_.end()) dropCard(held);
         return;
     }
     if (held == cards_.end()) {
-        cards_.emplace(id, item->path ? holdSlot(*item->path) : nullptr);
+        held = cards_.emplace(id, Held{fileCards_.size(), item->path ? holdSlot(*item->path) : nullptr}).first;
+        fileCards_.push_back({id, std::nullopt, {}, std::nullopt});
+        place(held->second, *item);
         return;
     }
-    SlotEntry*& slot = held->second;
+    SlotEntry*& slot = held->second.slot;
     // Most changes move or resize a card and leave its path alone.
-    if (slot ? item->path && slot->first == *item->path : !item->path) return;
-    SlotEntry* next = item->path ? holdSlot(*item->path) : nullptr;
-    releaseSlot(slot);
-    slot = next;
+    if (!(slot ? item->path && slot->first == *item->path : !item->path)) {
+        SlotEntry* next = item->path ? holdSlot(*item->path) : nullptr;
+        releaseSlot(slot);
+        slot = next;
+    }
+    place(held->second, *item);
 }
 
 void FileInfoTable::setCards(const ItemMap& items) {
     cards_.clear();
+    fileCards_.clear();
     slots_.clear();
     slotOrder_.clear();
     for (const auto& [id, item] : items) cardChanged(id, &item);

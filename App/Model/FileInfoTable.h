@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +34,16 @@ public:
         const Shared* info = nullptr;
     };
 
+    // A file card as the table keeps it, in one array a walk reads straight
+    // through: where it lies, what holds it and its path (a view of the
+    // table's own copy; absent when the card has none).
+    struct FileCard {
+        UUID id;
+        std::optional<UUID> parentID;
+        Point topLeft;  // the frame's smaller edges
+        std::optional<std::string_view> path;
+    };
+
     FileInfoTable() = default;
     // Slots point into this table's own maps.
     FileInfoTable(const FileInfoTable&) = delete;
@@ -44,6 +56,8 @@ public:
     // particular order, skipping paths not read yet: the files on the board
     // without a lookup by path.
     void forEachCardFile(const std::function<void(const FileInfo&)>& visit) const;
+    // Every file card, in no particular order; valid until the next change.
+    const std::vector<FileCard>& fileCards() const { return fileCards_; }
 
     void set(std::string path, FileInfo info);
     void erase(const std::string& path);
@@ -64,14 +78,27 @@ private:
     using Slots = std::unordered_map<std::string, Slot>;
     using SlotEntry = Slots::value_type;
 
+    struct Held {
+        std::size_t index = 0;     // in fileCards_
+        SlotEntry* slot = nullptr;  // nullptr: no path
+    };
+
     SlotEntry* holdSlot(const std::string& path);
+    void place(Held& held, const CanvasItem& item);
+    void dropCard(std::unordered_map<UUID, Held>::iterator held);
     void releaseSlot(SlotEntry* entry);
     void pointSlot(const std::string& path, const Shared* info);
 
     ByPath byPath_;
     Slots slots_;                                 // paths of file cards
-    std::vector<SlotEntry*> slotOrder_;           // every slot, in an array a walk can read ahead in
-    std::unordered_map<UUID, SlotEntry*> cards_;  // file card -> its path's slot (nullptr: no path)
+    // Every slot with its attributes (nullptr while unknown), in an array a walk can read ahead in.
+    struct Ordered {
+        SlotEntry* entry = nullptr;
+        const FileInfo* info = nullptr;
+    };
+    std::vector<Ordered> slotOrder_;
+    std::unordered_map<UUID, Held> cards_;        // file card -> its place in fileCards_ and its path's slot
+    std::vector<FileCard> fileCards_;
 };
 
 // A file card with its attributes shared rather than copied.

@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Model/FileInfoTable.h"
@@ -53,6 +54,27 @@ public:
             EXPECT_EQ(found.info ? found.info->get() : nullptr, byPath) << n;
         }
         EXPECT_EQ(visited(), shown());
+        EXPECT_EQ(listedCards(), fileCards());
+    }
+    // Each file card as the items have it: id, parent, top left and path.
+    using CardLine = std::tuple<UUID, std::optional<UUID>, double, double, std::optional<std::string>>;
+    std::set<CardLine> fileCards() const {
+        std::set<CardLine> cards;
+        for (const auto& [id, item] : items) {
+            if (item.kind != ItemKind::file) continue;
+            cards.insert({id, item.parentID, item.frame.minX(), item.frame.minY(), item.path});
+        }
+        return cards;
+    }
+    std::set<CardLine> listedCards() const {
+        std::set<CardLine> cards;
+        for (const FileInfoTable::FileCard& card : table.fileCards()) {
+            std::optional<std::string> path;
+            if (card.path) path = std::string(*card.path);
+            EXPECT_TRUE(cards.insert({card.id, card.parentID, card.topLeft.x, card.topLeft.y, path}).second)
+                << "listed twice";
+        }
+        return cards;
     }
     // The read attributes of the paths file cards show, each path once.
     std::multiset<const FileInfo*> shown() const {
@@ -84,6 +106,12 @@ TEST_F(FileInfoTableSteps, CardsFollowTheirPathsAttributesWhateverChangesFirst) 
         {"attributes forgotten", [](auto& t) { t.table.erase("/a"); }},
         {"and read again", [](auto& t) { t.table.set("/a", infoAt("/a", 11)); }},
         {"a card renamed", [](auto& t) { t.put(card(1, "/b")); }},
+        {"a card moved into a group", [](auto& t) {
+             CanvasItem moved = card(3, "/a");
+             moved.frame = Rect{{-40, 250}, {200, 214}};
+             moved.parentID = card(9, std::nullopt).id;
+             t.put(moved);
+         }},
         {"the last card of a path renamed away", [](auto& t) { t.put(card(3, "/c")); }},
         {"the old path read again", [](auto& t) { t.table.set("/a", infoAt("/a", 12)); }},
         {"a card without a path", [](auto& t) { t.put(card(4, std::nullopt)); }},

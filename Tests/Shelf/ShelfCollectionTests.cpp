@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Canvas/BoardDocument.h"
 #include "Shelf/Model/PinnedFile.h"
 #include "Shelf/Model/ShelfCollection.h"
@@ -219,6 +221,45 @@ TEST_F(ShelfCollectionsTest, AFileTwoCardsShowIsListedOnceAndWhileEitherRemains)
     EXPECT_EQ(recentAndFolder(), both);
     controller->document().perform("Remove", [&](Transaction& transaction) { transaction.remove(second); });
     EXPECT_EQ(recentAndFolder(), both) << "the first card still shows a.txt";
+}
+
+// A group's cards come from the controller's file table, kept as the board
+// changes: cards added, moved and taken out after opening count at once, and
+// cards in one place read in id order whatever order they came in.
+TEST_F(ShelfCollectionsTest, GroupsFollowEveryChangeAndCardsInOnePlaceGoByID) {
+    SourceFolder docs = addSource("Docs");
+    UUID photos = group("Photos", Rect(0, 0, 800, 600));
+    // A narrow note: no grid, so nothing tidies the cards lying on one another.
+    items.push_back(testing::ControllerFixture::note(90, Rect(600, 500, 40, 40), photos));
+    UUID b = card("Docs/b.txt", docs, Rect(10, 10, 40, 40), photos);
+    UUID a = card("Docs/a.txt", docs, Rect(10, 10, 40, 40), photos);
+    auto controller = open();
+    auto members = [&] {
+        auto collections = ShelfCollection::collections(std::vector<PinnedFile>{}, controller.get());
+        const ShelfCollection* found = find(collections, photos.text());
+        return found ? relative(found->urls) : Paths{};
+    };
+    EXPECT_EQ(members(), (Paths{"Docs/b.txt", "Docs/a.txt"})) << "the lower id first";
+    auto edit = [&](const std::function<void(Transaction&)>& body) { controller->document().perform("Edit", body); };
+    edit([&](Transaction& transaction) {
+        CanvasItem item = CanvasItem::file(tree.file("Docs/c.txt"), Point{10, 10}, Size{40, 40});
+        item.id = testing::ControllerFixture::id(1);
+        item.parentID = photos;
+        transaction.set(item);
+    });
+    EXPECT_EQ(members(), (Paths{"Docs/c.txt", "Docs/b.txt", "Docs/a.txt"})) << "a new card with the lowest id";
+    edit([&](Transaction& transaction) { transaction.update(b, [](CanvasItem& item) { item.frame.origin.y = 300; }); });
+    EXPECT_EQ(members(), (Paths{"Docs/c.txt", "Docs/a.txt", "Docs/b.txt"})) << "moved down";
+    edit([&](Transaction& transaction) { transaction.update(a, [](CanvasItem& item) { item.parentID.reset(); }); });
+    EXPECT_EQ(members(), (Paths{"Docs/c.txt", "Docs/b.txt"})) << "taken out of the group";
+    edit([&](Transaction& transaction) {
+        transaction.update(b, [&](CanvasItem& item) { item.path = tree.file("Docs/renamed.txt"); });
+    });
+    EXPECT_EQ(members(), (Paths{"Docs/c.txt", "Docs/renamed.txt"})) << "a new path";
+    edit([&](Transaction& transaction) { transaction.remove(testing::ControllerFixture::id(1)); });
+    EXPECT_EQ(members(), Paths{"Docs/renamed.txt"}) << "removed";
+    controller->document().undo();
+    EXPECT_EQ(members(), (Paths{"Docs/c.txt", "Docs/renamed.txt"})) << "back by undo";
 }
 
 TEST_F(ShelfCollectionsTest, ThirtyFilesKeepTheNewestTwentyFourAndEqualDatesGoByPath) {

@@ -10,6 +10,7 @@
 #include "Files/FileInfo.h"
 #include "Files/SourceFolder.h"
 #include "Model/BoardController.h"
+#include "Model/FileInfoTable.h"
 #include "Shelf/Model/PinnedFile.h"
 #include "Shelf/Model/ShelfController.h"
 #include "Shelf/Model/ShelfTexts.h"
@@ -54,10 +55,12 @@ public:
         }
     }
 
-    std::vector<std::string> urls() && {
+    PathList urls() && {
         std::sort_heap(kept_.begin(), kept_.end(), before);
-        std::vector<std::string> urls;
-        urls.reserve(kept_.size());
+        std::size_t bytes = 0;
+        for (const Dated& dated : kept_) bytes += dated.info->path.size();
+        PathList urls;
+        urls.reserve(kept_.size(), bytes);
         for (const Dated& dated : kept_) urls.push_back(dated.info->path);
         return urls;
     }
@@ -79,52 +82,74 @@ std::string lastComponent(const std::string& path) {
     return std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
 }
 
+using FileCard = FileInfoTable::FileCard;
+
 // A file card with a path and its reading-order keys, made once: a sort
 // compares each card many times.
 struct Placed {
     double top;  // rounded, halves away from zero
     double left;
-    std::string_view path;  // the card's own text, read while the card is at hand
+    const FileCard* card;
 
-    static Placed of(const CanvasItem& card) { return {std::round(card.frame.minY()), card.frame.minX(), *card.path}; }
+    static Placed of(const FileCard& card) { return {std::round(card.topLeft.y), card.topLeft.x, &card}; }
 };
 
 // How many cards ahead the copying loop asks for a path's text: the texts lie
 // scattered over the heap, and waiting for each in turn would serialise the misses.
 constexpr std::size_t kPrefetchDistance = 8;
 
-// The paths in reading order: rounded top edge, then left edge.
-std::vector<std::string> readingOrder(std::vector<Placed> cards) {
-    std::stable_sort(cards.begin(), cards.end(), [](const Placed& a, const Placed& b) {
+// Cards with the length of their paths in all.
+struct PlacedCards {
+    std::vector<Placed> cards;
+    std::size_t bytes = 0;
+
+    void add(const FileCard& card) {
+        cards.push_back(Placed::of(card));
+        bytes += card.path->size();
+    }
+};
+
+// The paths in reading order: rounded top edge, then left edge, equal places by id.
+PathList readingOrder(PlacedCards placed) {
+    std::vector<Placed>& cards = placed.cards;
+    std::sort(cards.begin(), cards.end(), [](const Placed& a, const Placed& b) {
         if (a.top != b.top) return a.top < b.top;
-        return a.left < b.left;
+        if (a.left != b.left) return a.left < b.left;
+        return a.card->id < b.card->id;
     });
-    std::vector<std::string> paths;
-    paths.reserve(cards.size());
+    PathList paths;
+    paths.reserve(cards.size(), placed.bytes);
     for (std::size_t index = 0; index < cards.size(); ++index) {
-        if (index + kPrefetchDistance < cards.size()) __builtin_prefetch(cards[index + kPrefetchDistance].path.data());
-        paths.emplace_back(cards[index].path);
+        if (index + 2 * kPrefetchDistance < cards.size()) __builtin_prefetch(cards[index + 2 * kPrefetchDistance].card);
+        if (index + kPrefetchDistance < cards.size()) __builtin_prefetch(cards[index + kPrefetchDistance].card->path->data());
+        paths.push_back(*cards[index].card->path);
     }
     return paths;
 }
 
 // The paths of the file cards among the ids, in reading order.
-std::vector<std::string> fileURLs(const std::vector<UUID>& ids, const BoardDocument& document) {
-    std::vector<Placed> cards;
-    cards.reserve(ids.size());
+PathList fileURLs(const std::vector<UUID>& ids, const BoardDocument& document) {
+    std::vector<FileCard> found;
+    found.reserve(ids.size());
     for (const UUID& id : ids) {
         const CanvasItem* item = document.find(id);
-        if (item && item->kind == ItemKind::file && item->path) cards.push_back(Placed::of(*item));
+        if (item && item->kind == ItemKind::file && item->path) {
+            found.push_back({id, item->parentID, {item->frame.minX(), item->frame.minY()}, *item->path});
+        }
     }
+    PlacedCards cards;
+    cards.cards.reserve(found.size());
+    for (const FileCard& card : found) cards.add(card);
     return readingOrder(std::move(cards));
 }
 
 double creationKey(const FileInfo& info) { return seconds(info.created ? info.created : info.modified); }
 
-// The file cards below each group, found by walking up from every card once
-// instead of down from every group: the same sets, and a card caught in a
-// parent cycle belongs to no group either way.
-std::vector<std::vector<Placed>> cardsByGroup(const BoardDocument& document, const std::vector<CanvasItem>& groups) {
+// The file cards below each group, found by walking up from every card's
+// parent once instead of down from every group: the same sets, and a card
+// caught in a parent cycle belongs to no group either way.
+std::vector<PlacedCards> cardsByGroup(const BoardDocument& document, const FileInfoTable& files,
+                                              const std::vector<CanvasItem>& groups) {
     std::unordered_map<UUID, std::size_t> groupIndex;
     for (std::size_t index = 0; index < groups.size(); ++index) groupIndex.emplace(groups[index].id, index);
     std::unordered_map<UUID, std::optional<std::size_t>> groupOfParent;
@@ -144,22 +169,25 @@ std::vector<std::vector<Placed>> cardsByGroup(const BoardDocument& document, con
         groupOfParent.emplace(parent, found);
         return found;
     };
-    std::vector<std::vector<Placed>> cards(groups.size());
+    std::vector<PlacedCards> cards(groups.size());
     // Room for the direct members, most of a group's cards: no regrowing on the way.
     for (std::size_t index = 0; index < groups.size(); ++index) {
         auto members = document.childrenByParent().find(groups[index].id);
-        if (members != document.childrenByParent().end()) cards[index].reserve(members->second.size());
+        if (members != document.childrenByParent().end()) cards[index].cards.reserve(members->second.size());
     }
-    for (const auto& [id, item] : document.items()) {
-        if (item.kind != ItemKind::file || !item.parentID || !item.path) continue;
-        if (auto group = groupOf(*item.parentID)) cards[*group].push_back(Placed::of(item));
+    // The table's cards lie in one array, read straight through.
+    for (const FileCard& card : files.fileCards()) {
+        if (!card.parentID || !card.path) continue;
+        if (auto group = groupOf(*card.parentID)) cards[*group].add(card);
     }
     return cards;
 }
 
 ShelfCollection pinnedCollection(const std::vector<PinnedFile>& pinned) {
     ShelfCollection collection{ShelfCollection::Kind::pinned(), ShelfTexts::kPinnedTitle, ShelfTexts::kPinnedSymbol, {}};
-    collection.urls.reserve(pinned.size());
+    std::size_t bytes = 0;
+    for (const PinnedFile& pin : pinned) bytes += pin.path.size();
+    collection.urls.reserve(pinned.size(), bytes);
     for (const PinnedFile& pin : pinned) collection.urls.push_back(pin.path);
     return collection;
 }
@@ -230,7 +258,7 @@ std::vector<ShelfCollection> ShelfCollection::collections(const std::vector<Pinn
         result.push_back(folderCollection(folders[index], std::move(folderNewest[index])));
     }
     const std::vector<CanvasItem> groups = board->groups();
-    auto groupCards = cardsByGroup(document, groups);
+    auto groupCards = cardsByGroup(document, board->fileInfos(), groups);
     for (std::size_t index = 0; index < groups.size(); ++index) {
         const CanvasItem& group = groups[index];
         auto members = readingOrder(std::move(groupCards[index]));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Foundation/UUID.h"
+#include "Shelf/Model/PathList.h"
 
 namespace tesselwick {
 
@@ -41,7 +42,7 @@ struct ShelfCollection {
     Kind kind;
     std::string title;
     std::optional<std::string> symbol;  // absent for folders and groups
-    std::vector<std::string> urls;
+    PathList urls;
 
     // "folder-<UUID>", "<UUID>" for a group, "pinned", "recent" or "inbox".
     std::string id() const;

@@ -123,9 +123,9 @@ std::vector<std::string> ShelfSearch::matches(const std::vector<ShelfCollection>
     // collection does not match among the board's other files either.
     std::unordered_set<std::string_view> taken;
     for (const ShelfCollection& collection : collections) {
-        for (const std::string& url : collection.urls) {
+        for (std::string_view url : collection.urls) {
             if (!needle.isFoundIn(fileName(url)) || !taken.insert(url).second) continue;
-            result.push_back(url);
+            result.emplace_back(url);
             if (result.size() == kLimit) return result;
         }
     }

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QPainter>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -822,6 +823,126 @@ TEST_F(RenderTests, RasterizedLeavesFollowTheirCorners) {
     tile->setMaskedCorners(maxXMinYCorner | minXMaxYCorner | maxXMaxYCorner);
     render();
     expectColor(render(), 13, 13, QColor(200, 60, 30), "inside a square corner");
+}
+
+// Placing a layer at once must leave it, its superlayer's paint order, the flat
+// layout above and its drawability as the four setters one by one do.
+TEST_F(RenderTests, PlacingAtOnceMatchesTheSettersThroughChanges) {
+    QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(40, 160, 90));
+    struct Ball {
+        Layer::Ref root = Layer::make();
+        Layer::Ref holder = Layer::make();
+        std::vector<Layer::Ref> tiles;
+    };
+    auto makeBall = [&] {
+        Ball b;
+        b.root->setAnchorPoint({0, 0});
+        b.root->setBounds({0, 0, 400, 300});
+        b.root->addSublayer(b.holder);
+        b.holder->setFrame({20, 20, 360, 260});
+        for (int i = 0; i < 20; ++i) {  // enough sublayers for a flat layout
+            auto tile = box({(i % 5) * 70.0, (i / 5) * 60.0, 40, 30}, LayerColor::rgb(0.5, 0.5, 0.5, 0.25),
+                            b.holder.get());
+            tile->setContents(picture);
+            tile->setMasksToBounds(true);
+            tile->setCornerRadius(5);
+            tile->setBorderWidth(2);
+            tile->setBorderColor(kWhite);
+            tile->setShouldRasterize(true);
+            b.tiles.push_back(tile);
+        }
+        return b;
+    };
+    Ball atOnce = makeBall(), oneByOne = makeBall();
+    auto place = [&](int i, const Layer::Placing& p) {
+        atOnce.tiles[static_cast<size_t>(i)]->setPlacing(p);
+        Layer& tile = *oneByOne.tiles[static_cast<size_t>(i)];
+        tile.setBounds(p.bounds);
+        tile.setPosition(p.position);
+        tile.setZPosition(p.zPosition);
+        tile.setOpacity(p.opacity);
+    };
+    const double nan = std::nan("");
+    Transform3D infinite;
+    infinite.m[0][0] = std::numeric_limits<double>::infinity();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing yet", [] {}},
+        {"moved, resized, raised and faded", [&] { place(3, {{0, 0, 50, 40}, {100, 60}, 5, 0.6}); }},
+        {"the same placing again", [&] { place(3, {{0, 0, 50, 40}, {100, 60}, 5, 0.6}); }},
+        {"only lowered under its neighbours", [&] { place(3, {{0, 0, 50, 40}, {100, 60}, -2, 0.6}); }},
+        {"NaN bounds", [&] { place(6, {{0, 0, nan, 30}, {60, 60}, 0, 1}); }},
+        {"finite again", [&] { place(6, {{0, 0, 40, 30}, {60, 70}, 0, 1}); }},
+        {"NaN position", [&] { place(7, {{0, 0, 40, 30}, {nan, 70}, 0, 1}); }},
+        {"NaN opacity", [&] { place(8, {{0, 0, 40, 30}, {200, 70}, 0, nan}); }},
+        {"both finite again", [&] {
+             place(7, {{0, 0, 40, 30}, {120, 200}, 1, 1});
+             place(8, {{0, 0, 40, 30}, {200, 70}, 0, 0.8});
+         }},
+        {"an infinite transform, then finite placing", [&] {
+             atOnce.tiles[9]->setTransform(infinite);
+             oneByOne.tiles[9]->setTransform(infinite);
+             place(9, {{0, 0, 30, 30}, {250, 150}, 3, 1});
+         }},
+        {"the transform mended", [&] {
+             atOnce.tiles[9]->setTransform(Transform3D());
+             oneByOne.tiles[9]->setTransform(Transform3D());
+             place(9, {{0, 0, 30, 32}, {250, 150}, 3, 1});
+         }},
+        {"every tile turned a step", [&] {
+             for (int i = 0; i < 20; ++i)
+                 place(i, {{0, 0, 30.0 + i, 24.0 + i % 4}, {30 + i * 15.0, 40 + (i % 7) * 30.0}, (i * 37) % 11 - 5.0,
+                           0.45 + 0.025 * i});
+         }},
+    };
+    for (const auto& change : changes) {  // each on top of the ones before
+        change.apply();
+        LayerTransaction::commit();
+        // Layers that are not drawable keep a layout from being flat.
+        EXPECT_EQ(atOnce.holder->flatSublayers() != nullptr, oneByOne.holder->flatSublayers() != nullptr)
+            << change.what;
+        if (change.what == changes[0].what) {
+            EXPECT_NE(atOnce.holder->flatSublayers(), nullptr);
+        }
+        for (size_t i = 0; i < atOnce.tiles.size(); ++i) {
+            const LayerState &a = atOnce.tiles[i]->modelState(), &b = oneByOne.tiles[i]->modelState();
+            EXPECT_EQ(a.ownPaintKey(), b.ownPaintKey()) << change.what << ", tile " << i;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.zPosition), std::bit_cast<std::uint64_t>(b.zPosition))
+                << change.what << ", tile " << i;
+            EXPECT_EQ(atOnce.tiles[i]->isModelDrawable(), a.isDrawable()) << change.what << ", tile " << i;
+            EXPECT_EQ(oneByOne.tiles[i]->isModelDrawable(), b.isDrawable()) << change.what << ", tile " << i;
+            EXPECT_EQ(atOnce.tiles[i]->paintExtent().has_value(), oneByOne.tiles[i]->paintExtent().has_value());
+        }
+        auto order = [](const Ball& b) {
+            std::vector<long> indices;
+            for (const Layer* l : b.holder->paintOrder())
+                indices.push_back(std::find_if(b.tiles.begin(), b.tiles.end(),
+                                               [&](const Layer::Ref& t) { return t.get() == l; }) -
+                                  b.tiles.begin());
+            return indices;
+        };
+        EXPECT_EQ(order(atOnce), order(oneByOne)) << change.what;
+        auto paint = [](const Ball& b) {
+            QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.scale(2, 2);
+            LayerRenderer::render(painter, *b.root, 0);
+            return image;
+        };
+        // Twice: a composite is made on its second ask, which the first board would otherwise take alone.
+        paint(atOnce);
+        paint(oneByOne);
+        QImage painted = paint(atOnce);
+        EXPECT_EQ(painted, paint(oneByOne)) << change.what;
+        keep(painted);
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+    }
 }
 
 // An image within a pixel of its drawn size, however large, is drawn as it is, not resampled.

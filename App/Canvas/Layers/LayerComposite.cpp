@@ -3,7 +3,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/RenderCache.h"
@@ -98,10 +100,48 @@ struct RasterMemo {
 };
 
 // Keyed by the layer's address. An entry outliving its layer does no harm: an
-// entry is used only when the look it was made from matches by value.
-std::unordered_map<const void*, RasterMemo>& rasterMemos() {
-    static std::unordered_map<const void*, RasterMemo> memos;
-    if (memos.size() > 8192) memos.clear();
+// entry is used only when the look it was made from matches by value. Every
+// tile is looked up every frame: open addressing over a table of keys that
+// stays in cache, where a node map's chains cost a cache miss a step.
+class RasterMemos {
+public:
+    RasterMemo& operator[](const void* key) {
+        std::size_t i = slot(key);
+        while (keys_[i] && keys_[i] != key) i = (i + 1) & (kSlots - 1);
+        if (!keys_[i]) {
+            if (count_ == kMaxEntries) {
+                clear();
+                return (*this)[key];
+            }
+            keys_[i] = key;
+            memos_[i] = std::make_unique<RasterMemo>();
+            ++count_;
+        }
+        return *memos_[i];
+    }
+
+private:
+    static constexpr int kBits = 14;
+    static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+    static constexpr std::size_t kMaxEntries = 8192;  // at most half full
+
+    static std::size_t slot(const void* key) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9e3779b97f4a7c15ULL) >>
+                                        (64 - kBits));
+    }
+    void clear() {
+        std::fill(keys_.begin(), keys_.end(), nullptr);
+        for (auto& memo : memos_) memo.reset();
+        count_ = 0;
+    }
+
+    std::vector<const void*> keys_ = std::vector<const void*>(kSlots, nullptr);
+    std::vector<std::unique_ptr<RasterMemo>> memos_ = std::vector<std::unique_ptr<RasterMemo>>(kSlots);
+    std::size_t count_ = 0;
+};
+
+RasterMemos& rasterMemos() {
+    static RasterMemos memos;
     return memos;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Canvas/Layers/BasicAnimation.h"
 #include "Canvas/Layers/GradientLayer.h"
+#include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/LayerRenderer.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Canvas/Layers/ShapeLayer.h"
@@ -682,6 +683,69 @@ TEST_F(RenderTests, RasterizedLeavesLookLikeTheirPartsPaintedDirectly) {
     }
     expectColor(rasterized, 25, 21, QColor(200, 60, 30), "the opaque tile's picture");
     expectColor(rasterized, 10.2, 10.2, kClearPixel, "the rounded corner");
+}
+
+// A rasterized picture is cut from its scaled contents without a painter: it
+// matches, pixel for pixel, the contents painted onto a clear image and cut by
+// the outline, at every size, cropped either way, at its own size, and after the
+// tiles swap sizes (no part of another size or picture is handed out).
+TEST_F(RenderTests, RasterizedPicturesMatchTheirContentsPaintedAndCut) {
+    QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied), other(16, 12, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            picture.setPixelColor(x, y, QColor(x * 15, y * 20, 128));
+            other.setPixelColor(x, y, QColor(128, x * 15, 255 - y * 20));
+        }
+    const Rect frames[] = {{10, 10, 30, 22},      {60.3, 10.7, 24.6, 18.2}, {110.5, 10.25, 12.2, 33.3},
+                           {10.9, 60.1, 40.4, 9.7}, {160, 60, 8, 6},          {60.2, 60.6, 7.3, 5.1}};
+    std::vector<Layer::Ref> tiles;
+    int n = 0;
+    for (const Rect& frame : frames) {
+        auto layer = box(frame, LayerColor::clear());
+        layer->setContents(n++ % 2 ? other : picture);
+        layer->setContentsGravity(ContentsGravity::resizeAspectFill);
+        layer->setMasksToBounds(true);
+        layer->setCornerRadius(3);
+        layer->setShouldRasterize(true);
+        tiles.push_back(layer);
+    }
+    auto expectCut = [&](const char* pass) {
+        QImage rendered = render();
+        for (const auto& tile : tiles) {
+            Rect f = tile->frame();
+            QSize size(std::max(1, int(std::lround(f.width() * 2))), std::max(1, int(std::lround(f.height() * 2))));
+            QPoint at(int(std::lround(f.midX() * 2 - size.width() / 2.0)),
+                      int(std::lround(f.midY() * 2 - size.height() / 2.0)));
+            LayerState look = tile->modelState();
+            look.bounds = Rect(0, 0, size.width() / 2.0, size.height() / 2.0);
+            look.masksToBounds = false;
+            QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            QTransform toImage(2, 0, 0, 2, 0, 0);
+            LayerPainting::paintImage(painter, look, look.contents, toImage, toImage);
+            QImage outline(size, QImage::Format_ARGB32_Premultiplied);
+            outline.fill(Qt::transparent);
+            QPainter(&outline).fillPath(toImage.map(LayerPainting::outline(look)), Qt::black);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(0, 0, outline);
+            painter.end();
+            QImage got = rendered.copy(QRect(at, size));
+            int differing = 0;
+            QString first;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    if (got.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                        first = QString("(%1, %2): %3 for %4").arg(x).arg(y).arg(got.pixel(x, y), 8, 16).arg(expected.pixel(x, y), 8, 16);
+            EXPECT_EQ(differing, 0)
+                << first.toStdString() << " " << pass << ": the tile at " << f.minX() << ", " << f.minY() << " of " << size.width() << " x "
+                << size.height() << " pixels";
+        }
+    };
+    expectCut("first");
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        tiles[i]->setBounds({0, 0, frames[(i + 3) % tiles.size()].width(), frames[(i + 3) % tiles.size()].height()});
+    expectCut("sizes swapped");
 }
 
 // A rasterized leaf keeps its image from frame to frame: after a change of its

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Canvas/Layers/LayerLimits.h"
 #include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Foundation/Numeric.h"
@@ -167,6 +168,48 @@ const QImage* outlineMask(const LayerState& look, QSize size, double sx, double 
     return cache.cachedImage(id);
 }
 
+// Qt's rounded product of a premultiplied pixel and an alpha, as its blends take it.
+std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// The picture copied pixel for pixel from its scaled contents, as a painter
+// would draw it onto a clear image, then cut by `mask`: no painter, and the
+// scaled copy is not kept, as the part itself is cached. Null where the
+// contents are not drawn as a plain copy.
+QImage cutPicture(const LayerState& whole, QSize size, double sx, double sy, const QImage* mask) {
+    QTransform toImage(sx, 0, 0, sy, 0, 0);
+    QRectF device = toImage.mapRect(LayerPainting::contentsRect(whole, QSizeF(whole.contents.size())));
+    QSize pixels = pixelSize(device.width(), device.height(), 1);
+    bool ownSize = std::fabs(device.width() - whole.contents.width()) < 1 &&
+                   std::fabs(device.height() - whole.contents.height()) < 1;
+    if (pixels.isEmpty() || (!ownSize && (pixels.width() > LayerPainting::kMaxScaledCopySide ||
+                                          pixels.height() > LayerPainting::kMaxScaledCopySide)))
+        return {};
+    QImage scaled = ownSize ? whole.contents : RenderCache::shared().scaledOnce(whole.contents, pixels);
+    if (scaled.format() != QImage::Format_ARGB32_Premultiplied) return {};
+    if (mask && (mask->size() != size || mask->format() != QImage::Format_ARGB32_Premultiplied)) return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    int left = clampToInt(std::round(device.x())), top = clampToInt(std::round(device.y()));
+    int x0 = std::max(0, left), x1 = std::min(size.width(), left + scaled.width());
+    int y0 = std::max(0, top), y1 = std::min(size.height(), top + scaled.height());
+    for (int y = y0; y < y1; ++y) {
+        auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        const auto* from = reinterpret_cast<const std::uint32_t*>(scaled.constScanLine(y - top)) - left;
+        const auto* cut = mask ? reinterpret_cast<const std::uint32_t*>(mask->constScanLine(y)) : nullptr;
+        for (int x = x0; x < x1; ++x) {
+            std::uint32_t alpha = cut ? cut[x] >> 24 : 255;
+            to[x] = alpha == 255 ? from[x] : alpha == 0 ? 0 : byteMul(from[x], alpha);
+        }
+    }
+    return image;
+}
+
 // The picture clipped to a rounded outline: drawn whole, then cut by the
 // outline's mask. A clip path costs more than the picture on small images.
 QImage flattenPicture(const LayerState& picture, QSize size, double sx, double sy) {
@@ -175,6 +218,7 @@ QImage flattenPicture(const LayerState& picture, QSize size, double sx, double s
     bool cut = picture.masksToBounds && LayerPainting::isRounded(picture);
     const QImage* mask = cut ? outlineMask(picture, size, sx, sy) : nullptr;
     if (cut && !mask) return flatten(picture, size, QTransform(sx, 0, 0, sy, 0, 0));
+    if (QImage image = cutPicture(whole, size, sx, sy, mask); !image.isNull()) return image;
     QImage image = flatten(whole, size, QTransform(sx, 0, 0, sy, 0, 0));
     if (mask) {
         QPainter painter(&image);

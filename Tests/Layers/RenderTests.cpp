@@ -7,6 +7,7 @@
 
 #include "Canvas/Layers/BasicAnimation.h"
 #include "Canvas/Layers/GradientLayer.h"
+#include "Canvas/Layers/LayerComposite.h"
 #include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/LayerRenderer.h"
 #include "Canvas/Layers/RenderCache.h"
@@ -746,6 +747,41 @@ TEST_F(RenderTests, RasterizedPicturesMatchTheirContentsPaintedAndCut) {
     for (std::size_t i = 0; i < tiles.size(); ++i)
         tiles[i]->setBounds({0, 0, frames[(i + 3) % tiles.size()].width(), frames[(i + 3) % tiles.size()].height()});
     expectCut("sizes swapped");
+}
+
+// Rasterized parts are put together without a painter: at every opacity step,
+// over clear, opaque and translucent pixels, the same pixels as a painter's blit.
+TEST_F(RenderTests, HandBlendsMatchThePaintersAtEveryOpacityStep) {
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto premultiplied = [&](int alphaKind) {
+        QImage image(37, 11, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                std::uint32_t a = alphaKind == 0 ? 0 : alphaKind == 1 ? 255 : (next() >> 8) % 256;
+                if (alphaKind == 3) a = (x + y) % 3 == 0 ? 0 : (x + y) % 3 == 1 ? 255 : a;
+                auto channel = [&] { return a == 0 ? 0u : (next() >> 8) % (a + 1); };
+                std::uint32_t r = channel(), g = channel(), b = channel();
+                image.setPixel(x, y, (a << 24) | (r << 16) | (g << 8) | b);
+            }
+        return image;
+    };
+    for (int step = 1; step <= LayerComposite::kOpacitySteps; ++step) {
+        double opacity = double(step) / LayerComposite::kOpacitySteps;
+        for (int ontoKind : {0, 1, 2, 3})
+            for (int partKind : {1, 2, 3}) {
+                QImage onto = premultiplied(ontoKind), part = premultiplied(partKind);
+                QImage painted = onto.copy(), blended = onto.copy();
+                {
+                    QPainter painter(&painted);
+                    painter.setOpacity(opacity);
+                    painter.drawImage(QPoint(0, 0), part);
+                }
+                LayerComposite::blendOver(blended, part, opacity);
+                EXPECT_EQ(blended, painted) << "opacity " << step << "/64, onto kind " << ontoKind << ", part kind "
+                                            << partKind;
+            }
+    }
 }
 
 // A rasterized leaf keeps its image from frame to frame: after a change of its

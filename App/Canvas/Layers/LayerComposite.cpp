@@ -16,6 +16,15 @@ namespace tesselwick {
 
 namespace {
 
+// Qt's rounded product of a premultiplied pixel and an alpha, as its blends take it.
+std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
 QImage flatten(const LayerState& s, QSize size, const QTransform& toImage, double opacity = 1) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -168,15 +177,6 @@ const QImage* outlineMask(const LayerState& look, QSize size, double sx, double 
     return cache.cachedImage(id);
 }
 
-// Qt's rounded product of a premultiplied pixel and an alpha, as its blends take it.
-std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
-    std::uint32_t t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
-
 // The picture copied pixel for pixel from its scaled contents, as a painter
 // would draw it onto a clear image, then cut by `mask`: no painter, and the
 // scaled copy is not kept, as the part itself is cached. Null where the
@@ -253,15 +253,20 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
                        ? std::move(reuse)
                        : QImage(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setOpacity(step);
     int tag = 0;
     for (const LayerState* part : {&background, &picture, &border}) {
         ++tag;
         if (part->ownPaintParts() == 0) continue;
         const QImage* drawn = rasterPart(*part, size, sx, sy, 0x7261737465720000ULL + tag);
         if (!drawn) return {};  // larger than the whole cache
-        painter.drawImage(QPoint(0, 0), *drawn);
+        // Blended by hand: a painter per image costs more than its few small blits.
+        if (drawn->size() == size && drawn->format() == QImage::Format_ARGB32_Premultiplied) {
+            LayerComposite::blendOver(image, *drawn, step);
+        } else {
+            QPainter painter(&image);
+            painter.setOpacity(step);
+            painter.drawImage(QPoint(0, 0), *drawn);
+        }
     }
     return image;
 }
@@ -341,6 +346,32 @@ bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, Q
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(at, *image);
     return true;
+}
+
+}  // namespace tesselwick
+
+namespace tesselwick {
+
+// As Qt's blend of premultiplied pixels: the opacity taken in 256ths, then as an
+// alpha; a source pixel faded first, then laid over what is there.
+void LayerComposite::blendOver(QImage& onto, const QImage& part, double opacity) {
+    int whole = static_cast<int>(opacity * 256);
+    if (whole <= 0) return;
+    std::uint32_t alpha = whole >= 256 ? 255 : (whole * 255) >> 8;
+    int width = std::min(onto.width(), part.width()), height = std::min(onto.height(), part.height());
+    for (int y = 0; y < height; ++y) {
+        auto* to = reinterpret_cast<std::uint32_t*>(onto.scanLine(y));
+        const auto* from = reinterpret_cast<const std::uint32_t*>(part.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t s = alpha == 255 ? from[x] : byteMul(from[x], alpha);
+            std::uint32_t sa = s >> 24;
+            if (sa == 255) {
+                to[x] = s;
+            } else if (s != 0) {
+                to[x] = s + byteMul(to[x], 255 - sa);
+            }
+        }
+    }
 }
 
 }  // namespace tesselwick

@@ -689,7 +689,7 @@ TEST_F(RenderTests, RasterizedLeavesLookLikeTheirPartsPaintedDirectly) {
 // A rasterized picture is cut from its scaled contents without a painter: it
 // matches, pixel for pixel, the contents painted onto a clear image and cut by
 // the outline, at every size, cropped either way, at its own size, and after the
-// tiles swap sizes (no part of another size or picture is handed out).
+// tiles swap sizes (no image of another size, picture or corner is handed out).
 TEST_F(RenderTests, RasterizedPicturesMatchTheirContentsPaintedAndCut) {
     QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied), other(16, 12, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 12; ++y)
@@ -706,7 +706,7 @@ TEST_F(RenderTests, RasterizedPicturesMatchTheirContentsPaintedAndCut) {
         layer->setContents(n++ % 2 ? other : picture);
         layer->setContentsGravity(ContentsGravity::resizeAspectFill);
         layer->setMasksToBounds(true);
-        layer->setCornerRadius(3);
+        layer->setCornerRadius(1 + n);  // an image left over from another tile would show in the corners
         layer->setShouldRasterize(true);
         tiles.push_back(layer);
     }

@@ -238,6 +238,52 @@ const QImage* rasterPart(const LayerState& part, QSize size, double sx, double s
     return cache.cachedImage(id);
 }
 
+// Images of rasterized layers given up for another size, handed out again at
+// their size: spinning tiles trade sizes every frame, and allocating each anew
+// cost more than drawing it. Only images held nowhere else are kept, and
+// each is cleared before it is drawn on.
+class ImagePool {
+public:
+    QImage take(QSize size) {
+        for (std::size_t i = 0; i < sizes_.size(); ++i)
+            if (sizes_[i] == size) {
+                QImage image = std::move(images_[i]);
+                images_[i] = std::move(images_.back());
+                sizes_[i] = sizes_.back();
+                images_.pop_back();
+                sizes_.pop_back();
+                return image;
+            }
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    void give(QImage image) {
+        if (image.isNull() || !image.isDetached() || image.format() != QImage::Format_ARGB32_Premultiplied ||
+            image.sizeInBytes() > kMaxImageBytes)
+            return;
+        if (images_.size() == kMaxImages) {
+            images_[next_] = std::move(image);
+            sizes_[next_] = images_[next_].size();
+            next_ = (next_ + 1) % kMaxImages;
+            return;
+        }
+        sizes_.push_back(image.size());
+        images_.push_back(std::move(image));
+    }
+
+private:
+    // Small tiles only: at most 8 MB kept.
+    static constexpr std::size_t kMaxImages = 128;
+    static constexpr qsizetype kMaxImageBytes = 64 * 1024;
+    std::vector<QImage> images_;
+    std::vector<QSize> sizes_;
+    std::size_t next_ = 0;
+};
+
+ImagePool& imagePool() {
+    static ImagePool pool;
+    return pool;
+}
+
 // Background, contents and border, each faded by `step` where they overlap as
 // painted directly, put together by plain blits of their shared images.
 // `reuse`, when of the same size and held nowhere else, is drawn over rather than a new image allocated.
@@ -251,7 +297,8 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
     border.backgroundColor = LayerColor::clear();
     QImage image = reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
                        ? std::move(reuse)
-                       : QImage(size, QImage::Format_ARGB32_Premultiplied);
+                       : imagePool().take(size);
+    imagePool().give(std::move(reuse));
     image.fill(Qt::transparent);
     int tag = 0;
     for (const LayerState* part : {&background, &picture, &border}) {

@@ -115,7 +115,19 @@ void BM_PaintBalls(benchmark::State& state) {
         return;
     }
     QImage image(2560, 1600, QImage::Format_ARGB32_Premultiplied);
-    double t = 0;
+    // The spin goes on across repetitions: one starting again would paint the
+    // angles an earlier one left in the caches.
+    static double t = 0;
+    // The first frame makes every tile's image, once, as balls come into view
+    // (about a second); left in, it decides the iteration count and each
+    // repetition times one frame. The goal is the frames of the spin after it.
+    if (t == 0) {
+        t += 1.0 / 60;
+        b.view->ballLink->fire(t, t + 1.0 / 60);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        LayerRenderer::render(painter, *b.view->rootLayer(), 0);
+    }
     double total = 0;
     for (auto _ : state) {
         t += 1.0 / 60;

@@ -122,6 +122,34 @@ TEST_F(ActionTests, ChangesJumpWithActionsDisabledOrANullInTheTable) {
     }
 }
 
+// Placing at once runs each key's action as its setter would.
+TEST_F(ActionTests, PlacingAtOnceAnimatesAsTheSettersDo) {
+    struct Case {
+        const char* name;
+        bool disable;
+        LayerActionsRef table;
+        std::vector<std::string> animated;
+    };
+    for (const Case& c : {Case{"defaults", false, nullptr, {"bounds", "position", "zPosition", "opacity"}},
+                          Case{"null actions", false, noActions(), {}},
+                          Case{"actions disabled", true, nullptr, {}}}) {
+        auto layer = Layer::make();
+        layer->setActions(c.table);
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(c.disable);
+        layer->setPlacing({{0, 0, 20, 10}, {40, 30}, 2, 0.5});
+        LayerTransaction::commit();
+        EXPECT_EQ(layer->animationKeys(), c.animated) << c.name;
+        EXPECT_EQ(layer->bounds(), (Rect{0, 0, 20, 10})) << c.name;
+        EXPECT_EQ(layer->position(), (Point{40, 30})) << c.name;
+        EXPECT_EQ(layer->zPosition(), 2) << c.name;
+        EXPECT_EQ(layer->opacity(), 0.5) << c.name;
+        if (!c.animated.empty()) {
+            EXPECT_DOUBLE_EQ(shownNumber(*layer, "opacity"), 1) << c.name;
+        }
+    }
+}
+
 TEST_F(ActionTests, AChangeOutsideATransactionAnimatesWithTheDefaults) {
     auto layer = Layer::make();
     layer->setOpacity(0);

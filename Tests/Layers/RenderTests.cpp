@@ -1,11 +1,14 @@
 #include <QDir>
 #include <QPainter>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <numbers>
 
 #include "Canvas/Layers/BasicAnimation.h"
 #include "Canvas/Layers/GradientLayer.h"
+#include "Canvas/Layers/LayerComposite.h"
+#include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/LayerRenderer.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Canvas/Layers/ShapeLayer.h"
@@ -683,6 +686,104 @@ TEST_F(RenderTests, RasterizedLeavesLookLikeTheirPartsPaintedDirectly) {
     expectColor(rasterized, 10.2, 10.2, kClearPixel, "the rounded corner");
 }
 
+// A rasterized picture is cut from its scaled contents without a painter: it
+// matches, pixel for pixel, the contents painted onto a clear image and cut by
+// the outline, at every size, cropped either way, at its own size, and after the
+// tiles swap sizes (no image of another size, picture or corner is handed out).
+TEST_F(RenderTests, RasterizedPicturesMatchTheirContentsPaintedAndCut) {
+    QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied), other(16, 12, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            picture.setPixelColor(x, y, QColor(x * 15, y * 20, 128));
+            other.setPixelColor(x, y, QColor(128, x * 15, 255 - y * 20));
+        }
+    const Rect frames[] = {{10, 10, 30, 22},      {60.3, 10.7, 24.6, 18.2}, {110.5, 10.25, 12.2, 33.3},
+                           {10.9, 60.1, 40.4, 9.7}, {160, 60, 8, 6},          {60.2, 60.6, 7.3, 5.1}};
+    std::vector<Layer::Ref> tiles;
+    int n = 0;
+    for (const Rect& frame : frames) {
+        auto layer = box(frame, LayerColor::clear());
+        layer->setContents(n++ % 2 ? other : picture);
+        layer->setContentsGravity(ContentsGravity::resizeAspectFill);
+        layer->setMasksToBounds(true);
+        layer->setCornerRadius(1 + n);  // an image left over from another tile would show in the corners
+        layer->setShouldRasterize(true);
+        tiles.push_back(layer);
+    }
+    auto expectCut = [&](const char* pass) {
+        QImage rendered = render();
+        for (const auto& tile : tiles) {
+            Rect f = tile->frame();
+            QSize size(std::max(1, int(std::lround(f.width() * 2))), std::max(1, int(std::lround(f.height() * 2))));
+            QPoint at(int(std::lround(f.midX() * 2 - size.width() / 2.0)),
+                      int(std::lround(f.midY() * 2 - size.height() / 2.0)));
+            LayerState look = tile->modelState();
+            look.bounds = Rect(0, 0, size.width() / 2.0, size.height() / 2.0);
+            look.masksToBounds = false;
+            QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            QTransform toImage(2, 0, 0, 2, 0, 0);
+            LayerPainting::paintImage(painter, look, look.contents, toImage, toImage);
+            QImage outline(size, QImage::Format_ARGB32_Premultiplied);
+            outline.fill(Qt::transparent);
+            QPainter(&outline).fillPath(toImage.map(LayerPainting::outline(look)), Qt::black);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            painter.drawImage(0, 0, outline);
+            painter.end();
+            QImage got = rendered.copy(QRect(at, size));
+            int differing = 0;
+            QString first;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    if (got.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                        first = QString("(%1, %2): %3 for %4").arg(x).arg(y).arg(got.pixel(x, y), 8, 16).arg(expected.pixel(x, y), 8, 16);
+            EXPECT_EQ(differing, 0)
+                << first.toStdString() << " " << pass << ": the tile at " << f.minX() << ", " << f.minY() << " of " << size.width() << " x "
+                << size.height() << " pixels";
+        }
+    };
+    expectCut("first");
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        tiles[i]->setBounds({0, 0, frames[(i + 3) % tiles.size()].width(), frames[(i + 3) % tiles.size()].height()});
+    expectCut("sizes swapped");
+}
+
+// Rasterized parts are put together without a painter: at every opacity step,
+// over clear, opaque and translucent pixels, the same pixels as a painter's blit.
+TEST_F(RenderTests, HandBlendsMatchThePaintersAtEveryOpacityStep) {
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto premultiplied = [&](int alphaKind) {
+        QImage image(37, 11, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                std::uint32_t a = alphaKind == 0 ? 0 : alphaKind == 1 ? 255 : (next() >> 8) % 256;
+                if (alphaKind == 3) a = (x + y) % 3 == 0 ? 0 : (x + y) % 3 == 1 ? 255 : a;
+                auto channel = [&] { return a == 0 ? 0u : (next() >> 8) % (a + 1); };
+                std::uint32_t r = channel(), g = channel(), b = channel();
+                image.setPixel(x, y, (a << 24) | (r << 16) | (g << 8) | b);
+            }
+        return image;
+    };
+    for (int step = 1; step <= LayerComposite::kOpacitySteps; ++step) {
+        double opacity = double(step) / LayerComposite::kOpacitySteps;
+        for (int ontoKind : {0, 1, 2, 3})
+            for (int partKind : {1, 2, 3}) {
+                QImage onto = premultiplied(ontoKind), part = premultiplied(partKind);
+                QImage painted = onto.copy(), blended = onto.copy();
+                {
+                    QPainter painter(&painted);
+                    painter.setOpacity(opacity);
+                    painter.drawImage(QPoint(0, 0), part);
+                }
+                LayerComposite::blendOver(blended, part, opacity);
+                EXPECT_EQ(blended, painted) << "opacity " << step << "/64, onto kind " << ontoKind << ", part kind "
+                                            << partKind;
+            }
+    }
+}
+
 // A rasterized leaf keeps its image from frame to frame: after a change of its
 // picture, border, size or opacity it looks as a new layer of that look does,
 // and as close to its parts painted directly as the first image was.
@@ -822,6 +923,126 @@ TEST_F(RenderTests, RasterizedLeavesFollowTheirCorners) {
     tile->setMaskedCorners(maxXMinYCorner | minXMaxYCorner | maxXMaxYCorner);
     render();
     expectColor(render(), 13, 13, QColor(200, 60, 30), "inside a square corner");
+}
+
+// Placing a layer at once must leave it, its superlayer's paint order, the flat
+// layout above and its drawability as the four setters one by one do.
+TEST_F(RenderTests, PlacingAtOnceMatchesTheSettersThroughChanges) {
+    QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(40, 160, 90));
+    struct Ball {
+        Layer::Ref root = Layer::make();
+        Layer::Ref holder = Layer::make();
+        std::vector<Layer::Ref> tiles;
+    };
+    auto makeBall = [&] {
+        Ball b;
+        b.root->setAnchorPoint({0, 0});
+        b.root->setBounds({0, 0, 400, 300});
+        b.root->addSublayer(b.holder);
+        b.holder->setFrame({20, 20, 360, 260});
+        for (int i = 0; i < 20; ++i) {  // enough sublayers for a flat layout
+            auto tile = box({(i % 5) * 70.0, (i / 5) * 60.0, 40, 30}, LayerColor::rgb(0.5, 0.5, 0.5, 0.25),
+                            b.holder.get());
+            tile->setContents(picture);
+            tile->setMasksToBounds(true);
+            tile->setCornerRadius(5);
+            tile->setBorderWidth(2);
+            tile->setBorderColor(kWhite);
+            tile->setShouldRasterize(true);
+            b.tiles.push_back(tile);
+        }
+        return b;
+    };
+    Ball atOnce = makeBall(), oneByOne = makeBall();
+    auto place = [&](int i, const Layer::Placing& p) {
+        atOnce.tiles[static_cast<size_t>(i)]->setPlacing(p);
+        Layer& tile = *oneByOne.tiles[static_cast<size_t>(i)];
+        tile.setBounds(p.bounds);
+        tile.setPosition(p.position);
+        tile.setZPosition(p.zPosition);
+        tile.setOpacity(p.opacity);
+    };
+    const double nan = std::nan("");
+    Transform3D infinite;
+    infinite.m[0][0] = std::numeric_limits<double>::infinity();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"nothing yet", [] {}},
+        {"moved, resized, raised and faded", [&] { place(3, {{0, 0, 50, 40}, {100, 60}, 5, 0.6}); }},
+        {"the same placing again", [&] { place(3, {{0, 0, 50, 40}, {100, 60}, 5, 0.6}); }},
+        {"only lowered under its neighbours", [&] { place(3, {{0, 0, 50, 40}, {100, 60}, -2, 0.6}); }},
+        {"NaN bounds", [&] { place(6, {{0, 0, nan, 30}, {60, 60}, 0, 1}); }},
+        {"finite again", [&] { place(6, {{0, 0, 40, 30}, {60, 70}, 0, 1}); }},
+        {"NaN position", [&] { place(7, {{0, 0, 40, 30}, {nan, 70}, 0, 1}); }},
+        {"NaN opacity", [&] { place(8, {{0, 0, 40, 30}, {200, 70}, 0, nan}); }},
+        {"both finite again", [&] {
+             place(7, {{0, 0, 40, 30}, {120, 200}, 1, 1});
+             place(8, {{0, 0, 40, 30}, {200, 70}, 0, 0.8});
+         }},
+        {"an infinite transform, then finite placing", [&] {
+             atOnce.tiles[9]->setTransform(infinite);
+             oneByOne.tiles[9]->setTransform(infinite);
+             place(9, {{0, 0, 30, 30}, {250, 150}, 3, 1});
+         }},
+        {"the transform mended", [&] {
+             atOnce.tiles[9]->setTransform(Transform3D());
+             oneByOne.tiles[9]->setTransform(Transform3D());
+             place(9, {{0, 0, 30, 32}, {250, 150}, 3, 1});
+         }},
+        {"every tile turned a step", [&] {
+             for (int i = 0; i < 20; ++i)
+                 place(i, {{0, 0, 30.0 + i, 24.0 + i % 4}, {30 + i * 15.0, 40 + (i % 7) * 30.0}, (i * 37) % 11 - 5.0,
+                           0.45 + 0.025 * i});
+         }},
+    };
+    for (const auto& change : changes) {  // each on top of the ones before
+        change.apply();
+        LayerTransaction::commit();
+        // Layers that are not drawable keep a layout from being flat.
+        EXPECT_EQ(atOnce.holder->flatSublayers() != nullptr, oneByOne.holder->flatSublayers() != nullptr)
+            << change.what;
+        if (change.what == changes[0].what) {
+            EXPECT_NE(atOnce.holder->flatSublayers(), nullptr);
+        }
+        for (size_t i = 0; i < atOnce.tiles.size(); ++i) {
+            const LayerState &a = atOnce.tiles[i]->modelState(), &b = oneByOne.tiles[i]->modelState();
+            EXPECT_EQ(a.ownPaintKey(), b.ownPaintKey()) << change.what << ", tile " << i;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.zPosition), std::bit_cast<std::uint64_t>(b.zPosition))
+                << change.what << ", tile " << i;
+            EXPECT_EQ(atOnce.tiles[i]->isModelDrawable(), a.isDrawable()) << change.what << ", tile " << i;
+            EXPECT_EQ(oneByOne.tiles[i]->isModelDrawable(), b.isDrawable()) << change.what << ", tile " << i;
+            EXPECT_EQ(atOnce.tiles[i]->paintExtent().has_value(), oneByOne.tiles[i]->paintExtent().has_value());
+        }
+        auto order = [](const Ball& b) {
+            std::vector<long> indices;
+            for (const Layer* l : b.holder->paintOrder())
+                indices.push_back(std::find_if(b.tiles.begin(), b.tiles.end(),
+                                               [&](const Layer::Ref& t) { return t.get() == l; }) -
+                                  b.tiles.begin());
+            return indices;
+        };
+        EXPECT_EQ(order(atOnce), order(oneByOne)) << change.what;
+        auto paint = [](const Ball& b) {
+            QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.scale(2, 2);
+            LayerRenderer::render(painter, *b.root, 0);
+            return image;
+        };
+        // Twice: a composite is made on its second ask, which the first board would otherwise take alone.
+        paint(atOnce);
+        paint(oneByOne);
+        QImage painted = paint(atOnce);
+        EXPECT_EQ(painted, paint(oneByOne)) << change.what;
+        keep(painted);
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+    }
 }
 
 // An image within a pixel of its drawn size, however large, is drawn as it is, not resampled.

@@ -75,6 +75,12 @@ void BallLayer::setImage(const QImage& image, const UUID& id) {
 
 std::vector<BallLayer::Placement> BallLayer::placements(double angle) const {
     std::vector<Placement> result;
+    placeInto(angle, result);
+    return result;
+}
+
+void BallLayer::placeInto(double angle, std::vector<Placement>& result) const {
+    result.clear();
     result.reserve(items_.size());
     const Rect& box = bounds();
     const double w = box.width();
@@ -89,18 +95,15 @@ std::vector<BallLayer::Placement> BallLayer::placements(double angle) const {
         const double width = side * a, height = side / a;
         result.push_back({Rect(cx + r * p.x - width / 2, cy + r * p.y - height / 2, width, height), p.depth});
     }
-    return result;
 }
 
 void BallLayer::render(double angle) {
-    const auto placed = placements(angle);
-    for (std::size_t i = 0; i < placed.size() && i < tiles_.size(); ++i) {
-        const Placement& place = placed[i];
+    placeInto(angle, placed_);  // kept for its capacity: the ball turns every frame
+    for (std::size_t i = 0; i < placed_.size() && i < tiles_.size(); ++i) {
+        const Placement& place = placed_[i];
         Layer& tile = *tiles_[i];
-        tile.setBounds(Rect(0, 0, place.frame.size.width, place.frame.size.height));
-        tile.setPosition(place.frame.center());
-        tile.setZPosition(place.depth * 100);
-        tile.setOpacity(0.45 + 0.55 * place.depth);
+        tile.setPlacing({Rect(0, 0, place.frame.size.width, place.frame.size.height), place.frame.center(),
+                         place.depth * 100, 0.45 + 0.55 * place.depth});
     }
 }
 

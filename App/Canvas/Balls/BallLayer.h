@@ -51,10 +51,12 @@ public:
 
 private:
     static Layer::Ref makeTile();
+    void placeInto(double angle, std::vector<Placement>& result) const;
 
     std::vector<Item> items_;
     std::vector<Layer::Ref> tiles_;
     std::vector<SpherePoint> points_;
+    std::vector<Placement> placed_;
 };
 
 }  // namespace tesselwick

@@ -1,6 +1,7 @@
 #include "Canvas/Layers/Layer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Canvas/Layers/FlatSublayers.h"
 #include "Canvas/Layers/LayerTransaction.h"
@@ -16,17 +17,37 @@ Layer::~Layer() {
 template <typename T>
 void Layer::updateState(std::string_view key, T LayerState::*field, const T& value, bool geometry) {
     if (state_.*field == value) return;
-    changeKey(key, [&] { state_.*field = value; });
+    // With actions off nothing looks up an action or the value before: spinning
+    // thousands of tiles a frame sets their fields directly.
+    if (LayerTransaction::disableActions())
+        state_.*field = value;
+    else
+        changeKey(key, [&] { state_.*field = value; });
     noteChanged(geometry);
+}
+
+// A placing field that no transform reads: it changes whether the layer is
+// drawable only through its own finiteness, so the transforms are not checked again.
+template <typename T>
+void Layer::updatePlacing(std::string_view key, T LayerState::*field, const T& value, bool finite) {
+    if (state_.*field == value) return;
+    if (LayerTransaction::disableActions())
+        state_.*field = value;
+    else
+        changeKey(key, [&] { state_.*field = value; });
+    ownPaintValid_ = false;
+    invalidateExtent();
+    modelDrawable_ = finite && (modelDrawable_ || state_.isDrawable());
+    noteAbove();
 }
 
 void Layer::setBounds(const Rect& r) {
     bool resized = r.size != state_.bounds.size;
-    updateState("bounds", &LayerState::bounds, r, true);
+    updatePlacing("bounds", &LayerState::bounds, r, r.isFinite());
     if (resized && needsDisplayOnBoundsChange_) setNeedsDisplay();
 }
 
-void Layer::setPosition(Point p) { updateState("position", &LayerState::position, p, true); }
+void Layer::setPosition(Point p) { updatePlacing("position", &LayerState::position, p, p.isFinite()); }
 void Layer::setAnchorPoint(Point p) { updateState("anchorPoint", &LayerState::anchorPoint, p, true); }
 
 void Layer::setFrame(const Rect& r) {
@@ -42,11 +63,38 @@ void Layer::setZPosition(double z) {
     if (superlayer_) superlayer_->invalidatePaintOrder();
 }
 
+void Layer::setPlacing(const Placing& p) {
+    if (!LayerTransaction::disableActions()) {  // each key may animate
+        setBounds(p.bounds);
+        setPosition(p.position);
+        setZPosition(p.zPosition);
+        setOpacity(p.opacity);
+        return;
+    }
+    bool resized = p.bounds.size != state_.bounds.size;
+    bool moved = !(p.bounds == state_.bounds) || !(p.position == state_.position) || p.opacity != state_.opacity;
+    bool reordered = p.zPosition != state_.zPosition;
+    if (!moved && !reordered) return;
+    state_.bounds = p.bounds;
+    state_.position = p.position;
+    state_.zPosition = p.zPosition;
+    state_.opacity = p.opacity;
+    ownPaintValid_ = false;
+    if (moved) {
+        invalidateExtent();
+        bool finite = p.bounds.isFinite() && p.position.isFinite() && std::isfinite(p.opacity);
+        modelDrawable_ = finite && (modelDrawable_ || state_.isDrawable());
+    }
+    noteAbove();
+    if (resized && needsDisplayOnBoundsChange_) setNeedsDisplay();
+    if (reordered && superlayer_) superlayer_->invalidatePaintOrder();
+}
+
 void Layer::setTransform(const Transform3D& t) { updateState("transform", &LayerState::transform, t, true); }
 void Layer::setSublayerTransform(const Transform3D& t) {
     updateState("sublayerTransform", &LayerState::sublayerTransform, t, true);
 }
-void Layer::setOpacity(double o) { updateState("opacity", &LayerState::opacity, o, true); }
+void Layer::setOpacity(double o) { updatePlacing("opacity", &LayerState::opacity, o, std::isfinite(o)); }
 void Layer::setHidden(bool hidden) { updateState("hidden", &LayerState::isHidden, hidden, false); }
 void Layer::setMasksToBounds(bool masks) { updateState("masksToBounds", &LayerState::masksToBounds, masks, true); }
 
@@ -162,6 +210,10 @@ void Layer::noteChanged(bool geometry) {
         identityTransform_ = state_.transform.isIdentity();
         identitySublayerTransform_ = state_.sublayerTransform.isIdentity();
     }
+    noteAbove();
+}
+
+void Layer::noteAbove() {
     // Flat layouts above hold this layer's looks: each hears which of its
     // sublayers changed below; one refused is tried again. A layer's own
     // layout does not depend on its own state.

@@ -66,6 +66,16 @@ public:
     void setFrame(const Rect& r);
     double zPosition() const { return state_.zPosition; }
     void setZPosition(double z);
+    // Bounds, position, zPosition and opacity at once, as their setters one by
+    // one would (each key's action runs), the layers above told once: for
+    // layers placed anew every frame.
+    struct Placing {
+        Rect bounds;
+        Point position;
+        double zPosition = 0;
+        double opacity = 1;
+    };
+    void setPlacing(const Placing& p);
     const Transform3D& transform() const { return state_.transform; }
     void setTransform(const Transform3D& t);
     const Transform3D& sublayerTransform() const { return state_.sublayerTransform; }
@@ -224,6 +234,10 @@ private:
 
     template <typename T>
     void updateState(std::string_view key, T LayerState::*field, const T& value, bool geometry);
+    template <typename T>
+    void updatePlacing(std::string_view key, T LayerState::*field, const T& value, bool finite);
+    // Tells the flat layouts above and the root's change handler.
+    void noteAbove();
     void runAction(std::string_view key, const LayerValue& before);
     void invalidateExtent();
     // The sublayers or their order changed: so does any flat layout of them.

@@ -3,9 +3,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "Canvas/Layers/ImageBlit.h"
+#include "Canvas/Layers/LayerLimits.h"
 #include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Foundation/Numeric.h"
@@ -13,6 +16,15 @@
 namespace tesselwick {
 
 namespace {
+
+// Qt's rounded product of a premultiplied pixel and an alpha, as its blends take it.
+std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
 
 QImage flatten(const LayerState& s, QSize size, const QTransform& toImage, double opacity = 1) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -101,10 +113,48 @@ struct RasterMemo {
 };
 
 // Keyed by the layer's address. An entry outliving its layer does no harm: an
-// entry is used only when the look it was made from matches by value.
-std::unordered_map<const void*, RasterMemo>& rasterMemos() {
-    static std::unordered_map<const void*, RasterMemo> memos;
-    if (memos.size() > 8192) memos.clear();
+// entry is used only when the look it was made from matches by value. Every
+// tile is looked up every frame: open addressing over a table of keys that
+// stays in cache, where a node map's chains cost a cache miss a step.
+class RasterMemos {
+public:
+    RasterMemo& operator[](const void* key) {
+        std::size_t i = slot(key);
+        while (keys_[i] && keys_[i] != key) i = (i + 1) & (kSlots - 1);
+        if (!keys_[i]) {
+            if (count_ == kMaxEntries) {
+                clear();
+                return (*this)[key];
+            }
+            keys_[i] = key;
+            memos_[i] = std::make_unique<RasterMemo>();
+            ++count_;
+        }
+        return *memos_[i];
+    }
+
+private:
+    static constexpr int kBits = 14;
+    static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+    static constexpr std::size_t kMaxEntries = 8192;  // at most half full
+
+    static std::size_t slot(const void* key) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9e3779b97f4a7c15ULL) >>
+                                        (64 - kBits));
+    }
+    void clear() {
+        std::fill(keys_.begin(), keys_.end(), nullptr);
+        for (auto& memo : memos_) memo.reset();
+        count_ = 0;
+    }
+
+    std::vector<const void*> keys_ = std::vector<const void*>(kSlots, nullptr);
+    std::vector<std::unique_ptr<RasterMemo>> memos_ = std::vector<std::unique_ptr<RasterMemo>>(kSlots);
+    std::size_t count_ = 0;
+};
+
+RasterMemos& rasterMemos() {
+    static RasterMemos memos;
     return memos;
 }
 
@@ -130,6 +180,39 @@ const QImage* outlineMask(const LayerState& look, QSize size, double sx, double 
     return cache.cachedImage(id);
 }
 
+// The picture copied pixel for pixel from its scaled contents, as a painter
+// would draw it onto a clear image, then cut by `mask`: no painter, and the
+// scaled copy is not kept, as the part itself is cached. Null where the
+// contents are not drawn as a plain copy.
+QImage cutPicture(const LayerState& whole, QSize size, double sx, double sy, const QImage* mask) {
+    QTransform toImage(sx, 0, 0, sy, 0, 0);
+    QRectF device = toImage.mapRect(LayerPainting::contentsRect(whole, QSizeF(whole.contents.size())));
+    QSize pixels = pixelSize(device.width(), device.height(), 1);
+    bool ownSize = std::fabs(device.width() - whole.contents.width()) < 1 &&
+                   std::fabs(device.height() - whole.contents.height()) < 1;
+    if (pixels.isEmpty() || (!ownSize && (pixels.width() > LayerPainting::kMaxScaledCopySide ||
+                                          pixels.height() > LayerPainting::kMaxScaledCopySide)))
+        return {};
+    QImage scaled = ownSize ? whole.contents : RenderCache::shared().scaledOnce(whole.contents, pixels);
+    if (scaled.format() != QImage::Format_ARGB32_Premultiplied) return {};
+    if (mask && (mask->size() != size || mask->format() != QImage::Format_ARGB32_Premultiplied)) return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    int left = clampToInt(std::round(device.x())), top = clampToInt(std::round(device.y()));
+    int x0 = std::max(0, left), x1 = std::min(size.width(), left + scaled.width());
+    int y0 = std::max(0, top), y1 = std::min(size.height(), top + scaled.height());
+    for (int y = y0; y < y1; ++y) {
+        auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        const auto* from = reinterpret_cast<const std::uint32_t*>(scaled.constScanLine(y - top)) - left;
+        const auto* cut = mask ? reinterpret_cast<const std::uint32_t*>(mask->constScanLine(y)) : nullptr;
+        for (int x = x0; x < x1; ++x) {
+            std::uint32_t alpha = cut ? cut[x] >> 24 : 255;
+            to[x] = alpha == 255 ? from[x] : alpha == 0 ? 0 : byteMul(from[x], alpha);
+        }
+    }
+    return image;
+}
+
 // The picture clipped to a rounded outline: drawn whole, then cut by the
 // outline's mask. A clip path costs more than the picture on small images.
 QImage flattenPicture(const LayerState& picture, QSize size, double sx, double sy) {
@@ -138,6 +221,7 @@ QImage flattenPicture(const LayerState& picture, QSize size, double sx, double s
     bool cut = picture.masksToBounds && LayerPainting::isRounded(picture);
     const QImage* mask = cut ? outlineMask(picture, size, sx, sy) : nullptr;
     if (cut && !mask) return flatten(picture, size, QTransform(sx, 0, 0, sy, 0, 0));
+    if (QImage image = cutPicture(whole, size, sx, sy, mask); !image.isNull()) return image;
     QImage image = flatten(whole, size, QTransform(sx, 0, 0, sy, 0, 0));
     if (mask) {
         QPainter painter(&image);
@@ -157,6 +241,52 @@ const QImage* rasterPart(const LayerState& part, QSize size, double sx, double s
     return cache.cachedImage(id);
 }
 
+// Images of rasterized layers given up for another size, handed out again at
+// their size: spinning tiles trade sizes every frame, and allocating each anew
+// cost more than drawing it. Only images held nowhere else are kept, and
+// each is cleared before it is drawn on.
+class ImagePool {
+public:
+    QImage take(QSize size) {
+        for (std::size_t i = 0; i < sizes_.size(); ++i)
+            if (sizes_[i] == size) {
+                QImage image = std::move(images_[i]);
+                images_[i] = std::move(images_.back());
+                sizes_[i] = sizes_.back();
+                images_.pop_back();
+                sizes_.pop_back();
+                return image;
+            }
+        return QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    void give(QImage image) {
+        if (image.isNull() || !image.isDetached() || image.format() != QImage::Format_ARGB32_Premultiplied ||
+            image.sizeInBytes() > kMaxImageBytes)
+            return;
+        if (images_.size() == kMaxImages) {
+            images_[next_] = std::move(image);
+            sizes_[next_] = images_[next_].size();
+            next_ = (next_ + 1) % kMaxImages;
+            return;
+        }
+        sizes_.push_back(image.size());
+        images_.push_back(std::move(image));
+    }
+
+private:
+    // Small tiles only: at most 8 MB kept.
+    static constexpr std::size_t kMaxImages = 128;
+    static constexpr qsizetype kMaxImageBytes = 64 * 1024;
+    std::vector<QImage> images_;
+    std::vector<QSize> sizes_;
+    std::size_t next_ = 0;
+};
+
+ImagePool& imagePool() {
+    static ImagePool pool;
+    return pool;
+}
+
 // Background, contents and border, each faded by `step` where they overlap as
 // painted directly, put together by plain blits of their shared images.
 // `reuse`, when of the same size and held nowhere else, is drawn over rather than a new image allocated.
@@ -170,17 +300,23 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
     border.backgroundColor = LayerColor::clear();
     QImage image = reuse.size() == size && reuse.format() == QImage::Format_ARGB32_Premultiplied
                        ? std::move(reuse)
-                       : QImage(size, QImage::Format_ARGB32_Premultiplied);
+                       : imagePool().take(size);
+    imagePool().give(std::move(reuse));
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setOpacity(step);
     int tag = 0;
     for (const LayerState* part : {&background, &picture, &border}) {
         ++tag;
         if (part->ownPaintParts() == 0) continue;
         const QImage* drawn = rasterPart(*part, size, sx, sy, 0x7261737465720000ULL + tag);
         if (!drawn) return {};  // larger than the whole cache
-        painter.drawImage(QPoint(0, 0), *drawn);
+        // Blended by hand: a painter per image costs more than its few small blits.
+        if (drawn->size() == size && drawn->format() == QImage::Format_ARGB32_Premultiplied) {
+            LayerComposite::blendOver(image, *drawn, step);
+        } else {
+            QPainter painter(&image);
+            painter.setOpacity(step);
+            painter.drawImage(QPoint(0, 0), *drawn);
+        }
     }
     return image;
 }
@@ -260,6 +396,32 @@ bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, Q
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     ImageBlit::draw(painter, at, *image);
     return true;
+}
+
+}  // namespace tesselwick
+
+namespace tesselwick {
+
+// As Qt's blend of premultiplied pixels: the opacity taken in 256ths, then as an
+// alpha; a source pixel faded first, then laid over what is there.
+void LayerComposite::blendOver(QImage& onto, const QImage& part, double opacity) {
+    int whole = static_cast<int>(opacity * 256);
+    if (whole <= 0) return;
+    std::uint32_t alpha = whole >= 256 ? 255 : (whole * 255) >> 8;
+    int width = std::min(onto.width(), part.width()), height = std::min(onto.height(), part.height());
+    for (int y = 0; y < height; ++y) {
+        auto* to = reinterpret_cast<std::uint32_t*>(onto.scanLine(y));
+        const auto* from = reinterpret_cast<const std::uint32_t*>(part.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t s = alpha == 255 ? from[x] : byteMul(from[x], alpha);
+            std::uint32_t sa = s >> 24;
+            if (sa == 255) {
+                to[x] = s;
+            } else if (s != 0) {
+                to[x] = s + byteMul(to[x], 255 - sa);
+            }
+        }
+    }
 }
 
 }  // namespace tesselwick

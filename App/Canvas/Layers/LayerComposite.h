@@ -53,6 +53,9 @@ public:
     // paint directly.
     static constexpr int kOpacitySteps = 64;
     bool paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice);
+    // `part` drawn over `onto` (both premultiplied ARGB32, of one size) at `opacity`,
+    // a multiple of 1/kOpacitySteps, to the same pixels as a painter's blit.
+    static void blendOver(QImage& onto, const QImage& part, double opacity);
 
     // Several layers drawn as one image of `size` pixels at `at` (device pixels,
     // the painter in device coordinates), kept under `id`, which must tell apart

@@ -64,10 +64,6 @@ void blurAlpha(QImage& image, int radius) {
 
 }  // namespace
 
-// Scaled copies of contents are kept up to this side in pixels; larger ones are
-// scaled while drawing.
-constexpr int kMaxScaledCopySide = 1024;
-
 bool isRounded(const LayerState& s) { return s.cornerRadius > 0 && (s.maskedCorners & allCorners) != 0; }
 
 // A corner under a pixel across differs from a square one by less than a pixel's

@@ -31,6 +31,9 @@ void paintImage(QPainter& painter, const LayerState& s, const QImage& image, con
 // scaled once where the layer is only moved and scaled, else resampled.
 void drawImage(QPainter& painter, const QImage& image, const QRectF& target, ContentsFilter filter,
                const QTransform& toDevice, const QTransform& map, bool clipped = false);
+// Scaled copies of contents are kept up to this side in pixels; larger ones are
+// scaled while drawing.
+inline constexpr int kMaxScaledCopySide = 1024;
 void paintBorder(QPainter& painter, const LayerState& s, const QTransform& map);
 void clipToBounds(QPainter& painter, const LayerState& s, const QTransform& map);
 

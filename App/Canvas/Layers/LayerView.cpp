@@ -18,7 +18,7 @@ LayerView::LayerView(QWidget* parent) : QWidget(parent), root_(Layer::make()) {
     root_->setAnchorPoint({0, 0});
     root_->setBounds({0, 0, static_cast<double>(width()), static_cast<double>(height())});
     LayerTransaction::commit();
-    root_->setChangeHandler([this] { update(); });
+    root_->setChangeHandler([this] { noteTreeChanged(); });
 }
 
 LayerView::~LayerView() { root_->setChangeHandler(nullptr); }
@@ -63,7 +63,16 @@ void LayerView::stepFrame() {
     if (wantsFrames()) scheduleFrame();
 }
 
+void LayerView::noteTreeChanged() {
+    // One repaint covers every change before it: a frame that moves thousands
+    // of layers asks for it once, not once a layer.
+    if (repaintPending_) return;
+    update();
+    repaintPending_ = isVisible() && updatesEnabled();
+}
+
 void LayerView::paintEvent(QPaintEvent*) {
+    repaintPending_ = false;
     QPainter painter(this);
     auto stats = LayerRenderer::render(painter, *root_, LayerClock::shared().now());
     animating_ = stats.animating;

@@ -32,11 +32,13 @@ protected:
 
 private:
     bool wantsFrames() const;
+    void noteTreeChanged();
 
     Layer::Ref root_;
     std::vector<std::weak_ptr<DisplayLink>> links_;
     bool frameScheduled_ = false;
     bool animating_ = false;
+    bool repaintPending_ = false;  // an update() asked for since the last paint
 };
 
 }  // namespace tesselwick

@@ -31,11 +31,20 @@ bool RenderCache::askedBefore(std::uint64_t key) {
 
 QImage RenderCache::scaled(const QImage& image, QSize size) {
     if (image.isNull() || size.isEmpty() || size == image.size()) return image;
-    return lookup(keyOf("scaled", image.cacheKey(), size.width(), size.height()), [&] {
-        QImage source = mipLevel(image, size);
-        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    });
+    return lookup(keyOf("scaled", image.cacheKey(), size.width(), size.height()),
+                  [&] { return smoothScaled(image, size); });
+}
+
+QImage RenderCache::scaledOnce(const QImage& image, QSize size) {
+    if (image.isNull() || size.isEmpty() || size == image.size()) return image;
+    if (const QImage* found = find(keyOf("scaled", image.cacheKey(), size.width(), size.height()))) return *found;
+    return smoothScaled(image, size);
+}
+
+QImage RenderCache::smoothScaled(const QImage& image, QSize size) {
+    return mipLevel(image, size)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage RenderCache::mipLevel(const QImage& image, QSize size) {

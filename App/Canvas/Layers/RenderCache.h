@@ -26,6 +26,9 @@ public:
 
     // `image` scaled to exactly `size` pixels with smooth filtering.
     QImage scaled(const QImage& image, QSize size);
+    // The same pixels as scaled(), kept only if already cached: for a copy made once
+    // into an image that is cached itself.
+    QImage scaledOnce(const QImage& image, QSize size);
     // The smallest power-of-two reduction of `image` still at least `size` in both sides.
     QImage mipLevel(const QImage& image, QSize size);
     // A cached image under a caller's key, made by `make` when missing.
@@ -52,6 +55,8 @@ public:
     void clear();
 
 private:
+    QImage smoothScaled(const QImage& image, QSize size);
+
     struct Entry {
         QImage image;
         std::list<std::uint64_t>::iterator age;

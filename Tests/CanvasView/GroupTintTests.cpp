@@ -97,7 +97,9 @@ TEST_F(GroupTints, TintsPaintedWithTheGridLookLikeTheGroupsOwn) {
         EXPECT_TRUE(layer(1).tintedByGrid);
         EXPECT_TRUE(layer(1).backgroundColor().isClear());
         for (int n : {10, 30}) EXPECT_FALSE(view->layersByID.count(id(n)) && layer(n).tintedByGrid) << n;
-        if (view->layersByID.count(id(21))) EXPECT_FALSE(layer(20).tintedByGrid);
+        if (view->layersByID.count(id(21))) {
+            EXPECT_FALSE(layer(20).tintedByGrid);
+        }
         QImage unaided = renderUnaided();
         EXPECT_FALSE(layer(1).tintedByGrid);
         EXPECT_EQ(layer(1).backgroundColor(), layer(1).regionTint);

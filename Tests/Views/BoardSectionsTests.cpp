@@ -82,7 +82,9 @@ TEST_F(BoardSectionsTest, SectionsOfAScannedBoardInOrderWithCountsThatFollowDele
     EXPECT_TRUE(board().infoByPath().contains((folder / "red.png").string()));
     EXPECT_EQ(rowCounts(view.typeRows()), (std::vector<std::string>{"Folders 1", "Images 2", "PDFs 1", "Text 2"}));
     EXPECT_EQ(view.counts(), BoardSections::counts(board()));
-    if (tagged) EXPECT_EQ(titles(view.tagRows()), (std::vector<std::string>{"Garden", "Work"}));
+    if (tagged) {
+        EXPECT_EQ(titles(view.tagRows()), (std::vector<std::string>{"Garden", "Work"}));
+    }
     // Undo brings it back.
     board().undo();
     loop->advance(BoardController::kIndexDelay + 0.01);

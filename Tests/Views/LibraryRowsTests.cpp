@@ -204,7 +204,9 @@ TEST_F(LibraryRowsTest, InboxMenuPicksHowNewFilesAreHandled) {
     sort->trigger();
     EXPECT_EQ(board().record.get().newFiles, NewFileHandling::autoSort);
     for (const BoardRecord& stored : openStore()->boards())
-        if (stored.id == board().record.get().id) EXPECT_EQ(stored.newFiles, NewFileHandling::autoSort);
+        if (stored.id == board().record.get().id) {
+            EXPECT_EQ(stored.newFiles, NewFileHandling::autoSort);
+        }
     menu->close();
 
     QMenu* again = contextMenu(libraryRows().row(LibraryRows::inbox));

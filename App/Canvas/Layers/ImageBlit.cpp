@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Canvas/Layers/PremultipliedPixel.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define TESSELWICK_BLIT_AVX2 1
@@ -21,29 +23,12 @@ namespace {
 // Below this many pixels the painter's own call costs less than finding its target.
 constexpr qsizetype kMinimumPixels = 128 * 128;
 
-// x × a / 255 per channel, rounded as the painter rounds.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
-    std::uint32_t t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
-
-inline void blendPixel(std::uint32_t& d, std::uint32_t s) {
-    std::uint32_t alpha = s >> 24;
-    if (alpha == 255)
-        d = s;
-    else if (alpha != 0)
-        d = s + byteMul(d, 255 - alpha);
-}
-
 __attribute__((target("avx2"))) inline void blendEight(std::uint32_t* d, const std::uint32_t* s, __m256i pixels,
                                                        __m256i alpha) {
     if (_mm256_testc_si256(pixels, alpha)) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), pixels);
     } else if (!_mm256_testz_si256(pixels, alpha)) {
-        for (int k = 0; k < 8; ++k) blendPixel(d[k], s[k]);
+        for (int k = 0; k < 8; ++k) PremultipliedPixel::sourceOver(d[k], s[k]);
     }
 }
 
@@ -52,7 +37,8 @@ __attribute__((target("avx2"))) inline void blendEight(std::uint32_t* d, const s
 __attribute__((target("avx2"))) void blendRow(std::uint32_t* d, const std::uint32_t* s, int n) {
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     int i = 0;
-    for (; i < n && (reinterpret_cast<std::uintptr_t>(d + i) & 63) != 0; ++i) blendPixel(d[i], s[i]);
+    for (; i < n && (reinterpret_cast<std::uintptr_t>(d + i) & 63) != 0; ++i)
+        PremultipliedPixel::sourceOver(d[i], s[i]);
     for (; i + 16 <= n; i += 16) {
         __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
@@ -64,7 +50,7 @@ __attribute__((target("avx2"))) void blendRow(std::uint32_t* d, const std::uint3
         blendEight(d + i, s + i, a, alpha);
         blendEight(d + i + 8, s + i + 8, b, alpha);
     }
-    for (; i < n; ++i) blendPixel(d[i], s[i]);
+    for (; i < n; ++i) PremultipliedPixel::sourceOver(d[i], s[i]);
 }
 
 bool hasAvx2() {

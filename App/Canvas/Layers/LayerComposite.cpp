@@ -10,6 +10,7 @@
 #include "Canvas/Layers/ImageBlit.h"
 #include "Canvas/Layers/LayerLimits.h"
 #include "Canvas/Layers/LayerPainting.h"
+#include "Canvas/Layers/PremultipliedPixel.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Foundation/Numeric.h"
 
@@ -17,14 +18,7 @@ namespace tesselwick {
 
 namespace {
 
-// Qt's rounded product of a premultiplied pixel and an alpha, as its blends take it.
-std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
-    std::uint32_t t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
+using PremultipliedPixel::byteMul;
 
 QImage flatten(const LayerState& s, QSize size, const QTransform& toImage, double opacity = 1) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -413,13 +407,7 @@ void LayerComposite::blendOver(QImage& onto, const QImage& part, double opacity)
         auto* to = reinterpret_cast<std::uint32_t*>(onto.scanLine(y));
         const auto* from = reinterpret_cast<const std::uint32_t*>(part.constScanLine(y));
         for (int x = 0; x < width; ++x) {
-            std::uint32_t s = alpha == 255 ? from[x] : byteMul(from[x], alpha);
-            std::uint32_t sa = s >> 24;
-            if (sa == 255) {
-                to[x] = s;
-            } else if (s != 0) {
-                to[x] = s + byteMul(to[x], 255 - sa);
-            }
+            PremultipliedPixel::sourceOver(to[x], alpha == 255 ? from[x] : byteMul(from[x], alpha));
         }
     }
 }

@@ -61,7 +61,6 @@ void BoardController::load() {
 
     inboxCount.set(static_cast<std::int64_t>(document_.inboxFiles().size()));
     knownGroups_ = regionIDs();
-    fileCardCount_ = document_.itemByPath().size();
 
     // From here on every change reaches documentChanged, which keeps the cards' file table in step.
     fileInfos_.setCards(document_.items());
@@ -83,9 +82,10 @@ void BoardController::documentChanged(const IDSet& ids) {
     // One look-up per id: a drop of many files changes as many cards.
     // Parent ids arrive with the changed ids, so a change inside a group counts.
     bool groupsChanged = false;
+    bool fileCardsChanged = false;
     for (const UUID& id : ids) {
         const CanvasItem* item = document_.find(id);
-        fileInfos_.cardChanged(id, item);
+        if (fileInfos_.cardChanged(id, item)) fileCardsChanged = true;
         if (!groupsChanged) groupsChanged = knownGroups_.contains(id) || (item && item->kind == ItemKind::region);
     }
     // The regions are known again before anyone is told, as groups() reads them.
@@ -95,11 +95,9 @@ void BoardController::documentChanged(const IDSet& ids) {
     if (groupsChanged) groupsRevision.set(groupsRevision.get() + 1);
 
     // Deleted file cards, and cards an undo brings back, change the file set
-    // that the search and the sidebar's counts follow.
-    if (const std::size_t files = document_.itemByPath().size(); files != fileCardCount_) {
-        fileCardCount_ = files;
-        rebuildSearchIndexSoon();
-    }
+    // that the search and the sidebar's counts follow. A card leaving a file
+    // another card still shows counts too: the index holds the card's id.
+    if (fileCardsChanged) rebuildSearchIndexSoon();
 
     auto inboxFiles = static_cast<std::int64_t>(document_.inboxFiles().size());
     if (inboxCount.get() != inboxFiles) inboxCount.set(inboxFiles);

@@ -505,7 +505,6 @@ private:
     IDSet scopeMembers_;
     IDSet knownGroups_;
     FileInfoTable fileInfos_;  // infoByPath, also by file card
-    std::size_t fileCardCount_ = 0;  // file cards when the search index last followed the file set
     std::optional<IDSet> highlight_;
     std::weak_ptr<CanvasPort> canvas_;
     std::unique_ptr<FolderWatcher> watcher_;

@@ -102,27 +102,30 @@ void FileInfoTable::dropCard(std::unordered_map<UUID, Held>::iterator held) {
     cards_.erase(held);
 }
 
-void FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
+bool FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
     const bool isFile = item && item->kind == ItemKind::file;
     auto held = cards_.find(id);
     if (!isFile) {
-        if (held != cards_.end()) dropCard(held);
-        return;
+        if (held == cards_.end()) return false;
+        dropCard(held);
+        return true;
     }
     if (held == cards_.end()) {
         held = cards_.emplace(id, Held{fileCards_.size(), item->path ? holdSlot(*item->path) : nullptr}).first;
         fileCards_.push_back({id, std::nullopt, {}, std::nullopt});
         place(held->second, *item);
-        return;
+        return true;
     }
     SlotEntry*& slot = held->second.slot;
     // Most changes move or resize a card and leave its path alone.
-    if (!(slot ? item->path && slot->first == *item->path : !item->path)) {
+    const bool pathChanged = !(slot ? item->path && slot->first == *item->path : !item->path);
+    if (pathChanged) {
         SlotEntry* next = item->path ? holdSlot(*item->path) : nullptr;
         releaseSlot(slot);
         slot = next;
     }
     place(held->second, *item);
+    return pathChanged;
 }
 
 void FileInfoTable::setCards(const ItemMap& items) {

@@ -64,8 +64,9 @@ public:
     void eraseIf(const std::function<bool(const std::string& path, const FileInfo& info)>& condition);
     void reserve(std::size_t count) { byPath_.reserve(count); }
 
-    // The item with this id is now `item`; nullptr when it is gone.
-    void cardChanged(const UUID& id, const CanvasItem* item);
+    // The item with this id is now `item`; nullptr when it is gone. True when
+    // a file card came or went or shows another path.
+    bool cardChanged(const UUID& id, const CanvasItem* item);
     // Forgets every card and enters the items' file cards.
     void setCards(const ItemMap& items);
 

@@ -92,6 +92,24 @@ TEST_F(BoardControllerSearch, ScopeRules) {
     EXPECT_EQ(controller->searchResults.get().size(), 3u);
 }
 
+TEST_F(BoardControllerSearch, ACardLeavingAFileAnotherCardShowsHandsTheSearchToThatCard) {
+    CanvasItem first = named(1, "budget.txt");
+    CanvasItem second = file(5, {{0, 600}, {200, 214}});
+    second.path = first.path;
+    seed({first, second});
+    auto controller = openSearchBoard();
+    settle();
+    controller->setSearchText("budget");
+    ASSERT_EQ(controller->searchResults.get(), IDs{id(1)}) << "one result a file, from its lowest card";
+
+    controller->perform("Delete", [&](Transaction& t) { t.remove(id(1)); });
+    settle();
+    controller->setSearchText("");
+    controller->setSearchText("budget");
+    EXPECT_EQ(controller->searchResults.get(), IDs{id(5)});
+    EXPECT_EQ(highlightOf(*controller), IDs{id(5)});
+}
+
 TEST_F(BoardControllerSearch, AFilterOnlySearchShowsTwoHundredButLightsEveryMatch) {
     std::vector<CanvasItem> cards;
     for (int n = 1; n <= 250; ++n) cards.push_back(named(n, "file " + std::to_string(1000 + n) + ".txt"));

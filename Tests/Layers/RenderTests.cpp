@@ -689,13 +689,16 @@ TEST_F(RenderTests, RasterizedLeavesLookLikeTheirPartsPaintedDirectly) {
 // A rasterized picture is cut from its scaled contents without a painter: it
 // matches, pixel for pixel, the contents painted onto a clear image and cut by
 // the outline, at every size, cropped either way, at its own size, and after the
-// tiles swap sizes (no image of another size, picture or corner is handed out).
+// tiles swap sizes (no image of another size, picture or corner is handed out);
+// for pictures grown, reduced by hand, and reduced from a smaller mip level.
 TEST_F(RenderTests, RasterizedPicturesMatchTheirContentsPaintedAndCut) {
-    QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied), other(16, 12, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 16; ++x) {
-            picture.setPixelColor(x, y, QColor(x * 15, y * 20, 128));
-            other.setPixelColor(x, y, QColor(128, x * 15, 255 - y * 20));
+  for (QSize pictureSize : {QSize(16, 12), QSize(90, 70), QSize(200, 150)}) {
+    SCOPED_TRACE(pictureSize.width());
+    QImage picture(pictureSize, QImage::Format_ARGB32_Premultiplied), other(pictureSize, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pictureSize.height(); ++y)
+        for (int x = 0; x < pictureSize.width(); ++x) {
+            picture.setPixelColor(x, y, QColor(x * 15 % 256, y * 20 % 256, 128));
+            other.setPixelColor(x, y, QColor(128, x * 15 % 256, 255 - y * 20 % 256, 100 + (x + y) % 156));
         }
     const Rect frames[] = {{10, 10, 30, 22},      {60.3, 10.7, 24.6, 18.2}, {110.5, 10.25, 12.2, 33.3},
                            {10.9, 60.1, 40.4, 9.7}, {160, 60, 8, 6},          {60.2, 60.6, 7.3, 5.1}};
@@ -747,6 +750,8 @@ TEST_F(RenderTests, RasterizedPicturesMatchTheirContentsPaintedAndCut) {
     for (std::size_t i = 0; i < tiles.size(); ++i)
         tiles[i]->setBounds({0, 0, frames[(i + 3) % tiles.size()].width(), frames[(i + 3) % tiles.size()].height()});
     expectCut("sizes swapped");
+    for (auto& tile : tiles) tile->removeFromSuperlayer();
+  }
 }
 
 // Rasterized parts are put together without a painter: at every opacity step,

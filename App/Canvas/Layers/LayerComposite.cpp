@@ -10,8 +10,10 @@
 #include "Canvas/Layers/ImageBlit.h"
 #include "Canvas/Layers/LayerLimits.h"
 #include "Canvas/Layers/LayerPainting.h"
+#include "Canvas/Layers/PixelRows.h"
 #include "Canvas/Layers/PremultipliedPixel.h"
 #include "Canvas/Layers/RenderCache.h"
+#include "Canvas/Layers/SmoothReduction.h"
 #include "Foundation/Numeric.h"
 
 namespace tesselwick {
@@ -235,6 +237,73 @@ const QImage* rasterPart(const LayerState& part, QSize size, double sx, double s
     return cache.cachedImage(id);
 }
 
+// The picture scaled, cut by `mask` and laid over `onto` at `step` in one pass, the
+// same pixels as its part cut apart and then blended: no part image is made or
+// kept, as a spinning tile needs its picture at a new size nearly every time.
+// False where the contents are not drawn as a plain copy or reduction.
+bool overlayPicture(QImage& onto, const LayerState& whole, QSize size, double sx, double sy, const QImage* mask,
+                    double step) {
+    const QImage& contents = whole.contents;
+    QTransform toImage(sx, 0, 0, sy, 0, 0);
+    QRectF device = toImage.mapRect(LayerPainting::contentsRect(whole, QSizeF(contents.size())));
+    QSize pixels = pixelSize(device.width(), device.height(), 1);
+    bool ownSize = std::fabs(device.width() - contents.width()) < 1 && std::fabs(device.height() - contents.height()) < 1;
+    if (pixels.isEmpty() || contents.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    if (mask && (mask->size() != size || mask->format() != QImage::Format_ARGB32_Premultiplied)) return false;
+    if (onto.size() != size || onto.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    static SmoothReduction reduction;  // painting runs on the main thread only
+    QImage source = contents;  // at its own size, or the mip level the reduction starts from
+    bool reduced = false;
+    if (!ownSize) {
+        if (pixels.width() > LayerPainting::kMaxScaledCopySide || pixels.height() > LayerPainting::kMaxScaledCopySide)
+            return false;
+        source = RenderCache::shared().mipLevel(contents, pixels);
+        if (source.size() != pixels) {
+            reduced = reduction.prepare(source, pixels);
+            if (!reduced) source = RenderCache::shared().scaledOnce(contents, pixels);
+        }
+        if (source.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    }
+    int whole256 = static_cast<int>(step * 256);
+    if (whole256 <= 0) return true;
+    std::uint32_t fade = whole256 >= 256 ? 255 : (whole256 * 255) >> 8;
+    QSize drawn = reduced ? pixels : source.size();
+    int left = clampToInt(std::round(device.x())), top = clampToInt(std::round(device.y()));
+    int x0 = std::max(0, left), x1 = std::min(size.width(), left + drawn.width());
+    int y0 = std::max(0, top), y1 = std::min(size.height(), top + drawn.height());
+    if (x0 >= x1 || y0 >= y1) return true;
+    static std::vector<std::uint32_t> window;
+    const int width = x1 - x0;
+    window.resize(static_cast<std::size_t>(width) * (reduced ? y1 - y0 : 1));
+    if (reduced) reduction.window(x0 - left, x1 - left, y0 - top, y1 - top, window.data(), width);
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* row = window.data() + (reduced ? static_cast<std::size_t>(y - y0) * width : 0);
+        if (!reduced) {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y - top)) + (x0 - left);
+            std::copy(from, from + width, row);
+        }
+        if (mask) {
+            const auto* cut = reinterpret_cast<const std::uint32_t*>(mask->constScanLine(y)) + x0;
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t alpha = cut[x] >> 24;
+                row[x] = alpha == 255 ? row[x] : alpha == 0 ? 0 : byteMul(row[x], alpha);
+            }
+        }
+        PixelRows::sourceOverFaded(reinterpret_cast<std::uint32_t*>(onto.scanLine(y)) + x0, row, width, fade);
+    }
+    return true;
+}
+
+// The picture part laid over `image` without making it, where it would be cut from its scaled contents.
+bool overlayPictureCut(QImage& image, const LayerState& picture, QSize size, double sx, double sy, double step) {
+    bool cut = picture.masksToBounds && LayerPainting::isRounded(picture);
+    const QImage* mask = cut ? outlineMask(picture, size, sx, sy) : nullptr;
+    if (cut && !mask) return false;
+    LayerState whole = picture;
+    whole.masksToBounds = false;  // the image's edges are the bounds
+    return overlayPicture(image, whole, size, sx, sy, mask, step);
+}
+
 // Images of rasterized layers given up for another size, handed out again at
 // their size: spinning tiles trade sizes every frame, and allocating each anew
 // cost more than drawing it. Only images held nowhere else are kept, and
@@ -301,6 +370,7 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
     for (const LayerState* part : {&background, &picture, &border}) {
         ++tag;
         if (part->ownPaintParts() == 0) continue;
+        if (part == &picture && overlayPictureCut(image, picture, size, sx, sy, step)) continue;
         const QImage* drawn = rasterPart(*part, size, sx, sy, 0x7261737465720000ULL + tag);
         if (!drawn) return {};  // larger than the whole cache
         // Blended by hand: a painter per image costs more than its few small blits.
@@ -403,13 +473,9 @@ void LayerComposite::blendOver(QImage& onto, const QImage& part, double opacity)
     if (whole <= 0) return;
     std::uint32_t alpha = whole >= 256 ? 255 : (whole * 255) >> 8;
     int width = std::min(onto.width(), part.width()), height = std::min(onto.height(), part.height());
-    for (int y = 0; y < height; ++y) {
-        auto* to = reinterpret_cast<std::uint32_t*>(onto.scanLine(y));
-        const auto* from = reinterpret_cast<const std::uint32_t*>(part.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            PremultipliedPixel::sourceOver(to[x], alpha == 255 ? from[x] : byteMul(from[x], alpha));
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        PixelRows::sourceOverFaded(reinterpret_cast<std::uint32_t*>(onto.scanLine(y)),
+                                   reinterpret_cast<const std::uint32_t*>(part.constScanLine(y)), width, alpha);
 }
 
 }  // namespace tesselwick

@@ -1,6 +1,8 @@
 #include "Canvas/Layers/LayerComposite.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -100,12 +102,15 @@ bool sameLook(const LayerState& a, const LayerState& b) {
            a.maskedCorners == b.maskedCorners && a.cornerCurve == b.cornerCurve;
 }
 
-// The image a rasterized layer drew last frame.
+// The image a rasterized layer drew last frame. What each frame reads comes
+// first, the image's pixels among it, so a blit need not reach its QImage.
 struct RasterMemo {
-    LayerState look;  // bounds at the image's size
     QSize size;
     double step = 0, sx = 0, sy = 0;
+    const std::uint32_t* pixels = nullptr;  // the image's, while it holds them
+    qsizetype stride = 0;                   // in pixels
     QImage image;
+    LayerState look;  // bounds at the image's size
 };
 
 // Keyed by the layer's address. An entry outliving its layer does no harm: an
@@ -114,6 +119,11 @@ struct RasterMemo {
 // stays in cache, where a node map's chains cost a cache miss a step.
 class RasterMemos {
 public:
+    const RasterMemo* find(const void* key) const {
+        std::size_t i = slot(key);
+        while (keys_[i] && keys_[i] != key) i = (i + 1) & (kSlots - 1);
+        return keys_[i] ? memos_[i].get() : nullptr;
+    }
     RasterMemo& operator[](const void* key) {
         std::size_t i = slot(key);
         while (keys_[i] && keys_[i] != key) i = (i + 1) & (kSlots - 1);
@@ -406,27 +416,90 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
     double step = std::round(opacity * kOpacitySteps) / kOpacitySteps;
     if (!(step > 0)) return false;
     RasterMemo& memo = rasterMemos()[&s];
-    bool current = !memo.image.isNull() && memo.size == size && memo.step == step && memo.sx == sx &&
+    bool current = memo.pixels && memo.size == size && memo.step == step && memo.sx == sx &&
                    memo.sy == sy && sameLook(memo.look, s);
     if (!current) {
-        std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
-        if (madePixels_ + pixels > kFramePixelBudget) return false;
-        madePixels_ += pixels;
+        std::int64_t area = static_cast<std::int64_t>(size.width()) * size.height();
+        if (madePixels_ + area > kFramePixelBudget) return false;
+        madePixels_ += area;
         // The look at the rounded size, wherever the layer sits.
         LayerState look = s;
         look.bounds = Rect(0, 0, size.width() / sx, size.height() / sy);
+        memo.pixels = nullptr;  // its image is handed over
         QImage image = composeRasterized(look, size, sx, sy, step, std::move(memo.image));
         if (image.isNull()) return false;
-        memo = {std::move(look), size, step, sx, sy, std::move(image)};
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
+        qsizetype stride = image.bytesPerLine() / 4;
+        memo.size = size;
+        memo.step = step;
+        memo.sx = sx;
+        memo.sy = sy;
+        memo.pixels = pixels;
+        memo.stride = stride;
+        memo.image = std::move(image);
+        memo.look = std::move(look);
     }
+    QPoint at(clampToInt(std::round(target.center().x() - size.width() / 2.0)),
+              clampToInt(std::round(target.center().y() - size.height() / 2.0)));
+    if (blitPlainly(painter, at, memo.pixels, memo.stride, size)) return true;
     if (opacity != 1) painter.setOpacity(1);
     // Centred on whole device pixels: a plain blit, at most half a pixel off, as composites are.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QPointF(std::round(target.center().x() - size.width() / 2.0),
-                              std::round(target.center().y() - size.height() / 2.0)),
-                      memo.image);
+    painter.drawImage(at, memo.image);
     if (opacity != 1) painter.setOpacity(opacity);
     return true;
+}
+
+// The raster image a painter writes into, when it writes plainly: source
+// over, no clip of its own, and its coordinates a whole-pixel
+// offset of the image's; a widget's region to repaint must be one rectangle.
+// Found once a frame, checked at each blit.
+bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const std::uint32_t* pixels, qsizetype stride,
+                                 QSize size) {
+    if (target_.painter != &painter) {
+        target_ = {&painter, nullptr, {}, {}};
+        QPaintEngine* engine = painter.paintEngine();
+        QPaintDevice* device = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
+        auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+        const QTransform& toDevice = painter.deviceTransform();
+        if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || !painter.worldTransform().isIdentity() ||
+            toDevice.type() > QTransform::TxTranslate || toDevice.dx() != std::floor(toDevice.dx()) ||
+            toDevice.dy() != std::floor(toDevice.dy()) || std::abs(toDevice.dx()) > 1e6 || std::abs(toDevice.dy()) > 1e6)
+            return false;
+        QRegion system = engine->systemClip();
+        if (system.rectCount() > 1) return false;
+        target_.offset = QPoint(static_cast<int>(toDevice.dx()), static_cast<int>(toDevice.dy()));
+        target_.clip = system.isEmpty() ? image->rect() : system.boundingRect() & image->rect();
+        target_.image = image;
+    }
+    if (!target_.image || painter.hasClipping() ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !painter.worldTransform().isIdentity())
+        return false;
+    QPoint place = at + target_.offset;
+    QRect area = QRect(place, size) & target_.clip;
+    if (area.isEmpty()) return true;
+    // Written where the painter writes: the target's own pixels, not a detached copy.
+    auto* bits = const_cast<uchar*>(static_cast<const QImage*>(target_.image)->constBits());
+    qsizetype line = target_.image->bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        PixelRows::sourceOver(reinterpret_cast<std::uint32_t*>(bits + y * line) + area.left(),
+                              pixels + (y - place.y()) * stride + (area.left() - place.x()), area.width());
+    return true;
+}
+
+void LayerComposite::prefetchRasterized(const LayerState& s, bool pixels) {
+    const RasterMemo* memo = rasterMemos().find(&s);
+    if (!memo) return;
+    const char* bytes = reinterpret_cast<const char*>(memo);
+    if (!pixels) {
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + line * 64);
+        return;
+    }
+    if (!memo->pixels) return;
+    const char* rows = reinterpret_cast<const char*>(memo->pixels);
+    qsizetype rowBytes = memo->size.width() * 4, stride = memo->stride * 4;
+    for (int y = 0; y < memo->size.height(); ++y)
+        for (qsizetype x = 0; x < rowBytes; x += 64) __builtin_prefetch(rows + y * stride + x);
 }
 
 bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, QSize size, Recent* recent,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QRect>
 #include <QTransform>
 #include <cstdint>
 #include <functional>
@@ -56,6 +58,9 @@ public:
     // `part` drawn over `onto` (both premultiplied ARGB32, of one size) at `opacity`,
     // a multiple of 1/kOpacitySteps, to the same pixels as a painter's blit.
     static void blendOver(QImage& onto, const QImage& part, double opacity);
+    // Fetches ahead what drawing a rasterized leaf from its remembered image
+    // reads: first where it is remembered, a layer later its pixels.
+    static void prefetchRasterized(const LayerState& s, bool pixels);
 
     // Several layers drawn as one image of `size` pixels at `at` (device pixels,
     // the painter in device coordinates), kept under `id`, which must tell apart
@@ -66,6 +71,16 @@ public:
                    const std::function<bool(QPainter&)>& make);
 
 private:
+    // Draws pixels of `size` (premultiplied, `stride` apart) at `at` by hand when
+    // the painter writes plainly into a raster image; false when it does not.
+    bool blitPlainly(QPainter& painter, QPoint at, const std::uint32_t* pixels, qsizetype stride, QSize size);
+    struct Target {
+        const QPainter* painter = nullptr;  // the painter it was found for
+        QImage* image = nullptr;            // null: not plain
+        QPoint offset;
+        QRect clip;
+    };
+    Target target_;
     int made_ = 0;
     std::int64_t madePixels_ = 0;
 };

@@ -211,7 +211,12 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
         }
         stats_.painted += static_cast<int>(group.layers);
         if (group.composable && opacity == 1 && paintFlatGroup(flat, group, sx, sy, tx, ty)) continue;
-        for (std::uint32_t i = group.begin; i < group.end; ++i) paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
+        for (std::uint32_t i = group.begin; i < group.end; ++i) {
+            // A ball's tiles are drawn from images scattered in memory: fetched a tile or two ahead.
+            if (i + 2 < group.end) LayerComposite::prefetchRasterized(flat.items[i + 2].layer->modelState(), false);
+            if (i + 1 < group.end) LayerComposite::prefetchRasterized(flat.items[i + 1].layer->modelState(), true);
+            paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
+        }
     }
     nearGroups_ = std::move(near);
     if (painter_.opacity() != opacity) painter_.setOpacity(opacity);

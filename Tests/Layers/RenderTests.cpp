@@ -772,9 +772,17 @@ TEST_F(RenderTests, RasterizedLeavesBlitByHandAsThePainterDraws) {
     QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) picture.setPixelColor(x, y, QColor(x * 6, y * 8, 90));
-    const double opacities[] = {1, 0.45, 0.8, 0.6, 0.3};
-    for (int i = 0; i < 5; ++i) {
-        auto tile = box({10.3 + i * 37.5, 20.6 + i * 11.2, 30 + i * 3.3, 22 + i * 2.1}, LayerColor::rgb(0.5, 0.5, 0.5, 0.25));
+    const double opacities[] = {1, 0.45, 0.8, 0.6, 0.3, 0.9};
+    // Clipped by a layer's square bounds on whole pixels (copied by hand within
+    // them), by bounds between pixels and by rounded ones (left to the painter).
+    auto onPixels = box({6, 16, 100, 40}, LayerColor::clear()), between = box({95.25, 30.5, 130.3, 70.7}, LayerColor::clear());
+    auto rounded = box({180, 60, 60, 50}, LayerColor::clear());
+    rounded->setCornerRadius(14);
+    for (auto& clip : {onPixels, between, rounded}) clip->setMasksToBounds(true);
+    for (int i = 0; i < 6; ++i) {
+        Layer* into = i < 3 ? onPixels.get() : i < 5 ? between.get() : rounded.get();
+        Rect frame{10.3 + i * 37.5, 20.6 + i * 11.2, 30 + i * 3.3, 22 + i * 2.1};
+        auto tile = box(frame.offsetBy(-into->frame().minX(), -into->frame().minY()), LayerColor::rgb(0.5, 0.5, 0.5, 0.25), into);
         tile->setContents(picture);
         tile->setContentsGravity(ContentsGravity::resizeAspectFill);
         tile->setMasksToBounds(true);

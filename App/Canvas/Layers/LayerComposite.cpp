@@ -402,7 +402,8 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
 // new one is put together from the parts' images, shared by every layer of the
 // same look and size. Those cost a few small blits, so only their pixels count
 // against the frame's budget, and the first frame of a spinning ball makes them all.
-bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice) {
+bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice,
+                                     const QRect* pixelClip) {
     if (toDevice.type() > QTransform::TxScale || s.shadowOpacity > 0) return false;
     double sx = toDevice.m11(), sy = toDevice.m22();
     if (!(sx > 0 && sy > 0)) return false;
@@ -441,7 +442,7 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
     }
     QPoint at(clampToInt(std::round(target.center().x() - size.width() / 2.0)),
               clampToInt(std::round(target.center().y() - size.height() / 2.0)));
-    if (blitPlainly(painter, at, memo.pixels, memo.stride, size)) return true;
+    if (blitPlainly(painter, at, memo.pixels, memo.stride, size, pixelClip)) return true;
     if (opacity != 1) painter.setOpacity(1);
     // Centred on whole device pixels: a plain blit, at most half a pixel off, as composites are.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -455,7 +456,7 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
 // offset of the image's; a widget's region to repaint must be one rectangle.
 // Found once a frame, checked at each blit.
 bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const std::uint32_t* pixels, qsizetype stride,
-                                 QSize size) {
+                                 QSize size, const QRect* pixelClip) {
     if (target_.painter != &painter) {
         target_ = {&painter, nullptr, {}, {}};
         QPaintEngine* engine = painter.paintEngine();
@@ -472,11 +473,12 @@ bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const std::uint32
         target_.clip = system.isEmpty() ? image->rect() : system.boundingRect() & image->rect();
         target_.image = image;
     }
-    if (!target_.image || painter.hasClipping() ||
+    if (!target_.image || (painter.hasClipping() && !pixelClip) ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver || !painter.worldTransform().isIdentity())
         return false;
     QPoint place = at + target_.offset;
     QRect area = QRect(place, size) & target_.clip;
+    if (pixelClip && painter.hasClipping()) area &= pixelClip->translated(target_.offset);
     if (area.isEmpty()) return true;
     // Written where the painter writes: the target's own pixels, not a detached copy.
     auto* bits = const_cast<uchar*>(static_cast<const QImage*>(target_.image)->constBits());
@@ -487,19 +489,11 @@ bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const std::uint32
     return true;
 }
 
-void LayerComposite::prefetchRasterized(const LayerState& s, bool pixels) {
+void LayerComposite::prefetchRasterized(const LayerState& s) {
     const RasterMemo* memo = rasterMemos().find(&s);
     if (!memo) return;
     const char* bytes = reinterpret_cast<const char*>(memo);
-    if (!pixels) {
-        for (int line = 0; line < 4; ++line) __builtin_prefetch(bytes + line * 64);
-        return;
-    }
-    if (!memo->pixels) return;
-    const char* rows = reinterpret_cast<const char*>(memo->pixels);
-    qsizetype rowBytes = memo->size.width() * 4, stride = memo->stride * 4;
-    for (int y = 0; y < memo->size.height(); ++y)
-        for (qsizetype x = 0; x < rowBytes; x += 64) __builtin_prefetch(rows + y * stride + x);
+    for (int line = 0; line < 8; ++line) __builtin_prefetch(bytes + line * 64);
 }
 
 bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, QSize size, Recent* recent,

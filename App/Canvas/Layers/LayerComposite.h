@@ -54,13 +54,15 @@ public:
     // on whole pixels, the painter in device coordinates; false when it should
     // paint directly.
     static constexpr int kOpacitySteps = 64;
-    bool paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice);
+    // `pixelClip`: the painter's clip as whole device pixels when it is such a
+    // rectangle (null when not known to be one), so the image can be copied by hand.
+    bool paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice,
+                         const QRect* pixelClip = nullptr);
     // `part` drawn over `onto` (both premultiplied ARGB32, of one size) at `opacity`,
     // a multiple of 1/kOpacitySteps, to the same pixels as a painter's blit.
     static void blendOver(QImage& onto, const QImage& part, double opacity);
-    // Fetches ahead what drawing a rasterized leaf from its remembered image
-    // reads: first where it is remembered, a layer later its pixels.
-    static void prefetchRasterized(const LayerState& s, bool pixels);
+    // Fetches ahead where a rasterized leaf's image is remembered.
+    static void prefetchRasterized(const LayerState& s);
 
     // Several layers drawn as one image of `size` pixels at `at` (device pixels,
     // the painter in device coordinates), kept under `id`, which must tell apart
@@ -73,7 +75,8 @@ public:
 private:
     // Draws pixels of `size` (premultiplied, `stride` apart) at `at` by hand when
     // the painter writes plainly into a raster image; false when it does not.
-    bool blitPlainly(QPainter& painter, QPoint at, const std::uint32_t* pixels, qsizetype stride, QSize size);
+    bool blitPlainly(QPainter& painter, QPoint at, const std::uint32_t* pixels, qsizetype stride, QSize size,
+                     const QRect* pixelClip);
     struct Target {
         const QPainter* painter = nullptr;  // the painter it was found for
         QImage* image = nullptr;            // null: not plain

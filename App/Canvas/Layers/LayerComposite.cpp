@@ -483,6 +483,18 @@ bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const std::uint32
     // Written where the painter writes: the target's own pixels, not a detached copy.
     auto* bits = const_cast<uchar*>(static_cast<const QImage*>(target_.image)->constBits());
     qsizetype line = target_.image->bytesPerLine();
+    // Every row asked for at once: a tile's image and the pixels under it are
+    // seldom in cache, and fetched row by row each would wait in turn.
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const char*>(pixels + (y - place.y()) * stride + (area.left() - place.x()));
+        const auto* to = reinterpret_cast<const char*>(bits + y * line) + area.left() * 4;
+        for (int x = 0; x < area.width() * 4; x += 64) {
+            __builtin_prefetch(from + x);
+            __builtin_prefetch(to + x);
+        }
+        __builtin_prefetch(from + area.width() * 4 - 1);
+        __builtin_prefetch(to + area.width() * 4 - 1);
+    }
     for (int y = area.top(); y <= area.bottom(); ++y)
         PixelRows::sourceOver(reinterpret_cast<std::uint32_t*>(bits + y * line) + area.left(),
                               pixels + (y - place.y()) * stride + (area.left() - place.x()), area.width());

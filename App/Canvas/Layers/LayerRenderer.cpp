@@ -228,10 +228,7 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
         if (group.composable && opacity == 1 && paintFlatGroup(flat, group, sx, sy, tx, ty)) continue;
         for (std::uint32_t i = group.begin; i < group.end; ++i) {
             // A ball's tiles and their remembered images lie scattered in memory: fetched two tiles ahead.
-            if (i + 2 < group.end) {
-                prefetch(flat.items[i + 2].layer);
-                LayerComposite::prefetchRasterized(flat.items[i + 2].layer->modelState());
-            }
+            if (i + 2 < group.end) prefetch(flat.items[i + 2].layer);
             paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
         }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Canvas/Layers/ImageBlit.h"
+#include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerLimits.h"
 #include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/PixelRows.h"
@@ -113,55 +114,12 @@ struct RasterMemo {
     LayerState look;  // bounds at the image's size
 };
 
-// Keyed by the layer's address. An entry outliving its layer does no harm: an
-// entry is used only when the look it was made from matches by value. Every
-// tile is looked up every frame: open addressing over a table of keys that
-// stays in cache, where a node map's chains cost a cache miss a step.
-class RasterMemos {
-public:
-    const RasterMemo* find(const void* key) const {
-        std::size_t i = slot(key);
-        while (keys_[i] && keys_[i] != key) i = (i + 1) & (kSlots - 1);
-        return keys_[i] ? memos_[i].get() : nullptr;
-    }
-    RasterMemo& operator[](const void* key) {
-        std::size_t i = slot(key);
-        while (keys_[i] && keys_[i] != key) i = (i + 1) & (kSlots - 1);
-        if (!keys_[i]) {
-            if (count_ == kMaxEntries) {
-                clear();
-                return (*this)[key];
-            }
-            keys_[i] = key;
-            memos_[i] = std::make_unique<RasterMemo>();
-            ++count_;
-        }
-        return *memos_[i];
-    }
-
-private:
-    static constexpr int kBits = 14;
-    static constexpr std::size_t kSlots = std::size_t{1} << kBits;
-    static constexpr std::size_t kMaxEntries = 8192;  // at most half full
-
-    static std::size_t slot(const void* key) {
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9e3779b97f4a7c15ULL) >>
-                                        (64 - kBits));
-    }
-    void clear() {
-        std::fill(keys_.begin(), keys_.end(), nullptr);
-        for (auto& memo : memos_) memo.reset();
-        count_ = 0;
-    }
-
-    std::vector<const void*> keys_ = std::vector<const void*>(kSlots, nullptr);
-    std::vector<std::unique_ptr<RasterMemo>> memos_ = std::vector<std::unique_ptr<RasterMemo>>(kSlots);
-    std::size_t count_ = 0;
-};
-
-RasterMemos& rasterMemos() {
-    static RasterMemos memos;
-    return memos;
+// Kept with the layer, and gone with it. It is used only while the look it
+// was made from matches by value.
+RasterMemo& memoOf(const Layer& layer) {
+    std::shared_ptr<void>& kept = layer.rasterMemo();
+    if (!kept) kept = std::make_shared<RasterMemo>();
+    return *static_cast<RasterMemo*>(kept.get());
 }
 
 // The rounded outline of a look filled as painting clips to it (without
@@ -402,8 +360,8 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
 // new one is put together from the parts' images, shared by every layer of the
 // same look and size. Those cost a few small blits, so only their pixels count
 // against the frame's budget, and the first frame of a spinning ball makes them all.
-bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice,
-                                     const QRect* pixelClip) {
+bool LayerComposite::paintRasterized(QPainter& painter, const Layer& layer, const LayerState& s,
+                                     const QTransform& toDevice, const QRect* pixelClip) {
     if (toDevice.type() > QTransform::TxScale || s.shadowOpacity > 0) return false;
     double sx = toDevice.m11(), sy = toDevice.m22();
     if (!(sx > 0 && sy > 0)) return false;
@@ -416,7 +374,7 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
     double opacity = painter.opacity();
     double step = std::round(opacity * kOpacitySteps) / kOpacitySteps;
     if (!(step > 0)) return false;
-    RasterMemo& memo = rasterMemos()[&s];
+    RasterMemo& memo = memoOf(layer);
     bool current = memo.pixels && memo.size == size && memo.step == step && memo.sx == sx &&
                    memo.sy == sy && sameLook(memo.look, s);
     if (!current) {
@@ -501,11 +459,21 @@ bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const std::uint32
     return true;
 }
 
-void LayerComposite::prefetchRasterized(const LayerState& s) {
-    const RasterMemo* memo = rasterMemos().find(&s);
+void LayerComposite::prefetchRasterized(const Layer& layer) {
+    const auto* memo = static_cast<const char*>(layer.rasterMemo().get());
     if (!memo) return;
-    const char* bytes = reinterpret_cast<const char*>(memo);
-    for (int line = 0; line < 8; ++line) __builtin_prefetch(bytes + line * 64);
+    for (int line = 0; line < 8; ++line) __builtin_prefetch(memo + line * 64);
+}
+
+void LayerComposite::prefetchRasterizedPixels(const Layer& layer) {
+    const auto* memo = static_cast<const RasterMemo*>(layer.rasterMemo().get());
+    if (!memo || !memo->pixels) return;
+    const auto* rows = reinterpret_cast<const char*>(memo->pixels);
+    const qsizetype rowBytes = static_cast<qsizetype>(memo->size.width()) * 4, stride = memo->stride * 4;
+    for (int y = 0; y < memo->size.height(); ++y) {
+        for (qsizetype x = 0; x < rowBytes; x += 64) __builtin_prefetch(rows + y * stride + x);
+        __builtin_prefetch(rows + y * stride + rowBytes - 1);
+    }
 }
 
 bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, QSize size, Recent* recent,

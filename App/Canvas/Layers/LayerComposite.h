@@ -12,6 +12,8 @@ class QPainter;
 
 namespace tesselwick {
 
+class Layer;
+
 // A small layer's own painting (shadow, background, contents, border) flattened
 // once into an image at its device scale, then drawn with one call a frame.
 // Layers that look alike share one. Lives for one frame: it counts what it makes.
@@ -56,13 +58,16 @@ public:
     static constexpr int kOpacitySteps = 64;
     // `pixelClip`: the painter's clip as whole device pixels when it is such a
     // rectangle (null when not known to be one), so the image can be copied by hand.
-    bool paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice,
+    // The image is kept with the layer; `s` is its model state.
+    bool paintRasterized(QPainter& painter, const Layer& layer, const LayerState& s, const QTransform& toDevice,
                          const QRect* pixelClip = nullptr);
     // `part` drawn over `onto` (both premultiplied ARGB32, of one size) at `opacity`,
     // a multiple of 1/kOpacitySteps, to the same pixels as a painter's blit.
     static void blendOver(QImage& onto, const QImage& part, double opacity);
-    // Fetches ahead where a rasterized leaf's image is remembered.
-    static void prefetchRasterized(const LayerState& s);
+    // Fetch ahead what drawing a rasterized leaf from its kept image reads:
+    // first where it is kept, a layer later its pixels.
+    static void prefetchRasterized(const Layer& layer);
+    static void prefetchRasterizedPixels(const Layer& layer);
 
     // Several layers drawn as one image of `size` pixels at `at` (device pixels,
     // the painter in device coordinates), kept under `id`, which must tell apart

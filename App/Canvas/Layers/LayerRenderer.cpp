@@ -178,7 +178,7 @@ void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTra
     bool selfDrawn = layer.drawsItself() || layer.hasContent();
     if (layer.shouldRasterize() && !selfDrawn && !shown.presented && parts > 0) {
         placePainter(QTransform());
-        if (composite_.paintRasterized(painter_, s, toDevice, pixelClip_ ? &*pixelClip_ : nullptr)) {
+        if (composite_.paintRasterized(painter_, layer, s, toDevice, pixelClip_ ? &*pixelClip_ : nullptr)) {
             ++stats_.composited;
             return;
         }
@@ -227,8 +227,11 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
         stats_.painted += static_cast<int>(group.layers);
         if (group.composable && opacity == 1 && paintFlatGroup(flat, group, sx, sy, tx, ty)) continue;
         for (std::uint32_t i = group.begin; i < group.end; ++i) {
-            // A ball's tiles and their remembered images lie scattered in memory: fetched two tiles ahead.
-            if (i + 2 < group.end) prefetch(flat.items[i + 2].layer);
+            // A ball's tiles and their kept images lie scattered in memory: fetched a few tiles ahead.
+            // Each stage reads what the one before fetched.
+            if (i + 3 < group.end) prefetch(flat.items[i + 3].layer);
+            if (i + 2 < group.end) LayerComposite::prefetchRasterized(*flat.items[i + 2].layer);
+            if (i + 1 < group.end) LayerComposite::prefetchRasterizedPixels(*flat.items[i + 1].layer);
             paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
         }
     }

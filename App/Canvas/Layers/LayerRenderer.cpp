@@ -226,12 +226,15 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
         }
         stats_.painted += static_cast<int>(group.layers);
         if (group.composable && opacity == 1 && paintFlatGroup(flat, group, sx, sy, tx, ty)) continue;
+        // A ball's many tiles and their kept images lie scattered in memory: fetched a few tiles ahead,
+        // each stage reading what the one before fetched. Small groups are not worth it.
+        bool ahead = group.end - group.begin >= kFlatMinimum;
         for (std::uint32_t i = group.begin; i < group.end; ++i) {
-            // A ball's tiles and their kept images lie scattered in memory: fetched a few tiles ahead.
-            // Each stage reads what the one before fetched.
-            if (i + 3 < group.end) prefetch(flat.items[i + 3].layer);
-            if (i + 2 < group.end) LayerComposite::prefetchRasterized(*flat.items[i + 2].layer);
-            if (i + 1 < group.end) LayerComposite::prefetchRasterizedPixels(*flat.items[i + 1].layer);
+            if (ahead) {
+                if (i + 3 < group.end) prefetch(flat.items[i + 3].layer);
+                if (i + 2 < group.end) LayerComposite::prefetchRasterized(*flat.items[i + 2].layer);
+                if (i + 1 < group.end) LayerComposite::prefetchRasterizedPixels(*flat.items[i + 1].layer);
+            }
             paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
         }
     }

@@ -7,7 +7,13 @@
 
 namespace tesselwick::PaintTarget {
 
+namespace {
+constexpr qint64 kMinimumPixels = 64 * 64;
+}  // namespace
+
 void prefetch(const QPainter& painter, const QRect& area) {
+    // Small blits cost less than finding their target.
+    if (static_cast<qint64>(area.width()) * area.height() < kMinimumPixels) return;
     QPaintEngine* engine = painter.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster) return;
     const QPaintDevice* device = engine->paintDevice();

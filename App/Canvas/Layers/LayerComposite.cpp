@@ -219,7 +219,7 @@ bool overlayPicture(QImage& onto, const LayerState& whole, QSize size, double sx
     if (pixels.isEmpty() || contents.format() != QImage::Format_ARGB32_Premultiplied) return false;
     if (mask && (mask->size() != size || mask->format() != QImage::Format_ARGB32_Premultiplied)) return false;
     if (onto.size() != size || onto.format() != QImage::Format_ARGB32_Premultiplied) return false;
-    static SmoothReduction reduction;  // painting runs on the main thread only
+    thread_local SmoothReduction reduction;  // kept for its tables' capacity
     QImage source = contents;  // at its own size, or the mip level the reduction starts from
     bool reduced = false;
     if (!ownSize) {
@@ -240,7 +240,7 @@ bool overlayPicture(QImage& onto, const LayerState& whole, QSize size, double sx
     int x0 = std::max(0, left), x1 = std::min(size.width(), left + drawn.width());
     int y0 = std::max(0, top), y1 = std::min(size.height(), top + drawn.height());
     if (x0 >= x1 || y0 >= y1) return true;
-    static std::vector<std::uint32_t> window;
+    thread_local std::vector<std::uint32_t> window;
     const int width = x1 - x0;
     window.resize(static_cast<std::size_t>(width) * (reduced ? y1 - y0 : 1));
     if (reduced) reduction.window(x0 - left, x1 - left, y0 - top, y1 - top, window.data(), width);

@@ -231,9 +231,9 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
         bool ahead = group.end - group.begin >= kFlatMinimum;
         for (std::uint32_t i = group.begin; i < group.end; ++i) {
             if (ahead) {
-                if (i + 3 < group.end) prefetch(flat.items[i + 3].layer);
-                if (i + 2 < group.end) LayerComposite::prefetchRasterized(*flat.items[i + 2].layer);
-                if (i + 1 < group.end) LayerComposite::prefetchRasterizedPixels(*flat.items[i + 1].layer);
+                if (i + 6 < group.end) prefetch(flat.items[i + 6].layer);
+                if (i + 4 < group.end) LayerComposite::prefetchRasterized(*flat.items[i + 4].layer);
+                if (i + 2 < group.end) LayerComposite::prefetchRasterizedPixels(*flat.items[i + 2].layer);
             }
             paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
         }

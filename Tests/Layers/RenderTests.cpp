@@ -10,6 +10,7 @@
 #include "Canvas/Layers/LayerComposite.h"
 #include "Canvas/Layers/LayerPainting.h"
 #include "Canvas/Layers/LayerRenderer.h"
+#include "Canvas/Layers/LayerView.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Canvas/Layers/ShapeLayer.h"
 #include "Canvas/Layers/TextLayer.h"
@@ -689,13 +690,16 @@ TEST_F(RenderTests, RasterizedLeavesLookLikeTheirPartsPaintedDirectly) {
 // A rasterized picture is cut from its scaled contents without a painter: it
 // matches, pixel for pixel, the contents painted onto a clear image and cut by
 // the outline, at every size, cropped either way, at its own size, and after the
-// tiles swap sizes (no image of another size, picture or corner is handed out).
+// tiles swap sizes (no image of another size, picture or corner is handed out);
+// for pictures grown, reduced by hand, and reduced from a smaller mip level.
 TEST_F(RenderTests, RasterizedPicturesMatchTheirContentsPaintedAndCut) {
-    QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied), other(16, 12, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 16; ++x) {
-            picture.setPixelColor(x, y, QColor(x * 15, y * 20, 128));
-            other.setPixelColor(x, y, QColor(128, x * 15, 255 - y * 20));
+  for (QSize pictureSize : {QSize(16, 12), QSize(90, 70), QSize(200, 150)}) {
+    SCOPED_TRACE(pictureSize.width());
+    QImage picture(pictureSize, QImage::Format_ARGB32_Premultiplied), other(pictureSize, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pictureSize.height(); ++y)
+        for (int x = 0; x < pictureSize.width(); ++x) {
+            picture.setPixelColor(x, y, QColor(x * 15 % 256, y * 20 % 256, 128));
+            other.setPixelColor(x, y, QColor(128, x * 15 % 256, 255 - y * 20 % 256, 100 + (x + y) % 156));
         }
     const Rect frames[] = {{10, 10, 30, 22},      {60.3, 10.7, 24.6, 18.2}, {110.5, 10.25, 12.2, 33.3},
                            {10.9, 60.1, 40.4, 9.7}, {160, 60, 8, 6},          {60.2, 60.6, 7.3, 5.1}};
@@ -747,6 +751,87 @@ TEST_F(RenderTests, RasterizedPicturesMatchTheirContentsPaintedAndCut) {
     for (std::size_t i = 0; i < tiles.size(); ++i)
         tiles[i]->setBounds({0, 0, frames[(i + 3) % tiles.size()].width(), frames[(i + 3) % tiles.size()].height()});
     expectCut("sizes swapped");
+    for (auto& tile : tiles) tile->removeFromSuperlayer();
+  }
+}
+
+// A rasterized leaf's image is copied onto a plain raster target by hand: over
+// a busy backdrop, at several opacities and half-pixel places, the same pixels
+// as the painter's blit (which a clip on the painter falls back to); and a
+// widget painting only part of itself writes only there.
+TEST_F(RenderTests, RasterizedLeavesBlitByHandAsThePainterDraws) {
+    QImage noise(64, 48, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t seed = 99;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, qPremultiply(qRgba(seed >> 24, (seed >> 16) & 0xff, (seed >> 8) & 0xff, 60 + (seed & 0x7f))));
+        }
+    auto backdrop = box({0, 0, 400, 300}, LayerColor::rgb(0.2, 0.3, 0.4, 0.6));
+    backdrop->setContents(noise);
+    QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) picture.setPixelColor(x, y, QColor(x * 6, y * 8, 90));
+    const double opacities[] = {1, 0.45, 0.8, 0.6, 0.3, 0.9};
+    // Clipped by a layer's square bounds on whole pixels (copied by hand within
+    // them), by bounds between pixels and by rounded ones (left to the painter).
+    auto onPixels = box({6, 16, 100, 40}, LayerColor::clear()), between = box({95.25, 30.5, 130.3, 70.7}, LayerColor::clear());
+    auto rounded = box({180, 60, 60, 50}, LayerColor::clear());
+    rounded->setCornerRadius(14);
+    for (auto& clip : {onPixels, between, rounded}) clip->setMasksToBounds(true);
+    for (int i = 0; i < 6; ++i) {
+        Layer* into = i < 3 ? onPixels.get() : i < 5 ? between.get() : rounded.get();
+        Rect frame{10.3 + i * 37.5, 20.6 + i * 11.2, 30 + i * 3.3, 22 + i * 2.1};
+        auto tile = box(frame.offsetBy(-into->frame().minX(), -into->frame().minY()), LayerColor::rgb(0.5, 0.5, 0.5, 0.25), into);
+        tile->setContents(picture);
+        tile->setContentsGravity(ContentsGravity::resizeAspectFill);
+        tile->setMasksToBounds(true);
+        tile->setCornerRadius(5);
+        tile->setBorderWidth(2);
+        tile->setBorderColor(LayerColor::rgb(1, 1, 1, 0.95));
+        tile->setOpacity(opacities[i]);
+        tile->setShouldRasterize(true);
+    }
+    auto renderOnto = [&](bool clipped) {
+        LayerTransaction::commit();
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(30, 200, 120));
+        QPainter painter(&image);
+        if (clipped) painter.setClipRect(QRect(0, 0, 800, 600));  // the painter's own blit
+        painter.scale(2, 2);
+        LayerRenderer::Stats stats = LayerRenderer::render(painter, *root, 0);
+        painter.end();
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        EXPECT_GE(stats.composited, 5) << "every tile from its image";
+        return image;
+    };
+    renderOnto(false);  // the images made
+    QImage byHand = renderOnto(false);
+    EXPECT_EQ(byHand, renderOnto(true));
+
+    // A widget repainting one region, its corner at an offset into an image: nothing written outside it.
+    LayerView view;
+    view.resize(400, 300);
+    view.rootLayer()->addSublayer(root);
+    LayerTransaction::commit();
+    QImage whole(400, 300, QImage::Format_ARGB32_Premultiplied);
+    view.render(&whole);  // images made for what the view shows
+    whole.fill(Qt::black);
+    view.render(&whole);
+    QImage part(420, 320, QImage::Format_ARGB32_Premultiplied);
+    part.fill(Qt::black);
+    const QRect region(30, 25, 150, 60);
+    view.render(&part, QPoint(20, 20), QRegion(region));
+    LayerTransaction::begin();
+    LayerTransaction::setDisableActions(true);
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x) {
+            QPoint inView(x - 20 + region.left(), y - 20 + region.top());
+            QRgb expected = region.contains(inView) ? whole.pixel(inView) : qRgb(0, 0, 0);
+            ASSERT_EQ(part.pixel(x, y), expected) << x << ", " << y;
+        }
+    root->removeFromSuperlayer();
 }
 
 // Rasterized parts are put together without a painter: at every opacity step,

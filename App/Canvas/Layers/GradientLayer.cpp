@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Canvas/Layers/PaintTarget.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Foundation/Numeric.h"
 
@@ -79,6 +80,7 @@ void GradientLayer::paintContent(QPainter& painter, const LayerState& s, const L
         QPointF at(std::round(b.minX() * t.m11() + t.dx()), std::round(b.minY() * t.m22() + t.dy()));
         painter.save();
         painter.resetTransform();
+        PaintTarget::prefetch(painter, QRect(at.toPoint(), image->size()));
         painter.drawImage(at, *image);
         painter.restore();
         return;

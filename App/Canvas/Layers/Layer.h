@@ -167,6 +167,8 @@ public:
     // pixels, faded as a whole: for many small moving translucent layers.
     bool shouldRasterize() const { return shouldRasterize_; }
     void setShouldRasterize(bool value) { shouldRasterize_ = value; }
+    // What rasterizing drew last, kept with the layer (its type is the compositing's own).
+    std::shared_ptr<void>& rasterMemo() const { return rasterMemo_; }
 
     // Layer time: t = (parent time − beginTime) × speed + timeOffset; the root's parent time is media time.
     double beginTime() const { return beginTime_; }
@@ -258,6 +260,7 @@ private:
     std::vector<RunningAnimation> animations_;
     mutable std::vector<Layer*> paintOrder_;
     mutable std::unique_ptr<FlatSublayers> flat_;
+    mutable std::shared_ptr<void> rasterMemo_;
     LayerState state_;
     Layer* superlayer_ = nullptr;
     std::vector<Ref> sublayers_;

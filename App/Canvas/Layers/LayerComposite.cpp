@@ -1,6 +1,8 @@
 #include "Canvas/Layers/LayerComposite.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,10 +10,13 @@
 #include <vector>
 
 #include "Canvas/Layers/ImageBlit.h"
+#include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerLimits.h"
 #include "Canvas/Layers/LayerPainting.h"
+#include "Canvas/Layers/PixelRows.h"
 #include "Canvas/Layers/PremultipliedPixel.h"
 #include "Canvas/Layers/RenderCache.h"
+#include "Canvas/Layers/SmoothReduction.h"
 #include "Foundation/Numeric.h"
 
 namespace tesselwick {
@@ -98,58 +103,23 @@ bool sameLook(const LayerState& a, const LayerState& b) {
            a.maskedCorners == b.maskedCorners && a.cornerCurve == b.cornerCurve;
 }
 
-// The image a rasterized layer drew last frame.
+// The image a rasterized layer drew last frame. What each frame reads comes
+// first, the image's pixels among it, so a blit need not reach its QImage.
 struct RasterMemo {
-    LayerState look;  // bounds at the image's size
     QSize size;
     double step = 0, sx = 0, sy = 0;
+    const std::uint32_t* pixels = nullptr;  // the image's, while it holds them
+    qsizetype stride = 0;                   // in pixels
     QImage image;
+    LayerState look;  // bounds at the image's size
 };
 
-// Keyed by the layer's address. An entry outliving its layer does no harm: an
-// entry is used only when the look it was made from matches by value. Every
-// tile is looked up every frame: open addressing over a table of keys that
-// stays in cache, where a node map's chains cost a cache miss a step.
-class RasterMemos {
-public:
-    RasterMemo& operator[](const void* key) {
-        std::size_t i = slot(key);
-        while (keys_[i] && keys_[i] != key) i = (i + 1) & (kSlots - 1);
-        if (!keys_[i]) {
-            if (count_ == kMaxEntries) {
-                clear();
-                return (*this)[key];
-            }
-            keys_[i] = key;
-            memos_[i] = std::make_unique<RasterMemo>();
-            ++count_;
-        }
-        return *memos_[i];
-    }
-
-private:
-    static constexpr int kBits = 14;
-    static constexpr std::size_t kSlots = std::size_t{1} << kBits;
-    static constexpr std::size_t kMaxEntries = 8192;  // at most half full
-
-    static std::size_t slot(const void* key) {
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(key) * 0x9e3779b97f4a7c15ULL) >>
-                                        (64 - kBits));
-    }
-    void clear() {
-        std::fill(keys_.begin(), keys_.end(), nullptr);
-        for (auto& memo : memos_) memo.reset();
-        count_ = 0;
-    }
-
-    std::vector<const void*> keys_ = std::vector<const void*>(kSlots, nullptr);
-    std::vector<std::unique_ptr<RasterMemo>> memos_ = std::vector<std::unique_ptr<RasterMemo>>(kSlots);
-    std::size_t count_ = 0;
-};
-
-RasterMemos& rasterMemos() {
-    static RasterMemos memos;
-    return memos;
+// Kept with the layer, and gone with it. It is used only while the look it
+// was made from matches by value.
+RasterMemo& memoOf(const Layer& layer) {
+    std::shared_ptr<void>& kept = layer.rasterMemo();
+    if (!kept) kept = std::make_shared<RasterMemo>();
+    return *static_cast<RasterMemo*>(kept.get());
 }
 
 // The rounded outline of a look filled as painting clips to it (without
@@ -235,6 +205,73 @@ const QImage* rasterPart(const LayerState& part, QSize size, double sx, double s
     return cache.cachedImage(id);
 }
 
+// The picture scaled, cut by `mask` and laid over `onto` at `step` in one pass, the
+// same pixels as its part cut apart and then blended: no part image is made or
+// kept, as a spinning tile needs its picture at a new size nearly every time.
+// False where the contents are not drawn as a plain copy or reduction.
+bool overlayPicture(QImage& onto, const LayerState& whole, QSize size, double sx, double sy, const QImage* mask,
+                    double step) {
+    const QImage& contents = whole.contents;
+    QTransform toImage(sx, 0, 0, sy, 0, 0);
+    QRectF device = toImage.mapRect(LayerPainting::contentsRect(whole, QSizeF(contents.size())));
+    QSize pixels = pixelSize(device.width(), device.height(), 1);
+    bool ownSize = std::fabs(device.width() - contents.width()) < 1 && std::fabs(device.height() - contents.height()) < 1;
+    if (pixels.isEmpty() || contents.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    if (mask && (mask->size() != size || mask->format() != QImage::Format_ARGB32_Premultiplied)) return false;
+    if (onto.size() != size || onto.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    thread_local SmoothReduction reduction;  // kept for its tables' capacity
+    QImage source = contents;  // at its own size, or the mip level the reduction starts from
+    bool reduced = false;
+    if (!ownSize) {
+        if (pixels.width() > LayerPainting::kMaxScaledCopySide || pixels.height() > LayerPainting::kMaxScaledCopySide)
+            return false;
+        source = RenderCache::shared().mipLevel(contents, pixels);
+        if (source.size() != pixels) {
+            reduced = reduction.prepare(source, pixels);
+            if (!reduced) source = RenderCache::shared().scaledOnce(contents, pixels);
+        }
+        if (source.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    }
+    int whole256 = static_cast<int>(step * 256);
+    if (whole256 <= 0) return true;
+    std::uint32_t fade = whole256 >= 256 ? 255 : (whole256 * 255) >> 8;
+    QSize drawn = reduced ? pixels : source.size();
+    int left = clampToInt(std::round(device.x())), top = clampToInt(std::round(device.y()));
+    int x0 = std::max(0, left), x1 = std::min(size.width(), left + drawn.width());
+    int y0 = std::max(0, top), y1 = std::min(size.height(), top + drawn.height());
+    if (x0 >= x1 || y0 >= y1) return true;
+    thread_local std::vector<std::uint32_t> window;
+    const int width = x1 - x0;
+    window.resize(static_cast<std::size_t>(width) * (reduced ? y1 - y0 : 1));
+    if (reduced) reduction.window(x0 - left, x1 - left, y0 - top, y1 - top, window.data(), width);
+    for (int y = y0; y < y1; ++y) {
+        std::uint32_t* row = window.data() + (reduced ? static_cast<std::size_t>(y - y0) * width : 0);
+        if (!reduced) {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(source.constScanLine(y - top)) + (x0 - left);
+            std::copy(from, from + width, row);
+        }
+        if (mask) {
+            const auto* cut = reinterpret_cast<const std::uint32_t*>(mask->constScanLine(y)) + x0;
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t alpha = cut[x] >> 24;
+                row[x] = alpha == 255 ? row[x] : alpha == 0 ? 0 : byteMul(row[x], alpha);
+            }
+        }
+        PixelRows::sourceOverFaded(reinterpret_cast<std::uint32_t*>(onto.scanLine(y)) + x0, row, width, fade);
+    }
+    return true;
+}
+
+// The picture part laid over `image` without making it, where it would be cut from its scaled contents.
+bool overlayPictureCut(QImage& image, const LayerState& picture, QSize size, double sx, double sy, double step) {
+    bool cut = picture.masksToBounds && LayerPainting::isRounded(picture);
+    const QImage* mask = cut ? outlineMask(picture, size, sx, sy) : nullptr;
+    if (cut && !mask) return false;
+    LayerState whole = picture;
+    whole.masksToBounds = false;  // the image's edges are the bounds
+    return overlayPicture(image, whole, size, sx, sy, mask, step);
+}
+
 // Images of rasterized layers given up for another size, handed out again at
 // their size: spinning tiles trade sizes every frame, and allocating each anew
 // cost more than drawing it. Only images held nowhere else are kept, and
@@ -301,6 +338,7 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
     for (const LayerState* part : {&background, &picture, &border}) {
         ++tag;
         if (part->ownPaintParts() == 0) continue;
+        if (part == &picture && overlayPictureCut(image, picture, size, sx, sy, step)) continue;
         const QImage* drawn = rasterPart(*part, size, sx, sy, 0x7261737465720000ULL + tag);
         if (!drawn) return {};  // larger than the whole cache
         // Blended by hand: a painter per image costs more than its few small blits.
@@ -322,7 +360,8 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
 // new one is put together from the parts' images, shared by every layer of the
 // same look and size. Those cost a few small blits, so only their pixels count
 // against the frame's budget, and the first frame of a spinning ball makes them all.
-bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice) {
+bool LayerComposite::paintRasterized(QPainter& painter, const Layer& layer, const LayerState& s,
+                                     const QTransform& toDevice, const QRect* pixelClip) {
     if (toDevice.type() > QTransform::TxScale || s.shadowOpacity > 0) return false;
     double sx = toDevice.m11(), sy = toDevice.m22();
     if (!(sx > 0 && sy > 0)) return false;
@@ -335,28 +374,106 @@ bool LayerComposite::paintRasterized(QPainter& painter, const LayerState& s, con
     double opacity = painter.opacity();
     double step = std::round(opacity * kOpacitySteps) / kOpacitySteps;
     if (!(step > 0)) return false;
-    RasterMemo& memo = rasterMemos()[&s];
-    bool current = !memo.image.isNull() && memo.size == size && memo.step == step && memo.sx == sx &&
+    RasterMemo& memo = memoOf(layer);
+    bool current = memo.pixels && memo.size == size && memo.step == step && memo.sx == sx &&
                    memo.sy == sy && sameLook(memo.look, s);
     if (!current) {
-        std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
-        if (madePixels_ + pixels > kFramePixelBudget) return false;
-        madePixels_ += pixels;
+        std::int64_t area = static_cast<std::int64_t>(size.width()) * size.height();
+        if (madePixels_ + area > kFramePixelBudget) return false;
+        madePixels_ += area;
         // The look at the rounded size, wherever the layer sits.
         LayerState look = s;
         look.bounds = Rect(0, 0, size.width() / sx, size.height() / sy);
+        memo.pixels = nullptr;  // its image is handed over
         QImage image = composeRasterized(look, size, sx, sy, step, std::move(memo.image));
         if (image.isNull()) return false;
-        memo = {std::move(look), size, step, sx, sy, std::move(image)};
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
+        qsizetype stride = image.bytesPerLine() / 4;
+        memo.size = size;
+        memo.step = step;
+        memo.sx = sx;
+        memo.sy = sy;
+        memo.pixels = pixels;
+        memo.stride = stride;
+        memo.image = std::move(image);
+        memo.look = std::move(look);
     }
+    QPoint at(clampToInt(std::round(target.center().x() - size.width() / 2.0)),
+              clampToInt(std::round(target.center().y() - size.height() / 2.0)));
+    if (blitPlainly(painter, at, memo.pixels, memo.stride, size, pixelClip)) return true;
     if (opacity != 1) painter.setOpacity(1);
     // Centred on whole device pixels: a plain blit, at most half a pixel off, as composites are.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QPointF(std::round(target.center().x() - size.width() / 2.0),
-                              std::round(target.center().y() - size.height() / 2.0)),
-                      memo.image);
+    painter.drawImage(at, memo.image);
     if (opacity != 1) painter.setOpacity(opacity);
     return true;
+}
+
+// The raster image a painter writes into, when it writes plainly: source
+// over, no clip of its own, and its coordinates a whole-pixel
+// offset of the image's; a widget's region to repaint must be one rectangle.
+// Found once a frame, checked at each blit.
+bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const std::uint32_t* pixels, qsizetype stride,
+                                 QSize size, const QRect* pixelClip) {
+    if (target_.painter != &painter) {
+        target_ = {&painter, nullptr, {}, {}};
+        QPaintEngine* engine = painter.paintEngine();
+        QPaintDevice* device = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
+        auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+        const QTransform& toDevice = painter.deviceTransform();
+        if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || !painter.worldTransform().isIdentity() ||
+            toDevice.type() > QTransform::TxTranslate || toDevice.dx() != std::floor(toDevice.dx()) ||
+            toDevice.dy() != std::floor(toDevice.dy()) || std::abs(toDevice.dx()) > 1e6 || std::abs(toDevice.dy()) > 1e6)
+            return false;
+        QRegion system = engine->systemClip();
+        if (system.rectCount() > 1) return false;
+        target_.offset = QPoint(static_cast<int>(toDevice.dx()), static_cast<int>(toDevice.dy()));
+        target_.clip = system.isEmpty() ? image->rect() : system.boundingRect() & image->rect();
+        target_.image = image;
+    }
+    if (!target_.image || (painter.hasClipping() && !pixelClip) ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !painter.worldTransform().isIdentity())
+        return false;
+    QPoint place = at + target_.offset;
+    QRect area = QRect(place, size) & target_.clip;
+    if (pixelClip && painter.hasClipping()) area &= pixelClip->translated(target_.offset);
+    if (area.isEmpty()) return true;
+    // Written where the painter writes: the target's own pixels, not a detached copy.
+    auto* bits = const_cast<uchar*>(static_cast<const QImage*>(target_.image)->constBits());
+    qsizetype line = target_.image->bytesPerLine();
+    // Every row asked for at once: a tile's image and the pixels under it are
+    // seldom in cache, and fetched row by row each would wait in turn.
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* from = reinterpret_cast<const char*>(pixels + (y - place.y()) * stride + (area.left() - place.x()));
+        const auto* to = reinterpret_cast<const char*>(bits + y * line) + area.left() * 4;
+        for (int x = 0; x < area.width() * 4; x += 64) {
+            __builtin_prefetch(from + x);
+            __builtin_prefetch(to + x);
+        }
+        __builtin_prefetch(from + area.width() * 4 - 1);
+        __builtin_prefetch(to + area.width() * 4 - 1);
+    }
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        PixelRows::sourceOver(reinterpret_cast<std::uint32_t*>(bits + y * line) + area.left(),
+                              pixels + (y - place.y()) * stride + (area.left() - place.x()), area.width());
+    return true;
+}
+
+void LayerComposite::prefetchRasterized(const Layer& layer) {
+    const auto* memo = static_cast<const char*>(layer.rasterMemo().get());
+    if (!memo) return;
+    for (int line = 0; line < 8; ++line) __builtin_prefetch(memo + line * 64);
+}
+
+void LayerComposite::prefetchRasterizedPixels(const Layer& layer) {
+    const auto* memo = static_cast<const RasterMemo*>(layer.rasterMemo().get());
+    if (!memo || !memo->pixels) return;
+    const auto* rows = reinterpret_cast<const char*>(memo->pixels);
+    const qsizetype rowBytes = static_cast<qsizetype>(memo->size.width()) * 4, stride = memo->stride * 4;
+    for (int y = 0; y < memo->size.height(); ++y) {
+        for (qsizetype x = 0; x < rowBytes; x += 64) __builtin_prefetch(rows + y * stride + x);
+        __builtin_prefetch(rows + y * stride + rowBytes - 1);
+    }
 }
 
 bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, QSize size, Recent* recent,
@@ -403,13 +520,9 @@ void LayerComposite::blendOver(QImage& onto, const QImage& part, double opacity)
     if (whole <= 0) return;
     std::uint32_t alpha = whole >= 256 ? 255 : (whole * 255) >> 8;
     int width = std::min(onto.width(), part.width()), height = std::min(onto.height(), part.height());
-    for (int y = 0; y < height; ++y) {
-        auto* to = reinterpret_cast<std::uint32_t*>(onto.scanLine(y));
-        const auto* from = reinterpret_cast<const std::uint32_t*>(part.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            PremultipliedPixel::sourceOver(to[x], alpha == 255 ? from[x] : byteMul(from[x], alpha));
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        PixelRows::sourceOverFaded(reinterpret_cast<std::uint32_t*>(onto.scanLine(y)),
+                                   reinterpret_cast<const std::uint32_t*>(part.constScanLine(y)), width, alpha);
 }
 
 }  // namespace tesselwick

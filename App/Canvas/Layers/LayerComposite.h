@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QRect>
 #include <QTransform>
 #include <cstdint>
 #include <functional>
@@ -9,6 +11,8 @@
 class QPainter;
 
 namespace tesselwick {
+
+class Layer;
 
 // A small layer's own painting (shadow, background, contents, border) flattened
 // once into an image at its device scale, then drawn with one call a frame.
@@ -52,10 +56,18 @@ public:
     // on whole pixels, the painter in device coordinates; false when it should
     // paint directly.
     static constexpr int kOpacitySteps = 64;
-    bool paintRasterized(QPainter& painter, const LayerState& s, const QTransform& toDevice);
+    // `pixelClip`: the painter's clip as whole device pixels when it is such a
+    // rectangle (null when not known to be one), so the image can be copied by hand.
+    // The image is kept with the layer; `s` is its model state.
+    bool paintRasterized(QPainter& painter, const Layer& layer, const LayerState& s, const QTransform& toDevice,
+                         const QRect* pixelClip = nullptr);
     // `part` drawn over `onto` (both premultiplied ARGB32, of one size) at `opacity`,
     // a multiple of 1/kOpacitySteps, to the same pixels as a painter's blit.
     static void blendOver(QImage& onto, const QImage& part, double opacity);
+    // Fetch ahead what drawing a rasterized leaf from its kept image reads:
+    // first where it is kept, a layer later its pixels.
+    static void prefetchRasterized(const Layer& layer);
+    static void prefetchRasterizedPixels(const Layer& layer);
 
     // Several layers drawn as one image of `size` pixels at `at` (device pixels,
     // the painter in device coordinates), kept under `id`, which must tell apart
@@ -66,6 +78,17 @@ public:
                    const std::function<bool(QPainter&)>& make);
 
 private:
+    // Draws pixels of `size` (premultiplied, `stride` apart) at `at` by hand when
+    // the painter writes plainly into a raster image; false when it does not.
+    bool blitPlainly(QPainter& painter, QPoint at, const std::uint32_t* pixels, qsizetype stride, QSize size,
+                     const QRect* pixelClip);
+    struct Target {
+        const QPainter* painter = nullptr;  // the painter it was found for
+        QImage* image = nullptr;            // null: not plain
+        QPoint offset;
+        QRect clip;
+    };
+    Target target_;
     int made_ = 0;
     std::int64_t madePixels_ = 0;
 };

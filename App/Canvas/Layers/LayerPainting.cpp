@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Canvas/Layers/LayerLimits.h"
+#include "Canvas/Layers/PaintTarget.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Foundation/FNV1a.h"
 #include "Foundation/Numeric.h"
@@ -198,7 +199,9 @@ void drawImage(QPainter& painter, const QImage& image, const QRectF& target, Con
             // Left on, smoothing sends even a pixel-for-pixel copy down Qt's slow, threaded span path.
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.setTransform(QTransform());
-            painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), scaled);
+            QPointF at(std::round(device.x()), std::round(device.y()));
+            PaintTarget::prefetch(painter, QRect(at.toPoint(), scaled.size()));
+            painter.drawImage(at, scaled);
             painter.setTransform(toDevice);
         } else {
             painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), scaled);

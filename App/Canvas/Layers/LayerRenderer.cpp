@@ -49,7 +49,9 @@ void prefetchSublayers(const Layer* layer) {
 }  // namespace
 
 LayerRenderer::LayerRenderer(QPainter& painter, double mediaTime)
-    : painter_(painter), time_(mediaTime), deviceClip_(visibleArea(painter)) {}
+    : painter_(painter), time_(mediaTime), deviceClip_(visibleArea(painter)) {
+    if (!painter.hasClipping()) pixelClip_ = QRect(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29);  // none
+}
 
 LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root, double mediaTime) {
     LayerRenderer renderer(painter, mediaTime);
@@ -133,7 +135,19 @@ void LayerRenderer::paintSublayers(const Layer& layer, const Shown& shown, const
         LayerPainting::clipToBounds(painter_, s, placePainter(toDevice));
     }
     QRectF savedClip = deviceClip_;
-    if (clips) deviceClip_ &= toDevice.mapRect(toQRect(s.bounds));
+    std::optional<QRect> savedPixelClip = pixelClip_;
+    if (clips) {
+        deviceClip_ &= toDevice.mapRect(toQRect(s.bounds));
+        // A square clip laid on whole pixels in device space cuts exactly there.
+        QRectF area = toDevice.mapRect(toQRect(s.bounds));
+        bool onPixels = area.left() == std::round(area.left()) && area.top() == std::round(area.top()) &&
+                        area.right() == std::round(area.right()) && area.bottom() == std::round(area.bottom());
+        if (pixelClip_ && onPixels && !LayerPainting::isRounded(s) && toDevice.type() <= QTransform::TxScale &&
+            std::abs(area.left()) < 1e8 && std::abs(area.top()) < 1e8 && area.width() < 1e8 && area.height() < 1e8)
+            pixelClip_ = *pixelClip_ & area.toRect();
+        else
+            pixelClip_.reset();
+    }
     SublayerSpace inner{toDevice, toDevice, std::nullopt};
     if (!shown.identitySublayerTransform) {
         inner.sublayer = s.sublayerMatrix();
@@ -151,6 +165,7 @@ void LayerRenderer::paintSublayers(const Layer& layer, const Shown& shown, const
         }
     }
     deviceClip_ = savedClip;
+    pixelClip_ = savedPixelClip;
     if (clips) {
         painter_.restore();
         painterInDeviceSpace_ = savedSpace;
@@ -163,7 +178,7 @@ void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTra
     bool selfDrawn = layer.drawsItself() || layer.hasContent();
     if (layer.shouldRasterize() && !selfDrawn && !shown.presented && parts > 0) {
         placePainter(QTransform());
-        if (composite_.paintRasterized(painter_, s, toDevice)) {
+        if (composite_.paintRasterized(painter_, layer, s, toDevice, pixelClip_ ? &*pixelClip_ : nullptr)) {
             ++stats_.composited;
             return;
         }
@@ -211,7 +226,17 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
         }
         stats_.painted += static_cast<int>(group.layers);
         if (group.composable && opacity == 1 && paintFlatGroup(flat, group, sx, sy, tx, ty)) continue;
-        for (std::uint32_t i = group.begin; i < group.end; ++i) paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
+        // A ball's many tiles and their kept images lie scattered in memory: fetched a few tiles ahead,
+        // each stage reading what the one before fetched. Small groups are not worth it.
+        bool ahead = group.end - group.begin >= kFlatMinimum;
+        for (std::uint32_t i = group.begin; i < group.end; ++i) {
+            if (ahead) {
+                if (i + 6 < group.end) prefetch(flat.items[i + 6].layer);
+                if (i + 4 < group.end) LayerComposite::prefetchRasterized(*flat.items[i + 4].layer);
+                if (i + 2 < group.end) LayerComposite::prefetchRasterizedPixels(*flat.items[i + 2].layer);
+            }
+            paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
+        }
     }
     nearGroups_ = std::move(near);
     if (painter_.opacity() != opacity) painter_.setOpacity(opacity);

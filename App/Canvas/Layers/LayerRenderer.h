@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QRectF>
 #include <QTransform>
 #include <optional>
@@ -66,6 +67,9 @@ private:
     bool painterInDeviceSpace_ = false;
     double time_;
     QRectF deviceClip_;
+    // The painter's clip as whole device pixels, while every clip set on it is
+    // such a rectangle: images may then be copied onto the device by hand.
+    std::optional<QRect> pixelClip_;
     Stats stats_;
     LayerComposite composite_;
     double paintedOpacity_ = 1;  // the painter's opacity while a flat layout paints

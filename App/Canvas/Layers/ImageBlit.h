@@ -16,7 +16,34 @@ namespace ImageBlit {
 // reads a frame's pixels back while it paints. A screen covered by card images
 // then costs one read of the images and one write of the screen, not also a
 // read of the screen. Anything else is drawn by the painter.
+// Inside a Batch, such copies are held and drawn together at the next flush.
 void draw(QPainter& painter, QPoint at, const QImage& image);
+
+// Draws the held copies when the painter draws onto their target. Whatever else
+// draws there while copies are held must flush first.
+void flush(QPainter& painter);
+
+// A scope in which large copies are held: at a flush, or at its end, they are
+// drawn in their order, the target's rows shared between two threads. Each pixel
+// takes the copies over it in the order drawn, so the pixels are those of
+// drawing each at once.
+class Batch {
+public:
+    explicit Batch(QPainter& painter);  // holds the copies onto the painter's target
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    QImage* outerTarget_ = nullptr;
+};
+
+// For tests: whether a batch holds copies (else each is drawn at once), and
+// whether a flush checks that nothing else drew where its held copies go,
+// counting each that finds its pixels changed since it was held.
+void setHolding(bool hold);
+void setCheckingOrder(bool check);
+int orderFaults();
 
 }  // namespace ImageBlit
 

@@ -25,6 +25,7 @@ namespace {
 std::atomic<bool> holdingCopies{true};
 std::atomic<bool> checkingOrder{false};
 std::atomic<int> misordered{0};
+std::atomic<long> heldCount{0};
 
 }  // namespace
 
@@ -192,6 +193,7 @@ void drawHeld(Queue& q) {
 
 void hold(Queue& q, QImage& target, QPoint place, const QImage& image, const QRect& area) {
     bool checking = checkingOrder.load(std::memory_order_relaxed);
+    heldCount.fetch_add(1, std::memory_order_relaxed);
     q.held.push_back({image, place, area, checking ? hashArea(target, area) : 0});
     q.pixels += static_cast<qsizetype>(area.width()) * area.height();
     if (!q.prepared && q.pixels * 2 >= kThreadedPixels) {  // the helper wakes while the frame goes on
@@ -274,5 +276,7 @@ void ImageBlit::setHolding(bool hold) { holdingCopies.store(hold); }
 void ImageBlit::setCheckingOrder(bool check) { checkingOrder.store(check); }
 
 int ImageBlit::orderFaults() { return misordered.load(); }
+
+long ImageBlit::heldCopies() { return heldCount.load(); }
 
 }  // namespace tesselwick

@@ -40,10 +40,12 @@ private:
 
 // For tests: whether a batch holds copies (else each is drawn at once), and
 // whether a flush checks that nothing else drew where its held copies go,
-// counting each that finds its pixels changed since it was held.
+// counting each that finds its pixels changed since it was held; how many
+// copies were held so far.
 void setHolding(bool hold);
 void setCheckingOrder(bool check);
 int orderFaults();
+long heldCopies();
 
 }  // namespace ImageBlit
 

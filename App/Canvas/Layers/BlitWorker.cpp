@@ -19,9 +19,9 @@ namespace tesselwick {
 
 namespace {
 
-// How long the helper keeps looking for work before it sleeps: about a frame's
-// walk between its first held copy and their flush.
-constexpr auto kSpin = std::chrono::microseconds(500);
+// How long the helper keeps looking for work before it sleeps: long enough for
+// the gaps between a frame's flushes, not for the gap between frames.
+constexpr auto kSpin = std::chrono::microseconds(200);
 constexpr int kMaxParts = 0xffff;
 
 // The run in progress: generation, number of parts and next unclaimed part,

@@ -130,6 +130,7 @@ struct Queue {
     std::vector<Held> held;
     qsizetype pixels = 0;
     bool prepared = false;
+    bool lastThreaded = false;  // the last flush shared its rows: the next frame likely will too
 };
 
 thread_local Queue queue;
@@ -175,7 +176,9 @@ void drawHeld(Queue& q) {
     if (q.pixels < kThreadedPixels) {
         for (const Held& h : q.held) copyRect(target, h.place, h.image, h.area);
         _mm_sfence();
+        q.lastThreaded = false;
     } else {
+        q.lastThreaded = true;
         std::vector<int> edges = bandEdges(q.held, q.pixels);
         BlitWorker::run(static_cast<int>(edges.size()) - 1, [&](int band) {
             for (const Held& h : q.held) {
@@ -258,6 +261,10 @@ ImageBlit::Batch::Batch(QPainter& painter) {
     drawHeld(queue);  // an outer batch's copies go first
     outerTarget_ = queue.target;
     queue.target = rasterImage(painter);  // copies onto other images (made for caches) are drawn at once
+    if (queue.target && queue.lastThreaded) {  // the helper wakes while the frame walks to its copies
+        queue.prepared = true;
+        BlitWorker::prepare();
+    }
 #else
     (void)painter;
 #endif

@@ -130,7 +130,8 @@ struct Queue {
     std::vector<Held> held;
     qsizetype pixels = 0;
     bool prepared = false;
-    bool lastThreaded = false;  // the last flush shared its rows: the next frame likely will too
+    bool threaded = false;      // a flush in this batch shared its rows
+    bool lastThreaded = false;  // so did one in the last batch: the next likely will too
 };
 
 thread_local Queue queue;
@@ -176,9 +177,8 @@ void drawHeld(Queue& q) {
     if (q.pixels < kThreadedPixels) {
         for (const Held& h : q.held) copyRect(target, h.place, h.image, h.area);
         _mm_sfence();
-        q.lastThreaded = false;
     } else {
-        q.lastThreaded = true;
+        q.threaded = true;
         std::vector<int> edges = bandEdges(q.held, q.pixels);
         BlitWorker::run(static_cast<int>(edges.size()) - 1, [&](int band) {
             for (const Held& h : q.held) {
@@ -274,6 +274,8 @@ ImageBlit::Batch::~Batch() {
 #ifdef TESSELWICK_BLIT_AVX2
     // Its copies are drawn while its target is known to be there.
     drawHeld(queue);
+    queue.lastThreaded = queue.threaded;
+    queue.threaded = false;
     queue.target = outerTarget_;
 #endif
 }

@@ -189,6 +189,7 @@ void drawHeld(Queue& q) {
             _mm_sfence();  // the streamed pixels land before the band is reported done
         });
     }
+    ImageBlit::detail::heldOnAnyThread.fetch_sub(static_cast<long>(q.held.size()), std::memory_order_relaxed);
     q.held.clear();  // keeps its capacity for the next frame
     q.pixels = 0;
     q.prepared = false;
@@ -197,6 +198,7 @@ void drawHeld(Queue& q) {
 void hold(Queue& q, QImage& target, QPoint place, const QImage& image, const QRect& area) {
     bool checking = checkingOrder.load(std::memory_order_relaxed);
     heldCount.fetch_add(1, std::memory_order_relaxed);
+    ImageBlit::detail::heldOnAnyThread.fetch_add(1, std::memory_order_relaxed);
     q.held.push_back({image, place, area, checking ? hashArea(target, area) : 0});
     q.pixels += static_cast<qsizetype>(area.width()) * area.height();
     if (!q.prepared && q.pixels * 2 >= kThreadedPixels) {  // the helper wakes while the frame goes on
@@ -242,7 +244,9 @@ void ImageBlit::draw(QPainter& painter, QPoint at, const QImage& image) {
     painter.drawImage(at, image);
 }
 
-void ImageBlit::flush(QPainter& painter) {
+std::atomic<long> ImageBlit::detail::heldOnAnyThread{0};
+
+void ImageBlit::detail::flushHeld(QPainter& painter) {
 #ifdef TESSELWICK_BLIT_AVX2
     Queue& q = queue;
     if (q.held.empty()) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <atomic>
 
 class QImage;
 class QPainter;
@@ -19,9 +20,17 @@ namespace ImageBlit {
 // Inside a Batch, such copies are held and drawn together at the next flush.
 void draw(QPainter& painter, QPoint at, const QImage& image);
 
+namespace detail {
+extern std::atomic<long> heldOnAnyThread;  // copies held by any thread's batch
+void flushHeld(QPainter& painter);
+}  // namespace detail
+
 // Draws the held copies when the painter draws onto their target. Whatever else
-// draws there while copies are held must flush first.
-void flush(QPainter& painter);
+// draws there while copies are held must flush first. Called before every
+// layer's painting: with nothing held anywhere it costs one load.
+inline void flush(QPainter& painter) {
+    if (detail::heldOnAnyThread.load(std::memory_order_relaxed) != 0) detail::flushHeld(painter);
+}
 
 // A scope in which large copies are held: at a flush, or at its end, they are
 // drawn in their order, the target's rows shared between two threads. Each pixel

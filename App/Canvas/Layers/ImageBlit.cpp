@@ -184,7 +184,8 @@ void drawHeld(Queue& q) {
             for (const Held& h : q.held) {
                 int top = std::max(edges[static_cast<size_t>(band)], h.area.top());
                 int bottom = std::min(edges[static_cast<size_t>(band) + 1], h.area.bottom() + 1);
-                if (top < bottom) copyRect(target, h.place, h.image, QRect(h.area.left(), top, h.area.width(), bottom - top));
+                if (top < bottom)
+                    copyRect(target, h.place, h.image, QRect(h.area.left(), top, h.area.width(), bottom - top));
             }
             _mm_sfence();  // the streamed pixels land before the band is reported done
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <atomic>
 
 class QImage;
 class QPainter;
@@ -16,7 +17,44 @@ namespace ImageBlit {
 // reads a frame's pixels back while it paints. A screen covered by card images
 // then costs one read of the images and one write of the screen, not also a
 // read of the screen. Anything else is drawn by the painter.
+// Inside a Batch, such copies are held and drawn together at the next flush.
 void draw(QPainter& painter, QPoint at, const QImage& image);
+
+namespace detail {
+extern std::atomic<long> heldOnAnyThread;  // copies held by any thread's batch
+void flushHeld(QPainter& painter);
+}  // namespace detail
+
+// Draws the held copies when the painter draws onto their target. Whatever else
+// draws there while copies are held must flush first. Called before every
+// layer's painting: with nothing held anywhere it costs one load.
+inline void flush(QPainter& painter) {
+    if (detail::heldOnAnyThread.load(std::memory_order_relaxed) != 0) detail::flushHeld(painter);
+}
+
+// A scope in which large copies are held: at a flush, or at its end, they are
+// drawn in their order, the target's rows shared between two threads. Each pixel
+// takes the copies over it in the order drawn, so the pixels are those of
+// drawing each at once.
+class Batch {
+public:
+    explicit Batch(QPainter& painter);  // holds the copies onto the painter's target
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    QImage* outerTarget_ = nullptr;
+};
+
+// For tests: whether a batch holds copies (else each is drawn at once), and
+// whether a flush checks that nothing else drew where its held copies go,
+// counting each that finds its pixels changed since it was held; how many
+// copies were held so far.
+void setHolding(bool hold);
+void setCheckingOrder(bool check);
+int orderFaults();
+long heldCopies();
 
 }  // namespace ImageBlit
 

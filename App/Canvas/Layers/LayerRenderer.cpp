@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "Canvas/Layers/ImageBlit.h"
 #include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerPainting.h"
 
@@ -58,7 +59,10 @@ LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root,
     painter.save();
     QTransform base = painter.transform();
     double opacity = painter.opacity();
-    renderer.paintTree(root, SublayerSpace{base, base, std::nullopt}, opacity, false);
+    {
+        ImageBlit::Batch batch(painter);  // large composites are copied together, at the end or before other drawing
+        renderer.paintTree(root, SublayerSpace{base, base, std::nullopt}, opacity, false);
+    }
     painter.restore();
     return renderer.stats_;
 }
@@ -195,7 +199,7 @@ bool LayerRenderer::paintComposite(const Layer& layer, const Shown& shown, const
     // Several parts, or a background whose rounded outline shows: one cached image instead.
     bool roundedFill = parts == 1 && !s.backgroundColor.isClear() && LayerPainting::showsRounded(s, toDevice);
     if (parts < 2 && !roundedFill) return false;
-    placePainter(QTransform());
+    placePainter(QTransform(), false);
     const Layer::OwnPaint& own = layer.ownPaint();
     if (!composite_.paint(painter_, s, own.extent, s.bounds.origin, own.key, toDevice, true)) return false;
     ++stats_.composited;
@@ -280,7 +284,7 @@ bool LayerRenderer::paintFlatGroup(const FlatSublayers& flat, const FlatSublayer
             id = mix(mix(id, pixel(item.origin.x * sx + dx)), pixel(item.origin.y * sy + dy));
         }
     }
-    placePainter(QTransform());
+    placePainter(QTransform(), false);
     if (paintedOpacity_ != 1) {
         painter_.setOpacity(1);
         paintedOpacity_ = 1;
@@ -316,7 +320,7 @@ void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, do
     }
     const Layer& layer = *item.layer;
     if (item.kind == Kind::composite || item.kind == Kind::fill) {  // a fill here has rounded corners that show
-        placePainter(QTransform());
+        placePainter(QTransform(), false);
         if (composite_.paint(painter_, shown, layer.modelState(), item.rect, item.origin, item.key, sx, sy, dx, dy,
                              &item.composite, true)) {
             ++stats_.composited;
@@ -362,7 +366,8 @@ void LayerRenderer::drawIntoFrame(const Layer& layer, const LayerState& s, const
     painterInDeviceSpace_ = savedSpace;
 }
 
-QTransform LayerRenderer::placePainter(const QTransform& toDevice) {
+QTransform LayerRenderer::placePainter(const QTransform& toDevice, bool flushCopies) {
+    if (flushCopies) ImageBlit::flush(painter_);  // what comes next draws over the held copies
     // Layers that are only moved and scaled paint in device coordinates, which
     // spares the painter a transform change per layer.
     if (toDevice.type() <= QTransform::TxScale) {

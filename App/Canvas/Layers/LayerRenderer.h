@@ -61,7 +61,10 @@ private:
     bool paintFlatGroup(const FlatSublayers& flat, const FlatSublayers::Group& group, double sx, double sy, double tx,
                         double ty);
 
-    QTransform placePainter(const QTransform& toDevice);
+    // Before painting: the painter set for a layer, and the large copies held so
+    // far drawn, unless only a copy through LayerComposite (which flushes itself
+    // before drawing otherwise) comes next.
+    QTransform placePainter(const QTransform& toDevice, bool flushCopies = true);
 
     QPainter& painter_;
     bool painterInDeviceSpace_ = false;

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Canvas/Layers/BlitWorker.h"
+#include "Canvas/Layers/GradientLayer.h"
+#include "Canvas/Layers/ImageBlit.h"
+#include "Canvas/Layers/LayerRenderer.h"
+#include "Canvas/Layers/RenderCache.h"
+#include "Canvas/Layers/ShapeLayer.h"
+#include "Canvas/Layers/TextLayer.h"
+#include "LayerTestSupport.h"
+
+namespace tesselwick::testing {
+namespace {
+
+// A picture with opaque, clear and translucent runs.
+QImage picture(QSize size, int seed) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            int band = (x / 29 + y / 17 + seed) % 4;
+            int alpha = band == 1 ? 0 : band == 2 ? (x * 5 + y * 3) % 256 : 255;
+            image.setPixel(x, y, qPremultiply(QColor::fromHsv((x + y * 3 + seed * 40) % 360, 180, 220, alpha).rgba()));
+        }
+    return image;
+}
+
+QImage patterned(QSize size, QImage::Format format) {
+    QImage image(size, format);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb((x * 3) % 256, (y * 5) % 256, (x ^ y) % 256));
+    return image;
+}
+
+// Restores the defaults whatever a test left.
+class HeldCopyTests : public LayerTest {
+protected:
+    void SetUp() override {
+        LayerTest::SetUp();
+        ImageBlit::setCheckingOrder(true);
+    }
+    void TearDown() override {
+        ImageBlit::setHolding(true);
+        ImageBlit::setCheckingOrder(false);
+        LayerTest::TearDown();
+    }
+};
+
+// Large translucent cards overlapping one another, in a flat layout and
+// alone, with text, a shape, a gradient, a self-drawn layer and a parent's
+// border drawn over them: the kinds of drawing that come between copies.
+struct Scene {
+    Layer::Ref root = Layer::make();
+    std::vector<QImage> pictures;
+
+    Scene() {
+        for (int i = 0; i < 4; ++i) pictures.push_back(picture({160, 120}, i));
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        root->setAnchorPoint({0, 0});
+        root->setBounds({0, 0, 600, 450});
+        auto board = Layer::make();
+        board->setFrame({0, 0, 600, 450});
+        root->addSublayer(board);
+        for (int i = 0; i < 20; ++i) board->addSublayer(card({(i % 5) * 100.0 - 20, (i / 5) * 95.0 - 15}, i));
+        auto alone = Layer::make();  // a composite of its own, drawn over the board
+        alone->setFrame({120, 80, 220, 160});
+        alone->setBackgroundColor(LayerColor::rgb(0.2, 0.4, 0.9, 0.55));
+        alone->setCornerRadius(18);
+        alone->setBorderWidth(3);
+        alone->setBorderColor(LayerColor::rgb(1, 1, 1, 0.5));
+        root->addSublayer(alone);
+        auto framed = Layer::make();  // its border is drawn after the card inside it
+        framed->setFrame({300, 200, 260, 200});
+        framed->setBorderWidth(6);
+        framed->setBorderColor(LayerColor::rgb(1, 0.8, 0, 0.7));
+        framed->addSublayer(card({10, 10}, 3));
+        root->addSublayer(framed);
+        auto text = TextLayer::make();
+        text->setFrame({140, 100, 200, 40});
+        text->setContentsScale(2);
+        text->setString("Held copies");
+        text->setFontSize(24);
+        text->setForegroundColor(LayerColor::rgb(0, 0, 0, 0.8));
+        root->addSublayer(text);
+        auto shape = ShapeLayer::make();
+        shape->setFrame({60, 250, 120, 120});
+        LayerPath path;
+        path.moveTo({0, 0});
+        path.lineTo({120, 30});
+        path.lineTo({20, 120});
+        path.closeSubpath();
+        shape->setPath(path);
+        shape->setFillColor(LayerColor::rgb(1, 0, 0, 0.6));
+        shape->setStrokeColor(LayerColor::rgb(0, 0, 1));
+        shape->setLineWidth(3);
+        root->addSublayer(shape);
+        auto gradient = GradientLayer::make();
+        gradient->setFrame({380, 40, 160, 120});
+        gradient->setColors({LayerColor::rgb(0, 1, 0, 0.7), LayerColor::rgb(1, 0, 1, 0.2)});
+        root->addSublayer(gradient);
+        root->addSublayer(card({250, 300}, 2));  // a last card over all of them
+        LayerTransaction::commit();
+    }
+
+    Layer::Ref card(Point at, int i) {
+        auto card = Layer::make();
+        card->setFrame({at.x, at.y, 150, 110});
+        auto backdrop = Layer::make();
+        backdrop->setFrame({0, 0, 150, 110});
+        backdrop->setCornerRadius(10);
+        backdrop->setBackgroundColor(LayerColor::rgb(0.3, 0.3, 0.35, 0.7));
+        card->addSublayer(backdrop);
+        auto thumb = Layer::make();
+        thumb->setFrame({10, 8, 130, 90});
+        thumb->setContents(pictures[static_cast<size_t>(i) % pictures.size()]);
+        thumb->setShadowPath(LayerPath::rect({0, 0, 130, 90}));
+        thumb->setShadowOpacity(0.4);
+        thumb->setShadowRadius(5);
+        thumb->setShadowOffset({0, 3});
+        thumb->setBorderWidth(1);
+        thumb->setBorderColor(LayerColor::rgb(1, 1, 1, 0.3));
+        card->addSublayer(thumb);
+        return card;
+    }
+
+    // A few frames, as a view paints: the cached images are made on the first ones.
+    QImage render(QImage::Format format) {
+        QImage image;
+        for (int frame = 0; frame < 4; ++frame) {
+            image = patterned({1200, 900}, format);
+            QPainter painter(&image);
+            painter.scale(2, 2);
+            LayerRenderer::render(painter, *root, 0);
+        }
+        return image;
+    }
+};
+
+// Held and drawn together on two threads, or each drawn at once: the same pixels.
+TEST_F(HeldCopyTests, HeldCopiesPaintWhatCopiesDrawnAtOncePaint) {
+    Scene scene;
+    for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        ImageBlit::setHolding(false);
+        QImage atOnce = scene.render(format);
+        ImageBlit::setHolding(true);
+        long heldBefore = ImageBlit::heldCopies();
+        int faultsBefore = ImageBlit::orderFaults();
+        QImage held = scene.render(format);
+        EXPECT_GT(ImageBlit::heldCopies() - heldBefore, 4 * 8) << "the cards' copies were held";
+        EXPECT_EQ(ImageBlit::orderFaults(), faultsBefore) << "something drew where held copies go, before them";
+        EXPECT_TRUE(held == atOnce) << "target format " << format;
+    }
+}
+
+// Copies held on a target, and drawing there that does or does not flush them first.
+TEST_F(HeldCopyTests, AnythingElseDrawnOnTheTargetMustFlushFirst) {
+    const QImage large = picture({300, 200}, 1), small = picture({40, 30}, 2);
+    auto paint = [&](bool holding, bool flushFirst) {
+        ImageBlit::setHolding(holding);
+        QImage target = patterned({640, 480}, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&target);
+        ImageBlit::Batch batch(p);
+        ImageBlit::draw(p, QPoint(20, 10), large);
+        ImageBlit::draw(p, QPoint(100, 60), large);
+        ImageBlit::draw(p, QPoint(150, 100), small);  // drawn by the painter: flushes by itself
+        ImageBlit::draw(p, QPoint(200, 150), large);
+        if (flushFirst) ImageBlit::flush(p);
+        p.fillRect(QRect(250, 180, 100, 60), QColor(255, 0, 0, 128));
+        ImageBlit::draw(p, QPoint(260, 170), large);
+        return target;
+    };
+    const QImage expected = paint(false, false);
+    int faults = ImageBlit::orderFaults();
+    EXPECT_EQ(paint(true, true), expected);
+    EXPECT_EQ(ImageBlit::orderFaults(), faults);
+    QImage unflushed = paint(true, false);
+    EXPECT_EQ(ImageBlit::orderFaults(), faults + 1) << "the copy drawn over by the fill is found";
+    EXPECT_NE(unflushed, expected);
+}
+
+// Another image painted meanwhile (one made for a cache) is drawn on at once
+// and leaves the held copies held; a batch inside another draws the outer's
+// copies first and its own before it ends, while its target is still there.
+TEST_F(HeldCopyTests, CopiesStayWithTheirTargetAndBatch) {
+    const QImage large = picture({300, 200}, 3);
+    const QImage blank = patterned({640, 480}, QImage::Format_ARGB32_Premultiplied);
+    QImage expected = blank;
+    {
+        QPainter p(&expected);
+        p.drawImage(QPoint(30, 40), large);
+    }
+    QImage outer = blank;
+    QPainter p(&outer);
+    {
+        ImageBlit::Batch batch(p);
+        ImageBlit::draw(p, QPoint(30, 40), large);
+        EXPECT_EQ(outer, blank) << "held";
+        {
+            QImage other = blank;
+            QPainter q(&other);
+            ImageBlit::draw(q, QPoint(30, 40), large);
+            ImageBlit::flush(q);
+            EXPECT_EQ(other, expected) << "another image is drawn on at once";
+            EXPECT_EQ(outer, blank) << "and its flush leaves the held copies";
+        }
+        auto inner = std::make_unique<QImage>(blank);
+        {
+            QPainter q(inner.get());
+            ImageBlit::Batch innerBatch(q);
+            EXPECT_EQ(outer, expected) << "the outer batch's copies went first";
+            ImageBlit::draw(q, QPoint(30, 40), large);
+        }
+        EXPECT_EQ(*inner, expected) << "drawn when its batch ended";
+        inner.reset();
+        ImageBlit::draw(p, QPoint(330, 240), large);  // held again, for the outer target
+    }
+    QPainter(&expected).drawImage(QPoint(330, 240), large);
+    EXPECT_EQ(outer, expected);
+}
+
+// Every part runs once, on the caller or the helper, whichever claims it; the
+// helper takes some once it runs, and a second caller meanwhile runs its own.
+TEST(BlitWorkerTests, RunsEveryPartOnceOnEitherThread) {
+    constexpr int kParts = 8;
+    std::vector<std::atomic<int>> runs(kParts);
+    long helperBefore = BlitWorker::helperParts();
+    auto slowPart = [&](int i) {
+        volatile double x = 1;
+        for (int k = 0; k < 200000; ++k) x = x * 1.0000001 + 1e-9;
+        runs[static_cast<size_t>(i)].fetch_add(1);
+    };
+    int rounds = 0;
+    for (; rounds < 500 && BlitWorker::helperParts() == helperBefore; ++rounds) {
+        BlitWorker::prepare();
+        BlitWorker::run(kParts, slowPart);
+    }
+    for (int i = 0; i < kParts; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)].load(), rounds) << i;
+    EXPECT_GT(BlitWorker::helperParts(), helperBefore) << "the helper never took a part";
+
+    std::vector<std::atomic<int>> sums(2);
+    auto caller = [&](int which) {
+        for (int round = 0; round < 50; ++round)
+            BlitWorker::run(kParts, [&](int i) { sums[static_cast<size_t>(which)].fetch_add(i + 1); });
+    };
+    std::thread other(caller, 1);
+    caller(0);
+    other.join();
+    EXPECT_EQ(sums[0].load(), 50 * 36);
+    EXPECT_EQ(sums[1].load(), 50 * 36);
+}
+
+}  // namespace
+}  // namespace tesselwick::testing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Canvas/Layers/BlitWorker.h"
+#include "Canvas/Layers/PaintTarget.h"
 #include "Canvas/Layers/PremultipliedPixel.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -71,14 +72,10 @@ bool hasAvx2() {
     return supported;
 }
 
-// The raster image the painter writes into, whatever its state.
+// The raster image the painter writes into, in a format copied by hand.
 QImage* rasterImage(QPainter& painter) {
-    QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
-    QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return nullptr;
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32)
+    QImage* image = PaintTarget::rasterImage(painter);
+    if (!image || (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
         return nullptr;
     return image;
 }
@@ -91,11 +88,9 @@ QImage* plainTarget(QPainter& painter, QPoint& offset) {
     if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1 ||
         painter.hasClipping())
         return nullptr;
-    const QTransform& toDevice = painter.deviceTransform();
-    if (toDevice.type() > QTransform::TxTranslate) return nullptr;
-    double dx = toDevice.dx(), dy = toDevice.dy();
-    if (dx != std::floor(dx) || dy != std::floor(dy) || std::abs(dx) > 1e6 || std::abs(dy) > 1e6) return nullptr;
-    offset = QPoint(static_cast<int>(dx), static_cast<int>(dy));
+    std::optional<QPoint> shift = PaintTarget::wholePixelOffset(painter);
+    if (!shift) return nullptr;
+    offset = *shift;
     return image;
 }
 

@@ -13,6 +13,7 @@
 #include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerLimits.h"
 #include "Canvas/Layers/LayerPainting.h"
+#include "Canvas/Layers/PaintTarget.h"
 #include "Canvas/Layers/PixelRows.h"
 #include "Canvas/Layers/PremultipliedPixel.h"
 #include "Canvas/Layers/RenderCache.h"
@@ -417,17 +418,14 @@ bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const std::uint32
                                  QSize size, const QRect* pixelClip) {
     if (target_.painter != &painter) {
         target_ = {&painter, nullptr, {}, {}};
-        QPaintEngine* engine = painter.paintEngine();
-        QPaintDevice* device = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
-        auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
-        const QTransform& toDevice = painter.deviceTransform();
+        QImage* image = PaintTarget::rasterImage(painter);
+        std::optional<QPoint> offset = PaintTarget::wholePixelOffset(painter);
         if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || !painter.worldTransform().isIdentity() ||
-            toDevice.type() > QTransform::TxTranslate || toDevice.dx() != std::floor(toDevice.dx()) ||
-            toDevice.dy() != std::floor(toDevice.dy()) || std::abs(toDevice.dx()) > 1e6 || std::abs(toDevice.dy()) > 1e6)
+            !offset)
             return false;
-        QRegion system = engine->systemClip();
+        QRegion system = painter.paintEngine()->systemClip();
         if (system.rectCount() > 1) return false;
-        target_.offset = QPoint(static_cast<int>(toDevice.dx()), static_cast<int>(toDevice.dy()));
+        target_.offset = *offset;
         target_.clip = system.isEmpty() ? image->rect() : system.boundingRect() & image->rect();
         target_.image = image;
     }

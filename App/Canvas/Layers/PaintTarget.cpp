@@ -11,15 +11,27 @@ namespace {
 constexpr qint64 kMinimumPixels = 64 * 64;
 }  // namespace
 
+QImage* rasterImage(const QPainter& painter) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    return static_cast<QImage*>(device);
+}
+
+std::optional<QPoint> wholePixelOffset(const QPainter& painter) {
+    const QTransform& toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxTranslate) return std::nullopt;
+    double dx = toDevice.dx(), dy = toDevice.dy();
+    if (dx != std::floor(dx) || dy != std::floor(dy) || std::abs(dx) > 1e6 || std::abs(dy) > 1e6) return std::nullopt;
+    return QPoint(static_cast<int>(dx), static_cast<int>(dy));
+}
+
 void prefetch(const QPainter& painter, const QRect& area) {
     // Small blits cost less than finding their target.
     if (static_cast<qint64>(area.width()) * area.height() < kMinimumPixels) return;
-    QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster) return;
-    const QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return;
-    const auto* image = static_cast<const QImage*>(device);
-    if (image->depth() != 32) return;
+    const QImage* image = rasterImage(painter);
+    if (!image || image->depth() != 32) return;
     const QTransform& toDevice = painter.deviceTransform();
     if (toDevice.type() > QTransform::TxTranslate || !(std::abs(toDevice.dx()) < 1e6 && std::abs(toDevice.dy()) < 1e6))
         return;

@@ -37,17 +37,21 @@ std::vector<GridLayer::Tint> CanvasView::tintsUnderGrid(const QTransform& rootTo
     if (plain) {
         std::unordered_map<const Layer*, ItemLayer*> groups;
         for (const auto& [id, layer] : layersByID)
-            if (layer->kind == ItemKind::region) groups.emplace(layer.get(), layer.get());
+            if (layer->kind == ItemKind::region && tintable(*layer)) groups.emplace(layer.get(), layer.get());
+        // What paints above the last tintable group is not asked: spinning balls
+        // would otherwise have their extents gathered again every frame.
+        size_t groupsLeft = groups.size();
         const LayerState& w = worldLayer->modelState();
         QTransform plane = w.sublayerMatrix().flattened() * (w.toSuperlayerPlane(true) * rootToDevice);
         std::vector<QRectF> below;  // what the world paints before each layer
         bool belowUnknown = plane.type() > QTransform::TxScale || !(plane.m11() > 0 && plane.m22() > 0);
         for (const Layer* layer : worldLayer->paintOrder()) {
-            if (belowUnknown) break;
+            if (belowUnknown || groupsLeft == 0) break;
             if (layer->isHidden() || !(layer->opacity() > 0) || !layer->isModelDrawable()) continue;
             QTransform toDevice = layer->modelState().toSuperlayerPlane(layer->hasIdentityTransform()) * plane;
             auto found = groups.find(layer);
-            if (found != groups.end() && tintable(*found->second)) {
+            if (found != groups.end()) {
+                --groupsLeft;
                 const Rect& b = layer->bounds();
                 QRectF area = toDevice.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height));
                 bool large = area.width() > kMinTintSide || area.height() > kMinTintSide;

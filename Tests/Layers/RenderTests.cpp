@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QPainter>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <numeric>
 
 #include "Canvas/Layers/BasicAnimation.h"
 #include "Canvas/Layers/GradientLayer.h"
@@ -1083,6 +1085,29 @@ TEST_F(RenderTests, PlacingAtOnceMatchesTheSettersThroughChanges) {
                  place(i, {{0, 0, 30.0 + i, 24.0 + i % 4}, {30 + i * 15.0, 40 + (i % 7) * 30.0}, (i * 37) % 11 - 5.0,
                            0.45 + 0.025 * i});
          }},
+        // A layer keeps the part of its paint key that placing leaves alone: looks
+        // changed between placings must reach it.
+        {"a new picture, then placed", [&] {
+             QImage other(16, 12, QImage::Format_ARGB32_Premultiplied);
+             other.fill(QColor(200, 40, 120));
+             atOnce.tiles[3]->setContents(other);
+             oneByOne.tiles[3]->setContents(other);
+             place(3, {{0, 0, 52, 40}, {110, 60}, 6, 0.9});
+         }},
+        {"rounder corners and a red border, then placed", [&] {
+             for (Ball* b : {&atOnce, &oneByOne}) {
+                 b->tiles[4]->setCornerRadius(14);
+                 b->tiles[4]->setBorderColor(LayerColor::rgb(1, 0, 0));
+             }
+             place(4, {{0, 0, 48, 44}, {170, 110}, 7, 1});
+         }},
+        {"the picture set by key path, then placed", [&] {
+             QImage blue(16, 12, QImage::Format_ARGB32_Premultiplied);
+             blue.fill(QColor(30, 60, 220));
+             atOnce.tiles[5]->setValue("contents", blue);
+             oneByOne.tiles[5]->setValue("contents", blue);
+             place(5, {{0, 0, 44, 36}, {240, 200}, 8, 1});
+         }},
     };
     for (const auto& change : changes) {  // each on top of the ones before
         change.apply();
@@ -1096,6 +1121,8 @@ TEST_F(RenderTests, PlacingAtOnceMatchesTheSettersThroughChanges) {
         for (size_t i = 0; i < atOnce.tiles.size(); ++i) {
             const LayerState &a = atOnce.tiles[i]->modelState(), &b = oneByOne.tiles[i]->modelState();
             EXPECT_EQ(a.ownPaintKey(), b.ownPaintKey()) << change.what << ", tile " << i;
+            EXPECT_EQ(atOnce.tiles[i]->ownPaint().key, a.ownPaintKey()) << change.what << ", tile " << i;
+            EXPECT_EQ(oneByOne.tiles[i]->ownPaint().key, b.ownPaintKey()) << change.what << ", tile " << i;
             EXPECT_EQ(std::bit_cast<std::uint64_t>(a.zPosition), std::bit_cast<std::uint64_t>(b.zPosition))
                 << change.what << ", tile " << i;
             EXPECT_EQ(atOnce.tiles[i]->isModelDrawable(), a.isDrawable()) << change.what << ", tile " << i;
@@ -1111,6 +1138,12 @@ TEST_F(RenderTests, PlacingAtOnceMatchesTheSettersThroughChanges) {
             return indices;
         };
         EXPECT_EQ(order(atOnce), order(oneByOne)) << change.what;
+        std::vector<long> byDepth(atOnce.tiles.size());  // ties keep the sublayers' order
+        std::iota(byDepth.begin(), byDepth.end(), 0);
+        std::stable_sort(byDepth.begin(), byDepth.end(), [&](long x, long y) {
+            return atOnce.tiles[static_cast<size_t>(x)]->zPosition() < atOnce.tiles[static_cast<size_t>(y)]->zPosition();
+        });
+        EXPECT_EQ(order(atOnce), byDepth) << change.what;
         auto paint = [](const Ball& b) {
             QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);

@@ -40,7 +40,12 @@ const FlatSublayers* Layer::flatSublayers() const {
 
 const Layer::OwnPaint& Layer::ownPaint() const {
     if (!ownPaintValid_) {
-        ownPaint_ = {state_.ownPaintExtent().standardized(), state_.ownPaintKey(), state_.ownPaintParts()};
+        if (!looksKeyValid_) {
+            looksKey_ = state_.looksKey();
+            looksKeyValid_ = true;
+        }
+        ownPaint_ = {state_.ownPaintExtent().standardized(), LayerState::ownPaintKey(looksKey_, state_.bounds),
+                     state_.ownPaintParts()};
         ownPaintValid_ = true;
     }
     return ownPaint_;

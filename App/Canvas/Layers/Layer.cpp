@@ -190,8 +190,20 @@ const std::vector<Layer*>& Layer::paintOrder() const {
     if (paintOrderValid_) return paintOrder_;
     paintOrder_.clear();
     for (const auto& sublayer : sublayers_) paintOrder_.push_back(sublayer.get());
-    std::stable_sort(paintOrder_.begin(), paintOrder_.end(),
-                     [](const Layer* a, const Layer* b) { return a->state_.zPosition < b->state_.zPosition; });
+    auto below = [](const Layer* a, const Layer* b) { return a->state_.zPosition < b->state_.zPosition; };
+    // Spinning groups re-sort a few dozen tiles a frame: sorted in place, with
+    // no buffer to allocate, in the same stable order.
+    constexpr size_t kSortInPlace = 64;
+    if (paintOrder_.size() > kSortInPlace) {
+        std::stable_sort(paintOrder_.begin(), paintOrder_.end(), below);
+    } else {
+        for (size_t i = 1; i < paintOrder_.size(); ++i) {
+            Layer* layer = paintOrder_[i];
+            size_t j = i;
+            for (; j > 0 && below(layer, paintOrder_[j - 1]); --j) paintOrder_[j] = paintOrder_[j - 1];
+            paintOrder_[j] = layer;
+        }
+    }
     paintOrderValid_ = true;
     return paintOrder_;
 }
@@ -204,6 +216,7 @@ void Layer::invalidatePaintOrder() const {
 
 void Layer::noteChanged(bool geometry) {
     ownPaintValid_ = false;
+    looksKeyValid_ = false;
     if (geometry) {
         invalidateExtent();
         modelDrawable_ = state_.isDrawable();

@@ -252,8 +252,10 @@ private:
     mutable bool extentValid_ = false;
     mutable bool paintOrderValid_ = false;
     mutable bool ownPaintValid_ = false;
+    mutable bool looksKeyValid_ = false;  // kept while only placing changes
     mutable bool flatKnown_ = false;
     mutable OwnPaint ownPaint_;
+    mutable std::uint64_t looksKey_ = 0;  // LayerState::looksKey
     bool modelDrawable_ = true;
     bool identityTransform_ = true;
     bool identitySublayerTransform_ = true;

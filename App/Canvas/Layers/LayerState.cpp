@@ -90,13 +90,12 @@ Rect LayerState::ownPaintExtent() const {
     return bounds.united(shape.offsetBy(shadowOffset.width, shadowOffset.height).insetBy(-blur, -blur));
 }
 
-std::uint64_t LayerState::ownPaintKey() const {
+std::uint64_t LayerState::looksKey() const {
     auto color = [](const LayerColor& c) { return std::array<double, 4>{c.red, c.green, c.blue, c.alpha}; };
     auto [br, bg, bb, ba] = color(backgroundColor);
     auto [or_, og, ob, oa] = color(borderColor);
     auto [sr, sg, sb, sa] = color(shadowColor);
-    double parts[] = {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height,
-                      static_cast<double>(contentsGravity), static_cast<double>(minificationFilter),
+    double parts[] = {static_cast<double>(contentsGravity), static_cast<double>(minificationFilter),
                       double(masksToBounds), br, bg, bb, ba, borderWidth, or_, og, ob, oa, cornerRadius,
                       static_cast<double>(maskedCorners), shadowOpacity, shadowRadius, shadowOffset.width,
                       shadowOffset.height, sr, sg, sb, sa, double(shadowPath.has_value())};
@@ -106,8 +105,16 @@ std::uint64_t LayerState::ownPaintKey() const {
     std::uint64_t h = FNV1a::kOffsetBasis;
     for (double part : parts) h = mixKey(h, part);
     for (std::uint64_t id : ids) h = mixKey(h, id);
+    return h;
+}
+
+std::uint64_t LayerState::ownPaintKey(std::uint64_t looksKey, const Rect& bounds) {
+    std::uint64_t h = looksKey;
+    for (double part : {bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height}) h = mixKey(h, part);
     return h ^ (h >> 33);
 }
+
+std::uint64_t LayerState::ownPaintKey() const { return ownPaintKey(looksKey(), bounds); }
 
 bool LayerState::isDrawable() const {
     return bounds.isFinite() && position.isFinite() && anchorPoint.isFinite() && transform.isFinite() &&

@@ -77,6 +77,10 @@ struct LayerState {
     Rect ownPaintExtent() const;
     // Identifies what the layer itself paints, wherever it is placed: equal keys paint alike.
     std::uint64_t ownPaintKey() const;
+    // ownPaintKey in two steps: everything but the bounds, which placing leaves
+    // alone (so a layer can keep it while it is moved), then the bounds mixed in.
+    std::uint64_t looksKey() const;
+    static std::uint64_t ownPaintKey(std::uint64_t looksKey, const Rect& bounds);
 
     // The value at a key path ("bounds", "bounds.size", "transform.scale", …); none for other keys.
     std::optional<LayerValue> value(std::string_view keyPath) const;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Canvas/Layers/BlitStream.h"
 #include "Canvas/Layers/BlitWorker.h"
 #include "Canvas/Layers/GradientLayer.h"
 #include "Canvas/Layers/ImageBlit.h"
@@ -357,6 +358,27 @@ TEST_F(HeldCopyTests, HeldBlendsAndFillsPaintWhatDrawingAtOncePaints) {
     }
 }
 
+// Drawn by a second thread while the frame is walked (the order checks off, as
+// they read the target meanwhile), or each drawn at once: the same pixels.
+TEST_F(HeldCopyTests, DrawingsStreamedToASecondThreadPaintWhatDrawingAtOncePaints) {
+    ImageBlit::setCheckingOrder(false);
+    BallScene atOnceScene, streamedScene;
+    ImageBlit::setHolding(false);
+    QImage atOnce = atOnceScene.render(QImage::Format_ARGB32_Premultiplied, 3);
+    ImageBlit::setHolding(true);
+    long helperBefore = BlitStream::helperDrawn();
+    QImage streamed = streamedScene.render(QImage::Format_ARGB32_Premultiplied, 3);
+    EXPECT_TRUE(streamed == atOnce);
+    for (int frame = 0; frame < 200 && BlitStream::helperDrawn() == helperBefore; ++frame) {
+        ImageBlit::setHolding(false);
+        atOnce = atOnceScene.render(QImage::Format_ARGB32_Premultiplied, 1);
+        ImageBlit::setHolding(true);
+        streamed = streamedScene.render(QImage::Format_ARGB32_Premultiplied, 1);
+    }
+    EXPECT_GT(BlitStream::helperDrawn(), helperBefore) << "the helper never drew";
+    EXPECT_TRUE(streamed == atOnce) << "the frame the helper drew in";
+}
+
 // A held blend at the painter's opacity and under a clip it was told of, as
 // the painter draws it; a fill; drawing beside held drawings leaves them held,
 // drawing over them draws them first.
@@ -394,6 +416,35 @@ TEST_F(HeldCopyTests, BlendsTakeTheOpacityAndClipAsThePainterDoes) {
     ImageBlit::flushUnder(p, QRect(85, 65, 20, 20));
     EXPECT_NE(target, blank) << "drawing over them draws them first";
     EXPECT_EQ(target.pixel(5, 5), qRgb(10, 200, 30));
+}
+
+// The helper draws a prefix of what is published, in order, each once; the
+// caller draws the rest after the end. A second stream meanwhile is refused.
+TEST(BlitStreamTests, TheHelperDrawsAPrefixInOrderAndTheCallerTheRest) {
+    constexpr std::size_t kEntries = 5000;
+    long helperBefore = BlitStream::helperDrawn();
+    for (int round = 0; round < 200 && BlitStream::helperDrawn() == helperBefore; ++round) {
+        std::vector<int> drawnBy(kEntries, 0);  // 1: the helper, 2: the caller
+        std::vector<std::size_t> order;
+        BlitStream::Draw draw = [&](std::size_t i, std::size_t published) {
+            EXPECT_LT(i, published);
+            order.push_back(i);
+            drawnBy[i] += 1;
+        };
+        ASSERT_TRUE(BlitStream::begin(draw));
+        std::thread other([] { EXPECT_FALSE(BlitStream::begin([](std::size_t, std::size_t) {})); });
+        other.join();
+        for (std::size_t n = 1; n <= kEntries; n += 7) BlitStream::publish(n);
+        std::size_t drawn = BlitStream::end();
+        ASSERT_LE(drawn, kEntries);
+        ASSERT_EQ(order.size(), drawn);
+        for (std::size_t i = 0; i < drawn; ++i) EXPECT_EQ(order[i], i);
+        for (std::size_t i = drawn; i < kEntries; ++i) drawnBy[i] += 2;  // as the caller would
+        for (std::size_t i = 0; i < kEntries; ++i) ASSERT_TRUE(drawnBy[i] == 1 || drawnBy[i] == 2) << i;
+        EXPECT_TRUE(BlitStream::begin(draw)) << "free again";
+        EXPECT_EQ(BlitStream::end(), 0u) << "nothing published";
+    }
+    EXPECT_GT(BlitStream::helperDrawn(), helperBefore) << "the helper never drew";
 }
 
 // Every part runs once, on the caller or the helper, whichever claims it; the

@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 #include <cstdlib>
 
+#include "Canvas/Layers/BlitStream.h"
 #include "Canvas/Layers/BlitWorker.h"
 #include "Canvas/Layers/PaintTarget.h"
 #include "Canvas/Layers/PixelRows.h"
@@ -32,6 +34,7 @@ std::atomic<bool> holdingCopies{true};
 std::atomic<bool> checkingOrder{false};
 std::atomic<int> misordered{0};
 std::atomic<long> heldCount{0};
+std::atomic<bool> streamingBlits{true};
 
 // The clip a renderer knows its painter to have, in whole device pixels.
 struct KnownClip {
@@ -199,6 +202,8 @@ struct Queue {
     QImage* target = nullptr;  // the innermost batch's
     std::vector<Held> held;
     Reach reach;  // of `held`, on `target`
+    bool streaming = false;    // the stream's helper draws `held` as it comes
+    BlitStream::Draw drawOne;  // what it calls, for the stream in progress
     qsizetype pixels = 0;
     bool prepared = false;
     bool threaded = false;      // a flush in this batch shared its rows
@@ -217,7 +222,8 @@ std::uint64_t hashArea(const QImage& target, const QRect& area) {
 }
 
 // Rows cut where the held copies' pixels above are about a band's share.
-std::vector<int> bandEdges(const std::vector<Held>& held, qsizetype pixels) {
+std::vector<int> bandEdges(const std::vector<Held>& all, std::size_t from, qsizetype pixels) {
+    auto held = std::span(all).subspan(from);
     int top = held.front().area.top(), bottom = held.front().area.bottom() + 1;
     for (const Held& h : held) {
         top = std::min(top, h.area.top());
@@ -259,12 +265,13 @@ void prefetchPart(const QImage& target, const Held& h, int top, int bottom) {
     }
 }
 
-// The held drawings' parts in rows [top, bottom), in the order drawn.
-void drawBand(QImage& target, const std::vector<Held>& held, int top, int bottom) {
-    constexpr std::size_t kAhead = 3;
+constexpr std::size_t kAhead = 3;  // drawings fetched ahead of the one drawn
+
+// The held drawings' parts in rows [top, bottom), from `from` on, in the order drawn.
+void drawBand(QImage& target, const std::vector<Held>& held, std::size_t from, int top, int bottom) {
     thread_local std::vector<std::uint32_t> inBand;
     inBand.clear();
-    for (std::size_t i = 0; i < held.size(); ++i)
+    for (std::size_t i = from; i < held.size(); ++i)
         if (held[i].area.top() < bottom && held[i].area.bottom() >= top) inBand.push_back(static_cast<std::uint32_t>(i));
     for (std::size_t k = 0; k < inBand.size(); ++k) {
         if (k + kAhead < inBand.size()) prefetchPart(target, held[inBand[k + kAhead]], top, bottom);
@@ -277,17 +284,27 @@ void drawBand(QImage& target, const std::vector<Held>& held, int top, int bottom
 void drawHeld(Queue& q) {
     if (q.held.empty()) return;
     QImage& target = *q.target;
+    std::size_t from = 0;  // what the stream's helper drew meanwhile
+    if (q.streaming) {
+        from = BlitStream::end();
+        q.streaming = false;
+    }
     if (checkingOrder.load(std::memory_order_relaxed))
         for (const Held& h : q.held)
             if (hashArea(target, h.area) != h.before) misordered.fetch_add(1, std::memory_order_relaxed);
-    if (q.pixels < kThreadedPixels) {
-        drawBand(target, q.held, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    qsizetype pixels = 0;
+    for (std::size_t i = from; i < q.held.size(); ++i)
+        pixels += static_cast<qsizetype>(q.held[i].area.width()) * q.held[i].area.height();
+    if (from == q.held.size()) {
+        // all drawn by the stream's helper
+    } else if (pixels < kThreadedPixels) {
+        drawBand(target, q.held, from, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         _mm_sfence();
     } else {
         q.threaded = true;
-        std::vector<int> edges = bandEdges(q.held, q.pixels);
+        std::vector<int> edges = bandEdges(q.held, from, pixels);
         BlitWorker::run(static_cast<int>(edges.size()) - 1, [&](int band) {
-            drawBand(target, q.held, edges[static_cast<size_t>(band)], edges[static_cast<size_t>(band) + 1]);
+            drawBand(target, q.held, from, edges[static_cast<size_t>(band)], edges[static_cast<size_t>(band) + 1]);
             _mm_sfence();  // the streamed pixels land before the band is reported done
         });
     }
@@ -298,7 +315,30 @@ void drawHeld(Queue& q) {
     q.prepared = false;
 }
 
+// Held drawings a stream may take before its helper must stop and let them move.
+constexpr std::size_t kStreamCapacity = 1 << 14;
+
+// From the first drawing held, the stream's helper draws them as they come,
+// while the frame is walked. (Not while order is checked: the checks read the
+// target as it is drawn.)
+void startStream(Queue& q) {
+    if (!streamingBlits.load(std::memory_order_relaxed)) return;
+    if (q.held.capacity() < kStreamCapacity) q.held.reserve(kStreamCapacity);
+    const Held* held = q.held.data();
+    QImage* target = q.target;
+    q.drawOne = [held, target](std::size_t index, std::size_t published) {
+        if (index + kAhead < published) prefetchPart(*target, held[index + kAhead], std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max());
+        const Held& h = held[index];
+        drawPart(*target, h, h.area);
+        if (h.kind == Held::Kind::copy) _mm_sfence();  // streamed pixels land before the entry counts as drawn
+    };
+    q.streaming = BlitStream::begin(q.drawOne);
+    if (q.streaming) BlitStream::publish(q.held.size());
+}
+
 void hold(Queue& q, QImage& target, Held h) {
+    if (q.streaming && q.held.size() == q.held.capacity()) drawHeld(q);  // the helper reads them where they are
     if (!h.image.isNull()) {
         h.pixels = reinterpret_cast<const std::uint32_t*>(h.image.constBits());
         h.stride = h.image.bytesPerLine() / 4;
@@ -309,7 +349,12 @@ void hold(Queue& q, QImage& target, Held h) {
     q.pixels += static_cast<qsizetype>(h.area.width()) * h.area.height();
     q.reach.mark(h.area);
     q.held.push_back(std::move(h));
-    if (!q.prepared && q.pixels * 2 >= kThreadedPixels) {  // the helper wakes while the frame goes on
+    if (q.streaming) {
+        BlitStream::publish(q.held.size());
+    } else if (q.held.size() == 1 && !checkingOrder.load(std::memory_order_relaxed)) {
+        startStream(q);
+    }
+    if (!q.streaming && !q.prepared && q.pixels * 2 >= kThreadedPixels) {  // the helper wakes while the frame goes on
         q.prepared = true;
         BlitWorker::prepare();
     }
@@ -524,6 +569,8 @@ ImageBlit::Batch::~Batch() {
 void ImageBlit::setHolding(bool hold) { holdingCopies.store(hold); }
 
 void ImageBlit::setCheckingOrder(bool check) { checkingOrder.store(check); }
+
+void ImageBlit::setStreaming(bool stream) { streamingBlits.store(stream); }
 
 int ImageBlit::orderFaults() { return misordered.load(); }
 

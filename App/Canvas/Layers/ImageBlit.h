@@ -94,6 +94,8 @@ private:
 // copies were held so far.
 void setHolding(bool hold);
 void setCheckingOrder(bool check);
+// Whether a second thread draws held drawings while the frame goes on (else all at the flush).
+void setStreaming(bool stream);
 int orderFaults();
 long heldCopies();
 

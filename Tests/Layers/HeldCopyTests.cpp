@@ -297,7 +297,7 @@ struct BallScene {
         region->addSublayer(title);
         auto sphere = Layer::make();
         sphere->setFrame({5, 20, 170, 170});
-        for (int i = 0; i < 24; ++i) {
+        for (int i = 0; i < 40; ++i) {  // as many as a ball has
             auto tile = Layer::make();
             tile->setShouldRasterize(true);
             tile->setMasksToBounds(true);
@@ -306,7 +306,7 @@ struct BallScene {
             tile->setBorderColor(LayerColor::rgb(1, 1, 1, 0.95));
             tile->setBackgroundColor(LayerColor::rgb(0.5, 0.5, 0.5, 0.25));
             tile->setContents(picture({40, 30}, i + b));
-            tile->setFrame({(i % 6) * 26.0 + 3.25, (i / 6) * 37.0 + 8.5, 30 + (i % 3) * 3.5, 26 + (i % 4) * 2.5});
+            tile->setFrame({(i % 8) * 20.0 + 3.25, (i / 8) * 31.0 + 8.5, 24 + (i % 3) * 3.5, 22 + (i % 4) * 2.5});
             tile->setOpacity(0.45 + 0.55 * ((i * 7 + b) % 10) / 9.0);
             tile->setZPosition((i * 5) % 11);
             sphere->addSublayer(tile);
@@ -351,7 +351,7 @@ TEST_F(HeldCopyTests, HeldBlendsAndFillsPaintWhatDrawingAtOncePaints) {
         int faultsBefore = ImageBlit::orderFaults();
         QImage held = heldScene.render(format, 3);
         // Tiles are blitted by hand only onto premultiplied targets.
-        int tiles = format == QImage::Format_ARGB32_Premultiplied ? 3 * 5 * 24 : 0;
+        int tiles = format == QImage::Format_ARGB32_Premultiplied ? 3 * 5 * 40 : 0;
         EXPECT_GT(ImageBlit::heldCopies() - heldBefore, tiles + 3 * 6 * 2) << "the tiles, glows and titles were held";
         EXPECT_EQ(ImageBlit::orderFaults(), faultsBefore) << "something drew where held drawings go, before them";
         EXPECT_TRUE(held == atOnce) << "target format " << format;
@@ -368,15 +368,15 @@ TEST_F(HeldCopyTests, DrawingsStreamedToASecondThreadPaintWhatDrawingAtOncePaint
     ImageBlit::setHolding(true);
     long helperBefore = BlitStream::helperDrawn();
     QImage streamed = streamedScene.render(QImage::Format_ARGB32_Premultiplied, 3);
-    EXPECT_TRUE(streamed == atOnce);
-    for (int frame = 0; frame < 200 && BlitStream::helperDrawn() == helperBefore; ++frame) {
-        ImageBlit::setHolding(false);
-        atOnce = atOnceScene.render(QImage::Format_ARGB32_Premultiplied, 1);
-        ImageBlit::setHolding(true);
-        streamed = streamedScene.render(QImage::Format_ARGB32_Premultiplied, 1);
-    }
-    EXPECT_GT(BlitStream::helperDrawn(), helperBefore) << "the helper never drew";
-    EXPECT_TRUE(streamed == atOnce) << "the frame the helper drew in";
+    EXPECT_TRUE(streamed == atOnce) << "the helper drawing what it reached";
+    BlitStream::setEndWaitsForHelper(true);  // a test's frame is short: the helper may reach nothing
+    ImageBlit::setHolding(false);
+    atOnce = atOnceScene.render(QImage::Format_ARGB32_Premultiplied, 1);
+    ImageBlit::setHolding(true);
+    streamed = streamedScene.render(QImage::Format_ARGB32_Premultiplied, 1);
+    BlitStream::setEndWaitsForHelper(false);
+    EXPECT_GE(BlitStream::helperDrawn() - helperBefore, 32) << "the helper drew a ball's drawings";
+    EXPECT_TRUE(streamed == atOnce) << "the helper drawing all";
 }
 
 // A held blend at the painter's opacity and under a clip it was told of, as

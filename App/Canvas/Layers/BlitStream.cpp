@@ -50,6 +50,11 @@ public:
 
     std::size_t end() {
         std::size_t drawn = 0;
+        if (waitForHelper_.load(std::memory_order_relaxed)) {
+            for (int spins = 0; drawn_.load(std::memory_order_acquire) < published_.load(std::memory_order_relaxed);
+                 ++spins)
+                std::this_thread::yield();
+        }
         int offered = kOffered;
         if (!state_.compare_exchange_strong(offered, kIdle)) {  // the helper took it: stop it after its entry
             state_.store(kStopping);
@@ -67,6 +72,7 @@ public:
     }
 
     long helperDrawn() const { return helperDrawn_.load(std::memory_order_relaxed); }
+    void setEndWaitsForHelper(bool wait) { waitForHelper_.store(wait); }
 
 private:
     Streamer() = default;
@@ -129,6 +135,7 @@ private:
     const BlitStream::Draw* draw_ = nullptr;
     std::atomic_flag taken_;
     std::atomic<long> helperDrawn_{0};
+    std::atomic<bool> waitForHelper_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> sleeping_{false};
@@ -143,5 +150,7 @@ void BlitStream::publish(std::size_t count) { Streamer::shared()->publish(count)
 std::size_t BlitStream::end() { return Streamer::shared()->end(); }
 
 long BlitStream::helperDrawn() { return Streamer::shared()->helperDrawn(); }
+
+void BlitStream::setEndWaitsForHelper(bool wait) { Streamer::shared()->setEndWaitsForHelper(wait); }
 
 }  // namespace tesselwick

@@ -24,8 +24,10 @@ void publish(std::size_t count);
 // Ends the stream and returns how many entries the helper drew (the first
 // ones); from then on it touches nothing of them. The caller draws the rest.
 std::size_t end();
-// Entries the helper has drawn so far (for tests).
+// For tests: entries the helper has drawn so far, and whether an end first
+// waits for the helper to draw all that was published (so that it draws some).
 long helperDrawn();
+void setEndWaitsForHelper(bool wait);
 
 }  // namespace BlitStream
 

@@ -318,9 +318,13 @@ void drawHeld(Queue& q) {
 // Held drawings a stream may take before its helper must stop and let them move.
 constexpr std::size_t kStreamCapacity = 1 << 14;
 
-// From the first drawing held, the stream's helper draws them as they come,
-// while the frame is walked. (Not while order is checked: the checks read the
-// target as it is drawn.)
+// A frame of many drawings: a few large copies are drawn faster together in
+// bands than one after another on one thread.
+constexpr std::size_t kStreamAfter = 32;
+
+// From then on the stream's helper draws them as they come, while the frame
+// is walked. (Not while order is checked: the checks read the target as it
+// is drawn.)
 void startStream(Queue& q) {
     if (!streamingBlits.load(std::memory_order_relaxed)) return;
     if (q.held.capacity() < kStreamCapacity) q.held.reserve(kStreamCapacity);
@@ -351,10 +355,10 @@ void hold(Queue& q, QImage& target, Held h) {
     q.held.push_back(std::move(h));
     if (q.streaming) {
         BlitStream::publish(q.held.size());
-    } else if (q.held.size() == 1 && !checkingOrder.load(std::memory_order_relaxed)) {
+    } else if (q.held.size() == kStreamAfter && !checkingOrder.load(std::memory_order_relaxed)) {
         startStream(q);
     }
-    if (!q.streaming && !q.prepared && q.pixels * 2 >= kThreadedPixels) {  // the helper wakes while the frame goes on
+    if (!q.prepared && q.pixels * 2 >= kThreadedPixels) {  // the helper wakes while the frame goes on
         q.prepared = true;
         BlitWorker::prepare();
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Canvas/Layers/ImageBlit.h"
 #include "Canvas/Layers/LayerPainting.h"
 
 namespace tesselwick {
@@ -90,12 +91,13 @@ void GridLayer::draw(QPainter& painter) {
     if (canvas) {
         QRegion plainCanvas(toDevice.mapRect(QRectF(0, 0, bounds().width(), bounds().height())).toAlignedRect());
         for (const TintPlan& p : plans) plainCanvas -= p.opaque;
-        for (const QRect& r : plainCanvas) painter.fillRect(r, canvasColor);
+        for (const QRect& r : plainCanvas) ImageBlit::fill(painter, r, canvasColor);
     }
     for (const TintPlan& p : plans)
-        for (const QRect& r : p.opaque) painter.fillRect(r, p.insideColor);
+        for (const QRect& r : p.opaque) ImageBlit::fill(painter, r, p.insideColor);
     painter.restore();
     drawDots(painter, shown, plans);
+    if (!plans.empty()) ImageBlit::flush(painter);  // the tints are painted directly
     for (const TintPlan& p : plans) paintOutsideInside(painter, p);
 }
 
@@ -172,6 +174,7 @@ void GridLayer::drawDots(QPainter& painter, const Dots& dots, const std::vector<
         return plain;
     };
     if (drawDotRows(painter, dots, rowHeld, colorAt)) return;
+    ImageBlit::flush(painter);
     for (size_t i = 0; i < dots.xs.size(); ++i)
         for (size_t j = 0; j < dots.ys.size(); ++j)
             painter.fillRect(QRectF(dots.xs[i] - half, dots.ys[j] - half, kDotSide, kDotSide), colorAt(i, j));
@@ -227,7 +230,7 @@ bool GridLayer::drawDotRows(QPainter& painter, const Dots& dots, const std::vect
     painter.save();
     painter.setTransform(QTransform());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (auto [index, top] : placed) painter.drawImage(QPoint(left, top), strips[index].image);
+    for (auto [index, top] : placed) ImageBlit::blend(painter, QPoint(left, top), strips[index].image);
     painter.restore();
     return true;
 }

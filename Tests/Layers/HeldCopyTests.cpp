@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "Canvas/Layers/BlitStream.h"
 #include "Canvas/Layers/BlitWorker.h"
 #include "Canvas/Layers/GradientLayer.h"
 #include "Canvas/Layers/ImageBlit.h"
@@ -222,6 +223,228 @@ TEST_F(HeldCopyTests, CopiesStayWithTheirTargetAndBatch) {
     }
     QPainter(&expected).drawImage(QPoint(330, 240), large);
     EXPECT_EQ(outer, expected);
+}
+
+// A canvas drawn into the frame, as a board's grid is: an opaque fill and a
+// strip of dots held, then a translucent band drawn directly after a flush.
+class CanvasFill : public Layer {
+public:
+    bool drawsItself() const override { return true; }
+    bool drawsIntoFrame() const override { return true; }
+    void draw(QPainter& painter) override {
+        QTransform toDevice = painter.transform();
+        painter.save();
+        painter.setTransform(QTransform());
+        QRect area = toDevice.mapRect(QRectF(0, 0, bounds().width(), bounds().height())).toAlignedRect();
+        ImageBlit::fill(painter, area, QColor(240, 238, 230));
+        ImageBlit::fill(painter, area.adjusted(10, 10, -700, -500), QColor(10, 20, 200, 120));  // translucent: drawn
+        QImage dots(area.width(), 6, QImage::Format_ARGB32_Premultiplied);
+        dots.fill(Qt::transparent);
+        for (int x = 0; x < dots.width(); x += 24) QPainter(&dots).fillRect(QRectF(x + 0.5, 1.5, 3, 3), QColor(0, 0, 0, 90));
+        for (int y = area.top() - 3; y < area.bottom(); y += 24) ImageBlit::blend(painter, QPoint(area.left() - 5, y), dots);
+        ImageBlit::flush(painter);
+        painter.fillRect(QRectF(area.left() + 100.5, area.top() + 40, 300, 20), QColor(200, 0, 0, 60));
+        painter.restore();
+    }
+};
+
+// A frame of spinning balls: the canvas, then balls of translucent rasterized
+// tiles each with a glow, a title and a small mark beside it, and a mark laid
+// over tiles; some under a square clip on whole pixels, one under a rounded one.
+struct BallScene {
+    Layer::Ref root = Layer::make();
+    std::vector<Layer::Ref> tiles;
+
+    BallScene() {
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        root->setAnchorPoint({0, 0});
+        root->setBounds({0, 0, 600, 450});
+        auto canvas = std::make_shared<CanvasFill>();
+        canvas->setFrame({0, 0, 600, 450});
+        root->addSublayer(canvas);
+        for (int b = 0; b < 6; ++b) root->addSublayer(ball({(b % 3) * 190.0 + 10, (b / 3) * 210.0 + 12}, b));
+        LayerTransaction::commit();
+    }
+
+    Layer::Ref ball(Point at, int b) {
+        auto region = Layer::make();
+        region->setFrame({at.x, at.y, 180, 200});
+        if (b == 1) region->setMasksToBounds(true);  // square, on whole pixels
+        if (b == 4) {
+            region->setMasksToBounds(true);
+            region->setCornerRadius(30);
+        }
+        auto glow = GradientLayer::make();
+        glow->setFrame({-10, 10, 190, 190});
+        glow->setType(GradientLayer::Type::radial);
+        glow->setColors({LayerColor::rgb(1, 0.9, 0.3, 0.8), LayerColor::rgb(1, 0.9, 0.3, 0)});
+        glow->setStartPoint({0.5, 0.5});
+        glow->setEndPoint({1, 1});
+        glow->setOpacity(0.37 + 0.1 * b);
+        region->addSublayer(glow);
+        auto mark = ShapeLayer::make();  // beside the ball: drawn without its tiles drawn first
+        mark->setFrame({2, 2, 10, 10});
+        mark->setPath(LayerPath::triangle({0, 0}, {10, 5}, {0, 10}));
+        mark->setFillColor(LayerColor::rgb(0.1, 0.1, 0.1, 0.8));
+        region->addSublayer(mark);
+        auto title = TextLayer::make();
+        title->setFrame({16, 0, 150, 16});
+        title->setContentsScale(2);
+        title->setString("Ball " + std::to_string(b));
+        title->setFontSize(12);
+        title->setForegroundColor(LayerColor::rgb(0, 0, 0, 0.85));
+        region->addSublayer(title);
+        auto sphere = Layer::make();
+        sphere->setFrame({5, 20, 170, 170});
+        for (int i = 0; i < 40; ++i) {  // as many as a ball has
+            auto tile = Layer::make();
+            tile->setShouldRasterize(true);
+            tile->setMasksToBounds(true);
+            tile->setCornerRadius(5);
+            tile->setBorderWidth(2);
+            tile->setBorderColor(LayerColor::rgb(1, 1, 1, 0.95));
+            tile->setBackgroundColor(LayerColor::rgb(0.5, 0.5, 0.5, 0.25));
+            tile->setContents(picture({40, 30}, i + b));
+            tile->setFrame({(i % 8) * 20.0 + 3.25, (i / 8) * 31.0 + 8.5, 24 + (i % 3) * 3.5, 22 + (i % 4) * 2.5});
+            tile->setOpacity(0.45 + 0.55 * ((i * 7 + b) % 10) / 9.0);
+            tile->setZPosition((i * 5) % 11);
+            sphere->addSublayer(tile);
+            tiles.push_back(tile);
+        }
+        region->addSublayer(sphere);
+        auto over = ShapeLayer::make();  // over the tiles: they are drawn first
+        over->setFrame({60, 80, 40, 40});
+        over->setPath(LayerPath::triangle({0, 0}, {40, 20}, {0, 40}));
+        over->setFillColor(LayerColor::rgb(0.9, 0.1, 0.1, 0.5));
+        region->addSublayer(over);
+        return region;
+    }
+
+    QImage render(QImage::Format format, int frames) {
+        QImage image;
+        for (int frame = 0; frame < frames; ++frame) {
+            LayerTransaction::begin();
+            LayerTransaction::setDisableActions(true);
+            for (size_t i = 0; i < tiles.size(); ++i)  // a turn: new places, sizes and fades
+                tiles[i]->setPlacing({tiles[i]->bounds(), {tiles[i]->position().x + 0.75, tiles[i]->position().y},
+                                      tiles[i]->zPosition(), 0.45 + 0.55 * static_cast<double>((i + frame) % 10) / 9.0});
+            LayerTransaction::commit();
+            image = patterned({1200, 900}, format);
+            QPainter painter(&image);
+            painter.scale(2, 2);
+            LayerRenderer::render(painter, *root, 0);
+        }
+        return image;
+    }
+};
+
+// The canvas, tiles, glows, titles and marks held and drawn together, or each
+// drawn at once: the same pixels, frame after frame.
+TEST_F(HeldCopyTests, HeldBlendsAndFillsPaintWhatDrawingAtOncePaints) {
+    for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        BallScene atOnceScene, heldScene;
+        ImageBlit::setHolding(false);
+        QImage atOnce = atOnceScene.render(format, 3);
+        ImageBlit::setHolding(true);
+        long heldBefore = ImageBlit::heldCopies();
+        int faultsBefore = ImageBlit::orderFaults();
+        QImage held = heldScene.render(format, 3);
+        // Tiles are blitted by hand only onto premultiplied targets.
+        int tiles = format == QImage::Format_ARGB32_Premultiplied ? 3 * 5 * 40 : 0;
+        EXPECT_GT(ImageBlit::heldCopies() - heldBefore, tiles + 3 * 6 * 2) << "the tiles, glows and titles were held";
+        EXPECT_EQ(ImageBlit::orderFaults(), faultsBefore) << "something drew where held drawings go, before them";
+        EXPECT_TRUE(held == atOnce) << "target format " << format;
+    }
+}
+
+// Drawn by a second thread while the frame is walked (the order checks off, as
+// they read the target meanwhile), or each drawn at once: the same pixels.
+TEST_F(HeldCopyTests, DrawingsStreamedToASecondThreadPaintWhatDrawingAtOncePaints) {
+    ImageBlit::setCheckingOrder(false);
+    BallScene atOnceScene, streamedScene;
+    ImageBlit::setHolding(false);
+    QImage atOnce = atOnceScene.render(QImage::Format_ARGB32_Premultiplied, 3);
+    ImageBlit::setHolding(true);
+    long helperBefore = BlitStream::helperDrawn();
+    QImage streamed = streamedScene.render(QImage::Format_ARGB32_Premultiplied, 3);
+    EXPECT_TRUE(streamed == atOnce) << "the helper drawing what it reached";
+    BlitStream::setEndWaitsForHelper(true);  // a test's frame is short: the helper may reach nothing
+    ImageBlit::setHolding(false);
+    atOnce = atOnceScene.render(QImage::Format_ARGB32_Premultiplied, 1);
+    ImageBlit::setHolding(true);
+    streamed = streamedScene.render(QImage::Format_ARGB32_Premultiplied, 1);
+    BlitStream::setEndWaitsForHelper(false);
+    EXPECT_GE(BlitStream::helperDrawn() - helperBefore, 32) << "the helper drew a ball's drawings";
+    EXPECT_TRUE(streamed == atOnce) << "the helper drawing all";
+}
+
+// A held blend at the painter's opacity and under a clip it was told of, as
+// the painter draws it; a fill; drawing beside held drawings leaves them held,
+// drawing over them draws them first.
+TEST_F(HeldCopyTests, BlendsTakeTheOpacityAndClipAsThePainterDoes) {
+    const QImage tile = picture({70, 50}, 5);
+    for (double opacity : {1.0, 0.999, 0.75, 0.5, 0.37, 0.1, 0.004, 0.0}) {
+        QImage expected = patterned({300, 200}, QImage::Format_ARGB32_Premultiplied), held = expected;
+        {
+            QPainter p(&expected);
+            p.setClipRect(QRect(30, 20, 100, 60));
+            p.setOpacity(opacity);
+            p.drawImage(QPoint(10, 15), tile);
+        }
+        {
+            QPainter p(&held);
+            ImageBlit::Batch batch(p);
+            p.setClipRect(QRect(30, 20, 100, 60));
+            ImageBlit::ClipNote note(p, QRect(30, 20, 100, 60));
+            p.setOpacity(opacity);
+            long before = ImageBlit::heldCopies();
+            ImageBlit::blend(p, QPoint(10, 15), tile);
+            EXPECT_EQ(ImageBlit::heldCopies() - before, opacity > 0.003 ? 1 : 0) << opacity;
+        }
+        EXPECT_TRUE(held == expected) << "opacity " << opacity;
+    }
+
+    QImage target = patterned({300, 200}, QImage::Format_ARGB32_Premultiplied);
+    const QImage blank = target;
+    QPainter p(&target);
+    ImageBlit::Batch batch(p);
+    ImageBlit::fill(p, QRect(0, 0, 100, 100), QColor(10, 200, 30));
+    ImageBlit::blend(p, QPoint(20, 20), tile);
+    ImageBlit::flushUnder(p, QRect(150, 120, 20, 20));
+    EXPECT_EQ(target, blank) << "drawing apart leaves them held";
+    ImageBlit::flushUnder(p, QRect(85, 65, 20, 20));
+    EXPECT_NE(target, blank) << "drawing over them draws them first";
+    EXPECT_EQ(target.pixel(5, 5), qRgb(10, 200, 30));
+}
+
+// The helper draws a prefix of what is published, in order, each once; the
+// caller draws the rest after the end. A second stream meanwhile is refused.
+TEST(BlitStreamTests, TheHelperDrawsAPrefixInOrderAndTheCallerTheRest) {
+    constexpr std::size_t kEntries = 5000;
+    long helperBefore = BlitStream::helperDrawn();
+    for (int round = 0; round < 200 && BlitStream::helperDrawn() == helperBefore; ++round) {
+        std::vector<int> drawnBy(kEntries, 0);  // 1: the helper, 2: the caller
+        std::vector<std::size_t> order;
+        BlitStream::Draw draw = [&](std::size_t i, std::size_t published) {
+            EXPECT_LT(i, published);
+            order.push_back(i);
+            drawnBy[i] += 1;
+        };
+        ASSERT_TRUE(BlitStream::begin(draw));
+        std::thread other([] { EXPECT_FALSE(BlitStream::begin([](std::size_t, std::size_t) {})); });
+        other.join();
+        for (std::size_t n = 1; n <= kEntries; n += 7) BlitStream::publish(n);
+        std::size_t drawn = BlitStream::end();
+        ASSERT_LE(drawn, kEntries);
+        ASSERT_EQ(order.size(), drawn);
+        for (std::size_t i = 0; i < drawn; ++i) EXPECT_EQ(order[i], i);
+        for (std::size_t i = drawn; i < kEntries; ++i) drawnBy[i] += 2;  // as the caller would
+        for (std::size_t i = 0; i < kEntries; ++i) ASSERT_TRUE(drawnBy[i] == 1 || drawnBy[i] == 2) << i;
+        EXPECT_TRUE(BlitStream::begin(draw)) << "free again";
+        EXPECT_EQ(BlitStream::end(), 0u) << "nothing published";
+    }
+    EXPECT_GT(BlitStream::helperDrawn(), helperBefore) << "the helper never drew";
 }
 
 // Every part runs once, on the caller or the helper, whichever claims it; the

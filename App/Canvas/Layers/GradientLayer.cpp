@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Canvas/Layers/PaintTarget.h"
+#include "Canvas/Layers/ImageBlit.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Foundation/Numeric.h"
 
@@ -80,11 +80,11 @@ void GradientLayer::paintContent(QPainter& painter, const LayerState& s, const L
         QPointF at(std::round(b.minX() * t.m11() + t.dx()), std::round(b.minY() * t.m22() + t.dy()));
         painter.save();
         painter.resetTransform();
-        PaintTarget::prefetch(painter, QRect(at.toPoint(), image->size()));
-        painter.drawImage(at, *image);
+        ImageBlit::blend(painter, at.toPoint(), *image);
         painter.restore();
         return;
     }
+    ImageBlit::flush(painter);
     painter.save();
     paintFill(painter, b, fill);
     painter.restore();

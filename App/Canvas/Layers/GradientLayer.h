@@ -28,6 +28,7 @@ public:
 
     void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
     bool hasContent() const override { return !colors_.empty(); }
+    bool paintsContentThroughBlits() const override { return true; }
 
 protected:
     std::optional<LayerValue> ownValue(std::string_view key) const override;

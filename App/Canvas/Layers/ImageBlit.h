@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <atomic>
+#include <optional>
 
+class QColor;
 class QImage;
 class QPainter;
 
@@ -20,6 +23,39 @@ namespace ImageBlit {
 // Inside a Batch, such copies are held and drawn together at the next flush.
 void draw(QPainter& painter, QPoint at, const QImage& image);
 
+// A premultiplied image of any size drawn source over at the painter's
+// opacity, at `at` in the painter's coordinates (its world transform a
+// whole-pixel shift at most). Inside a Batch, held when the painter writes
+// plainly (its clip, if any, as a ClipNote tells it), else drawn at once.
+void blend(QPainter& painter, QPoint at, const QImage& image);
+
+// An opaque colour filled into `area` (the painter's coordinates, as above),
+// held as a blend is.
+void fill(QPainter& painter, const QRect& area, const QColor& color);
+
+// A blit made by hand elsewhere, of `area` of `target` (its own pixels) from
+// `image` placed at `place`: held when a batch holds copies onto `target`, else
+// false and the caller draws it.
+bool holdBlend(QImage& target, QPoint place, const QImage& image, const QRect& area);
+
+// Whether drawing onto the painter's target is held.
+bool holds(const QPainter& painter);
+
+// The painter's clip as whole pixels in its device coordinates (before any
+// widget offset), for as long as it lasts; null when it is not such a rectangle.
+// Blends and fills under a clip are held only where a note tells it.
+class ClipNote {
+public:
+    ClipNote(const QPainter& painter, std::optional<QRect> clip);
+    ~ClipNote();
+    ClipNote(const ClipNote&) = delete;
+    ClipNote& operator=(const ClipNote&) = delete;
+
+private:
+    const QPainter* outerPainter_;
+    std::optional<QRect> outerClip_;
+};
+
 namespace detail {
 extern std::atomic<long> heldOnAnyThread;  // copies held by any thread's batch
 void flushHeld(QPainter& painter);
@@ -31,6 +67,11 @@ void flushHeld(QPainter& painter);
 inline void flush(QPainter& painter) {
     if (detail::heldOnAnyThread.load(std::memory_order_relaxed) != 0) detail::flushHeld(painter);
 }
+
+// Draws the held drawings before the painter draws within `area` (the
+// painter's coordinates, its world transform the identity) if any of them lies
+// there: drawings on pixels apart may come in any order.
+void flushUnder(QPainter& painter, const QRect& area);
 
 // A scope in which large copies are held: at a flush, or at its end, they are
 // drawn in their order, the target's rows shared between two threads. Each pixel
@@ -53,6 +94,8 @@ private:
 // copies were held so far.
 void setHolding(bool hold);
 void setCheckingOrder(bool check);
+// Whether a second thread draws held drawings while the frame goes on (else all at the flush).
+void setStreaming(bool stream);
 int orderFaults();
 long heldCopies();
 

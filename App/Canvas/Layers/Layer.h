@@ -211,6 +211,12 @@ public:
     // Subclasses paint their own content after contents and before sublayers.
     virtual void paintContent(QPainter&, const LayerState&, const LayerExtras&) const {}
     virtual bool hasContent() const { return false; }
+    // Whether paintContent draws onto the frame only through ImageBlit, which keeps
+    // the frame's held drawings in order: nothing need be drawn before it.
+    virtual bool paintsContentThroughBlits() const { return false; }
+    // Where paintContent draws with the layer's model values, in its points
+    // (antialiased edges aside); none when it cannot tell.
+    virtual std::optional<Rect> contentReach() const { return std::nullopt; }
 
 protected:
     // Keys a subclass owns: model values and setters (false for keys it does not know).

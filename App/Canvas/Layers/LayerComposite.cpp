@@ -96,8 +96,14 @@ namespace {
 
 // What a rasterized leaf's image depends on besides its size and opacity: the
 // parts of its own painting (ownPaintKey without the bounds).
+// The same image data: a kept look shares its contents' data, so a change to
+// either gives it new data. Unlike cacheKey, reads no image data to tell.
+bool sameImage(const QImage& a, const QImage& b) {
+    return const_cast<QImage&>(a).data_ptr() == const_cast<QImage&>(b).data_ptr();
+}
+
 bool sameLook(const LayerState& a, const LayerState& b) {
-    return a.contents.cacheKey() == b.contents.cacheKey() && a.contents.isNull() == b.contents.isNull() &&
+    return sameImage(a.contents, b.contents) &&
            a.contentsGravity == b.contentsGravity && a.minificationFilter == b.minificationFilter &&
            a.masksToBounds == b.masksToBounds && a.backgroundColor == b.backgroundColor &&
            a.borderWidth == b.borderWidth && a.borderColor == b.borderColor && a.cornerRadius == b.cornerRadius &&
@@ -401,7 +407,8 @@ bool LayerComposite::paintRasterized(QPainter& painter, const Layer& layer, cons
     }
     QPoint at(clampToInt(std::round(target.center().x() - size.width() / 2.0)),
               clampToInt(std::round(target.center().y() - size.height() / 2.0)));
-    if (blitPlainly(painter, at, memo.pixels, memo.stride, size, pixelClip)) return true;
+    if (blitPlainly(painter, at, memo.image, memo.pixels, memo.stride, size, pixelClip)) return true;
+    ImageBlit::flush(painter);
     if (opacity != 1) painter.setOpacity(1);
     // Centred on whole device pixels: a plain blit, at most half a pixel off, as composites are.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -414,8 +421,8 @@ bool LayerComposite::paintRasterized(QPainter& painter, const Layer& layer, cons
 // over, no clip of its own, and its coordinates a whole-pixel
 // offset of the image's; a widget's region to repaint must be one rectangle.
 // Found once a frame, checked at each blit.
-bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const std::uint32_t* pixels, qsizetype stride,
-                                 QSize size, const QRect* pixelClip) {
+bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const QImage& image, const std::uint32_t* pixels,
+                                 qsizetype stride, QSize size, const QRect* pixelClip) {
     if (target_.painter != &painter) {
         target_ = {&painter, nullptr, {}, {}};
         QImage* image = PaintTarget::rasterImage(painter);
@@ -436,6 +443,7 @@ bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const std::uint32
     QRect area = QRect(place, size) & target_.clip;
     if (pixelClip && painter.hasClipping()) area &= pixelClip->translated(target_.offset);
     if (area.isEmpty()) return true;
+    if (ImageBlit::holdBlend(*target_.image, place, image, area)) return true;
     // Written where the painter writes: the target's own pixels, not a detached copy.
     auto* bits = const_cast<uchar*>(static_cast<const QImage*>(target_.image)->constBits());
     qsizetype line = target_.image->bytesPerLine();
@@ -463,9 +471,15 @@ void LayerComposite::prefetchRasterized(const Layer& layer) {
     for (int line = 0; line < 8; ++line) __builtin_prefetch(memo + line * 64);
 }
 
-void LayerComposite::prefetchRasterizedPixels(const Layer& layer) {
+void LayerComposite::prefetchRasterizedPixels(const Layer& layer, bool held) {
     const auto* memo = static_cast<const RasterMemo*>(layer.rasterMemo().get());
     if (!memo || !memo->pixels) return;
+    if (held) {  // the image is kept with the held blit, its pixels read later
+        const void* data = const_cast<QImage&>(memo->image).data_ptr();
+        __builtin_prefetch(data);
+        __builtin_prefetch(static_cast<const char*>(data) + 64);
+        return;
+    }
     const auto* rows = reinterpret_cast<const char*>(memo->pixels);
     const qsizetype rowBytes = static_cast<qsizetype>(memo->size.width()) * 4, stride = memo->stride * 4;
     for (int y = 0; y < memo->size.height(); ++y) {

@@ -67,7 +67,8 @@ public:
     // Fetch ahead what drawing a rasterized leaf from its kept image reads:
     // first where it is kept, a layer later its pixels.
     static void prefetchRasterized(const Layer& layer);
-    static void prefetchRasterizedPixels(const Layer& layer);
+    // `held`: the blit will be held, so only what holding it reads is fetched.
+    static void prefetchRasterizedPixels(const Layer& layer, bool held);
 
     // Several layers drawn as one image of `size` pixels at `at` (device pixels,
     // the painter in device coordinates), kept under `id`, which must tell apart
@@ -78,10 +79,11 @@ public:
                    const std::function<bool(QPainter&)>& make);
 
 private:
-    // Draws pixels of `size` (premultiplied, `stride` apart) at `at` by hand when
-    // the painter writes plainly into a raster image; false when it does not.
-    bool blitPlainly(QPainter& painter, QPoint at, const std::uint32_t* pixels, qsizetype stride, QSize size,
-                     const QRect* pixelClip);
+    // Draws `image` (its premultiplied `pixels` of `size`, `stride` apart) at `at`
+    // by hand, or holds it in the frame's batch, when the painter writes plainly
+    // into a raster image; false when it does not.
+    bool blitPlainly(QPainter& painter, QPoint at, const QImage& image, const std::uint32_t* pixels, qsizetype stride,
+                     QSize size, const QRect* pixelClip);
     struct Target {
         const QPainter* painter = nullptr;  // the painter it was found for
         QImage* image = nullptr;            // null: not plain

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Canvas/Layers/LayerLimits.h"
-#include "Canvas/Layers/PaintTarget.h"
+#include "Canvas/Layers/ImageBlit.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Foundation/FNV1a.h"
 #include "Foundation/Numeric.h"
@@ -200,13 +200,19 @@ void drawImage(QPainter& painter, const QImage& image, const QRectF& target, Con
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.setTransform(QTransform());
             QPointF at(std::round(device.x()), std::round(device.y()));
-            PaintTarget::prefetch(painter, QRect(at.toPoint(), scaled.size()));
-            painter.drawImage(at, scaled);
+            if (std::abs(at.x()) < 1e8 && std::abs(at.y()) < 1e8) {
+                ImageBlit::blend(painter, at.toPoint(), scaled);
+            } else {
+                ImageBlit::flush(painter);
+                painter.drawImage(at, scaled);
+            }
             painter.setTransform(toDevice);
         } else {
+            ImageBlit::flush(painter);
             painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), scaled);
         }
     } else {
+        ImageBlit::flush(painter);
         QImage source = image;
         if (filter == ContentsFilter::trilinear && !pixels.isEmpty())
             source = RenderCache::shared().mipLevel(image, pixels);

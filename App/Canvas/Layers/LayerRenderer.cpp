@@ -52,6 +52,7 @@ void prefetchSublayers(const Layer* layer) {
 LayerRenderer::LayerRenderer(QPainter& painter, double mediaTime)
     : painter_(painter), time_(mediaTime), deviceClip_(visibleArea(painter)) {
     if (!painter.hasClipping()) pixelClip_ = QRect(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29);  // none
+    clipNote_.emplace(painter, pixelClip_);
 }
 
 LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root, double mediaTime) {
@@ -136,21 +137,15 @@ void LayerRenderer::paintSublayers(const Layer& layer, const Shown& shown, const
     bool savedSpace = painterInDeviceSpace_;
     if (clips) {
         painter_.save();
-        LayerPainting::clipToBounds(painter_, s, placePainter(toDevice));
+        LayerPainting::clipToBounds(painter_, s, placePainter(toDevice, false));  // held drawings keep their own clips
     }
     QRectF savedClip = deviceClip_;
     std::optional<QRect> savedPixelClip = pixelClip_;
+    std::optional<ImageBlit::ClipNote> note;
     if (clips) {
         deviceClip_ &= toDevice.mapRect(toQRect(s.bounds));
-        // A square clip laid on whole pixels in device space cuts exactly there.
-        QRectF area = toDevice.mapRect(toQRect(s.bounds));
-        bool onPixels = area.left() == std::round(area.left()) && area.top() == std::round(area.top()) &&
-                        area.right() == std::round(area.right()) && area.bottom() == std::round(area.bottom());
-        if (pixelClip_ && onPixels && !LayerPainting::isRounded(s) && toDevice.type() <= QTransform::TxScale &&
-            std::abs(area.left()) < 1e8 && std::abs(area.top()) < 1e8 && area.width() < 1e8 && area.height() < 1e8)
-            pixelClip_ = *pixelClip_ & area.toRect();
-        else
-            pixelClip_.reset();
+        pixelClip_ = pixelClipWithin(s.bounds, LayerPainting::isRounded(s), toDevice);
+        note.emplace(painter_, pixelClip_);
     }
     SublayerSpace inner{toDevice, toDevice, std::nullopt};
     if (!shown.identitySublayerTransform) {
@@ -181,7 +176,7 @@ void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTra
     const LayerState& s = shown.state;
     bool selfDrawn = layer.drawsItself() || layer.hasContent();
     if (layer.shouldRasterize() && !selfDrawn && !shown.presented && parts > 0) {
-        placePainter(QTransform());
+        placePainter(QTransform(), false);  // the tile is held too, or flushes before it draws
         if (composite_.paintRasterized(painter_, layer, s, toDevice, pixelClip_ ? &*pixelClip_ : nullptr)) {
             ++stats_.composited;
             return;
@@ -233,11 +228,12 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
         // A ball's many tiles and their kept images lie scattered in memory: fetched a few tiles ahead,
         // each stage reading what the one before fetched. Small groups are not worth it.
         bool ahead = group.end - group.begin >= kFlatMinimum;
+        bool held = ahead && ImageBlit::holds(painter_);
         for (std::uint32_t i = group.begin; i < group.end; ++i) {
             if (ahead) {
                 if (i + 6 < group.end) prefetch(flat.items[i + 6].layer);
                 if (i + 4 < group.end) LayerComposite::prefetchRasterized(*flat.items[i + 4].layer);
-                if (i + 2 < group.end) LayerComposite::prefetchRasterizedPixels(*flat.items[i + 2].layer);
+                if (i + 2 < group.end) LayerComposite::prefetchRasterizedPixels(*flat.items[i + 2].layer, held);
             }
             paintFlatItem(flat.items[i], sx, sy, tx, ty, opacity);
         }
@@ -338,7 +334,13 @@ void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, do
 
 void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice) {
     const LayerState& s = shown.state;
-    QTransform map = placePainter(toDevice);
+    bool onlyContent = !layer.drawsItself() && s.ownPaintParts() == 0;
+    QTransform map = placePainter(toDevice, false);
+    if (!onlyContent) {
+        ImageBlit::flush(painter_);
+    } else if (!layer.paintsContentThroughBlits()) {
+        flushUnderContent(layer, shown, toDevice);
+    }
     LayerPainting::paintShadow(painter_, s, toDevice, map);
     LayerPainting::paintBackground(painter_, s, toDevice, map);
     if (layer.drawsItself() && layer.drawsIntoFrame()) {
@@ -349,10 +351,39 @@ void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTran
     }
     LayerPainting::paintImage(painter_, s, s.contents, toDevice, map);
     if (layer.hasContent()) {
+        if (!onlyContent && !layer.paintsContentThroughBlits()) ImageBlit::flush(painter_);  // the contents may be held
         painter_.setTransform(toDevice);  // subclasses draw in layer points
         painterInDeviceSpace_ = false;
         layer.paintContent(painter_, s, shown.extras);
     }
+}
+
+// What a layer's content draws directly need not wait for held drawings
+// elsewhere on the frame: small shapes among a frame of tiles then leave them held.
+void LayerRenderer::flushUnderContent(const Layer& layer, const Shown& shown, const QTransform& toDevice) {
+    std::optional<Rect> reach = shown.presented ? std::nullopt : layer.contentReach();
+    if (!reach || toDevice.type() > QTransform::TxScale || !painterInDeviceSpace_) {
+        ImageBlit::flush(painter_);
+        return;
+    }
+    QRectF device = toDevice.mapRect(toQRect(*reach)).adjusted(-1, -1, 1, 1);  // antialiased edges
+    if (!(std::abs(device.left()) < 1e8 && std::abs(device.top()) < 1e8 && device.width() < 1e8 &&
+          device.height() < 1e8)) {
+        ImageBlit::flush(painter_);
+        return;
+    }
+    ImageBlit::flushUnder(painter_, device.toAlignedRect());
+}
+
+std::optional<QRect> LayerRenderer::pixelClipWithin(const Rect& bounds, bool rounded, const QTransform& toDevice) const {
+    // A square clip laid on whole pixels in device space cuts exactly there.
+    QRectF area = toDevice.mapRect(toQRect(bounds));
+    bool onPixels = area.left() == std::round(area.left()) && area.top() == std::round(area.top()) &&
+                    area.right() == std::round(area.right()) && area.bottom() == std::round(area.bottom());
+    if (pixelClip_ && onPixels && !rounded && toDevice.type() <= QTransform::TxScale && std::abs(area.left()) < 1e8 &&
+        std::abs(area.top()) < 1e8 && area.width() < 1e8 && area.height() < 1e8)
+        return *pixelClip_ & area.toRect();
+    return std::nullopt;
 }
 
 void LayerRenderer::drawIntoFrame(const Layer& layer, const LayerState& s, const QTransform& toDevice) {
@@ -360,6 +391,7 @@ void LayerRenderer::drawIntoFrame(const Layer& layer, const LayerState& s, const
     painter_.save();
     painter_.setTransform(toDevice);
     painter_.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
+    ImageBlit::ClipNote note(painter_, pixelClipWithin(s.bounds, false, toDevice));
     painter_.setRenderHint(QPainter::Antialiasing);  // as a backing image draws
     const_cast<Layer&>(layer).draw(painter_);
     painter_.restore();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Canvas/Layers/FlatSublayers.h"
+#include "Canvas/Layers/ImageBlit.h"
 #include "Canvas/Layers/Layer.h"
 #include "Canvas/Layers/LayerComposite.h"
 
@@ -54,12 +55,15 @@ private:
                         bool insideClip);
     void paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice);
+    void flushUnderContent(const Layer& layer, const Shown& shown, const QTransform& toDevice);
     void drawIntoFrame(const Layer& layer, const LayerState& s, const QTransform& toDevice);
     bool paintComposite(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity);
     void paintFlatItem(const FlatSublayers::Item& item, double sx, double sy, double tx, double ty, double opacity);
     bool paintFlatGroup(const FlatSublayers& flat, const FlatSublayers::Group& group, double sx, double sy, double tx,
                         double ty);
+    // The pixel clip once a clip to `bounds` (rounded or not) is laid on it through `toDevice`.
+    std::optional<QRect> pixelClipWithin(const Rect& bounds, bool rounded, const QTransform& toDevice) const;
 
     // Before painting: the painter set for a layer, and the large copies held so
     // far drawn, unless only a copy through LayerComposite (which flushes itself
@@ -73,6 +77,7 @@ private:
     // The painter's clip as whole device pixels, while every clip set on it is
     // such a rectangle: images may then be copied onto the device by hand.
     std::optional<QRect> pixelClip_;
+    std::optional<ImageBlit::ClipNote> clipNote_;  // tells held blits the clip they may cut to
     Stats stats_;
     LayerComposite composite_;
     double paintedOpacity_ = 1;  // the painter's opacity while a flat layout paints

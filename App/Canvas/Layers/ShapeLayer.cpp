@@ -43,6 +43,13 @@ bool ShapeLayer::setOwnValue(std::string_view key, const LayerValue& value) {
     return true;
 }
 
+std::optional<Rect> ShapeLayer::contentReach() const {
+    Rect r = path_.boundingRect();
+    double half = strokeColor_.isClear() ? 0 : lineWidth_ / 2;
+    if (!r.isFinite() || !(half >= 0) || !std::isfinite(half)) return std::nullopt;
+    return r.standardized().insetBy(-half, -half);
+}
+
 void ShapeLayer::paintContent(QPainter& painter, const LayerState&, const LayerExtras& extras) const {
     LayerPath path = extraValue(extras, "path", path_);
     if (path.isEmpty() || !path.isFinite()) return;

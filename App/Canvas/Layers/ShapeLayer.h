@@ -20,6 +20,7 @@ public:
 
     void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
     bool hasContent() const override { return !path_.isEmpty(); }
+    std::optional<Rect> contentReach() const override;
 
 protected:
     std::optional<LayerValue> ownValue(std::string_view key) const override;

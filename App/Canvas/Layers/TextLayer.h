@@ -37,6 +37,7 @@ public:
     const QImage& textImage() const;
     void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
     bool hasContent() const override { return !string_.empty(); }
+    bool paintsContentThroughBlits() const override { return true; }
 
 protected:
     std::optional<LayerValue> ownValue(std::string_view key) const override;

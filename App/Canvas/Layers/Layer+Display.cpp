@@ -8,6 +8,17 @@
 
 namespace tesselwick {
 
+namespace {
+
+// What working out a layer's extent and its flat items reads: all but the transforms.
+void prefetch(const Layer* layer) {
+    const char* bytes = reinterpret_cast<const char*>(layer);
+    const char* end = reinterpret_cast<const char*>(&layer->modelState().transform);
+    for (const char* line = bytes; line < end; line += 64) __builtin_prefetch(line);
+}
+
+}  // namespace
+
 void Layer::setNeedsDisplay() {
     needsDisplay_ = true;
     noteChanged();
@@ -73,7 +84,13 @@ std::optional<Rect> Layer::paintExtent() const {
             inner = state_.sublayerMatrix();
             innerPlane = inner->flattened();
         }
-        for (const auto& sublayer : sublayers_) {
+        // A spinning ball's tiles lie scattered in memory, and each is read anew
+        // every frame: fetched a few ahead.
+        constexpr size_t kAhead = 3;
+        bool ahead = sublayers_.size() > 2 * kAhead;
+        for (size_t i = 0; i < sublayers_.size(); ++i) {
+            if (ahead && i + kAhead < sublayers_.size()) prefetch(sublayers_[i + kAhead].get());
+            const Layer::Ref& sublayer = sublayers_[i];
             auto sub = sublayer->paintExtent();
             if (!sub) return std::nullopt;
             const LayerState& s = sublayer->state_;

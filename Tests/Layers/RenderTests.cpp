@@ -1236,7 +1236,8 @@ TEST_F(RenderTests, FlatLayoutsOfSpinningTilesMatchFreshOnesThroughChanges) {
     };
     Spec spec(kBalls);
     for (int g = 0; g < kBalls; ++g)
-        for (int i = 0; i < kTiles; ++i) spec[static_cast<size_t>(g)].push_back({g * kTiles + i, spun(g, i, kTiles, 0)});
+        for (int i = 0; i < kTiles; ++i)
+            spec[static_cast<size_t>(g)].push_back({g * kTiles + i, spun(g, i, kTiles, 0)});
     Board live = build(spec);
     auto tileAt = [&](int g, int i) -> Tile& { return spec[static_cast<size_t>(g)][static_cast<size_t>(i)]; };
     auto place = [&](int g, int i, const Layer::Placing& p) {

@@ -98,7 +98,8 @@ std::optional<Rect> Layer::paintExtent() const {
                 // A plain move, in the very steps QTransform's translation maps a rectangle in.
                 Point offset = s.planeOffset();
                 Rect moved(sub->minX(), sub->minY(), sub->width(), sub->height());
-                if (offset.x != 0 || offset.y != 0) moved.origin = {moved.origin.x + offset.x, moved.origin.y + offset.y};
+                if (offset.x != 0 || offset.y != 0)
+                    moved.origin = {moved.origin.x + offset.x, moved.origin.y + offset.y};
                 r = r.united(moved);
                 continue;
             }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <numeric>
 
@@ -1157,6 +1158,227 @@ TEST_F(RenderTests, PlacingAtOnceMatchesTheSettersThroughChanges) {
         paint(oneByOne);
         QImage painted = paint(atOnce);
         EXPECT_EQ(painted, paint(oneByOne)) << change.what;
+        keep(painted);
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+    }
+}
+
+// A spinning ball's tiles are placed anew every frame, and the flat layout above
+// them is laid out again over its old items, keeping what placing leaves alone.
+// Through placings mixed with other changes it must hold what the layout of a
+// board made afresh holds, item for item, and paint the same.
+TEST_F(RenderTests, FlatLayoutsOfSpinningTilesMatchFreshOnesThroughChanges) {
+    struct Tile {
+        int id;
+        Layer::Placing place;
+        LayerColor background = LayerColor::rgb(0.5, 0.5, 0.5, 0.25);
+        double corner = 5, border = 2, shadow = 0;
+        bool hidden = false;
+        int picture = 0;
+    };
+    constexpr int kBalls = 18, kTiles = 20;  // enough items for the world's flat layout
+    std::vector<QImage> pictures;
+    for (QColor colour : {QColor(40, 160, 90), QColor(200, 40, 120), QColor(30, 60, 220)}) {
+        QImage picture(16, 12, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(colour);
+        pictures.push_back(picture);
+    }
+    auto dress = [&](Layer& layer, const Tile& t) {
+        layer.setBackgroundColor(t.background);
+        layer.setContents(t.picture < 0 ? QImage() : pictures[static_cast<size_t>(t.picture)]);
+        layer.setMasksToBounds(true);
+        layer.setCornerRadius(t.corner);
+        layer.setBorderWidth(t.border);
+        layer.setBorderColor(kWhite);
+        layer.setShadowOpacity(t.shadow);
+        layer.setShadowRadius(1);
+        layer.setHidden(t.hidden);
+        layer.setShouldRasterize(true);
+    };
+    using Spec = std::vector<std::vector<Tile>>;  // each ball's tiles in sublayer order
+    struct Board {
+        Layer::Ref root = Layer::make(), world = Layer::make();
+        std::vector<Layer::Ref> balls;
+        std::vector<std::vector<Layer::Ref>> tiles;
+        std::map<const Layer*, std::string> names;  // the same name for the same layer on both boards
+    };
+    auto build = [&](const Spec& spec) {
+        Board b;
+        b.root->setAnchorPoint({0, 0});
+        b.root->setBounds({0, 0, 400, 300});
+        b.root->addSublayer(b.world);
+        b.world->setFrame({0, 0, 400, 300});
+        for (int g = 0; g < kBalls; ++g) {
+            auto item = box({(g % 6) * 64.0, (g / 6) * 96.0, 62, 94}, LayerColor::rgb(0.1, 0.3, 0.4), b.world.get());
+            auto ball = Layer::make();
+            ball->setFrame({1, 20, 60, 60});
+            item->addSublayer(ball);
+            b.names[item.get()] = "item " + std::to_string(g);
+            b.balls.push_back(ball);
+            b.tiles.emplace_back();
+            for (const Tile& t : spec[static_cast<size_t>(g)]) {
+                auto tile = Layer::make();
+                dress(*tile, t);
+                tile->setPlacing(t.place);
+                ball->addSublayer(tile);
+                b.names[tile.get()] = "tile " + std::to_string(t.id);
+                b.tiles.back().push_back(tile);
+            }
+        }
+        return b;
+    };
+    auto spun = [](int g, int i, int n, double angle) {
+        double turn = angle + 2 * std::numbers::pi * i / n + g * 0.1;
+        double depth = (1 + std::cos(turn)) / 2, side = 8 + 6 * depth;
+        return Layer::Placing{{0, 0, side * 1.2, side}, {30 + 20 * std::sin(turn), 5 + i * 2.5}, depth * 100,
+                              0.45 + 0.55 * depth};
+    };
+    Spec spec(kBalls);
+    for (int g = 0; g < kBalls; ++g)
+        for (int i = 0; i < kTiles; ++i)
+            spec[static_cast<size_t>(g)].push_back({g * kTiles + i, spun(g, i, kTiles, 0)});
+    Board live = build(spec);
+    auto tileAt = [&](int g, int i) -> Tile& { return spec[static_cast<size_t>(g)][static_cast<size_t>(i)]; };
+    auto place = [&](int g, int i, const Layer::Placing& p) {
+        tileAt(g, i).place = p;
+        live.tiles[static_cast<size_t>(g)][static_cast<size_t>(i)]->setPlacing(p);
+    };
+    auto turn = [&](double angle) {
+        for (int g = 0; g < kBalls; ++g) {
+            int n = static_cast<int>(spec[static_cast<size_t>(g)].size());
+            for (int i = 0; i < n; ++i) place(g, i, spun(g, i, n, angle));
+        }
+    };
+    auto restyle = [&](int g, int i, const std::function<void(Tile&)>& change) {
+        change(tileAt(g, i));
+        dress(*live.tiles[static_cast<size_t>(g)][static_cast<size_t>(i)], tileAt(g, i));
+    };
+    auto move = [&](int from, int i, int to, int at) {
+        auto& fromSpec = spec[static_cast<size_t>(from)];
+        auto& fromLive = live.tiles[static_cast<size_t>(from)];
+        Tile t = fromSpec[static_cast<size_t>(i)];
+        Layer::Ref layer = fromLive[static_cast<size_t>(i)];
+        fromSpec.erase(fromSpec.begin() + i);
+        fromLive.erase(fromLive.begin() + i);
+        if (to < 0) {
+            layer->removeFromSuperlayer();
+            return;
+        }
+        spec[static_cast<size_t>(to)].insert(spec[static_cast<size_t>(to)].begin() + at, t);
+        live.tiles[static_cast<size_t>(to)].insert(live.tiles[static_cast<size_t>(to)].begin() + at, layer);
+        live.balls[static_cast<size_t>(to)]->insertSublayer(layer, static_cast<size_t>(at));
+    };
+    const double nan = std::nan("");
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"as made", [] {}},
+        {"turned a step", [&] { turn(0.3); }},
+        {"turned again", [&] { turn(0.9); }},
+        {"placed, then a new picture", [&] {
+             turn(1.2);
+             restyle(2, 3, [](Tile& t) { t.picture = 1; });
+         }},
+        {"a new background, then placed", [&] {
+             restyle(4, 0, [](Tile& t) { t.background = kRed; });
+             turn(1.5);
+         }},
+        {"no picture, no border, square corners (a background alone), then placed", [&] {
+             restyle(5, 1, [](Tile& t) {
+                 t.picture = -1;
+                 t.corner = 0;
+                 t.border = 0;
+             });
+             turn(1.8);
+         }},
+        {"its border back, then placed", [&] {
+             restyle(5, 1, [](Tile& t) { t.border = 2; });
+             turn(1.9);
+         }},
+        {"a shadow, then placed", [&] {
+             restyle(6, 2, [](Tile& t) { t.shadow = 0.5; });
+             turn(2.1);
+         }},
+        {"placed again with its shadow", [&] { turn(2.4); }},
+        {"a tile hidden while turning", [&] {
+             restyle(7, 4, [](Tile& t) { t.hidden = true; });
+             turn(2.7);
+         }},
+        {"shown again while turning", [&] {
+             restyle(7, 4, [](Tile& t) { t.hidden = false; });
+             turn(3.0);
+         }},
+        {"a tile faded out", [&] { place(8, 5, {{0, 0, 12, 10}, {30, 30}, 50, 0}); }},
+        {"faded in again", [&] { place(8, 5, {{0, 0, 12, 10}, {30, 30}, 50, 0.7}); }},
+        {"three tiles at one depth", [&] {
+             for (int i : {2, 9, 14}) place(9, i, {{0, 0, 14, 12}, {20.0 + i, 30}, 40, 0.8});
+         }},
+        {"their depths swapped around", [&] {
+             place(9, 2, {{0, 0, 14, 12}, {22, 30}, 60, 0.8});
+             place(9, 14, {{0, 0, 14, 12}, {34, 30}, 20, 0.8});
+         }},
+        {"a depth that is not a number", [&] { place(10, 6, {{0, 0, 14, 12}, {25, 25}, nan, 0.9}); }},
+        {"the depth a number again", [&] { place(10, 6, {{0, 0, 14, 12}, {25, 25}, 30, 0.9}); }},
+        {"a tile moved to another ball", [&] { move(11, 7, 12, 3); }},
+        {"a tile removed", [&] { move(13, 0, -1, 0); }},
+        {"a tile traded for one of another ball", [&] {  // as many tiles, not the same ones
+             move(14, 5, 16, 0);
+             move(15, 8, 14, 5);
+         }},
+        {"turned after all that", [&] { turn(3.3); }},
+        {"and once more", [&] { turn(3.6); }},
+    };
+    auto paint = [](const Board& b) {
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        LayerRenderer::render(painter, *b.root, 0);
+        return image;
+    };
+    paint(live);  // the layout to be kept
+    for (const auto& change : changes) {  // each on top of the ones before
+        change.apply();
+        Board fresh = build(spec);  // with actions off, as the live board
+        LayerTransaction::commit();
+        const FlatSublayers* kept = live.world->flatSublayers();
+        const FlatSublayers* made = fresh.world->flatSublayers();
+        ASSERT_NE(made, nullptr) << change.what;
+        ASSERT_NE(kept, nullptr) << change.what;
+        ASSERT_EQ(kept->items.size(), made->items.size()) << change.what;
+        for (size_t n = 0; n < kept->items.size(); ++n) {
+            const FlatSublayers::Item &k = kept->items[n], &m = made->items[n];
+            std::string where = std::string(change.what) + ", item " + std::to_string(n);
+            EXPECT_EQ(live.names[k.layer], fresh.names[m.layer]) << where;
+            EXPECT_EQ(k.dx, m.dx) << where;
+            EXPECT_EQ(k.dy, m.dy) << where;
+            EXPECT_EQ(k.opacity, m.opacity) << where;
+            EXPECT_EQ(k.rect, m.rect) << where;
+            EXPECT_EQ(k.origin, m.origin) << where;
+            EXPECT_EQ(k.key, m.key) << where;
+            EXPECT_EQ(k.key, k.layer->modelState().ownPaintKey()) << where;
+            EXPECT_EQ(k.color, m.color) << where;
+            EXPECT_EQ(k.cornerRadius, m.cornerRadius) << where;
+            EXPECT_EQ(k.kind, m.kind) << where;
+        }
+        ASSERT_EQ(kept->groups.size(), made->groups.size()) << change.what;
+        for (size_t g = 0; g < kept->groups.size(); ++g) {
+            const FlatSublayers::Group &k = kept->groups[g], &m = made->groups[g];
+            std::string where = std::string(change.what) + ", group " + std::to_string(g);
+            EXPECT_EQ(k.extent, m.extent) << where;
+            EXPECT_EQ(k.begin, m.begin) << where;
+            EXPECT_EQ(k.end, m.end) << where;
+            EXPECT_EQ(k.layers, m.layers) << where;
+            EXPECT_EQ(k.composable, m.composable) << where;
+        }
+        // Twice: a composite is made on its second ask, which the first board would otherwise take alone.
+        paint(live);
+        paint(fresh);
+        QImage painted = paint(live);
+        EXPECT_EQ(painted, paint(fresh)) << change.what;
         keep(painted);
         LayerTransaction::begin();
         LayerTransaction::setDisableActions(true);

@@ -12,8 +12,31 @@ namespace {
 
 bool backgroundOnly(const LayerState& s, int parts) { return parts == 1 && !s.backgroundColor.isClear(); }
 
+}  // namespace
+
+// Where laid out items go: appended to a new layout, or over a group's own
+// items when it is laid out again in place (no scratch copy, no allocation).
+struct FlatSublayers::Slots {
+    std::vector<Item>& items;
+    std::size_t next;
+    std::size_t end;  // past the group's last item; unused when appending
+    bool appending;
+
+    bool put(const Item& item) {
+        if (appending) {
+            items.push_back(item);
+        } else {
+            if (next == end) return false;  // more items than before
+            items[next] = item;
+        }
+        ++next;
+        return true;
+    }
+};
+
 // Appends the layer and its subtree; false when something in it is not plain.
-bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers& flat, std::uint32_t& layers) {
+bool FlatSublayers::add(const Layer& layer, double dx, double dy, double opacity, Slots& out,
+                        std::uint32_t& layers) {
     const LayerState& s = layer.modelState();
     if (layer.hasAnimations() || !layer.isModelDrawable() || !layer.hasIdentityTransform()) return false;
     if (s.isHidden || !(opacity * s.opacity > 0)) return true;  // nothing of it paints
@@ -24,14 +47,13 @@ bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers
     ++layers;
     const Layer::OwnPaint& own = layer.ownPaint();
     const auto& order = layer.paintOrder();
-    using Kind = FlatSublayers::Kind;
     bool selfDrawn = layer.drawsItself() || layer.hasContent();
     if (!order.empty()) {
         if (!layer.hasIdentitySublayerTransform() || s.masksToBounds || selfDrawn) return false;
         if (own.parts > 0 && !backgroundOnly(s, own.parts)) return false;
     }
     if (selfDrawn || own.parts > 0) {
-        FlatSublayers::Item item{&layer, dx, dy, opacity, own.extent, s.bounds.origin, own.key, {}, 0, Kind::leaf, {}};
+        Item item{&layer, dx, dy, opacity, own.extent, s.bounds.origin, own.key, {}, 0, Kind::leaf, {}};
         if (!selfDrawn && backgroundOnly(s, own.parts)) {
             item.kind = Kind::fill;
             item.rect = s.bounds.standardized();
@@ -40,35 +62,34 @@ bool add(const Layer& layer, double dx, double dy, double opacity, FlatSublayers
         } else if (!selfDrawn && own.parts > 1) {
             item.kind = Kind::composite;
         }
-        flat.items.push_back(item);
+        if (!out.put(item)) return false;
     }
     for (const Layer* sublayer : order)
-        if (!add(*sublayer, dx, dy, opacity, flat, layers)) return false;
+        if (!add(*sublayer, dx, dy, opacity, out, layers)) return false;
     return true;
 }
 
-}  // namespace
-
 std::unique_ptr<FlatSublayers> FlatSublayers::of(const Layer& layer) {
     auto flat = std::make_unique<FlatSublayers>();
+    Slots out{flat->items, 0, 0, true};
     for (const Layer* sublayer : layer.paintOrder()) {
         Group group{{}, static_cast<std::uint32_t>(flat->items.size()), 0, 0, false, {}};
-        if (!layOut(*sublayer, *flat, group)) return nullptr;
+        if (!layOut(*sublayer, out, group)) return nullptr;
         flat->groupOf_.emplace(sublayer, static_cast<std::uint32_t>(flat->groups.size()));
         flat->groups.push_back(group);
     }
     return flat;
 }
 
-bool FlatSublayers::layOut(const Layer& sublayer, FlatSublayers& flat, Group& group) {
+bool FlatSublayers::layOut(const Layer& sublayer, Slots& out, Group& group) {
     auto extent = sublayer.paintExtent();
     if (!extent) return false;
-    if (!add(sublayer, 0, 0, 1, flat, group.layers)) return false;
-    group.end = static_cast<std::uint32_t>(flat.items.size());
+    group.layers = 0;
+    if (!add(sublayer, 0, 0, 1, out, group.layers)) return false;
+    group.end = static_cast<std::uint32_t>(out.next);
     group.composable = group.end - group.begin > 1 &&
-                       std::all_of(flat.items.begin() + group.begin, flat.items.end(), [](const Item& item) {
-                           return item.kind != Kind::leaf && item.opacity == 1;
-                       });
+                       std::all_of(out.items.begin() + group.begin, out.items.begin() + group.end,
+                                   [](const Item& item) { return item.kind != Kind::leaf && item.opacity == 1; });
     Point offset = sublayer.modelState().planeOffset();
     group.extent = extent->standardized().offsetBy(offset.x, offset.y);
     return true;
@@ -83,23 +104,24 @@ void FlatSublayers::noteChanged(const Layer* sublayer) {
 }
 
 bool FlatSublayers::refresh() {
+    // Laid out over the old items: when that fails the caller drops this layout for a new one.
     std::vector<const Layer*> changed = std::move(changed_);
     changed_.clear();
     if (changedMany_) return false;
-    FlatSublayers scratch;
     for (const Layer* sublayer : changed) {
         auto found = groupOf_.find(sublayer);
         if (found == groupOf_.end()) return false;
         Group& group = groups[found->second];
-        scratch.items.clear();
-        Group fresh{{}, 0, 0, 0, false, {}};
-        if (!layOut(*sublayer, scratch, fresh) || fresh.end != group.end - group.begin) return false;
-        std::copy(scratch.items.begin(), scratch.items.end(), items.begin() + group.begin);
+        Slots out{items, group.begin, group.end, false};
+        Group fresh = group;
+        if (!layOut(*sublayer, out, fresh) || fresh.end != group.end) return false;
         if (!(group.extent == fresh.extent)) grid_.built = false;
         group.extent = fresh.extent;
         group.layers = fresh.layers;
         group.composable = fresh.composable;
     }
+    changed_ = std::move(changed);  // kept for its capacity
+    changed_.clear();
     return true;
 }
 

@@ -66,8 +66,10 @@ struct FlatSublayers {
     bool groupsNear(const Rect& area, std::vector<std::uint32_t>& out) const;
 
 private:
-    // Appends a sublayer's items and fills in its group.
-    static bool layOut(const Layer& sublayer, FlatSublayers& flat, Group& group);
+    struct Slots;
+    // Writes a sublayer's items and fills in its group.
+    static bool layOut(const Layer& sublayer, Slots& slots, Group& group);
+    static bool add(const Layer& layer, double dx, double dy, double opacity, Slots& slots, std::uint32_t& layers);
 
     void buildGrid() const;
 

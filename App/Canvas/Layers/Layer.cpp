@@ -171,6 +171,7 @@ void Layer::insertSublayer(const Ref& layer, size_t index) {
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->superlayer_ = this;
+    paintOrder_.clear();  // not to be re-sorted from: it misses the new sublayer
     invalidatePaintOrder();
     noteChanged(true);
 }
@@ -182,28 +183,49 @@ void Layer::removeFromSuperlayer() {
     auto it = std::find(parent->sublayers_.begin(), parent->sublayers_.end(), keep);
     if (it != parent->sublayers_.end()) parent->sublayers_.erase(it);
     superlayer_ = nullptr;
+    parent->paintOrder_.clear();  // not to be re-sorted from: it holds this layer
     parent->invalidatePaintOrder();
     parent->noteChanged(true);
 }
 
+namespace {
+
+bool below(const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); }
+
+// Stable: ties keep their order. In place, with no buffer to allocate.
+void insertionSort(std::vector<Layer*>& order) {
+    for (size_t i = 1; i < order.size(); ++i) {
+        Layer* layer = order[i];
+        size_t j = i;
+        for (; j > 0 && below(layer, order[j - 1]); --j) order[j] = order[j - 1];
+        order[j] = layer;
+    }
+}
+
+}  // namespace
+
 const std::vector<Layer*>& Layer::paintOrder() const {
     if (paintOrderValid_) return paintOrder_;
-    paintOrder_.clear();
-    for (const auto& sublayer : sublayers_) paintOrder_.push_back(sublayer.get());
-    auto below = [](const Layer* a, const Layer* b) { return a->state_.zPosition < b->state_.zPosition; };
-    // Spinning groups re-sort a few dozen tiles a frame: sorted in place, with
-    // no buffer to allocate, in the same stable order.
+    // Spinning groups re-sort a few dozen tiles a frame, sorted in place.
     constexpr size_t kSortInPlace = 64;
-    if (paintOrder_.size() > kSortInPlace) {
-        std::stable_sort(paintOrder_.begin(), paintOrder_.end(), below);
-    } else {
-        for (size_t i = 1; i < paintOrder_.size(); ++i) {
-            Layer* layer = paintOrder_[i];
-            size_t j = i;
-            for (; j > 0 && below(layer, paintOrder_[j - 1]); --j) paintOrder_[j] = paintOrder_[j - 1];
-            paintOrder_[j] = layer;
+    // Only zPositions changed since the last sort (a change of the sublayers
+    // empties it): that order is nearly sorted still. Once sorted with every z
+    // different it is the only order there is; ties must fall back to the
+    // sublayers' order, so they are sorted from it.
+    if (!paintOrder_.empty() && paintOrder_.size() == sublayers_.size() && paintOrder_.size() <= kSortInPlace) {
+        insertionSort(paintOrder_);
+        if (std::adjacent_find(paintOrder_.begin(), paintOrder_.end(),
+                               [](const Layer* a, const Layer* b) { return !below(a, b); }) == paintOrder_.end()) {
+            paintOrderValid_ = true;
+            return paintOrder_;
         }
     }
+    paintOrder_.clear();
+    for (const auto& sublayer : sublayers_) paintOrder_.push_back(sublayer.get());
+    if (paintOrder_.size() > kSortInPlace)
+        std::stable_sort(paintOrder_.begin(), paintOrder_.end(), below);
+    else
+        insertionSort(paintOrder_);
     paintOrderValid_ = true;
     return paintOrder_;
 }

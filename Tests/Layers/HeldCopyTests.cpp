@@ -430,9 +430,10 @@ TEST(BlitStreamTests, TheHelperDrawsAPrefixInOrderAndTheCallerTheRest) {
             EXPECT_LT(i, published);
             order.push_back(i);
             drawnBy[i] += 1;
+            return true;
         };
         ASSERT_TRUE(BlitStream::begin(draw));
-        std::thread other([] { EXPECT_FALSE(BlitStream::begin([](std::size_t, std::size_t) {})); });
+        std::thread other([] { EXPECT_FALSE(BlitStream::begin([](std::size_t, std::size_t) { return true; })); });
         other.join();
         for (std::size_t n = 1; n <= kEntries; n += 7) BlitStream::publish(n);
         std::size_t drawn = BlitStream::end();
@@ -445,6 +446,20 @@ TEST(BlitStreamTests, TheHelperDrawsAPrefixInOrderAndTheCallerTheRest) {
         EXPECT_EQ(BlitStream::end(), 0u) << "nothing published";
     }
     EXPECT_GT(BlitStream::helperDrawn(), helperBefore) << "the helper never drew";
+
+    // A drawing the helper leaves is left with all after it.
+    BlitStream::setEndWaitsForHelper(true);
+    std::vector<std::size_t> drawn;
+    BlitStream::Draw refusing = [&](std::size_t i, std::size_t) {
+        if (i == 10) return false;
+        drawn.push_back(i);
+        return true;
+    };
+    ASSERT_TRUE(BlitStream::begin(refusing));
+    BlitStream::publish(50);
+    EXPECT_EQ(BlitStream::end(), 10u);
+    BlitStream::setEndWaitsForHelper(false);
+    EXPECT_EQ(drawn.size(), 10u);
 }
 
 // Every part runs once, on the caller or the helper, whichever claims it; the

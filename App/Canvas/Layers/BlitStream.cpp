@@ -38,6 +38,7 @@ public:
         draw_ = &draw;
         published_.store(0, std::memory_order_relaxed);
         drawn_.store(0, std::memory_order_relaxed);
+        leftToCaller_.store(false, std::memory_order_relaxed);
         state_.store(kOffered);
         if (sleeping_.load()) {
             std::lock_guard lock(mutex_);
@@ -51,8 +52,8 @@ public:
     std::size_t end() {
         std::size_t drawn = 0;
         if (waitForHelper_.load(std::memory_order_relaxed)) {
-            for (int spins = 0; drawn_.load(std::memory_order_acquire) < published_.load(std::memory_order_relaxed);
-                 ++spins)
+            while (drawn_.load(std::memory_order_acquire) < published_.load(std::memory_order_relaxed) &&
+                   !leftToCaller_.load(std::memory_order_acquire))
                 std::this_thread::yield();
         }
         int offered = kOffered;
@@ -109,12 +110,13 @@ private:
         }
     }
 
-    // Draws entries as they are published, until asked to stop.
+    // Draws entries as they are published, until asked to stop or told to leave the rest.
     void run() {
         std::size_t done = 0;
+        bool leftToCaller = false;
         for (int idle = 0; state_.load(std::memory_order_acquire) == kRunning;) {
             std::size_t published = published_.load(std::memory_order_acquire);
-            if (done == published) {
+            if (done == published || leftToCaller) {
                 if (++idle % 4096 == 0)
                     std::this_thread::yield();
                 else
@@ -122,7 +124,11 @@ private:
                 continue;
             }
             idle = 0;
-            (*draw_)(done, published);
+            if (!(*draw_)(done, published)) {
+                leftToCaller = true;
+                leftToCaller_.store(true, std::memory_order_release);
+                continue;
+            }
             drawn_.store(++done, std::memory_order_release);
             helperDrawn_.fetch_add(1, std::memory_order_relaxed);
         }
@@ -136,6 +142,7 @@ private:
     std::atomic_flag taken_;
     std::atomic<long> helperDrawn_{0};
     std::atomic<bool> waitForHelper_{false};
+    std::atomic<bool> leftToCaller_{false};  // the helper stopped short, for the wait above
     std::mutex mutex_;
     std::condition_variable wake_;
     std::atomic<bool> sleeping_{false};

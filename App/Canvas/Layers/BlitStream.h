@@ -12,8 +12,9 @@ namespace tesselwick {
 // itself.
 namespace BlitStream {
 
-// Called with an entry's index and how many are published so far.
-using Draw = std::function<void(std::size_t index, std::size_t published)>;
+// Called with an entry's index and how many are published so far; false
+// leaves that entry and the rest to the caller.
+using Draw = std::function<bool(std::size_t index, std::size_t published)>;
 
 // Starts a stream: the helper calls `draw` for entries 0, 1, … in order, each
 // once published, until the stream ends. False when the helper is another's

@@ -321,6 +321,7 @@ constexpr std::size_t kStreamCapacity = 1 << 14;
 // A frame of many drawings: a few large copies are drawn faster together in
 // bands than one after another on one thread.
 constexpr std::size_t kStreamAfter = 32;
+constexpr qsizetype kStreamLargest = 1 << 17;
 
 // From then on the stream's helper draws them as they come, while the frame
 // is walked. (Not while order is checked: the checks read the target as it
@@ -331,11 +332,14 @@ void startStream(Queue& q) {
     const Held* held = q.held.data();
     QImage* target = q.target;
     q.drawOne = [held, target](std::size_t index, std::size_t published) {
+        const Held& h = held[index];
+        // A large one (a canvas filled) is left for the flush, which shares its rows between two threads.
+        if (static_cast<qsizetype>(h.area.width()) * h.area.height() > kStreamLargest) return false;
         if (index + kAhead < published) prefetchPart(*target, held[index + kAhead], std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max());
-        const Held& h = held[index];
         drawPart(*target, h, h.area);
         if (h.kind == Held::Kind::copy) _mm_sfence();  // streamed pixels land before the entry counts as drawn
+        return true;
     };
     q.streaming = BlitStream::begin(q.drawOne);
     if (q.streaming) BlitStream::publish(q.held.size());

@@ -249,6 +249,7 @@ std::vector<int> bandEdges(const std::vector<Held>& all, std::size_t from, qsize
 // source's and the target's, while the drawings before it are drawn: small
 // blits scattered over the frame would each wait for memory in turn.
 void prefetchPart(const QImage& target, const Held& h, int top, int bottom) {
+    if (h.kind == Held::Kind::copy) return;  // large, and streamed past the caches
     constexpr int kRows = 48;
     int first = std::max(top, h.area.top()), last = std::min({bottom, h.area.bottom() + 1, first + kRows});
     const uchar* bits = target.constBits();  // read only: no copy of a shared image

@@ -7,12 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TESSELWICK_PAUSE() _mm_pause()
-#else
-#define TESSELWICK_PAUSE() std::this_thread::yield()
-#endif
+#include "Canvas/Layers/SpinWait.h"
 
 namespace tesselwick {
 
@@ -60,10 +55,7 @@ public:
         if (!state_.compare_exchange_strong(offered, kIdle)) {  // the helper took it: stop it after its entry
             state_.store(kStopping);
             for (int spins = 0; state_.load(std::memory_order_acquire) != kStopped; ++spins) {
-                if (spins < 4096)
-                    TESSELWICK_PAUSE();
-                else
-                    std::this_thread::yield();
+                spinOrYield(spins);
             }
             drawn = drawn_.load(std::memory_order_acquire);
             state_.store(kIdle);
@@ -100,7 +92,7 @@ private:
         auto until = std::chrono::steady_clock::now() + kSpin;
         for (int spins = 0; state_.load(std::memory_order_acquire) != kOffered; ++spins) {
             if (spins % 64 != 63 || std::chrono::steady_clock::now() < until) {
-                TESSELWICK_PAUSE();
+                spinPause();
                 continue;
             }
             std::unique_lock lock(mutex_);
@@ -120,7 +112,7 @@ private:
                 if (++idle % 4096 == 0)
                     std::this_thread::yield();
                 else
-                    TESSELWICK_PAUSE();
+                    spinPause();
                 continue;
             }
             idle = 0;

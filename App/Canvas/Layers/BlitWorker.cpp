@@ -8,12 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TESSELWICK_PAUSE() _mm_pause()
-#else
-#define TESSELWICK_PAUSE() std::this_thread::yield()
-#endif
+#include "Canvas/Layers/SpinWait.h"
 
 namespace tesselwick {
 
@@ -65,10 +60,7 @@ public:
         work(generation);
         // Only a part the helper has claimed is left: a short wait, unless it lost its core.
         for (int spins = 0; finished_.load(std::memory_order_acquire) < parts; ++spins) {
-            if (spins < 4096)
-                TESSELWICK_PAUSE();
-            else
-                std::this_thread::yield();
+            spinOrYield(spins);
         }
         busy_.clear(std::memory_order_release);
     }
@@ -108,7 +100,7 @@ private:
             std::uint32_t generation;
             for (int spins = 0; (generation = generationOf(state_.load(std::memory_order_acquire))) == seen; ++spins) {
                 if (spins % 64 != 63 || std::chrono::steady_clock::now() < until) {
-                    TESSELWICK_PAUSE();
+                    spinPause();
                     continue;
                 }
                 std::unique_lock lock(mutex_);

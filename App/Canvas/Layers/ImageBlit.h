@@ -61,8 +61,8 @@ extern std::atomic<long> heldOnAnyThread;  // copies held by any thread's batch
 void flushHeld(QPainter& painter);
 }  // namespace detail
 
-// Draws the held copies when the painter draws onto their target. Whatever else
-// draws there while copies are held must flush first. Called before every
+// Draws the held drawings when the painter draws onto their target. Whatever
+// else draws there while drawings are held must flush first. Called before every
 // layer's painting: with nothing held anywhere it costs one load.
 inline void flush(QPainter& painter) {
     if (detail::heldOnAnyThread.load(std::memory_order_relaxed) != 0) detail::flushHeld(painter);
@@ -73,10 +73,11 @@ inline void flush(QPainter& painter) {
 // there: drawings on pixels apart may come in any order.
 void flushUnder(QPainter& painter, const QRect& area);
 
-// A scope in which large copies are held: at a flush, or at its end, they are
-// drawn in their order, the target's rows shared between two threads. Each pixel
-// takes the copies over it in the order drawn, so the pixels are those of
-// drawing each at once.
+// A scope in which copies, blends and fills are held: in a frame of many, a
+// second thread draws them as they come; at a flush, or at the scope's end, the
+// rest are drawn in their order, the target's rows shared between two threads.
+// Each pixel takes the drawings over it in the order drawn, so the pixels are
+// those of drawing each at once.
 class Batch {
 public:
     explicit Batch(QPainter& painter);  // holds the copies onto the painter's target

@@ -65,9 +65,9 @@ private:
     // The pixel clip once a clip to `bounds` (rounded or not) is laid on it through `toDevice`.
     std::optional<QRect> pixelClipWithin(const Rect& bounds, bool rounded, const QTransform& toDevice) const;
 
-    // Before painting: the painter set for a layer, and the large copies held so
-    // far drawn, unless only a copy through LayerComposite (which flushes itself
-    // before drawing otherwise) comes next.
+    // Before painting: the painter set for a layer, and the drawings held so far
+    // drawn, unless only what goes through ImageBlit (which is held too, or
+    // flushes before drawing otherwise) comes next.
     QTransform placePainter(const QTransform& toDevice, bool flushCopies = true);
 
     QPainter& painter_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QWidget>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -377,6 +378,48 @@ TEST_F(HeldCopyTests, DrawingsStreamedToASecondThreadPaintWhatDrawingAtOncePaint
     BlitStream::setEndWaitsForHelper(false);
     EXPECT_GE(BlitStream::helperDrawn() - helperBefore, 32) << "the helper drew a ball's drawings";
     EXPECT_TRUE(streamed == atOnce) << "the helper drawing all";
+}
+
+// Paints a layer tree, as a view does.
+class TreeWidget : public QWidget {
+public:
+    TreeWidget(QWidget* parent, const Layer& root) : QWidget(parent), root_(root) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        LayerRenderer::render(painter, root_, 0);
+    }
+
+private:
+    const Layer& root_;
+};
+
+// A widget painting the balls into an image through an offset and a region to
+// repaint: held drawings keep to both.
+TEST_F(HeldCopyTests, HeldDrawingsKeepToAWidgetsPlaceAndRegion) {
+    QRegion region = QRegion(0, 0, 330, 260) + QRegion(350, 120, 200, 300);
+    QImage results[2];
+    for (bool holding : {true, false}) {
+        ImageBlit::setHolding(holding);
+        BallScene scene;
+        QWidget parent;
+        parent.resize(640, 480);
+        auto* child = new TreeWidget(&parent, *scene.root);
+        child->setGeometry(11, 13, 600, 450);
+        parent.setAttribute(Qt::WA_DontShowOnScreen);
+        parent.show();
+        QImage target;
+        long heldBefore = ImageBlit::heldCopies();
+        for (int frame = 0; frame < 3; ++frame) {  // the tiles' images are made on the first
+            target = patterned({700, 520}, QImage::Format_ARGB32_Premultiplied);
+            parent.render(&target, QPoint(5, 6), region, QWidget::DrawChildren);
+        }
+        if (holding) EXPECT_GT(ImageBlit::heldCopies() - heldBefore, 3 * 40) << "the tiles were held";
+        results[holding ? 0 : 1] = target;
+    }
+    EXPECT_NE(results[1], patterned({700, 520}, QImage::Format_ARGB32_Premultiplied));  // it painted
+    EXPECT_TRUE(results[0] == results[1]);
 }
 
 // A held blend at the painter's opacity and under a clip it was told of, as

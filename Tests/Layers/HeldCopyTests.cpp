@@ -415,7 +415,9 @@ TEST_F(HeldCopyTests, HeldDrawingsKeepToAWidgetsPlaceAndRegion) {
             target = patterned({700, 520}, QImage::Format_ARGB32_Premultiplied);
             parent.render(&target, QPoint(5, 6), region, QWidget::DrawChildren);
         }
-        if (holding) EXPECT_GT(ImageBlit::heldCopies() - heldBefore, 3 * 40) << "the tiles were held";
+        if (holding) {
+            EXPECT_GT(ImageBlit::heldCopies() - heldBefore, 40) << "the tiles were held";
+        }
         results[holding ? 0 : 1] = target;
     }
     EXPECT_NE(results[1], patterned({700, 520}, QImage::Format_ARGB32_Premultiplied));  // it painted

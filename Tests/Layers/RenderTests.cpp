@@ -1196,14 +1196,14 @@ TEST_F(RenderTests, FlatLayoutsOfSpinningTilesMatchFreshOnesThroughChanges) {
         layer.setHidden(t.hidden);
         layer.setShouldRasterize(true);
     };
-    using Spec = std::vector<std::vector<Tile>>;  // each ball's tiles in sublayer order
+    using Plan = std::vector<std::vector<Tile>>;  // each ball's tiles in sublayer order
     struct Board {
         Layer::Ref root = Layer::make(), world = Layer::make();
         std::vector<Layer::Ref> balls;
         std::vector<std::vector<Layer::Ref>> tiles;
         std::map<const Layer*, std::string> names;  // the same name for the same layer on both boards
     };
-    auto build = [&](const Spec& spec) {
+    auto build = [&](const Plan& plan) {
         Board b;
         b.root->setAnchorPoint({0, 0});
         b.root->setBounds({0, 0, 400, 300});
@@ -1217,7 +1217,7 @@ TEST_F(RenderTests, FlatLayoutsOfSpinningTilesMatchFreshOnesThroughChanges) {
             b.names[item.get()] = "item " + std::to_string(g);
             b.balls.push_back(ball);
             b.tiles.emplace_back();
-            for (const Tile& t : spec[static_cast<size_t>(g)]) {
+            for (const Tile& t : plan[static_cast<size_t>(g)]) {
                 auto tile = Layer::make();
                 dress(*tile, t);
                 tile->setPlacing(t.place);
@@ -1234,19 +1234,19 @@ TEST_F(RenderTests, FlatLayoutsOfSpinningTilesMatchFreshOnesThroughChanges) {
         return Layer::Placing{{0, 0, side * 1.2, side}, {30 + 20 * std::sin(turn), 5 + i * 2.5}, depth * 100,
                               0.45 + 0.55 * depth};
     };
-    Spec spec(kBalls);
+    Plan plan(kBalls);
     for (int g = 0; g < kBalls; ++g)
         for (int i = 0; i < kTiles; ++i)
-            spec[static_cast<size_t>(g)].push_back({g * kTiles + i, spun(g, i, kTiles, 0)});
-    Board live = build(spec);
-    auto tileAt = [&](int g, int i) -> Tile& { return spec[static_cast<size_t>(g)][static_cast<size_t>(i)]; };
+            plan[static_cast<size_t>(g)].push_back({g * kTiles + i, spun(g, i, kTiles, 0)});
+    Board live = build(plan);
+    auto tileAt = [&](int g, int i) -> Tile& { return plan[static_cast<size_t>(g)][static_cast<size_t>(i)]; };
     auto place = [&](int g, int i, const Layer::Placing& p) {
         tileAt(g, i).place = p;
         live.tiles[static_cast<size_t>(g)][static_cast<size_t>(i)]->setPlacing(p);
     };
     auto turn = [&](double angle) {
         for (int g = 0; g < kBalls; ++g) {
-            int n = static_cast<int>(spec[static_cast<size_t>(g)].size());
+            int n = static_cast<int>(plan[static_cast<size_t>(g)].size());
             for (int i = 0; i < n; ++i) place(g, i, spun(g, i, n, angle));
         }
     };
@@ -1255,17 +1255,17 @@ TEST_F(RenderTests, FlatLayoutsOfSpinningTilesMatchFreshOnesThroughChanges) {
         dress(*live.tiles[static_cast<size_t>(g)][static_cast<size_t>(i)], tileAt(g, i));
     };
     auto move = [&](int from, int i, int to, int at) {
-        auto& fromSpec = spec[static_cast<size_t>(from)];
+        auto& fromPlan = plan[static_cast<size_t>(from)];
         auto& fromLive = live.tiles[static_cast<size_t>(from)];
-        Tile t = fromSpec[static_cast<size_t>(i)];
+        Tile t = fromPlan[static_cast<size_t>(i)];
         Layer::Ref layer = fromLive[static_cast<size_t>(i)];
-        fromSpec.erase(fromSpec.begin() + i);
+        fromPlan.erase(fromPlan.begin() + i);
         fromLive.erase(fromLive.begin() + i);
         if (to < 0) {
             layer->removeFromSuperlayer();
             return;
         }
-        spec[static_cast<size_t>(to)].insert(spec[static_cast<size_t>(to)].begin() + at, t);
+        plan[static_cast<size_t>(to)].insert(plan[static_cast<size_t>(to)].begin() + at, t);
         live.tiles[static_cast<size_t>(to)].insert(live.tiles[static_cast<size_t>(to)].begin() + at, layer);
         live.balls[static_cast<size_t>(to)]->insertSublayer(layer, static_cast<size_t>(at));
     };
@@ -1342,7 +1342,7 @@ TEST_F(RenderTests, FlatLayoutsOfSpinningTilesMatchFreshOnesThroughChanges) {
     paint(live);  // the layout to be kept
     for (const auto& change : changes) {  // each on top of the ones before
         change.apply();
-        Board fresh = build(spec);  // with actions off, as the live board
+        Board fresh = build(plan);  // with actions off, as the live board
         LayerTransaction::commit();
         const FlatSublayers* kept = live.world->flatSublayers();
         const FlatSublayers* made = fresh.world->flatSublayers();

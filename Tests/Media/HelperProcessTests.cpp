@@ -121,9 +121,46 @@ TEST(MediaHelperProcessTest, MisbehavingHelpersEndWithoutAnswers) {
     }
 }
 
-TEST(MediaHelperProcessTest, MissingProgramDoesNotStart) {
+TEST(MediaHelperProcessTest, MissingProgramDoesNotStartAndSaysWhereItLookedOnce) {
+    const std::string missing = "/nonexistent/tesselwick-media-helper";
+    ::testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Collector collector;
+        EXPECT_FALSE(MediaHelperProcess::start(missing, collector.events()));
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, ::testing::HasSubstr("\"" + missing + "\" can't be started (No such file or directory)"));
+    EXPECT_EQ(log.find(missing), log.rfind(missing)) << log;
+}
+
+// libvips aborts on an empty file; every request that reads an image must
+// answer none before reaching it, and the helper must live on.
+TEST(MediaHelperProgramTest, TooShortImagesAreAnsweredNoneWithoutEndingTheHelper) {
+    FixtureTree tree;
+    const std::string extensions[] = {"jpg", "png", "webp", "gif", "heic", "avif", "tif", "bmp", "svg"};
+    std::vector<MediaRequest> requests;
+    for (const std::string& extension : extensions) {
+        for (const std::string contents : {"", "\x89PNG"}) {
+            const std::string path =
+                tree.file((contents.empty() ? "empty." : "short.") + extension, contents);
+            const auto id = static_cast<std::uint64_t>(requests.size() + 1);
+            requests.push_back({id, MediaRequestKind::thumbnail, path, 256, 0});
+            requests.push_back({id + 1000, MediaRequestKind::signalThumbnail, path, 256, 0});
+        }
+    }
+    const std::string photo = tree.path("photo.jpg");
+    writeHalvesJPEG(photo, 64, 64, 6);
+    requests.push_back({9999, MediaRequestKind::thumbnail, photo, 64, 0});
     Collector collector;
-    EXPECT_FALSE(MediaHelperProcess::start("/nonexistent/tesselwick-media-helper", collector.events()));
+    auto helper = MediaHelperProcess::start(TESSELWICK_MEDIA_HELPER_PATH, collector.events());
+    ASSERT_TRUE(helper);
+    for (const MediaRequest& request : requests) ASSERT_TRUE(helper->send(request));
+    auto answers = collector.answers(requests.size());
+    ASSERT_EQ(answers.size(), requests.size()) << "the helper ended";
+    for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
+        EXPECT_EQ(answers[i].status, MediaAnswerStatus::none) << requests[i].path;
+    }
+    EXPECT_EQ(answers.back().status, MediaAnswerStatus::image);
 }
 
 TEST(MediaHelperProgramTest, VideosStayOpenForFramesUntilClosed) {

@@ -1,5 +1,6 @@
 #include "Platform/Media/ImageThumbnail.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vips/vips.h>
@@ -28,6 +29,15 @@ struct VipsRef {
         object = o;
     }
 };
+
+// Fewer bytes than any image header: libvips 8.14 aborts on an empty file
+// (an assertion while buffering it), so such files never reach it.
+constexpr off_t kShortestImage = 8;
+
+bool tooShortForAnImage(int fd) {
+    struct stat status {};
+    return fstat(fd, &status) != 0 || status.st_size < kShortestImage;
+}
 
 // A source reads from the descriptor's shared offset, so each starts at 0.
 VipsSource* sourceFromStart(int fd) {
@@ -97,6 +107,7 @@ PixelImagePointer pixelImage(VipsImage* image, ThumbnailAlpha alpha) {
 
 PixelImagePointer imageThumbnail(int fd, int maxPixelSize, ThumbnailAlpha alpha) {
     if (maxPixelSize < 1 || maxPixelSize > MediaLimits::kMaxBox) return nullptr;
+    if (tooShortForAnImage(fd)) return nullptr;
     startVips();
     PixelImagePointer result;
     if (headerWithinCap(fd)) {

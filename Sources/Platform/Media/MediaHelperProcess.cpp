@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +32,19 @@ std::vector<std::string> helperEnvironment() {
     }
     entries.emplace_back("OMP_THREAD_LIMIT=1");
     return entries;
+}
+
+// Without its helper the app shows icons in place of thumbnails; one line per
+// program and run says which path was tried, not one per file.
+void reportStartFailure(const std::string& program, int error) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard lock(mutex);
+    if (!reported.insert(program).second) return;
+    std::fprintf(stderr,
+                 "Tesselwick: the media helper \"%s\" can't be started (%s); files show their icons and their "
+                 "contents aren't read.\n",
+                 program.c_str(), std::strerror(error));
 }
 
 }  // namespace
@@ -55,6 +72,7 @@ std::unique_ptr<MediaHelperProcess> MediaHelperProcess::start(const std::string&
     close(sockets[1]);
     if (spawned != 0) {
         close(sockets[0]);
+        reportStartFailure(program, spawned);
         return nullptr;
     }
     return std::unique_ptr<MediaHelperProcess>(new MediaHelperProcess(pid, sockets[0], std::move(events)));

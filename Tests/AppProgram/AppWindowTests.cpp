@@ -1,0 +1,278 @@
+// The built program on a virtual X server, as a user starts it: its window
+// looked at pixel by pixel, input through the X server, the board through
+// its own MCP endpoint. Catches what fixtures that hand in their own
+// services never see.
+#include <QGuiApplication>
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "AppProgram/ProgramFixture.h"
+#include "AppProgram/ScreenProbe.h"
+#include "AppProgram/VirtualDisplay.h"
+
+namespace tesselwick::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+VirtualDisplay* virtualDisplay = nullptr;
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 200, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kMagenta(255, 0, 255);
+
+// A one-page PDF filled with one colour.
+std::string solidPDF(QColor colour) {
+    char fill[64];
+    std::snprintf(fill, sizeof fill, "%.3f %.3f %.3f rg 0 0 300 400 re f\n", colour.redF(), colour.greenF(),
+                  colour.blueF());
+    const std::string content = fill;
+    const std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R /Resources << >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+void writeSolidImage(const std::filesystem::path& path, QColor colour) {
+    QImage image(480, 360, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
+}
+
+class AppWindowTest : public ProgramFixture {
+protected:
+    std::filesystem::path folder = home.path() / "Pictures";
+
+    AppWindowTest() { display = virtualDisplay ? virtualDisplay->name() : std::string(); }
+
+    void SetUp() override {
+        if (display.empty()) GTEST_SKIP() << "no virtual X server: " << (virtualDisplay ? virtualDisplay->failure() : "");
+        makeFiles();
+    }
+
+    // Solid red, green and blue pictures, a magenta PDF page, notes, an
+    // empty picture and a subfolder.
+    void makeFiles() {
+        std::filesystem::create_directories(folder / "Notes");
+        writeSolidImage(folder / "red.png", kRed);
+        writeSolidImage(folder / "green.jpg", kGreen);
+        writeSolidImage(folder / "blue.png", kBlue);
+        std::ofstream(folder / "page.pdf", std::ios::binary) << solidPDF(kMagenta);
+        std::ofstream(folder / "empty.jpg");
+        std::ofstream(folder / "readme.txt") << "What these pictures are for.\n";
+        std::ofstream(folder / "Notes" / "monday.txt") << "Monday's notes.\n";
+        std::ofstream(folder / "Notes" / "tuesday.md") << "# Tuesday\n";
+    }
+
+    // A board over `folder`, opened at the next start.
+    BoardRecord seedBoard(const std::vector<CanvasItem>& items = {}) {
+        BoardRecord board;
+        board.id = UUID::random();
+        board.name = "Pictures";
+        board.sources.push_back(SourceFolder{UUID::random(), folder.string(), std::nullopt, true});
+        std::filesystem::create_directories(dataFolder());
+        auto boards = store();
+        boards->save(board);
+        if (!items.empty()) boards->saveItems(board.id, items, {});
+        Defaults(defaultsPath()).set("lastBoard", Defaults::Value(board.id.text()));
+        return board;
+    }
+
+    static bool xdotool(const std::string& arguments) {
+        return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+    }
+};
+
+TEST_F(AppWindowTest, PicturesAndPDFPagesAreDrawnOnTheirCardsAndAnEmptyPictureHarmsNoHelper) {
+    seedBoard();
+    QProcess& app = start();
+    const auto pid = static_cast<pid_t>(app.processId());
+    std::set<pid_t> helpersSeen;
+    QImage screen;
+    const bool drawn = eventually(
+        [&] {
+            for (pid_t helper : helperProcesses(pid)) helpersSeen.insert(helper);
+            screen = grabScreen();
+            for (const QColor& colour : {kRed, kGreen, kBlue, kMagenta})
+                if (findColour(screen, colour).pixels < 400) return false;
+            return true;
+        },
+        30s);
+    saveScreenshot(screen, "board-with-thumbnails");
+    ASSERT_TRUE(drawn) << "red " << findColour(screen, kRed).pixels << ", green " << findColour(screen, kGreen).pixels
+                       << ", blue " << findColour(screen, kBlue).pixels << ", PDF page "
+                       << findColour(screen, kMagenta).pixels << " pixels\n"
+                       << errors(app);
+
+    // The empty picture was asked for with the others; a helper it ended
+    // would have left its pid behind.
+    eventually([&] {
+        for (pid_t helper : helperProcesses(pid)) helpersSeen.insert(helper);
+        return false;
+    }, 2s);
+    EXPECT_FALSE(helpersSeen.empty());
+    EXPECT_EQ(helperProcesses(pid), helpersSeen) << "a media helper ended";
+    const std::string log = errors(app);
+    EXPECT_EQ(log.find("can't be started"), std::string::npos) << log;
+
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(finish(app), 0);
+}
+
+
+TEST_F(AppWindowTest, LayOutByTypeThenQuitAndStartAgainKeepsTheBoardGroupsAndCamera) {
+    const BoardRecord board = seedBoard();
+    const std::uint16_t port = freePort();
+    enableMCP(port);
+    const auto regions = [&] {
+        std::vector<std::string> found;
+        for (const CanvasItem& item : store()->items(board.id)) {
+            if (item.kind != ItemKind::region) continue;
+            found.push_back(item.text.value_or("") + " " + std::to_string(item.frame.origin.x) + "," +
+                            std::to_string(item.frame.origin.y) + " " + std::to_string(item.frame.size.width) + "x" +
+                            std::to_string(item.frame.size.height));
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto groups = [&] {
+        const std::string session = sessionHeader(post(port, token(), kInitialize));
+        const std::string reply = post(port, token(), call("list_groups", "{}"), session);
+        return reply.substr(std::min(reply.size(), reply.find("\r\n\r\n")));
+    };
+    const auto cameraOf = [&] {
+        for (const BoardRecord& stored : store()->boards())
+            if (stored.id == board.id) return stored.camera;
+        return Camera();
+    };
+
+    QProcess& first = start();
+    ASSERT_TRUE(eventually([&] { return findColour(grabScreen(), kRed).pixels >= 400; }, 30s)) << errors(first);
+    ASSERT_TRUE(eventually([&] { return token().size() == 43; })) << errors(first);
+    const std::string before = groups();
+    // Arrange ▸ Lay Out By ▸ Type, through the menu bar's keys: Alt, five menus
+    // to the right, then up from the menu's first item past its last two.
+    ASSERT_TRUE(xdotool("mousemove 800 500"));
+    ASSERT_TRUE(xdotool("key alt"));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(xdotool("key --delay 80 Right Right Right Right Right Down Up Up Up Right Return"));
+    std::string laidOut;
+    ASSERT_TRUE(eventually([&] {
+        laidOut = groups();
+        return laidOut != before && laidOut.find("Images") != std::string::npos;
+    })) << laidOut;
+    std::this_thread::sleep_for(1s);  // the layout's animation ends
+    const QImage laidOutScreen = grabScreen();
+    saveScreenshot(laidOutScreen, "laid-out-by-type");
+    const ColourPatch redBefore = findColour(laidOutScreen, kRed);
+    // With no window manager, nothing gives the window its focus back when the menu closes.
+    ASSERT_TRUE(xdotool("search --onlyvisible --name '^Pictures$' windowfocus --sync"));
+    ASSERT_TRUE(xdotool("key ctrl+q"));
+    EXPECT_EQ(finish(first), 0) << errors(first);
+    const std::vector<std::string> storedRegions = regions();
+    const Camera storedCamera = cameraOf();
+    EXPECT_FALSE(storedRegions.empty());
+
+    QProcess& second = start();
+    ASSERT_TRUE(eventually([&] { return findColour(grabScreen(), kRed).pixels >= 400; }, 30s)) << errors(second);
+    std::this_thread::sleep_for(1s);
+    const QImage screen = grabScreen();
+    saveScreenshot(screen, "laid-out-by-type-after-restart");
+    const ColourPatch redAfter = findColour(screen, kRed);
+    EXPECT_EQ(groups(), laidOut);
+    EXPECT_NEAR(redAfter.bounds.x(), redBefore.bounds.x(), 2);
+    EXPECT_NEAR(redAfter.bounds.y(), redBefore.bounds.y(), 2);
+    EXPECT_NEAR(redAfter.bounds.width(), redBefore.bounds.width(), 2);
+    ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+    EXPECT_EQ(finish(second), 0);
+    EXPECT_EQ(regions(), storedRegions);
+    EXPECT_EQ(cameraOf(), storedCamera);
+}
+
+// Cards of a turning ball's group, collapsed as the app collapses a group.
+std::vector<CanvasItem> ballOfCards(const std::filesystem::path& folder, int count) {
+    std::filesystem::create_directories(folder);
+    CanvasItem ball = CanvasItem::region("Ball", Rect(0, 0, 1000, 800), std::nullopt);
+    ball.isCollapsed = true;
+    ball.expandedSize = ball.frame.size;
+    ball.frame.size = CanvasItem::collapsedRegionSize;
+    std::vector<CanvasItem> items{ball};
+    for (int i = 0; i < count; ++i) {
+        const auto path = folder / ("card-" + std::to_string(i) + ".txt");
+        std::ofstream(path) << "card " << i << "\n";
+        CanvasItem card = CanvasItem::file(path.string(), Point(40 + 220 * (i % 4), 60 + 230 * (i / 4)),
+                                           CanvasItem::fileCardSize);
+        card.parentID = ball.id;
+        items.push_back(card);
+    }
+    return items;
+}
+
+// A turning ball costs its own frames, not a repaint of the whole window.
+TEST_F(AppWindowTest, DISABLED_ATurningBallOnAStillBoardCostsLittle) {
+    seedBoard(ballOfCards(folder / "Ball", 12));
+    QProcess& app = start();
+    const auto pid = static_cast<pid_t>(app.processId());
+    ASSERT_TRUE(eventually([&] { return findColour(grabScreen(), kRed).pixels >= 400; }, 30s)) << errors(app);
+    // Thumbnails, signals and the first save settle first.
+    std::this_thread::sleep_for(4s);
+    const QImage before = grabScreen();
+    std::this_thread::sleep_for(300ms);
+    const QImage after = grabScreen();
+    saveScreenshot(after, "turning-ball");
+    ASSERT_NE(before, after) << "no ball turns on screen";
+
+    const double start = cpuSeconds(pid);
+    std::this_thread::sleep_for(5s);
+    const double used = cpuSeconds(pid) - start;
+    EXPECT_LT(used, 0.5) << "CPU seconds over 5 s with one turning ball";
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(finish(app), 0);
+}
+
+}  // namespace
+}  // namespace tesselwick::testing
+
+int main(int argc, char** argv) {
+    using tesselwick::testing::VirtualDisplay;
+    // Listing the tests (as CTest does at build time) needs no X server.
+    const bool listing = std::any_of(argv, argv + argc, [](const char* argument) {
+        return std::string_view(argument) == "--gtest_list_tests";
+    });
+    std::optional<VirtualDisplay> display;
+    if (!listing) display.emplace(1600, 1000);
+    tesselwick::testing::virtualDisplay = display ? &*display : nullptr;
+    if (!display || display->name().empty()) {
+        if (display) std::cerr << "No virtual X server: " << display->failure() << "\n";
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("DISPLAY", display->name().c_str(), 1);
+    }
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

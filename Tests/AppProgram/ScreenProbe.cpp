@@ -1,0 +1,83 @@
+#include "AppProgram/ScreenProbe.h"
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tesselwick::testing {
+
+QImage grabScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+ColourPatch findColour(const QImage& image, QColor colour, int tolerance) {
+    ColourPatch patch;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = row[x];
+            const int distance = std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green()) +
+                                 std::abs(qBlue(pixel) - colour.blue());
+            if (distance > tolerance) continue;
+            ++patch.pixels;
+            patch.bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return patch;
+}
+
+void saveScreenshot(const QImage& image, const std::string& name) {
+    const std::filesystem::path folder(TESSELWICK_SCREENSHOTS_DIR);
+    std::filesystem::create_directories(folder);
+    image.save(QString::fromStdString((folder / (name + ".png")).string()));
+}
+
+namespace {
+
+// The fields of /proc/<pid>/stat after the command's closing parenthesis.
+std::vector<std::string> statFields(pid_t process) {
+    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    std::vector<std::string> fields;
+    if (close == std::string::npos) return fields;
+    std::istringstream rest(text.substr(close + 1));
+    for (std::string field; rest >> field;) fields.push_back(field);
+    return fields;
+}
+
+}  // namespace
+
+std::set<pid_t> helperProcesses(pid_t app) {
+    std::set<pid_t> helpers;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t process = std::stoi(name);
+        const auto fields = statFields(process);
+        // fields[0] is the state, fields[1] the parent.
+        if (fields.size() < 2 || fields[0] == "Z" || std::stoi(fields[1]) != app) continue;
+        std::error_code error;
+        const auto program = std::filesystem::read_symlink(entry.path() / "exe", error);
+        if (!error && program.filename() == "tesselwick-media-helper") helpers.insert(process);
+    }
+    return helpers;
+}
+
+double cpuSeconds(pid_t process) {
+    const auto fields = statFields(process);
+    // utime and stime are the stat file's 14th and 15th fields.
+    if (fields.size() < 13) return 0;
+    const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace tesselwick::testing

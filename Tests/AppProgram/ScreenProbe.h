@@ -1,0 +1,31 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <set>
+#include <string>
+
+namespace tesselwick::testing {
+
+// Where a colour shows on a screenshot: how many pixels lie near it, and
+// the rectangle that holds them.
+struct ColourPatch {
+    int pixels = 0;
+    QRect bounds;
+};
+
+// The whole X screen as the user sees it.
+QImage grabScreen();
+ColourPatch findColour(const QImage& image, QColor colour, int tolerance = 30);
+// Saves `image` as <screenshots>/<name>.png for a reviewer.
+void saveScreenshot(const QImage& image, const std::string& name);
+
+// The media helpers `app` runs now.
+std::set<pid_t> helperProcesses(pid_t app);
+// User and system CPU time of a process, in seconds.
+double cpuSeconds(pid_t process);
+
+}  // namespace tesselwick::testing

@@ -14,6 +14,8 @@ inline constexpr const char* notReachable =
     "Tesselwick isn’t open, or AI Apps is off in its Settings. Open Tesselwick and turn on Settings > AI Apps.";
 inline constexpr const char* tokenRefused =
     "Tesselwick didn’t accept this setup’s token. Set Tesselwick up again from its Settings > AI Apps.";
+inline constexpr const char* busy = "Tesselwick is busy; try again.";
+inline constexpr const char* timedOut = "Tesselwick didn’t answer in time.";
 inline constexpr const char* unexpectedStatusPrefix = "Tesselwick couldn’t answer (HTTP ";
 inline constexpr const char* unexpectedStatusSuffix = ").";
 

@@ -14,6 +14,12 @@ std::string withoutCarriageReturn(std::string line) {
 }  // namespace
 
 void LineSplitter::append(std::string_view bytes) {
+  if (skipping_) {
+    const size_t feed = bytes.find('\n');
+    if (feed == std::string_view::npos) return;
+    skipping_ = false;
+    bytes.remove_prefix(feed + 1);
+  }
   // Drop handed-out lines once per read, not once per line.
   pending_.erase(0, start_);
   searchedUpTo_ -= start_;
@@ -21,25 +27,52 @@ void LineSplitter::append(std::string_view bytes) {
   pending_.append(bytes);
 }
 
-std::optional<std::string> LineSplitter::nextLine() {
+std::optional<LineSplitter::Line> LineSplitter::nextLine() {
   const size_t feed = pending_.find('\n', std::max(start_, searchedUpTo_));
   if (feed == std::string::npos) {
     searchedUpTo_ = pending_.size();
+    // One byte more than the limit may still be a carriage return before the line feed.
+    if (pending_.size() - start_ > maxLineBytes_ + 1) return cutPendingLine();
     return std::nullopt;
   }
-  std::string line = pending_.substr(start_, feed - start_);
+  auto line = limited(withoutCarriageReturn(pending_.substr(start_, feed - start_)));
   start_ = feed + 1;
   searchedUpTo_ = start_;
-  return withoutCarriageReturn(std::move(line));
+  return line;
 }
 
-std::optional<std::string> LineSplitter::finalLine() {
-  if (start_ >= pending_.size()) return std::nullopt;
-  std::string line = pending_.substr(start_);
-  pending_.clear();
+std::optional<LineSplitter::Line> LineSplitter::finalLine() {
+  if (skipping_ || start_ >= pending_.size()) {
+    clear();
+    return std::nullopt;
+  }
+  auto line = limited(pending_.substr(start_));
+  clear();
+  return line;
+}
+
+// Hands out the start of a line that can't be a message and skips the rest unread.
+std::optional<LineSplitter::Line> LineSplitter::cutPendingLine() {
+  Line line{std::move(pending_), true};
+  line.text.erase(0, start_);
+  line.text.resize(maxLineBytes_);
+  clear();
+  skipping_ = true;
+  return line;
+}
+
+LineSplitter::Line LineSplitter::limited(std::string text) const {
+  Line line{std::move(text)};
+  line.overLong = line.text.size() > maxLineBytes_;
+  if (line.overLong) line.text.resize(maxLineBytes_);
+  return line;
+}
+
+void LineSplitter::clear() {
+  pending_ = std::string();  // also gives back what a long line took
   start_ = 0;
   searchedUpTo_ = 0;
-  return line;
+  skipping_ = false;
 }
 
 bool LineSplitter::isBlank(std::string_view line) {

@@ -1,26 +1,42 @@
 #include "Relay.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "BridgeTexts.h"
 #include "JSONRPC.h"
 
 namespace tesselwick {
 
+using TimePoint = std::chrono::steady_clock::time_point;
+
 struct Relay::Transfer {
-  CURL* easy = nullptr;
-  curl_slist* headers = nullptr;
   std::string message;
   std::optional<std::string> id;
+  TimePoint deadline;
+  TimePoint resendAt;
+  size_t busyAnswers = 0;
+  // The attempt under way.
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
   std::string answer;
 
-  ~Transfer() {
+  // Only once the handle has left the multi handle.
+  void endAttempt() {
     curl_slist_free_all(headers);
+    headers = nullptr;
     if (easy) curl_easy_cleanup(easy);
+    easy = nullptr;
+    answer.clear();
   }
+  ~Transfer() { endAttempt(); }
 };
 
 namespace {
 
 constexpr const char* sessionHeader = "Mcp-Session-Id";
+constexpr long busyStatus = 503;
+constexpr long tooLargeStatus = 413;
 
 size_t appendAnswer(char* bytes, size_t size, size_t count, void* answer) {
   static_cast<std::string*>(answer)->append(bytes, size * count);
@@ -47,91 +63,164 @@ std::string unexpectedStatus(long status) {
   return BridgeTexts::unexpectedStatusPrefix + std::to_string(status) + BridgeTexts::unexpectedStatusSuffix;
 }
 
+// Moves the transfers that match out of the list, keeping the order of the rest.
+template <typename Transfers, typename Predicate>
+Transfers takeIf(Transfers& transfers, Predicate matches) {
+  auto taken = std::stable_partition(transfers.begin(), transfers.end(),
+                                     [&](const auto& transfer) { return !matches(*transfer); });
+  Transfers result(std::make_move_iterator(taken), std::make_move_iterator(transfers.end()));
+  transfers.erase(taken, transfers.end());
+  return result;
+}
+
 }  // namespace
 
-Relay::Relay(const BridgeSettings& settings, LineWriter& output)
-    : token_(settings.token), endpoint_(settings.endpoint), output_(output), multi_(curl_multi_init()) {}
+Relay::Relay(const BridgeSettings& settings, LineWriter& output, Clock clock)
+    : token_(settings.token),
+      endpoint_(settings.endpoint),
+      output_(output),
+      clock_(std::move(clock)),
+      multi_(curl_multi_init()) {}
 
 Relay::~Relay() {
-  for (auto& [easy, transfer] : transfers_) curl_multi_remove_handle(multi_, easy);
-  transfers_.clear();
+  for (auto& [easy, transfer] : sending_) curl_multi_remove_handle(multi_, easy);
+  sending_.clear();
+  pausing_.clear();
   curl_multi_cleanup(multi_);
 }
 
 void Relay::relay(std::string message) {
-  auto transfer = makeTransfer(std::move(message));
-  if (!transfer->easy || curl_multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
+  auto transfer = std::make_unique<Transfer>();
+  const auto head = JSONRPC::readHead(message);
+  transfer->id = head.id;
+  transfer->deadline = clock_() + (head.callsATool ? toolCallWait : messageWait);
+  transfer->message = std::move(message);
+  send(std::move(transfer));
+}
+
+void Relay::refuseOverLong(std::string_view lineStart) {
+  fail(JSONRPC::leadingID(lineStart), unexpectedStatus(tooLargeStatus));
+}
+
+void Relay::send(TransferPointer transfer) {
+  if (!startAttempt(*transfer)) {
     fail(transfer->id, BridgeTexts::notReachable);
     return;
   }
   CURL* easy = transfer->easy;
-  transfers_.emplace(easy, std::move(transfer));
+  sending_.emplace(easy, std::move(transfer));
 }
 
-std::unique_ptr<Relay::Transfer> Relay::makeTransfer(std::string message) {
-  auto transfer = std::make_unique<Transfer>();
-  transfer->id = JSONRPC::answerableID(message);
-  transfer->message = std::move(message);
-  transfer->easy = curl_easy_init();
-  if (!transfer->easy) return transfer;
-  CURL* easy = transfer->easy;
-  transfer->headers = requestHeaders(token_, sessionID_);
+bool Relay::startAttempt(Transfer& transfer) {
+  transfer.easy = curl_easy_init();
+  if (!transfer.easy) return false;
+  CURL* easy = transfer.easy;
+  transfer.headers = requestHeaders(token_, sessionID_);
   curl_easy_setopt(easy, CURLOPT_URL, endpoint_.c_str());
   curl_easy_setopt(easy, CURLOPT_POST, 1L);
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->message.data());
-  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->message.size()));
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.message.data());
+  curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.message.size()));
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headers);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, requestTimeoutSeconds);
   // The token goes to the loopback endpoint only: never through a proxy from the environment.
   curl_easy_setopt(easy, CURLOPT_PROXY, "");
   curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendAnswer);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer->answer);
-  return transfer;
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer.answer);
+  return curl_multi_add_handle(multi_, easy) == CURLM_OK;
 }
 
 void Relay::perform() {
   int running = 0;
   curl_multi_perform(multi_, &running);
-  int queued = 0;
-  while (CURLMsg* done = curl_multi_info_read(multi_, &queued)) {
-    if (done->msg != CURLMSG_DONE) continue;
-    auto found = transfers_.find(done->easy_handle);
-    if (found == transfers_.end()) continue;
-    const CURLcode result = done->data.result;
-    curl_multi_remove_handle(multi_, found->first);
-    auto transfer = std::move(found->second);
-    transfers_.erase(found);
-    finish(*transfer, result);
-  }
+  finishDone();
+  giveUpOverdue();
+  sendDuePauses();
 }
 
 bool Relay::wait(int watchedFD) {
   curl_waitfd watched{watchedFD, CURL_WAIT_POLLIN, 0};
   const unsigned count = watchedFD >= 0 ? 1 : 0;
-  curl_multi_poll(multi_, count ? &watched : nullptr, count, 1000, nullptr);
+  const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(nextDue() - clock_());
+  const auto timeout = std::clamp<int64_t>(untilDue.count(), 0, 1000);
+  curl_multi_poll(multi_, count ? &watched : nullptr, count, static_cast<int>(timeout), nullptr);
   return count && watched.revents != 0;
 }
 
-void Relay::finish(Transfer& transfer, CURLcode result) {
-  if (result != CURLE_OK) {
-    fail(transfer.id, BridgeTexts::notReachable);
+void Relay::finishDone() {
+  int queued = 0;
+  while (CURLMsg* done = curl_multi_info_read(multi_, &queued)) {
+    if (done->msg != CURLMSG_DONE) continue;
+    auto found = sending_.find(done->easy_handle);
+    if (found == sending_.end()) continue;
+    const CURLcode result = done->data.result;
+    curl_multi_remove_handle(multi_, found->first);
+    auto transfer = std::move(found->second);
+    sending_.erase(found);
+    finish(std::move(transfer), result);
+  }
+}
+
+void Relay::finish(TransferPointer transfer, CURLcode result) {
+  long status = 0;
+  curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+  if (result == CURLE_OK) keepSessionID(*transfer);
+  // A busy app may close the connection before it reads the request; its 503 counts all the same.
+  if (status == busyStatus) {
+    retryOrReportBusy(std::move(transfer));
     return;
   }
-  keepSessionID(transfer);
-  long status = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
-  if (status == 200) {
-    if (!transfer.answer.empty()) write(transfer.answer);
+  if (result != CURLE_OK) {
+    fail(transfer->id, result == CURLE_OPERATION_TIMEDOUT ? BridgeTexts::timedOut : BridgeTexts::notReachable);
+  } else if (status == 200) {
+    if (!transfer->answer.empty()) write(transfer->answer);
   } else if (status == 202) {
     // Nothing is due for a notification or a response.
   } else if (status == 401) {
-    fail(transfer.id, BridgeTexts::tokenRefused);
+    fail(transfer->id, BridgeTexts::tokenRefused);
   } else {
-    fail(transfer.id, unexpectedStatus(status));
+    fail(transfer->id, unexpectedStatus(status));
   }
+}
+
+void Relay::retryOrReportBusy(TransferPointer transfer) {
+  if (transfer->busyAnswers == busyRetryPauses.size()) {
+    fail(transfer->id, BridgeTexts::busy);
+    return;
+  }
+  transfer->resendAt = clock_() + busyRetryPauses[transfer->busyAnswers++];
+  transfer->endAttempt();
+  pausing_.push_back(std::move(transfer));
+}
+
+void Relay::sendDuePauses() {
+  const auto now = clock_();
+  for (auto& transfer : takeIf(pausing_, [&](const Transfer& paused) { return paused.resendAt <= now; })) {
+    send(std::move(transfer));
+  }
+}
+
+void Relay::giveUpOverdue() {
+  const auto now = clock_();
+  const auto overdue = [&](const Transfer& transfer) { return transfer.deadline <= now; };
+  for (auto found = sending_.begin(); found != sending_.end();) {
+    if (!overdue(*found->second)) {
+      ++found;
+      continue;
+    }
+    curl_multi_remove_handle(multi_, found->first);
+    fail(found->second->id, BridgeTexts::timedOut);
+    found = sending_.erase(found);
+  }
+  for (const auto& transfer : takeIf(pausing_, overdue)) fail(transfer->id, BridgeTexts::timedOut);
+}
+
+TimePoint Relay::nextDue() const {
+  auto due = TimePoint::max();
+  for (const auto& [easy, transfer] : sending_) due = std::min(due, transfer->deadline);
+  for (const auto& transfer : pausing_) due = std::min({due, transfer->resendAt, transfer->deadline});
+  return due;
 }
 
 void Relay::keepSessionID(Transfer& transfer) {

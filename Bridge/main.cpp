@@ -42,6 +42,14 @@ void holdStandardDescriptors() {
   }
 }
 
+void handOver(tesselwick::LineSplitter::Line line, tesselwick::Relay& relay) {
+  if (line.overLong) {
+    relay.refuseOverLong(line.text);
+  } else if (!tesselwick::LineSplitter::isBlank(line.text)) {
+    relay.relay(std::move(line.text));
+  }
+}
+
 // Reads what standard input holds now and relays every whole line. Returns false at its end.
 bool readInput(tesselwick::LineSplitter& lines, tesselwick::Relay& relay) {
   char buffer[65536];
@@ -49,13 +57,9 @@ bool readInput(tesselwick::LineSplitter& lines, tesselwick::Relay& relay) {
   if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
   const bool ended = count <= 0;
   if (!ended) lines.append(std::string_view(buffer, static_cast<size_t>(count)));
-  auto line = lines.nextLine();
-  for (; line; line = lines.nextLine()) {
-    if (!tesselwick::LineSplitter::isBlank(*line)) relay.relay(std::move(*line));
-  }
+  while (auto line = lines.nextLine()) handOver(std::move(*line), relay);
   if (ended) {
-    line = lines.finalLine();
-    if (line && !tesselwick::LineSplitter::isBlank(*line)) relay.relay(std::move(*line));
+    if (auto line = lines.finalLine()) handOver(std::move(*line), relay);
   }
   return !ended;
 }

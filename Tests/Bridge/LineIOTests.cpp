@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> allLines(LineSplitter& splitter) {
   std::vector<std::string> lines;
-  while (auto line = splitter.nextLine()) lines.push_back(*line);
+  while (auto line = splitter.nextLine()) lines.push_back(line->text);
   return lines;
 }
 
@@ -26,7 +26,7 @@ TEST(LineSplitterTest, CutsLinesAcrossReadsAndDropsTheirEndings) {
   EXPECT_EQ(allLines(splitter), (std::vector<std::string>{"  {\"id\":2}", "", "", " \t ", "a\rb"}));
   splitter.append("last");
   EXPECT_EQ(allLines(splitter), std::vector<std::string>{});
-  EXPECT_EQ(splitter.finalLine(), "last");
+  EXPECT_EQ(splitter.finalLine()->text, "last");
   EXPECT_EQ(splitter.finalLine(), std::nullopt);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 
 namespace tesselwick::testing {
@@ -122,6 +123,18 @@ bool BridgeProcess::readSome(std::chrono::steady_clock::time_point deadline) {
     }
   }
   return true;
+}
+
+size_t BridgeProcess::peakMemoryKiB() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string name; status >> name;) {
+    if (name == "VmHWM:") {
+      size_t kibibytes = 0;
+      status >> kibibytes;
+      return kibibytes;
+    }
+  }
+  return 0;
 }
 
 BridgeProcess::Outcome BridgeProcess::collect() {

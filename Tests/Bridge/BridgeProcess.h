@@ -32,6 +32,8 @@ class BridgeProcess {
   void send(std::string_view bytes);
   // The next line of standard output without its line feed; none when none comes in time.
   std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // The most resident memory the running bridge has held so far (VmHWM); 0 when unknown.
+  size_t peakMemoryKiB() const;
   // Waits for the exit without closing standard input.
   Outcome waitWithInputOpen();
   // Closes standard input, reads everything else and waits for the exit.

@@ -1,6 +1,7 @@
 // Runs the built bridge against a loopback server started here.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -138,6 +139,89 @@ TEST(BridgeProgramTest, ClosedPortGivesTheNotOpenAnswerToRequestsOnly) {
   const auto lines = linesOf(outcome.output);
   ASSERT_EQ(lines.size(), 1u) << outcome.output;
   EXPECT_EQ(json::parse(lines[0]), errorAnswer(7, BridgeTexts::notReachable));
+}
+
+TEST(BridgeProgramTest, BusyAnswersAreSentAgainAfterGrowingPausesThenReportedAsBusy) {
+  struct Case {
+    const char* name;
+    size_t busyAnswers;
+    size_t requests;
+    json expected;
+  };
+  const std::string answer = R"({"jsonrpc":"2.0","id":7,"result":{}})";
+  const Case cases[] = {
+      {"busy throughout", 100, 4, errorAnswer(7, BridgeTexts::busy)},
+      {"busy twice", 2, 3, json::parse(answer)},
+  };
+  const std::chrono::milliseconds pauses[] = {100ms, 200ms, 400ms};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
+    LoopbackServer server([&](const ReceivedRequest&) {
+      std::lock_guard lock(mutex);
+      arrivals.push_back(std::chrono::steady_clock::now());
+      if (arrivals.size() <= c.busyAnswers) return CannedReply{503, "Busy", {}, 0ms};
+      return CannedReply{200, answer, {}, 0ms};
+    });
+    const auto outcome = BridgeProcess::run({}, environmentFor(server.port()),
+                                            "{\"jsonrpc\":\"2.0\",\"id\":7,\"method\":\"ping\"}\n");
+    EXPECT_EQ(outcome.exitStatus, 0);
+    const auto lines = linesOf(outcome.output);
+    ASSERT_EQ(lines.size(), 1u) << outcome.output;
+    EXPECT_EQ(json::parse(lines[0]), c.expected);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(arrivals.size(), c.requests);
+    for (size_t index = 1; index < arrivals.size(); ++index) {
+      EXPECT_GE(arrivals[index] - arrivals[index - 1], pauses[index - 1]) << "before attempt " << index + 1;
+    }
+  }
+}
+
+// A message longer than the app takes is answered as the app would, as soon as the line
+// passes the limit, and the rest of the line is dropped as it arrives.
+TEST(BridgeProgramTest, OverLongLineIsRefusedAtOnceWithoutBeingHeldAndTheNextLineStillWorks) {
+  LoopbackServer server(idEcho);
+  BridgeProcess bridge({}, environmentFor(server.port()));
+  const std::string chunk(1 << 20, 'x');
+  bridge.send(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"pad":")");
+  for (int count = 0; count < 5; ++count) bridge.send(chunk);
+  const auto refusal = bridge.readLine();
+  ASSERT_TRUE(refusal) << "no answer before the line ended";
+  EXPECT_EQ(json::parse(*refusal), errorAnswer(9, unexpectedStatus(413)));
+
+  for (int count = 0; count < 64; ++count) bridge.send(chunk);
+  bridge.send("\"}}\n{\"jsonrpc\":\"2.0\",\"id\":10,\"method\":\"ping\"}\n");
+  const auto next = bridge.readLine();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(json::parse(*next)["id"], 10);
+  EXPECT_LT(bridge.peakMemoryKiB(), 40u * 1024) << "the line was held";
+  const auto outcome = bridge.finish();
+  EXPECT_EQ(outcome.exitStatus, 0);
+  EXPECT_EQ(outcome.output, "");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(json::parse(requests[0].body)["id"], 10);
+}
+
+// The limit is the app's body limit of 4 MiB: a message of that size still goes through.
+TEST(BridgeProgramTest, LineOfTheAppsBodyLimitIsRelayedAndOneByteMoreIsRefused) {
+  constexpr size_t limit = 4 * 1024 * 1024;
+  LoopbackServer server(idEcho);
+  for (const size_t size : {limit, limit + 1}) {
+    SCOPED_TRACE(size);
+    std::string message = R"({"id":5,"pad":")";
+    message.append(size - message.size() - 2, 'x');
+    message += "\"}";
+    const auto sentBefore = server.requests().size();
+    const auto outcome = BridgeProcess::run({}, environmentFor(server.port()), message + "\r\n");
+    const auto lines = linesOf(outcome.output);
+    ASSERT_EQ(lines.size(), 1u) << outcome.output.substr(0, 200);
+    const bool relayed = size == limit;
+    EXPECT_EQ(server.requests().size(), sentBefore + (relayed ? 1 : 0));
+    EXPECT_EQ(json::parse(lines[0]), relayed ? json::parse(idEcho({"", "", {}, message}).body)
+                                             : errorAnswer(5, unexpectedStatus(413)));
+  }
 }
 
 TEST(BridgeProgramTest, AnswersLeaveAsTheyCompleteAndAllArriveBeforeTheExit) {

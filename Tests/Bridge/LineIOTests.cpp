@@ -30,6 +30,47 @@ TEST(LineSplitterTest, CutsLinesAcrossReadsAndDropsTheirEndings) {
   EXPECT_EQ(splitter.finalLine(), std::nullopt);
 }
 
+// An over-long line shows as "cut:" and its start.
+std::vector<std::string> linesAndCuts(LineSplitter& splitter) {
+  std::vector<std::string> lines;
+  while (auto line = splitter.nextLine()) lines.push_back((line->overLong ? "cut:" : "") + line->text);
+  return lines;
+}
+
+TEST(LineSplitterTest, LineOverTheLimitIsCutAsSoonAsItPassesItAndItsRestIsSkipped) {
+  using Lines = std::vector<std::string>;
+  struct Read {
+    std::string bytes;
+    Lines linesAfter;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Read> reads;
+    std::optional<std::string> finalLine;
+  };
+  const Case cases[] = {
+      {"at the limit", {{"12345678\n", {"12345678"}}}, std::nullopt},
+      {"at the limit with a carriage return", {{"12345678\r", {}}, {"\n", {"12345678"}}}, std::nullopt},
+      {"one byte over", {{"123456789\nnext\n", {"cut:12345678", "next"}}}, std::nullopt},
+      {"one byte over with a carriage return", {{"123456789\r\nnext", {"cut:12345678"}}}, "next"},
+      {"cut before its end arrives",
+       {{"1234567890", {"cut:12345678"}}, {"more\rof it", {}}, {"tail\nnext\n", {"next"}}},
+       std::nullopt},
+      {"end of input while skipping", {{"1234567890", {"cut:12345678"}}, {"rest", {}}}, std::nullopt},
+      {"last line over the limit", {{"123456789", {}}}, "cut:12345678"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineSplitter splitter(8);
+    for (const auto& read : c.reads) {
+      splitter.append(read.bytes);
+      EXPECT_EQ(linesAndCuts(splitter), read.linesAfter) << "after " << read.bytes;
+    }
+    const auto last = splitter.finalLine();
+    EXPECT_EQ(last ? std::optional((last->overLong ? "cut:" : "") + last->text) : std::nullopt, c.finalLine);
+  }
+}
+
 TEST(LineSplitterTest, BlankMeansOnlySpacesAndTabs) {
   EXPECT_TRUE(LineSplitter::isBlank(""));
   EXPECT_TRUE(LineSplitter::isBlank(" \t  "));

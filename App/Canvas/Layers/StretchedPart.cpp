@@ -19,7 +19,7 @@ std::optional<QPoint> StretchedPart::reach(const LayerState& part, double sx, do
     double corner = LayerPainting::isRounded(part) ? part.cornerRadius : 0;
     double border = part.borderWidth > 0 && !part.borderColor.isClear() ? part.borderWidth : 0;
     double across = std::max(corner, border) * sx, down = std::max(corner, border) * sy;
-    // A pixel more for the antialiased edge of a curve or a border.
+    // A pixel more: a margin for a curve flattened a hair past its corner.
     if (!(across >= 0 && down >= 0 && across < kMaxReach && down < kMaxReach)) return std::nullopt;  // NaN too
     return QPoint(static_cast<int>(std::ceil(across)) + 1, static_cast<int>(std::ceil(down)) + 1);
 }

@@ -1,6 +1,6 @@
 // Building the largest ball transition (spin-out of 240 cards, 17 keyframes
-// each) against one frame's budget, and one mid-flight frame of it against the
-// same layers painted without animations.
+// each) against one frame's budget, and one mid-flight frame of it, held or as
+// it plays, against the same layers painted without animations.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -114,6 +114,19 @@ void BM_SpinOutMidFlightFrame(benchmark::State& state) {
     timeFrames(state, [&](QPainter& painter) { LayerRenderer::render(painter, *stage.root, 0); });
 }
 
+// As it plays: every frame a step further along, so every card has a new size.
+void BM_SpinOutPlayingFrame(benchmark::State& state) {
+    static Stage stage(true);
+    int frame = 0;
+    timeFrames(state, [&](QPainter& painter) {
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        stage.clock->setTimeOffset(stage.end * (0.1 + 0.8 * (frame++ % 60) / 60.0));
+        LayerTransaction::commit();
+        LayerRenderer::render(painter, *stage.root, 0);
+    });
+}
+
 void BM_SameLayersWithoutAnimations(benchmark::State& state) {
     static Stage stage(false);
     timeFrames(state, [&](QPainter& painter) { LayerRenderer::render(painter, *stage.root, 0); });
@@ -123,6 +136,7 @@ void BM_SameLayersWithoutAnimations(benchmark::State& state) {
 
 BENCHMARK(BM_BuildSpinOut240)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpinOutMidFlightFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpinOutPlayingFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameLayersWithoutAnimations)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -103,6 +103,7 @@ Layer::Ref BallTransition::flier(const BallScene::Card& card, Timeline& timeline
     layer->setCornerRadius(6);
     layer->setBorderWidth(2);
     layer->setBorderColor(LayerColor::rgb(1, 1, 1, 0.9));
+    layer->setShouldRasterize(true);  // drawn from one image per size while it flies, not clipped and resampled each frame
     layer->setBounds(Rect(0, 0, card.open.width(), card.open.height()));
     layer->setPosition(card.open.center());
     timeline.layer->addSublayer(layer);

@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
+#include <sched.h>
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -48,6 +49,18 @@ thread_local KnownClip knownClip;
 #ifdef TESSELWICK_BLIT_AVX2
 
 namespace {
+
+// Whether the process may run on one processor only: a second thread then
+// only takes turns with the painting one, and each hand-off costs more than
+// the drawings it takes over. Asked once, as the process is started.
+bool onOneCore() {
+    static const bool one = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) == 1;
+    }();
+    return one;
+}
 
 // Below this many pixels the painter's own call costs less than finding its target.
 constexpr qsizetype kMinimumPixels = 128 * 128;
@@ -298,7 +311,7 @@ void drawHeld(Queue& q) {
         pixels += static_cast<qsizetype>(q.held[i].area.width()) * q.held[i].area.height();
     if (from == q.held.size()) {
         // all drawn by the stream's helper
-    } else if (pixels < kThreadedPixels) {
+    } else if (pixels < kThreadedPixels || onOneCore()) {
         drawBand(target, q.held, from, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         _mm_sfence();
     } else {
@@ -328,7 +341,7 @@ constexpr qsizetype kStreamLargest = 1 << 17;
 // is walked. (Not while order is checked: the checks read the target as it
 // is drawn.)
 void startStream(Queue& q) {
-    if (!streamingBlits.load(std::memory_order_relaxed)) return;
+    if (!streamingBlits.load(std::memory_order_relaxed) || onOneCore()) return;
     if (q.held.capacity() < kStreamCapacity) q.held.reserve(kStreamCapacity);
     const Held* held = q.held.data();
     QImage* target = q.target;
@@ -363,7 +376,7 @@ void hold(Queue& q, QImage& target, Held h) {
     } else if (q.held.size() == kStreamAfter && !checkingOrder.load(std::memory_order_relaxed)) {
         startStream(q);
     }
-    if (!q.prepared && q.pixels * 2 >= kThreadedPixels) {  // the helper wakes while the frame goes on
+    if (!q.prepared && q.pixels * 2 >= kThreadedPixels && !onOneCore()) {  // the helper wakes while the frame goes on
         q.prepared = true;
         BlitWorker::prepare();
     }

@@ -18,6 +18,7 @@
 #include "Canvas/Layers/PremultipliedPixel.h"
 #include "Canvas/Layers/RenderCache.h"
 #include "Canvas/Layers/SmoothReduction.h"
+#include "Canvas/Layers/StretchedPart.h"
 #include "Foundation/Numeric.h"
 
 namespace tesselwick {
@@ -25,6 +26,9 @@ namespace tesselwick {
 namespace {
 
 using PremultipliedPixel::byteMul;
+
+// Part images made by this thread's painting, for a frame's count.
+thread_local int partsMade = 0;
 
 QImage flatten(const LayerState& s, QSize size, const QTransform& toImage, double opacity = 1) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -129,26 +133,72 @@ RasterMemo& memoOf(const Layer& layer) {
     return *static_cast<RasterMemo*>(kept.get());
 }
 
-// The rounded outline of a look filled as painting clips to it (without
-// antialiasing), shared by looks of the same size and corners.
-const QImage* outlineMask(const LayerState& look, QSize size, double sx, double sy) {
-    RenderCache& cache = RenderCache::shared();
+// What a look's rounded outline cuts: its bounds and corners.
+LayerState outlineShape(const LayerState& look) {
     LayerState shape;
     shape.bounds = look.bounds;
     shape.cornerRadius = look.cornerRadius;
     shape.maskedCorners = look.maskedCorners;
     shape.cornerCurve = look.cornerCurve;
     shape.backgroundColor = LayerColor::rgb(0, 0, 0);
-    std::uint64_t id = compositeKey(shape.ownPaintKey() ^ 0x6d61736b00000000ULL, sx, sy);
-    if (const QImage* found = cache.cachedImage(id)) return found;
+    return shape;
+}
+
+// The outline filled as painting clips to it (without antialiasing).
+QImage paintMask(const LayerState& shape, QSize size, double sx, double sy) {
     QImage mask(size, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
-    {
-        QPainter painter(&mask);
-        painter.fillPath(QTransform(sx, 0, 0, sy, 0, 0).map(LayerPainting::outline(shape)), Qt::black);
-    }
-    cache.insert(id, std::move(mask));
+    QPainter painter(&mask);
+    painter.fillPath(QTransform(sx, 0, 0, sy, 0, 0).map(LayerPainting::outline(shape)), Qt::black);
+    return mask;
+}
+
+constexpr std::uint64_t kMaskTag = 0x6d61736b00000000ULL;
+
+// The rounded outline of a look as a mask, shared by looks of the same size and corners.
+const QImage* outlineMask(const LayerState& look, QSize size, double sx, double sy) {
+    RenderCache& cache = RenderCache::shared();
+    LayerState shape = outlineShape(look);
+    std::uint64_t id = compositeKey(shape.ownPaintKey() ^ kMaskTag, sx, sy);
+    if (const QImage* found = cache.cachedImage(id)) return found;
+    ++partsMade;
+    cache.insert(id, paintMask(shape, size, sx, sy));
     return cache.cachedImage(id);
+}
+
+// A part painted by `paint` at its model size, kept under its look and scale
+// whatever size it is stretched to; none where it is not stretched or `size`
+// is smaller than its model.
+template <typename Paint>
+std::optional<StretchedPart> stretched(const LayerState& part, QSize size, double sx, double sy, std::uint64_t tag,
+                                       Paint paint) {
+    std::optional<QPoint> reach = StretchedPart::reach(part, sx, sy);
+    if (!reach) return std::nullopt;
+    QSize modelSize = StretchedPart::modelSize(*reach);
+    if (size.width() < modelSize.width() || size.height() < modelSize.height()) return std::nullopt;
+    LayerState model = part;
+    model.bounds = Rect(0, 0, modelSize.width() / sx, modelSize.height() / sy);
+    std::uint64_t id = compositeKey(model.ownPaintKey() ^ tag ^ 0x7374726574636800ULL, sx, sy);
+    RenderCache& cache = RenderCache::shared();
+    const QImage* found = cache.cachedImage(id);
+    if (!found) {
+        ++partsMade;
+        cache.insert(id, paint(model, modelSize));
+        found = cache.cachedImage(id);
+        if (!found) return std::nullopt;
+    }
+    return StretchedPart(*found, *reach, size);
+}
+
+// The outline's mask at `size`: stretched from its model, or made at that size
+// (then kept with the other sizes) where the size is too small to stretch to.
+std::optional<StretchedPart> maskRows(const LayerState& look, QSize size, double sx, double sy) {
+    LayerState shape = outlineShape(look);
+    auto paint = [&](const LayerState& model, QSize modelSize) { return paintMask(model, modelSize, sx, sy); };
+    if (auto rows = stretched(shape, size, sx, sy, kMaskTag, paint)) return rows;
+    const QImage* mask = outlineMask(look, size, sx, sy);
+    if (!mask) return std::nullopt;
+    return StretchedPart(*mask, QPoint(0, 0), size);
 }
 
 // The picture copied pixel for pixel from its scaled contents, as a painter
@@ -208,6 +258,7 @@ const QImage* rasterPart(const LayerState& part, QSize size, double sx, double s
     std::uint64_t id = compositeKey(part.ownPaintKey() ^ tag, sx, sy);
     if (const QImage* found = cache.cachedImage(id)) return found;
     bool picture = !part.contents.isNull() && part.backgroundColor.isClear() && !(part.borderWidth > 0);
+    ++partsMade;
     cache.insert(id, picture ? flattenPicture(part, size, sx, sy) : flatten(part, size, QTransform(sx, 0, 0, sy, 0, 0)));
     return cache.cachedImage(id);
 }
@@ -216,7 +267,7 @@ const QImage* rasterPart(const LayerState& part, QSize size, double sx, double s
 // same pixels as its part cut apart and then blended: no part image is made or
 // kept, as a spinning tile needs its picture at a new size nearly every time.
 // False where the contents are not drawn as a plain copy or reduction.
-bool overlayPicture(QImage& onto, const LayerState& whole, QSize size, double sx, double sy, const QImage* mask,
+bool overlayPicture(QImage& onto, const LayerState& whole, QSize size, double sx, double sy, StretchedPart* mask,
                     double step) {
     const QImage& contents = whole.contents;
     QTransform toImage(sx, 0, 0, sy, 0, 0);
@@ -224,7 +275,7 @@ bool overlayPicture(QImage& onto, const LayerState& whole, QSize size, double sx
     QSize pixels = pixelSize(device.width(), device.height(), 1);
     bool ownSize = std::fabs(device.width() - contents.width()) < 1 && std::fabs(device.height() - contents.height()) < 1;
     if (pixels.isEmpty() || contents.format() != QImage::Format_ARGB32_Premultiplied) return false;
-    if (mask && (mask->size() != size || mask->format() != QImage::Format_ARGB32_Premultiplied)) return false;
+    if (mask && mask->size() != size) return false;
     if (onto.size() != size || onto.format() != QImage::Format_ARGB32_Premultiplied) return false;
     thread_local SmoothReduction reduction;  // kept for its tables' capacity
     QImage source = contents;  // at its own size, or the mip level the reduction starts from
@@ -258,7 +309,7 @@ bool overlayPicture(QImage& onto, const LayerState& whole, QSize size, double sx
             std::copy(from, from + width, row);
         }
         if (mask) {
-            const auto* cut = reinterpret_cast<const std::uint32_t*>(mask->constScanLine(y)) + x0;
+            const std::uint32_t* cut = mask->row(y) + x0;
             for (int x = 0; x < width; ++x) {
                 std::uint32_t alpha = cut[x] >> 24;
                 row[x] = alpha == 255 ? row[x] : alpha == 0 ? 0 : byteMul(row[x], alpha);
@@ -272,11 +323,30 @@ bool overlayPicture(QImage& onto, const LayerState& whole, QSize size, double sx
 // The picture part laid over `image` without making it, where it would be cut from its scaled contents.
 bool overlayPictureCut(QImage& image, const LayerState& picture, QSize size, double sx, double sy, double step) {
     bool cut = picture.masksToBounds && LayerPainting::isRounded(picture);
-    const QImage* mask = cut ? outlineMask(picture, size, sx, sy) : nullptr;
+    std::optional<StretchedPart> mask = cut ? maskRows(picture, size, sx, sy) : std::nullopt;
     if (cut && !mask) return false;
     LayerState whole = picture;
     whole.masksToBounds = false;  // the image's edges are the bounds
-    return overlayPicture(image, whole, size, sx, sy, mask, step);
+    return overlayPicture(image, whole, size, sx, sy, mask ? &*mask : nullptr, step);
+}
+
+// A fill or border laid over `image` at `step` from its stretched model, the
+// same pixels as its part at this size blended: a layer that changes size
+// every frame makes no part for each size.
+bool overlayStretched(QImage& image, const LayerState& part, QSize size, double sx, double sy, double step,
+                      std::uint64_t tag) {
+    auto paint = [&](const LayerState& model, QSize modelSize) {
+        return flatten(model, modelSize, QTransform(sx, 0, 0, sy, 0, 0));
+    };
+    std::optional<StretchedPart> rows = stretched(part, size, sx, sy, tag, paint);
+    if (!rows || image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied) return false;
+    int whole = static_cast<int>(step * 256);
+    if (whole <= 0) return true;
+    std::uint32_t alpha = whole >= 256 ? 255 : (whole * 255) >> 8;
+    for (int y = 0; y < size.height(); ++y)
+        PixelRows::sourceOverFaded(reinterpret_cast<std::uint32_t*>(image.scanLine(y)), rows->row(y), size.width(),
+                                   alpha);
+    return true;
 }
 
 // Images of rasterized layers given up for another size, handed out again at
@@ -346,6 +416,7 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
         ++tag;
         if (part->ownPaintParts() == 0) continue;
         if (part == &picture && overlayPictureCut(image, picture, size, sx, sy, step)) continue;
+        if (part != &picture && overlayStretched(image, *part, size, sx, sy, step, 0x7261737465720000ULL + tag)) continue;
         const QImage* drawn = rasterPart(*part, size, sx, sy, 0x7261737465720000ULL + tag);
         if (!drawn) return {};  // larger than the whole cache
         // Blended by hand: a painter per image costs more than its few small blits.
@@ -362,11 +433,12 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
 
 }  // namespace
 
-// The image is remembered for the layer (by its model state's address: only a
-// model state is rasterized) and reused while its look, size and step hold; a
-// new one is put together from the parts' images, shared by every layer of the
-// same look and size. Those cost a few small blits, so only their pixels count
-// against the frame's budget, and the first frame of a spinning ball makes them all.
+// The image is remembered for the layer and reused while its look, size and
+// step hold; a new one is put together from parts shared by every layer of the
+// same look (fills, borders and outlines stretched from one image each, the
+// picture reduced from its contents). Those cost a few small blits, so only
+// their pixels count against the frame's budget, and the first frame of a
+// spinning ball or a ball transition makes the parts for all its frames.
 bool LayerComposite::paintRasterized(QPainter& painter, const Layer& layer, const LayerState& s,
                                      const QTransform& toDevice, const QRect* pixelClip) {
     if (toDevice.type() > QTransform::TxScale || s.shadowOpacity > 0) return false;
@@ -394,6 +466,7 @@ bool LayerComposite::paintRasterized(QPainter& painter, const Layer& layer, cons
         memo.pixels = nullptr;  // its image is handed over
         QImage image = composeRasterized(look, size, sx, sy, step, std::move(memo.image));
         if (image.isNull()) return false;
+        ++rasterized_;
         const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constBits());
         qsizetype stride = image.bytesPerLine() / 4;
         memo.size = size;
@@ -464,6 +537,10 @@ bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const QImage& ima
                               pixels + (y - place.y()) * stride + (area.left() - place.x()), area.width());
     return true;
 }
+
+int LayerComposite::partsMadeOnThread() { return partsMade; }
+
+int LayerComposite::made() const { return made_ + rasterized_ + partsMade - partsBefore_; }
 
 void LayerComposite::prefetchRasterized(const Layer& layer) {
     const auto* memo = static_cast<const char*>(layer.rasterMemo().get());

@@ -58,7 +58,7 @@ public:
     static constexpr int kOpacitySteps = 64;
     // `pixelClip`: the painter's clip as whole device pixels when it is such a
     // rectangle (null when not known to be one), so the image can be copied by hand.
-    // The image is kept with the layer; `s` is its model state.
+    // The image is kept with the layer; `s` is the state it shows (its model, or as animated).
     bool paintRasterized(QPainter& painter, const Layer& layer, const LayerState& s, const QTransform& toDevice,
                          const QRect* pixelClip = nullptr);
     // `part` drawn over `onto` (both premultiplied ARGB32, of one size) at `opacity`,
@@ -78,6 +78,10 @@ public:
     bool paintMany(QPainter& painter, std::uint64_t id, QPoint at, QSize size, Recent* recent,
                    const std::function<bool(QPainter&)>& make);
 
+    // Images made so far this frame for layers' own painting: composites,
+    // rasterized looks and the parts they are put together from.
+    int made() const;
+
 private:
     // Draws `image` (its premultiplied `pixels` of `size`, `stride` apart) at `at`
     // by hand, or holds it in the frame's batch, when the painter writes plainly
@@ -92,7 +96,10 @@ private:
     };
     Target target_;
     int made_ = 0;
+    int rasterized_ = 0;  // rasterized looks put together
+    int partsBefore_ = partsMadeOnThread();
     std::int64_t madePixels_ = 0;
+    static int partsMadeOnThread();
 };
 
 }  // namespace tesselwick

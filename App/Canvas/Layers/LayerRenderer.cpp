@@ -65,6 +65,7 @@ LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root,
         renderer.paintTree(root, SublayerSpace{base, base, std::nullopt}, opacity, false);
     }
     painter.restore();
+    renderer.stats_.made = renderer.composite_.made();
     return renderer.stats_;
 }
 
@@ -175,7 +176,8 @@ void LayerRenderer::paintSublayers(const Layer& layer, const Shown& shown, const
 void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts) {
     const LayerState& s = shown.state;
     bool selfDrawn = layer.drawsItself() || layer.hasContent();
-    if (layer.shouldRasterize() && !selfDrawn && !shown.presented && parts > 0) {
+    // Animated too: a layer moved or resized by its animations keeps its image while its look holds.
+    if (layer.shouldRasterize() && !selfDrawn && parts > 0) {
         placePainter(QTransform(), false);  // the tile is held too, or flushes before it draws
         if (composite_.paintRasterized(painter_, layer, s, toDevice, pixelClip_ ? &*pixelClip_ : nullptr)) {
             ++stats_.composited;

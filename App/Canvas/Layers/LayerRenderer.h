@@ -22,6 +22,7 @@ public:
         int culled = 0;     // subtrees skipped by one bounds test
         int composited = 0;  // layers drawn from a cached image of their own painting
         bool animating = false;  // some layer has animations (a view repaints next frame)
+        int made = 0;  // images made for layers' own painting (composites, rasterized looks, their parts)
     };
 
     // The root is placed by its own position and transform in the device's

@@ -179,6 +179,7 @@ void BM_OverviewDragStep(benchmark::State& state) {
     b.mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
     b.settle();
     paintRoot(*b.view);
+    const std::uint64_t requests = b.view->overview->generation;
     int step = 0;
     for (auto _ : state) {
         Point next{at.x + (step++ % 2 ? 0 : 60), at.y};
@@ -188,6 +189,9 @@ void BM_OverviewDragStep(benchmark::State& state) {
         b.loop->runPending();
         paintRoot(*b.view);
     }
+    state.counters["bitmaps"] = benchmark::Counter(static_cast<double>(b.view->overview->generation - requests),
+                                                   benchmark::Counter::kAvgIterations);
+    state.counters["layers"] = static_cast<double>(b.view->layersByID.size());
     b.view->abandonGestures();
     b.settle();
 }

@@ -80,6 +80,10 @@ void CanvasView::updateVisible() {
     IDSet wanted;
     for (const CanvasItem* item : collected)
         if (!inOverviewMode || item->kind == ItemKind::region) wanted.insert(item->id);
+    // Far out, what a live gesture moves is drawn by layers over the standing bitmap.
+    std::vector<const CanvasItem*> moving;
+    if (inOverviewMode && !overviewMoving.empty()) moving = shownItems(document, overviewMoving.ids());
+    for (const CanvasItem* item : moving) wanted.insert(item->id);
     {
         QuietTransaction quiet;
         std::vector<UUID> leaving;
@@ -91,6 +95,8 @@ void CanvasView::updateVisible() {
         }
         for (const CanvasItem* item : collected)
             if (wanted.count(item->id) && !layersByID.count(item->id)) addLayer(*item);
+        for (const CanvasItem* item : moving)
+            if (!layersByID.count(item->id)) addLayer(*item);
     }
     requestThumbnails();
     updateBallSpin();
@@ -98,7 +104,13 @@ void CanvasView::updateVisible() {
 
 void CanvasView::addLayersForNewlyVisible() {
     auto board = controller.lock();
-    if (!board || inOverviewMode) return;
+    if (!board) return;
+    if (inOverviewMode) {
+        QuietTransaction quiet;
+        for (const CanvasItem* item : shownItems(board->document(), overviewMoving.ids()))
+            if (!layersByID.count(item->id)) addLayer(*item);
+        return;
+    }
     Rect visible = camera.visibleWorldRect(viewSize());
     {
         QuietTransaction quiet;

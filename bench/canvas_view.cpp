@@ -187,7 +187,7 @@ void BM_OverviewDragStep(benchmark::State& state) {
         b.loop->runPending();
         b.workers->runAll();
         b.loop->runPending();
-        paintRoot(*b.view);
+        if (state.range(0)) paintRoot(*b.view);
     }
     state.counters["bitmaps"] = benchmark::Counter(static_cast<double>(b.view->overview->generation - requests),
                                                    benchmark::Counter::kAvgIterations);
@@ -202,7 +202,7 @@ BENCHMARK(BM_PanZoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StillZoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewBareLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OverviewDragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,14 @@
 
 namespace tesselwick {
 
+namespace {
+
+// Beyond this many, the layers of moved items cost more to paint every frame
+// than one new bitmap costs to draw.
+constexpr std::size_t kMostMovingLayers = 100;
+
+}  // namespace
+
 void CanvasView::renderOverview() {
     auto board = controller.lock();
     if (!board) return;
@@ -84,7 +92,7 @@ void CanvasView::renderOverview() {
 bool CanvasView::overviewLiveStep(const IDSet& ids) {
     auto board = controller.lock();
     if (!board || !inOverviewMode || !board->document().isInGesture()) return false;
-    if (!overviewMoving.add(ids, overview->generation, board->document(), kOverviewItemLimit)) return false;
+    if (!overviewMoving.add(ids, overview->generation, board->document(), kMostMovingLayers)) return false;
     QuietTransaction quiet;
     overviewLayer->setHoles(overviewMoving.holes());
     return true;

@@ -161,8 +161,9 @@ void BM_OverviewBareLoop(benchmark::State& state) {
 }
 
 // A drag step at overview zoom: the pointer move, the tasks and the
-// background work it leaves, and the next frame. The card goes back and forth
-// a few points, inside its group; the gesture is cancelled at the end.
+// background work it leaves, and (with argument 1) the next frame. The card
+// goes 60 points back and forth, between two slots of its group's grid; the
+// gesture is cancelled at the end.
 void BM_OverviewDragStep(benchmark::State& state) {
     Board& b = board();
     b.view->setCamera(startCamera(true), true);

@@ -96,6 +96,25 @@ TEST_F(OverviewGesture, WhatOverlapsAMovedItemStaysWhole) {
     EXPECT_TRUE(near(shownAt({300, 3900}), colourOf(CanvasColor::yellow)));
 }
 
+// Too many moved items for layers: each step asks for a bitmap instead, and
+// the workers, however far behind, hold one snapshot.
+TEST_F(OverviewGesture, AStepMovingMoreThanAHundredItemsAsksForABitmap) {
+    std::vector<CanvasItem> notes;
+    for (int n = 1; n <= 150; ++n)
+        notes.push_back(note(n, Rect((n - 1) % 15 * 1200.0, (n - 1) / 15 * 1200.0, 1000, 1000)));
+    openFarOut(notes);
+    IDSet all;
+    for (int n = 1; n <= 150; ++n) all.insert(id(n));
+    controller->setSelection(all);
+    const std::uint64_t requestsBefore = requests();
+    press({500, 500});
+    for (int n = 1; n <= 3; ++n) moveTo({500, 500 + 400.0 * n});
+    EXPECT_GE(requests(), requestsBefore + 3);
+    EXPECT_LE(workers->pending(), 1u);
+    EXPECT_EQ(liveCount(ItemKind::note), 0u);
+    release({500, 1700});
+}
+
 using OverviewQueue = CanvasViewFixture;
 
 // A snapshot overtaken while it waits is let go at once and never drawn, so

@@ -1,10 +1,13 @@
 // The canvas view on a board of 20,000 cards (100 groups of 200), rendered at
 // scale 2 into a 2560 × 1600 image: a frame is a 20-point pan (notify on)
 // followed by painting the root, at overview zoom and at zoom 1, against
-// painting the same tree without a camera change; and the overview bitmap
-// against a bare QPainter loop filling the same rectangles and images.
+// painting the same tree without a camera change; the overview bitmap
+// against a bare QPainter loop filling the same rectangles and images; and
+// one step of dragging a card at overview zoom with all it sets off.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "Canvas/Layers/LayerRenderer.h"
@@ -45,6 +48,13 @@ struct Board : bench::CanvasBench {
         loop->advance(1);
         workers->runAll();
         loop->runPending();
+    }
+
+    void mouse(QEvent::Type type, Point world, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        Point p = view->camera.toView(world);
+        QPointF local(p.x, p.y);
+        QMouseEvent event(type, local, local, button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.get(), &event);
     }
 };
 
@@ -150,12 +160,50 @@ void BM_OverviewBareLoop(benchmark::State& state) {
     }
 }
 
+// A drag step at overview zoom: the pointer move, the tasks and the
+// background work it leaves, and (with argument 1) the next frame. The card
+// goes 60 points back and forth, between two slots of its group's grid; the
+// gesture is cancelled at the end.
+void BM_OverviewDragStep(benchmark::State& state) {
+    Board& b = board();
+    b.view->setCamera(startCamera(true), true);
+    b.settle();
+    const CanvasItem* card = nullptr;
+    for (const auto& [id, item] : b.controller->document().items())
+        if (item.kind == ItemKind::file) {
+            card = &item;
+            break;
+        }
+    Point start = card->frame.center();
+    b.mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    Point at{start.x + 400, start.y};
+    b.mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    b.settle();
+    paintRoot(*b.view);
+    const std::uint64_t requests = b.view->overview->generation;
+    int step = 0;
+    for (auto _ : state) {
+        Point next{at.x + (step++ % 2 ? 0 : 60), at.y};
+        b.mouse(QEvent::MouseMove, next, Qt::NoButton, Qt::LeftButton);
+        b.loop->runPending();
+        b.workers->runAll();
+        b.loop->runPending();
+        if (state.range(0)) paintRoot(*b.view);
+    }
+    state.counters["bitmaps"] = benchmark::Counter(static_cast<double>(b.view->overview->generation - requests),
+                                                   benchmark::Counter::kAvgIterations);
+    state.counters["layers"] = static_cast<double>(b.view->layersByID.size());
+    b.view->abandonGestures();
+    b.settle();
+}
+
 BENCHMARK(BM_PanOverview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StillOverview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanZoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StillZoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewBareLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -45,6 +45,12 @@ std::vector<const CanvasItem*> shownItems(const BoardDocument& document, const s
     return shown;
 }
 
+// Whether the spatial index finds the frame in the area: finite edges and an overlap with area.
+bool findable(const Rect& frame, const Rect& area) {
+    return std::isfinite(frame.minX()) && std::isfinite(frame.maxX()) && std::isfinite(frame.minY()) &&
+           std::isfinite(frame.maxY()) && frame.intersects(area);
+}
+
 }  // namespace
 
 void CanvasView::updateVisible() {
@@ -56,14 +62,15 @@ void CanvasView::updateVisible() {
     Rect grown = visible.insetBy(-m, -m);
 
     // Id order, so overlapping layers of equal z stack alike on every run.
-    std::vector<UUID> found = document.index().query(grown);
-    std::sort(found.begin(), found.end());
+    std::vector<UUID> found;
     if (camera.zoom < kOverviewZoom) {
-        // Far out only groups get layers, so only they are looked up.
-        std::vector<UUID> groups;
-        const IDSet& all = board->knownGroups();
-        std::set_intersection(found.begin(), found.end(), all.begin(), all.end(), std::back_inserter(groups));
-        found = std::move(groups);
+        // Far out only groups get layers, so only they are looked at, as the index would find them.
+        for (const UUID& id : board->knownGroups())
+            if (const CanvasItem* group = document.find(id); group && findable(group->frame, grown))
+                found.push_back(id);
+    } else {
+        found = document.index().query(grown);
+        std::sort(found.begin(), found.end());
     }
     std::vector<const CanvasItem*> collected = shownItems(document, found);
     auto count = std::count_if(collected.begin(), collected.end(),
@@ -80,6 +87,10 @@ void CanvasView::updateVisible() {
     IDSet wanted;
     for (const CanvasItem* item : collected)
         if (!inOverviewMode || item->kind == ItemKind::region) wanted.insert(item->id);
+    // Far out, what a live gesture moves is drawn by layers over the standing bitmap.
+    std::vector<const CanvasItem*> moving;
+    if (inOverviewMode && !overviewMoving.empty()) moving = shownItems(document, overviewMoving.ids());
+    for (const CanvasItem* item : moving) wanted.insert(item->id);
     {
         QuietTransaction quiet;
         std::vector<UUID> leaving;
@@ -91,6 +102,8 @@ void CanvasView::updateVisible() {
         }
         for (const CanvasItem* item : collected)
             if (wanted.count(item->id) && !layersByID.count(item->id)) addLayer(*item);
+        for (const CanvasItem* item : moving)
+            if (!layersByID.count(item->id)) addLayer(*item);
     }
     requestThumbnails();
     updateBallSpin();
@@ -98,7 +111,13 @@ void CanvasView::updateVisible() {
 
 void CanvasView::addLayersForNewlyVisible() {
     auto board = controller.lock();
-    if (!board || inOverviewMode) return;
+    if (!board) return;
+    if (inOverviewMode) {
+        QuietTransaction quiet;
+        for (const CanvasItem* item : shownItems(board->document(), overviewMoving.ids()))
+            if (!layersByID.count(item->id)) addLayer(*item);
+        return;
+    }
     Rect visible = camera.visibleWorldRect(viewSize());
     {
         QuietTransaction quiet;

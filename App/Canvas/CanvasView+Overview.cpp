@@ -6,6 +6,14 @@
 
 namespace tesselwick {
 
+namespace {
+
+// Beyond this many, the layers of moved items cost more to paint every frame
+// than one new bitmap costs to draw.
+constexpr std::size_t kMostMovingLayers = 100;
+
+}  // namespace
+
 void CanvasView::renderOverview() {
     auto board = controller.lock();
     if (!board) return;
@@ -13,6 +21,7 @@ void CanvasView::renderOverview() {
     const BoardDocument& document = board->document();
     const auto& highlight = board->highlight();
     OverviewRenderer::Snapshot snapshot;
+    auto frames = std::make_shared<OverviewGestureItems::Frames>();
     std::optional<Rect> bounds;
     for (const auto& [id, item] : document.items()) {
         if (item.kind == ItemKind::region || item.kind == ItemKind::connector || document.isHidden(id)) continue;
@@ -42,28 +51,58 @@ void CanvasView::renderOverview() {
             element.isNote = true;
         }
         snapshot.items.push_back(std::move(element));
+        frames->emplace_back(id, item.frame);
     }
     if (!bounds) {
         QuietTransaction quiet;
-        overviewLayer->setContents(QImage());
+        overviewMoving = {};
+        overviewLayer->setHoles({});
+        overviewLayer->setBitmap(QImage());
         return;
     }
     snapshot.bounds = bounds->insetBy(-4, -4);
     snapshot.cardColor = palette.card;
     double scale = camera.zoom * backingScale();
     overviewRenderedScale = scale;
-    auto apply = [this](QImage image, Rect frame) {
-        QuietTransaction quiet;
-        overviewLayer->setContents(image);
-        overviewLayer->setFrame(frame);
-    };
     // The result arrives through a task that checks the view still exists.
-    auto guarded = std::make_shared<std::pair<QImage, Rect>>();
-    auto show = onView([guarded, apply](CanvasView&) { apply(guarded->first, guarded->second); });
-    overview->render(std::move(snapshot), std::max(scale, 0.02), [guarded, show](QImage image, Rect frame) {
-        *guarded = {std::move(image), frame};
+    struct Result {
+        QImage image;
+        Rect frame;
+        std::uint64_t token = 0;
+    };
+    auto result = std::make_shared<Result>();
+    auto show = onView([result, frames](CanvasView& view) {
+        bool forgot = view.overviewMoving.shown(frames, result->token);
+        {
+            QuietTransaction quiet;
+            view.overviewLayer->setBitmap(result->image);
+            view.overviewLayer->setFrame(result->frame);
+            view.overviewLayer->setHoles(view.overviewMoving.holes());
+        }
+        if (forgot) view.updateVisible();  // the bitmap shows them now: their layers go
+    });
+    overview->render(std::move(snapshot), std::max(scale, 0.02), [result, show](QImage image, Rect frame) {
+        result->image = std::move(image);
+        result->frame = frame;
         show();
     });
+    result->token = overview->generation;
+}
+
+bool CanvasView::overviewLiveStep(const IDSet& ids) {
+    auto board = controller.lock();
+    if (!board || !inOverviewMode || !board->document().isInGesture()) return false;
+    if (!overviewMoving.add(ids, overview->generation, board->document(), kMostMovingLayers)) return false;
+    QuietTransaction quiet;
+    overviewLayer->setHoles(overviewMoving.holes());
+    return true;
+}
+
+void CanvasView::overviewGestureEnded() {
+    auto board = controller.lock();
+    if (!board || board->document().isInGesture() || !overviewMoving.changedSince(overview->generation)) return;
+    overviewDirty = true;
+    if (inOverviewMode) renderOverview();
 }
 
 }  // namespace tesselwick

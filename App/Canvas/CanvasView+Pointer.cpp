@@ -303,6 +303,7 @@ void CanvasView::mouseUp(const PointerEvent& event) {
     } else if (std::holds_alternative<Drag::Wheel>(ended)) {
         releaseWheel();
     }
+    overviewGestureEnded();
     setCursorAfterGesture();
 }
 
@@ -381,6 +382,7 @@ void CanvasView::abandonGestures() {
     }
     if (std::holds_alternative<Drag::Wheel>(ended)) closeWheel();
     if (pinch) endPinch(true);
+    overviewGestureEnded();
 }
 
 void CanvasView::showOverlay(const LayerPath& path) {

@@ -136,6 +136,7 @@ CanvasView::~CanvasView() {
     bridge_->view = nullptr;
     // Typed text is kept and a gesture whose release will never come is undone.
     endTextEditing();
+    overviewMoving = {};  // no bitmap for a view that goes
     abandonGestures();
     if (settleWork) services_.loop->cancel(*settleWork);
     if (cameraAnimation) services_.loop->cancel(*cameraAnimation);
@@ -242,7 +243,8 @@ void CanvasView::selectionChanged() {
 void CanvasView::itemsChanged(const IDSet& ids) {
     auto board = controller.lock();
     if (!board) return;
-    overviewDirty = true;
+    // A live step far out draws what it moved over the bitmap it leaves standing.
+    if (!overviewLiveStep(ids)) overviewDirty = true;
     bool animating = animateNext;
     animateNext = false;
     const BoardDocument& document = board->document();
@@ -290,7 +292,7 @@ void CanvasView::itemsChanged(const IDSet& ids) {
         updateVisible();
     refreshTitleSpace();
     updateConnectors();
-    if (inOverviewMode) renderOverview();
+    if (inOverviewMode && overviewDirty) renderOverview();
 }
 
 void CanvasView::highlightChanged() {

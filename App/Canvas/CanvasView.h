@@ -20,6 +20,8 @@
 #include "Canvas/ItemLayer.h"
 #include "Canvas/Layers/LayerView.h"
 #include "Canvas/Layers/ShapeLayer.h"
+#include "Canvas/OverviewGestureItems.h"
+#include "Canvas/OverviewLayer.h"
 #include "Canvas/OverviewRenderer.h"
 #include "Canvas/Palette.h"
 #include "Canvas/TitleSpaces.h"
@@ -83,7 +85,7 @@ public:
     Camera camera;
     const Layer::Ref worldLayer = Layer::make();
     const std::shared_ptr<GridLayer> gridLayer = GridLayer::make();
-    const Layer::Ref overviewLayer = Layer::make();
+    const std::shared_ptr<OverviewLayer> overviewLayer = OverviewLayer::make();
     const Layer::Ref connectorLayer = Layer::make();
     const std::shared_ptr<ShapeLayer> overlay = ShapeLayer::make();
     Palette palette;
@@ -94,6 +96,8 @@ public:
     bool inOverviewMode = false;
     bool overviewDirty = true;
     double overviewRenderedScale = 0;
+    // Items live gesture steps moved far out: drawn as layers over the bitmap until the next one.
+    OverviewGestureItems overviewMoving;
     std::optional<MainLoop::TimerID> settleWork;
     bool animateNext = false;
     std::optional<MainLoop::TimerID> cameraAnimation;
@@ -150,6 +154,10 @@ public:
 
     // Overview.
     void renderOverview();
+    // Takes a gesture step far out without a new bitmap: false when it needs one.
+    bool overviewLiveStep(const IDSet& ids);
+    // Asks for the bitmap that shows what the gesture's steps moved.
+    void overviewGestureEnded();
 
     // Large group tints the grid paints below everything: those with nothing
     // painted under them but the grid. Marks the groups that leave theirs to it.

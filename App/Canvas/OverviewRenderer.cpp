@@ -71,17 +71,32 @@ OverviewRenderer::OverviewRenderer(std::shared_ptr<MainLoop> loop, std::shared_p
 
 void OverviewRenderer::render(Snapshot snapshot, double pixelsPerPoint, Completion completion) {
     std::uint64_t token = ++generation;
-    std::weak_ptr<OverviewRenderer> weak = weak_from_this();
-    auto loop = loop_;
-    queue_.async([weak, loop, token, snapshot = std::move(snapshot), pixelsPerPoint,
-                  completion = std::move(completion)]() mutable {
-        QImage image = draw(snapshot, pixelsPerPoint);
-        loop->post([weak, token, image = std::move(image), bounds = snapshot.bounds,
-                    completion = std::move(completion)] {
-            auto renderer = weak.lock();
-            if (!renderer || renderer->generation != token) return;
-            completion(image, bounds);
-        });
+    bool queued = false;
+    {
+        std::lock_guard lock(waiting_->mutex);
+        // A job is queued while a request waits; the older request goes undrawn.
+        queued = waiting_->request.has_value();
+        waiting_->request = Request{token, std::move(snapshot), pixelsPerPoint, std::move(completion)};
+    }
+    if (queued) return;
+    queue_.async([waiting = waiting_, weak = weak_from_this(), loop = loop_] { drawWaiting(waiting, weak, loop); });
+}
+
+void OverviewRenderer::drawWaiting(const std::shared_ptr<Waiting>& waiting, const std::weak_ptr<OverviewRenderer>& weak,
+                                   const std::shared_ptr<MainLoop>& loop) {
+    std::optional<Request> request;
+    {
+        std::lock_guard lock(waiting->mutex);
+        request.swap(waiting->request);
+    }
+    if (!request) return;
+    QImage image = draw(request->snapshot, request->pixelsPerPoint);
+    ++waiting->drawn;
+    loop->post([weak, token = request->token, image = std::move(image), bounds = request->snapshot.bounds,
+                completion = std::move(request->completion)] {
+        auto renderer = weak.lock();
+        if (!renderer || renderer->generation != token) return;
+        completion(image, bounds);
     });
 }
 

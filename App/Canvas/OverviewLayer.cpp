@@ -1,0 +1,86 @@
+#include "Canvas/OverviewLayer.h"
+
+#include <QPainter>
+#include <QRegion>
+#include <cmath>
+
+#include "Canvas/Layers/ImageBlit.h"
+#include "Canvas/Layers/LayerLimits.h"
+#include "Canvas/Layers/LayerPainting.h"
+#include "Canvas/Layers/RenderCache.h"
+
+namespace tesselwick {
+
+namespace {
+
+// The pixels of `area` of `image`, without a copy; they keep the image alive
+// for as long as a held drawing may read them.
+QImage pixelsOf(const QImage& image, const QRect& area) {
+    auto* kept = new QImage(image);
+    const uchar* first = kept->constBits() + area.y() * kept->bytesPerLine() + area.x() * 4;
+    return QImage(
+        first, area.width(), area.height(), kept->bytesPerLine(), kept->format(),
+        [](void* info) { delete static_cast<QImage*>(info); }, kept);
+}
+
+}  // namespace
+
+void OverviewLayer::setBitmap(const QImage& bitmap) {
+    bitmap_ = bitmap;
+    applyContents();
+    noteChanged();
+}
+
+void OverviewLayer::setHoles(std::vector<Rect> holes) {
+    if (holes == holes_) return;
+    holes_ = std::move(holes);
+    applyContents();
+    noteChanged();
+}
+
+void OverviewLayer::applyContents() { setContents(holes_.empty() ? bitmap_ : QImage()); }
+
+// Drawn as the engine draws contents, but only between the holes: on a plain
+// scale the same pixels are copied from the same scaled copy.
+void OverviewLayer::paintContent(QPainter& painter, const LayerState& s, const LayerExtras&) const {
+    if (bitmap_.isNull()) return;
+    const QTransform toDevice = painter.transform();
+    QRectF target = LayerPainting::contentsRect(s, QSizeF(bitmap_.size()));
+    QRectF device = toDevice.mapRect(target);
+    QSize pixels = pixelSize(device.width(), device.height(), 1);
+    bool axisAligned = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
+    bool ownSize = std::fabs(device.width() - bitmap_.width()) < 1 && std::fabs(device.height() - bitmap_.height()) < 1;
+    bool copied = axisAligned && !pixels.isEmpty() && std::abs(device.x()) < 1e8 && std::abs(device.y()) < 1e8 &&
+                  (ownSize || (pixels.width() <= LayerPainting::kMaxScaledCopySide &&
+                               pixels.height() <= LayerPainting::kMaxScaledCopySide));
+    // Board points to device pixels; a resampled bitmap bleeds a pixel further.
+    QTransform boardToDevice = QTransform::fromTranslate(s.bounds.origin.x - s.frame().origin.x,
+                                                         s.bounds.origin.y - s.frame().origin.y) *
+                               toDevice;
+    int bleed = copied && ownSize ? 0 : 1;
+    QRegion cut;
+    for (const Rect& hole : holes_) {
+        QRectF area = boardToDevice.mapRect(QRectF(hole.origin.x, hole.origin.y, hole.size.width, hole.size.height));
+        if (std::abs(area.x()) < 1e8 && std::abs(area.y()) < 1e8 && area.width() < 1e8 && area.height() < 1e8)
+            cut += area.toAlignedRect().adjusted(-bleed, -bleed, bleed, bleed);
+    }
+    if (copied) {
+        QImage scaled = ownSize ? bitmap_ : RenderCache::shared().scaled(bitmap_, pixels);
+        QPoint at(static_cast<int>(std::round(device.x())), static_cast<int>(std::round(device.y())));
+        QRegion kept = QRegion(QRect(at, scaled.size())).subtracted(cut);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setTransform(QTransform());
+        for (const QRect& area : kept) ImageBlit::blend(painter, area.topLeft(), pixelsOf(scaled, area.translated(-at)));
+        painter.setTransform(toDevice);
+        return;
+    }
+    // Anything else is resampled under a clip that leaves the holes out.
+    painter.save();
+    painter.setTransform(QTransform());
+    painter.setClipRegion(QRegion(device.toAlignedRect()).subtracted(cut), Qt::IntersectClip);
+    painter.setTransform(toDevice);
+    LayerPainting::drawImage(painter, bitmap_, target, s.minificationFilter, toDevice, QTransform(), true);
+    painter.restore();
+}
+
+}  // namespace tesselwick

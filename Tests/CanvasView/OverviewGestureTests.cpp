@@ -1,0 +1,191 @@
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+#include "Canvas/Layers/LayerRenderer.h"
+#include "Canvas/OverviewLayer.h"
+#include "GestureFixture.h"
+
+namespace tesselwick::testing {
+
+namespace {
+
+QColor colourOf(CanvasColor colour) {
+    RGBColor rgb = canvasColorRGB(colour);
+    return QColor::fromRgbF(rgb.red, rgb.green, rgb.blue);
+}
+
+bool near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 40;
+}
+
+CanvasItem coloured(CanvasItem item, CanvasColor colour) {
+    item.color = colour;
+    return item;
+}
+
+}  // namespace
+
+// A board far out, shown as one bitmap, under a pointer.
+class OverviewGesture : public GestureFixture {
+public:
+    void openFarOut(const std::vector<CanvasItem>& items) {
+        open(items, Camera({-2000, -2000}, 0.05));
+        workers->runAll();
+        loop->runPending();
+        ASSERT_TRUE(view->inOverviewMode);
+        ASSERT_FALSE(view->overviewLayer->bitmap().isNull());
+    }
+    // A pointer move, and whatever it left for the workers and the loop.
+    void step(Point world) {
+        moveTo(world);
+        workers->runAll();
+        loop->runPending();
+    }
+    // The colour the window shows at a board point.
+    QColor shownAt(Point world) {
+        QImage grab = view->grab().toImage();
+        Point p = at(world);
+        double k = grab.devicePixelRatio();
+        return grab.pixelColor(static_cast<int>(p.x * k), static_cast<int>(p.y * k));
+    }
+    std::uint64_t requests() const { return view->overview->generation; }
+    std::uint64_t drawn() const { return view->overview->drawnCount(); }
+};
+
+// Each step of a drag far out would otherwise draw the whole board again.
+TEST_F(OverviewGesture, ADragDrawsNoBitmapUntilItEndsThenOne) {
+    const Point oldCentre{500, 500}, newCentre{1500, 3500};
+    for (bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released" : "abandoned");
+        openFarOut({note(1, Rect(0, 0, 1000, 1000)), coloured(note(2, Rect(3000, 0, 1000, 1000)), CanvasColor::blue)});
+        const std::uint64_t requestsBefore = requests(), drawnBefore = drawn();
+        press(oldCentre);
+        for (int n = 1; n <= 5; ++n)
+            step({oldCentre.x + (newCentre.x - oldCentre.x) * n / 5, oldCentre.y + (newCentre.y - oldCentre.y) * n / 5});
+        EXPECT_EQ(requests(), requestsBefore);
+        EXPECT_EQ(drawn(), drawnBefore);
+        EXPECT_TRUE(near(shownAt(newCentre), colourOf(CanvasColor::yellow))) << "the note where it is now";
+        EXPECT_FALSE(near(shownAt(oldCentre), colourOf(CanvasColor::yellow))) << "and not where it was";
+        EXPECT_TRUE(near(shownAt({3500, 500}), colourOf(CanvasColor::blue))) << "the bitmap still shows the rest";
+
+        if (released)
+            release(newCentre);
+        else
+            view->abandonGestures();
+        EXPECT_EQ(requests(), requestsBefore + 1);
+        workers->runAll();
+        EXPECT_EQ(drawn(), drawnBefore + 1);
+        loop->runPending();
+        EXPECT_TRUE(view->overviewLayer->holes().empty());
+        EXPECT_FALSE(view->layersByID.count(id(1))) << "the new bitmap shows the note";
+        Point rests = released ? newCentre : oldCentre, left = released ? oldCentre : newCentre;
+        EXPECT_TRUE(near(shownAt(rests), colourOf(CanvasColor::yellow)));
+        EXPECT_FALSE(near(shownAt(left), colourOf(CanvasColor::yellow)));
+        view.reset();
+    }
+}
+
+// Leaving the moved note out of the bitmap must not cut the note it overlaps.
+TEST_F(OverviewGesture, WhatOverlapsAMovedItemStaysWhole) {
+    openFarOut({note(1, Rect(0, 0, 1000, 1000)), coloured(note(2, Rect(700, 700, 1000, 1000)), CanvasColor::blue)});
+    press({300, 300});
+    for (int n = 1; n <= 3; ++n) step({300, 300 + 1200.0 * n});
+    EXPECT_TRUE(near(shownAt({850, 850}), colourOf(CanvasColor::blue))) << "where the two overlapped";
+    EXPECT_FALSE(near(shownAt({300, 300}), colourOf(CanvasColor::yellow)));
+    EXPECT_TRUE(near(shownAt({300, 3900}), colourOf(CanvasColor::yellow)));
+}
+
+// Too many moved items for layers: each step asks for a bitmap instead, and
+// the workers, however far behind, hold one snapshot.
+TEST_F(OverviewGesture, AStepMovingMoreThanAHundredItemsAsksForABitmap) {
+    std::vector<CanvasItem> notes;
+    for (int n = 1; n <= 150; ++n)
+        notes.push_back(note(n, Rect((n - 1) % 15 * 1200.0, (n - 1) / 15 * 1200.0, 1000, 1000)));
+    openFarOut(notes);
+    IDSet all;
+    for (int n = 1; n <= 150; ++n) all.insert(id(n));
+    controller->setSelection(all);
+    const std::uint64_t requestsBefore = requests();
+    press({500, 500});
+    for (int n = 1; n <= 3; ++n) moveTo({500, 500 + 400.0 * n});
+    EXPECT_GE(requests(), requestsBefore + 3);
+    EXPECT_LE(workers->pending(), 1u);
+    EXPECT_EQ(liveCount(ItemKind::note), 0u);
+    release({500, 1700});
+}
+
+using OverviewQueue = CanvasViewFixture;
+
+// A snapshot overtaken while it waits is let go at once and never drawn, so
+// workers that fall behind, or never run, hold one snapshot at most.
+TEST_F(OverviewQueue, OnlyTheNewestWaitingSnapshotIsKeptAndDrawn) {
+    auto renderer = std::make_shared<OverviewRenderer>(loop, workers);
+    PixelImagePointer thumbnail = solidImage(0xff2080e0, 4, 4);
+    std::vector<Rect> shown;
+    auto ask = [&](double side) {
+        OverviewRenderer::Snapshot snapshot{{{Rect(0, 0, 10, 10), QColor(), thumbnail, false, true}},
+                                            Rect(0, 0, side, side), QColor()};
+        renderer->render(snapshot, 1, [&](QImage, Rect r) { shown.push_back(r); });
+    };
+    for (int n = 1; n <= 1000; ++n) ask(n);
+    EXPECT_EQ(thumbnail.use_count(), 2) << "ours and the one waiting snapshot's";
+    EXPECT_EQ(workers->pending(), 1u);
+    workers->runAll();
+    loop->runPending();
+    EXPECT_EQ(renderer->drawnCount(), 1u);
+    EXPECT_EQ(shown, std::vector<Rect>{Rect(0, 0, 1000, 1000)});
+
+    for (double side : {10.0, 20.0, 30.0}) ask(side);
+    workers->runAll();
+    loop->runPending();
+    EXPECT_EQ(renderer->drawnCount(), 2u);
+    EXPECT_EQ(shown.back(), Rect(0, 0, 30, 30));
+    EXPECT_EQ(thumbnail.use_count(), 1);
+}
+
+// The bitmap drawn around its holes, on each way the engine draws contents:
+// pixel for pixel, from a scaled copy, and resampled. Outside the holes the
+// pixels are those of the whole bitmap.
+TEST(OverviewLayerTest, LeavesOutOnlyItsHoles) {
+    QImage bitmap(100, 100, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(QColor(200, 30, 30));
+    for (int x = 0; x < 100; x += 7) bitmap.setPixelColor(x, x, QColor(30, 30, 200));
+    const Rect hole(40, 40, 20, 20);
+    for (double scale : {1.0, 0.5, 12.0}) {
+        SCOPED_TRACE(scale);
+        auto paint = [&](std::vector<Rect> holes) {
+            auto layer = OverviewLayer::make();
+            layer->setFrame(Rect(0, 0, 100, 100));
+            layer->setBitmap(bitmap);
+            layer->setHoles(std::move(holes));
+            int side = static_cast<int>(100 * scale);
+            QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            LayerRenderer::render(painter, *layer, 0);
+            painter.end();
+            return image;
+        };
+        QImage whole = paint({}), cut = paint({hole});
+        // The hole's pixels, and a pixel around them that a resampled bitmap may bleed into.
+        QRect inside = QRectF(hole.origin.x * scale, hole.origin.y * scale, hole.size.width * scale,
+                              hole.size.height * scale)
+                           .toAlignedRect();
+        QRect reach = inside.adjusted(-1, -1, 1, 1);
+        int changed = 0, shownInHole = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                if (inside.contains(x, y))
+                    shownInHole += qAlpha(cut.pixel(x, y)) != 0;
+                else if (!reach.contains(x, y))
+                    changed += whole.pixel(x, y) != cut.pixel(x, y);
+            }
+        EXPECT_EQ(shownInHole, 0);
+        EXPECT_EQ(changed, 0);
+        EXPECT_NE(qAlpha(whole.pixel(inside.center())), 0);
+    }
+}
+
+}  // namespace tesselwick::testing

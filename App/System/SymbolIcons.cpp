@@ -1,5 +1,7 @@
 #include "System/SymbolIcons.h"
 
+#include "System/PaletteIconEngine.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -8,6 +10,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace tesselwick::SymbolIcons {
@@ -187,7 +190,15 @@ QIcon icon(std::string_view symbol, const QColor& ink) {
     return tinted;
 }
 
-QIcon icon(std::string_view symbol) { return icon(symbol, QGuiApplication::palette().color(QPalette::WindowText)); }
+QIcon icon(std::string_view symbol, Ink ink) {
+    auto tint = [name = std::string(symbol)](const QColor& colour) { return icon(name, colour); };
+    if (tint(ink(QGuiApplication::palette())).isNull()) return {};
+    return QIcon(new PaletteIconEngine(ink, std::move(tint)));
+}
+
+QIcon icon(std::string_view symbol) {
+    return icon(symbol, [](const QPalette& palette) { return palette.color(QPalette::WindowText); });
+}
 
 QImage image(std::string_view symbol, int pixels) {
     const QString name = themeIconName(symbol);

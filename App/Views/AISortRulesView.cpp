@@ -18,6 +18,7 @@
 #include "Views/DataText.h"
 #include "Views/SheetTexts.h"
 #include "Views/ViewParts.h"
+#include "Views/InkFollower.h"
 #include "Views/ViewStyle.h"
 
 namespace tesselwick {
@@ -39,16 +40,14 @@ const char* matchTitle(AISortRule::Match match) {
 QLabel* secondaryLine(QWidget* parent, const char* text) {
     QLabel* label = ViewParts::plainLabel(parent, text);
     label->setFont(ViewStyle::font(ViewStyle::TextStyle::callout));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ViewStyle::secondary(palette));
-    label->setPalette(palette);
+    InkFollower::follow(label, QPalette::WindowText, ViewStyle::secondary);
     label->setWordWrap(true);
     return label;
 }
 
 QToolButton* iconButton(QWidget* parent, const char* symbol, const char* help, const char* name) {
     auto* button = new QToolButton(parent);
-    button->setIcon(SymbolIcons::icon(symbol, ViewStyle::primary(parent->palette())));
+    button->setIcon(SymbolIcons::icon(symbol, ViewStyle::primary));
     button->setToolTip(help);
     button->setAccessibleName(name);
     button->setAutoRaise(true);
@@ -92,7 +91,7 @@ AISortRulesView::AISortRulesView(AppModel& app, const std::shared_ptr<BoardContr
 
     auto* buttons = new QHBoxLayout;
     add_ = ViewParts::button(this, SheetTexts::kAddRule);
-    add_->setIcon(SymbolIcons::icon("plus", ViewStyle::primary(palette())));
+    add_->setIcon(SymbolIcons::icon("plus", ViewStyle::primary));
     cancel_ = ViewParts::button(this, SheetTexts::kCancel);
     save_ = new QPushButton(SheetTexts::kSaveRules, this);
     save_->setDefault(true);
@@ -157,9 +156,7 @@ void AISortRulesView::rebuildRules() {
     if (settings_.rules.empty()) {
         QLabel* empty = ViewParts::plainLabel(rulesHost_, SheetTexts::kNoRules);
         empty->setObjectName("noRules");
-        QPalette palette = empty->palette();
-        palette.setColor(QPalette::WindowText, ViewStyle::secondary(palette));
-        empty->setPalette(palette);
+        InkFollower::follow(empty, QPalette::WindowText, ViewStyle::secondary);
         empty->setWordWrap(true);
         empty->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         empty->setContentsMargins(0, style()->pixelMetric(QStyle::PM_LayoutTopMargin), 0,

@@ -15,6 +15,7 @@
 #include "Views/SheetTexts.h"
 #include "Views/UnavailableView.h"
 #include "Views/ViewParts.h"
+#include "Views/InkFollower.h"
 #include "Views/ViewStyle.h"
 
 namespace tesselwick {
@@ -26,9 +27,7 @@ std::string counted(std::int64_t count, const char* one, const char* many) {
 }
 
 void useSecondaryText(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ViewStyle::secondary(palette));
-    label->setPalette(palette);
+    InkFollower::follow(label, QPalette::WindowText, ViewStyle::secondary);
 }
 
 }  // namespace
@@ -163,7 +162,7 @@ QWidget* ArrangementHistoryView::row(const BoardSnapshot& snapshot, const Calend
     parts->setSpacing(kRowSpacing);
 
     const SnapshotAuthor::Kind kind = SnapshotAuthor::kindOf(snapshot.author);
-    const QColor ink = accented(kind) ? ViewStyle::accent(palette()) : ViewStyle::secondary(palette());
+    const SymbolIcons::Ink ink = accented(kind) ? ViewStyle::accent : ViewStyle::secondary;
     QLabel* mark = ViewParts::symbolLabel(row, symbol(kind), ink, 16);
     mark->setObjectName("authorSymbol");
     mark->setFixedWidth(kSymbolWidth);

@@ -104,7 +104,7 @@ void BoardView::buildOverlays(const std::shared_ptr<BoardController>& board, con
 
     status_ = new MaterialCapsule(6, QMargins(10, 6, 10, 6), this);
     status_->row()->addWidget(
-        ViewParts::symbolLabel(status_, "arrow.triangle.2.circlepath", ViewStyle::primary(palette()), 14));
+        ViewParts::symbolLabel(status_, "arrow.triangle.2.circlepath", ViewStyle::primary, 14));
     statusText_ = ViewParts::plainLabel(status_);
     statusText_->setFont(ViewStyle::font(ViewStyle::TextStyle::callout));
     status_->row()->addWidget(statusText_);
@@ -130,7 +130,7 @@ void BoardView::refreshPresence() {
         emptyBoard_->setVisible(PresenceRules::showsEmptyBoard(board->isEmpty.get(), board->record.get()));
     auto status = PresenceRules::statusText(board->scanStatus.get(), board->indexingStatus.get());
     status_->setVisible(status.has_value());
-    if (status) statusText_->setText(DataText::singleLine(*status));
+    if (status) fitStatus(*status);
     status_->row()->invalidate();
     status_->adjustSize();
     layoutOverlays();
@@ -151,6 +151,8 @@ void BoardView::layoutOverlays() {
         QSize size = searchPanel_->sizeHint().boundedTo(area.size() - QSize(2 * kSearchPanelMargin, 2 * kSearchPanelMargin));
         place(searchPanel_, QPoint(area.right() + 1 - kSearchPanelMargin - size.width(), kSearchPanelMargin), size);
     }
+    organize_->setAvailableWidth(area.width() - 2 * kBarSideMargin);
+    inbox_->setAvailableWidth(area.width() - 2 * kBarSideMargin);
     QSize size = organize_->sizeHint();
     const int below = kOrganizeBarBelow - static_cast<int>(std::lround(organize_->entryOffset()));
     place(organize_, QPoint((area.width() - size.width()) / 2, area.height() - below - size.height()), size);
@@ -163,7 +165,18 @@ void BoardView::layoutOverlays() {
     place(status_, QPoint(kStatusMargin, kStatusMargin), size);
 }
 
-void BoardView::resizeEvent(QResizeEvent*) { layoutOverlays(); }
+void BoardView::fitStatus(const std::string& status) {
+    const int room = status_->roomFor(statusText_, width() - 2 * kStatusMargin);
+    ViewParts::fitText(statusText_, DataText::singleLine(status), room);
+}
+
+void BoardView::resizeEvent(QResizeEvent*) {
+    // The status line wraps within the new width.
+    if (board_.lock())
+        refreshPresence();
+    else
+        layoutOverlays();
+}
 
 void BoardView::submitSearch(BoardController& board) {
     auto target = PresenceRules::searchSubmitTarget(board.searchResults.get(), board.contentMatches.get(),

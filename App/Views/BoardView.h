@@ -43,6 +43,7 @@ public:
     static constexpr int kZoomStackMargin = 14;
     static constexpr int kInboxBarAbove = 12;
     static constexpr int kStatusMargin = 12;
+    static constexpr int kBarSideMargin = 12;  // between the board's edges and its bars
 
     BoardView(const std::shared_ptr<BoardController>& board, BoardViewContext context, QWidget* parent = nullptr);
     ~BoardView() override;
@@ -80,6 +81,7 @@ protected:
 private:
     void buildOverlays(const std::shared_ptr<BoardController>& board, const WindowPieces& pieces);
     void refreshPresence();
+    void fitStatus(const std::string& status);
     void observe(const std::shared_ptr<BoardController>& board);
 
     std::weak_ptr<BoardController> board_;

@@ -40,7 +40,8 @@ InboxBar::InboxBar(std::weak_ptr<BoardController> board, QWidget* parent) : QWid
     inboxText_ = ViewParts::plainLabel(inbox_);
     show_ = button(inbox_, kShow);
     sort_ = button(inbox_, kSortWithAI);
-    sort_->setIcon(SymbolIcons::icon(SymbolIcons::kAIStars, palette().color(QPalette::HighlightedText)));
+    sort_->setIcon(SymbolIcons::icon(SymbolIcons::kAIStars,
+                                     [](const QPalette& palette) { return palette.color(QPalette::HighlightedText); }));
     sort_->setToolTip(withShortcut(kSortWithAIHelp, kSortWithAIKeys));
     ViewParts::makeProminent(sort_);
     for (QWidget* item : {static_cast<QWidget*>(inboxText_), static_cast<QWidget*>(show_), static_cast<QWidget*>(sort_)})
@@ -48,7 +49,7 @@ InboxBar::InboxBar(std::weak_ptr<BoardController> board, QWidget* parent) : QWid
 
     conversion_ = capsule(this);
     conversion_->row()->addWidget(
-        ViewParts::symbolLabel(conversion_, "arrow.triangle.2.circlepath", ViewStyle::secondary(palette())));
+        ViewParts::symbolLabel(conversion_, "arrow.triangle.2.circlepath", ViewStyle::secondary));
     jobTitle_ = ViewParts::plainLabel(conversion_);
     progress_ = new QProgressBar(conversion_);
     progress_->setRange(0, kProgressScale);
@@ -59,7 +60,7 @@ InboxBar::InboxBar(std::weak_ptr<BoardController> board, QWidget* parent) : QWid
         conversion_->row()->addWidget(item);
 
     notice_ = capsule(this);
-    notice_->row()->addWidget(ViewParts::symbolLabel(notice_, "checkmark.circle", ViewStyle::primary(palette())));
+    notice_->row()->addWidget(ViewParts::symbolLabel(notice_, "checkmark.circle", ViewStyle::primary));
     noticeText_ = ViewParts::plainLabel(notice_);
     notice_->row()->addWidget(noticeText_);
 
@@ -97,7 +98,7 @@ void InboxBar::refreshInbox() {
     auto board = board_.lock();
     const std::int64_t count = board ? board->inboxCount.get() : 0;
     inbox_->setVisible(count >= 1);
-    inboxText_->setText(PresenceRules::inboxText(count));
+    fit(inbox_, inboxText_, PresenceRules::inboxText(count));
     changed();
 }
 
@@ -106,7 +107,7 @@ void InboxBar::refreshJob() {
     const auto* job = board && board->toolJob.get() ? &*board->toolJob.get() : nullptr;
     conversion_->setVisible(job != nullptr);
     if (job) {
-        jobTitle_->setText(DataText::singleLine(job->title));
+        fit(conversion_, jobTitle_, DataText::singleLine(job->title));
         progress_->setValue(PresenceRules::progressValue(job->progress, kProgressScale));
     }
     changed();
@@ -116,8 +117,21 @@ void InboxBar::refreshNotice() {
     auto board = board_.lock();
     const auto& notice = board ? board->notice.get() : std::nullopt;
     notice_->setVisible(notice.has_value());
-    if (notice) noticeText_->setText(DataText::singleLine(*notice));
+    if (notice) fit(notice_, noticeText_, DataText::singleLine(*notice));
     changed();
+}
+
+void InboxBar::setAvailableWidth(int width) {
+    if (width == availableWidth_) return;
+    availableWidth_ = width;
+    refreshInbox();
+    refreshJob();
+    refreshNotice();
+}
+
+void InboxBar::fit(MaterialCapsule* capsule, QLabel* label, const QString& text) {
+    // Shown whole: a text wider than the board wraps, and its capsule grows to the lines.
+    ViewParts::fitText(label, text, capsule->roomFor(label, availableWidth_));
 }
 
 void InboxBar::changed() {

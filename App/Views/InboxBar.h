@@ -38,14 +38,18 @@ public:
 
     // Cancels the job published now, if any.
     void stop();
+    // The width the board leaves for the bar: longer texts wrap within it.
+    void setAvailableWidth(int width);
 
 private:
     void refreshInbox();
     void refreshJob();
     void refreshNotice();
     void changed();
+    void fit(MaterialCapsule* capsule, QLabel* label, const QString& text);
 
     std::weak_ptr<BoardController> board_;
+    int availableWidth_ = QWIDGETSIZE_MAX;
     MaterialCapsule* inbox_;
     QLabel* inboxText_;
     QPushButton* show_;

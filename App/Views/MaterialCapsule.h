@@ -11,6 +11,9 @@ public:
     MaterialCapsule(int spacing, QMargins padding, QWidget* parent = nullptr);
 
     QHBoxLayout* row() const { return row_; }
+    // The width left for `item` in a capsule `width` wide, after the padding
+    // and the other items shown with their spacing.
+    int roomFor(const QWidget* item, int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -55,10 +55,9 @@ OrganizeBar::OrganizeBar(std::weak_ptr<BoardController> board, std::shared_ptr<M
     progress_->setRange(0, kProgressScale);
     progress_->setTextVisible(false);
     progress_->setFixedWidth(120);
-    stars_ = ViewParts::symbolLabel(capsule_, SymbolIcons::kAIStars, ViewStyle::accent(palette()));
+    stars_ = ViewParts::symbolLabel(capsule_, SymbolIcons::kAIStars, ViewStyle::accent);
     warning_ = ViewParts::symbolLabel(capsule_, "exclamationmark.triangle", QColor(255, 149, 0));
     message_ = ViewParts::plainLabel(capsule_);
-    message_->setMaximumWidth(kMaxWidth - 32 - 120 - 2 * 12 - 2 * 90);
     cancel_ = ViewParts::button(capsule_, kCancel);
     undo_ = ViewParts::button(capsule_, kUndo);
     keep_ = ViewParts::button(capsule_, kKeepLayout);
@@ -99,6 +98,31 @@ void OrganizeBar::fadeTo(double opacity) {
     auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
     if (!fade) setGraphicsEffect(fade = new QGraphicsOpacityEffect(this));
     fade->setOpacity(opacity);
+}
+
+void OrganizeBar::setAvailableWidth(int width) {
+    if (width == availableWidth_) return;
+    availableWidth_ = width;
+    auto board = board_.lock();
+    showMessage(board ? board->organizeState.get() : OrganizeState::idle());
+    if (contentChanged) contentChanged();
+}
+
+void OrganizeBar::showMessage(const OrganizeState& state) {
+    // The message takes what the other items leave of the bar, on one line while
+    // running and two otherwise, and the capsule grows to its lines. A board
+    // narrower than the bar gives the message the lines it needs instead.
+    const int room = capsule_->roomFor(message_, std::min(kMaxWidth, availableWidth_));
+    const bool squeezed = availableWidth_ < kMaxWidth;
+    if (state.kind == OrganizeState::Kind::running)
+        ViewParts::fitText(message_, DataText::singleLine(state.message), room, 1);
+    else
+        ViewParts::fitText(message_, QString::fromStdString(state.message), room, squeezed ? 0 : 2);
+    capsule_->row()->invalidate();
+    capsule_->adjustSize();
+    layout()->invalidate();
+    layout()->activate();
+    adjustSize();
 }
 
 double OrganizeBar::entryOffset() const { return (1 - entered_) * (height() + 18); }
@@ -143,19 +167,7 @@ void OrganizeBar::follow(const OrganizeState& state) {
     warning_->setVisible(kind == Kind::failed);
     ok_->setVisible(kind == Kind::failed);
     progress_->setValue(PresenceRules::progressValue(state.progress, kProgressScale));
-    const QString text = DataText::singleLine(state.message);
-    if (kind == Kind::running) {
-        ViewParts::limitLines(message_, 1);
-        message_->setText(message_->fontMetrics().elidedText(text, Qt::ElideRight, message_->maximumWidth()));
-    } else {
-        ViewParts::limitLines(message_, 2);
-        message_->setText(QString::fromStdString(state.message));
-    }
-    capsule_->row()->invalidate();
-    capsule_->adjustSize();
-    layout()->invalidate();
-    layout()->activate();
-    adjustSize();
+    showMessage(state);
     if (entering) {
         entry_->start();
     } else if (kind == Kind::idle) {

@@ -44,6 +44,8 @@ public:
     // How far below its place the bar still is while it moves in (pixels), and its opacity.
     double entryOffset() const;
     double entryOpacity() const;
+    // The width the board leaves for the bar; it is never wider than this or kMaxWidth.
+    void setAvailableWidth(int width);
 
     void keepLayout();
     void acknowledgeFailure();
@@ -54,9 +56,11 @@ protected:
 private:
     void follow(const OrganizeState& state);
     void fadeTo(double opacity);
+    void showMessage(const OrganizeState& state);
 
     std::weak_ptr<BoardController> board_;
     double entered_ = 1;  // spring progress of the way in
+    int availableWidth_ = kMaxWidth;
     std::unique_ptr<SpringTicker> entry_;
     MaterialCapsule* capsule_;
     QProgressBar* progress_;

@@ -139,7 +139,7 @@ QuickSwitcher::QuickSwitcher(AppModel& app, QWidget* parent)
 
     auto* search = new QHBoxLayout;
     search->setContentsMargins(kSearchPadding, kSearchPadding, kSearchPadding, kSearchPadding);
-    search->addWidget(ViewParts::symbolLabel(this, "magnifyingglass", ViewStyle::secondary(palette())));
+    search->addWidget(ViewParts::symbolLabel(this, "magnifyingglass", ViewStyle::secondary));
     field_->setObjectName("quickSwitcherField");
     field_->setFrame(false);
     // Borderless: the field shows the sheet's own background.

@@ -15,6 +15,7 @@
 #include "Views/SearchResultDelegate.h"
 #include "Views/SidebarTexts.h"
 #include "Views/ViewParts.h"
+#include "Views/InkFollower.h"
 #include "Views/ViewStyle.h"
 
 namespace tesselwick {
@@ -24,7 +25,7 @@ namespace {
 QToolButton* closeButton(QWidget* parent, const char* tooltip) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(SymbolIcons::icon("xmark.circle.fill", ViewStyle::secondary(parent->palette())));
+    button->setIcon(SymbolIcons::icon("xmark.circle.fill", ViewStyle::secondary));
     button->setIconSize(QSize(14, 14));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
@@ -52,9 +53,7 @@ SearchResultsPanel::SearchResultsPanel(const std::shared_ptr<BoardController>& b
     divider_ = new QWidget(this);
     divider_->setFixedHeight(1);
     divider_->setAutoFillBackground(true);
-    QPalette line = divider_->palette();
-    line.setColor(QPalette::Window, ViewStyle::hairline(palette()));
-    divider_->setPalette(line);
+    InkFollower::follow(divider_, QPalette::Window, ViewStyle::hairline);
     stack->addWidget(divider_);
 
     list_ = new QListView(this);
@@ -99,7 +98,7 @@ void SearchResultsPanel::buildScopeChip() {
     auto* row = new QHBoxLayout(scopeChip_);
     row->setContentsMargins(12, 8, 12, 0);
     row->setSpacing(6);
-    row->addWidget(ViewParts::symbolLabel(scopeChip_, "scope", ViewStyle::secondary(palette()), 14));
+    row->addWidget(ViewParts::symbolLabel(scopeChip_, "scope", ViewStyle::secondary, 14));
     scopeLabel_ = new ElidedLabel(Qt::ElideMiddle, scopeChip_);
     row->addWidget(scopeLabel_, 1);
     clearScope_ = closeButton(scopeChip_, SidebarTexts::kSearchWholeBoard);

@@ -18,6 +18,7 @@
 #include "Views/SidebarRow.h"
 #include "Views/SidebarSection.h"
 #include "Views/ViewParts.h"
+#include "Views/InkFollower.h"
 #include "Views/ViewStyle.h"
 #include "Views/WindowTexts.h"
 
@@ -32,10 +33,8 @@ constexpr int kFooterIndex = 5;
 QToolButton* footerButton(QWidget* parent, const char* symbol) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setIcon(SymbolIcons::icon(symbol, ViewStyle::secondary(parent->palette())));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, ViewStyle::secondary(palette));
-    button->setPalette(palette);
+    button->setIcon(SymbolIcons::icon(symbol, ViewStyle::secondary));
+    InkFollower::follow(button, QPalette::ButtonText, ViewStyle::secondary);
     return button;
 }
 

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "Views/ViewParts.h"
+#include "Views/InkFollower.h"
 #include "Views/ViewStyle.h"
 
 namespace tesselwick {
@@ -15,7 +16,7 @@ UnavailableView::UnavailableView(const char* symbol, const QString& title, const
     auto* column = new QVBoxLayout(this);
     column->setSpacing(8);
     column->addStretch(1);
-    QLabel* icon = ViewParts::symbolLabel(this, symbol, ViewStyle::secondary(palette()), 40);
+    QLabel* icon = ViewParts::symbolLabel(this, symbol, ViewStyle::secondary, 40);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     title_ = ViewParts::plainLabel(this, title);
     QFont titleFont = ViewStyle::font(ViewStyle::TextStyle::title2);
@@ -26,9 +27,7 @@ UnavailableView::UnavailableView(const char* symbol, const QString& title, const
     description_->setFont(ViewStyle::font(ViewStyle::TextStyle::body));
     description_->setWordWrap(true);
     description_->setAlignment(Qt::AlignHCenter);
-    QPalette secondary = description_->palette();
-    secondary.setColor(QPalette::WindowText, ViewStyle::secondary(palette()));
-    description_->setPalette(secondary);
+    InkFollower::follow(description_, QPalette::WindowText, ViewStyle::secondary);
     // The full width, so a long error wraps instead of being cut.
     column->addWidget(description_);
     if (action) {

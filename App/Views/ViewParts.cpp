@@ -2,11 +2,35 @@
 
 #include <QPainter>
 #include <QPalette>
+#include <QTextLayout>
+#include <algorithm>
 
 #include "System/SymbolIcons.h"
+#include "Views/SymbolLabel.h"
 #include "Views/ViewStyle.h"
 
 namespace tesselwick::ViewParts {
+
+namespace {
+
+// The text broken into lines of at most `width` pixels, at word boundaries
+// where it can, anywhere in a word longer than a line.
+QStringList wrapped(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+}  // namespace
 
 QLabel* plainLabel(QWidget* parent, const QString& text) {
     auto* label = new QLabel(parent);
@@ -16,11 +40,11 @@ QLabel* plainLabel(QWidget* parent, const QString& text) {
 }
 
 QLabel* symbolLabel(QWidget* parent, const char* symbol, const QColor& ink, int side) {
-    auto* label = new QLabel(parent);
-    const QPixmap pixmap = SymbolIcons::icon(symbol, ink).pixmap(QSize(side, side), 2.0);
-    if (!pixmap.isNull()) label->setPixmap(pixmap);
-    label->setFixedSize(side, side);
-    return label;
+    return new SymbolLabel(parent, SymbolIcons::icon(symbol, ink), side);
+}
+
+QLabel* symbolLabel(QWidget* parent, const char* symbol, SymbolIcons::Ink ink, int side) {
+    return new SymbolLabel(parent, SymbolIcons::icon(symbol, ink), side);
 }
 
 QPushButton* button(QWidget* parent, const QString& title) {
@@ -43,6 +67,31 @@ void limitLines(QLabel* label, int lines) {
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+void fitText(QLabel* label, const QString& text, int width, int lines) {
+    width = std::max(width, 1);
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setMaximumHeight(QWIDGETSIZE_MAX);
+    label->setWordWrap(false);
+    label->setText(text);
+    if (label->sizeHint().width() <= width && (lines == 0 || text.count(QChar('\n')) < lines)) {
+        label->setFixedSize(label->sizeHint());
+        return;
+    }
+    QStringList shown;
+    for (const QString& paragraph : text.split(QChar('\n'))) shown << wrapped(paragraph, label->font(), width);
+    if (lines > 0 && shown.size() > lines) {
+        const QString rest = QStringList(shown.mid(lines - 1)).join(QChar(' '));
+        shown = shown.mid(0, lines - 1);
+        shown << metrics.elidedText(rest, Qt::ElideRight, width);
+    }
+    // The lines are broken here; the label's own wrapping only keeps its height honest.
+    label->setWordWrap(lines != 1);
+    label->setText(shown.join(QChar('\n')));
+    const int height = label->wordWrap() ? label->heightForWidth(width) : label->sizeHint().height();
+    label->setFixedSize(width, height);
 }
 
 }  // namespace tesselwick::ViewParts

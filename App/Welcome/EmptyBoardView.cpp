@@ -9,6 +9,7 @@
 #include "Model/IntroController.h"
 #include "System/SymbolIcons.h"
 #include "Views/ViewParts.h"
+#include "Views/InkFollower.h"
 #include "Views/ViewStyle.h"
 #include "Welcome/BlurRevealText.h"
 #include "Welcome/EmptyBoardIllustration.h"
@@ -59,9 +60,7 @@ EmptyBoardView::EmptyBoardView(Services services, QWidget* parent)
     stack->addWidget(addButton_, 0, Qt::AlignHCenter);
     hint_ = ViewParts::plainLabel(actions_, QString::fromUtf8(WelcomeTexts::kDropHint));
     hint_->setFont(ViewStyle::font(ViewStyle::TextStyle::callout));
-    QPalette hintPalette = hint_->palette();
-    hintPalette.setColor(QPalette::WindowText, ViewStyle::secondary(palette()));
-    hint_->setPalette(hintPalette);
+    InkFollower::follow(hint_, QPalette::WindowText, ViewStyle::secondary);
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
     stack->addWidget(hint_, 0, Qt::AlignHCenter);
     actionsEffect_ = new RevealEffect(actions_);

@@ -9,6 +9,7 @@
 
 #include "System/SymbolIcons.h"
 #include "Views/ViewParts.h"
+#include "Views/InkFollower.h"
 #include "Views/ViewStyle.h"
 #include "Welcome/ProgressRing.h"
 #include "Welcome/WelcomeStyle.h"
@@ -64,9 +65,7 @@ GuideCardFace::GuideCardFace(const GuideStepContent& content, double progress, s
     detail_ = ViewParts::plainLabel(this, QString::fromUtf8(content.detail));
     detail_->setFont(ViewStyle::systemFont(12));
     ViewParts::limitLines(detail_, 1);
-    QPalette secondary = detail_->palette();
-    secondary.setColor(QPalette::WindowText, ViewStyle::secondary(palette()));
-    detail_->setPalette(secondary);
+    InkFollower::follow(detail_, QPalette::WindowText, ViewStyle::secondary);
     texts->addWidget(title_);
     texts->addWidget(detail_);
     row->addLayout(texts, 1);

@@ -13,6 +13,8 @@
 
 #include "Foundation/DateTexts.h"
 #include "Model/AppSettings.h"
+#include "Views/Settings/RoundedFrame.h"
+#include "Views/InkFollower.h"
 #include "Views/ViewStyle.h"
 
 namespace tesselwick {
@@ -160,20 +162,12 @@ void AIAppsSettingsPane::buildSetUp() {
     rows->addWidget(install_, 0, Qt::AlignLeft);
     connect(install_, &QPushButton::clicked, this, [this] { install(); });
     problemLabel_ = addCaption(rows, {}, QStringLiteral("installProblem"));
-    QPalette red = problemLabel_->palette();
-    red.setColor(QPalette::WindowText, ViewStyle::red(palette()));
-    problemLabel_->setPalette(red);
+    InkFollower::follow(problemLabel_, QPalette::WindowText, ViewStyle::red);
     problemLabel_->setForegroundRole(QPalette::WindowText);
 
-    auto* block = new QFrame;
+    auto* block = new RoundedFrame(
+        [](const QPalette& palette) { return ViewStyle::withAlpha(ViewStyle::primary(palette), 0.05); }, kSnippetRadius);
     block->setObjectName(QStringLiteral("setupBlock"));
-    const QColor ink = ViewStyle::withAlpha(ViewStyle::primary(palette()), 0.05);
-    block->setStyleSheet(QStringLiteral("#setupBlock { background: rgba(%1, %2, %3, %4); border-radius: %5px; }")
-                             .arg(ink.red())
-                             .arg(ink.green())
-                             .arg(ink.blue())
-                             .arg(ink.alphaF())
-                             .arg(kSnippetRadius));
     auto* row = new QHBoxLayout(block);
     row->setContentsMargins(kSnippetPadding, kSnippetPadding, kSnippetPadding, kSnippetPadding);
     row->setSpacing(kSnippetPadding);
@@ -241,14 +235,13 @@ void AIAppsSettingsPane::observe() {
 void AIAppsSettingsPane::showStatus() {
     const Status shown = status(server_ ? server_->status.get() : MCPController::Status::off());
     status_->setText(text(shown.text));
-    QPalette ink = status_->palette();
-    const QPalette& base = palette();
+    SymbolIcons::Ink ink = ViewStyle::secondary;
     switch (shown.ink) {
-    case Status::Ink::secondary: ink.setColor(QPalette::WindowText, ViewStyle::secondary(base)); break;
-    case Status::Ink::green: ink.setColor(QPalette::WindowText, ViewStyle::green(base)); break;
-    case Status::Ink::red: ink.setColor(QPalette::WindowText, ViewStyle::red(base)); break;
+    case Status::Ink::secondary: break;
+    case Status::Ink::green: ink = ViewStyle::green; break;
+    case Status::Ink::red: ink = ViewStyle::red; break;
     }
-    status_->setPalette(ink);
+    InkFollower::follow(status_, QPalette::WindowText, ink);
 }
 
 void AIAppsSettingsPane::showSections() {

@@ -6,6 +6,7 @@
 #include "Model/AppSettings.h"
 #include "Model/NamingStatus.h"
 #include "Model/SettingsTexts.h"
+#include "Views/InkFollower.h"
 #include "Views/ViewStyle.h"
 
 namespace tesselwick {
@@ -110,9 +111,7 @@ void AISettingsPane::buildKey() {
     connect(removeKey_, &QPushButton::clicked, this, [this] { settings_.setAPIKey(""); });
 
     keyMessage_ = addCaption(rows, {}, QStringLiteral("apiKeyMessage"));
-    QPalette red = keyMessage_->palette();
-    red.setColor(QPalette::WindowText, ViewStyle::red(palette()));
-    keyMessage_->setPalette(red);
+    InkFollower::follow(keyMessage_, QPalette::WindowText, ViewStyle::red);
     keyMessage_->setForegroundRole(QPalette::WindowText);
 
     model_ = new QLineEdit;

@@ -3,8 +3,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
+#include "Views/Settings/RoundedFrame.h"
 #include "Views/ViewStyle.h"
 
 namespace tesselwick {
@@ -12,6 +15,24 @@ namespace tesselwick {
 namespace {
 
 constexpr int kSectionRadius = 8;
+
+// A segment of a segmented control; the chosen one is filled with the
+// highlight, which stands out from the others in light and dark alike.
+class SegmentButton : public QToolButton {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!isChecked()) {
+            QToolButton::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.palette.setColor(QPalette::Button, option.palette.color(QPalette::Highlight));
+        option.palette.setColor(QPalette::ButtonText, option.palette.color(QPalette::HighlightedText));
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
 
 QLabel* rowLabel(const QString& text) {
     auto* label = new QLabel(text);
@@ -54,11 +75,9 @@ QVBoxLayout* SettingsForm::addSection(const QString& header, QWidget** box) {
         title->setObjectName(QStringLiteral("sectionHeader"));
         stack->addWidget(title);
     }
-    auto* frame = new QFrame;
+    auto* frame = new RoundedFrame([](const QPalette& palette) { return palette.color(QPalette::AlternateBase); },
+                                   kSectionRadius);
     frame->setObjectName(QStringLiteral("settingsSection"));
-    frame->setStyleSheet(
-        QStringLiteral("#settingsSection { background: palette(alternate-base); border-radius: %1px; }")
-            .arg(kSectionRadius));
     auto* rows = new QVBoxLayout(frame);
     rows->setContentsMargins(12, 10, 12, 10);
     stack->addWidget(frame);
@@ -94,7 +113,7 @@ QButtonGroup* SettingsForm::addSegmented(QVBoxLayout* section, const QString& te
     auto* group = new QButtonGroup(segments);
     group->setExclusive(true);
     for (int index = 0; index < options.size(); ++index) {
-        auto* button = new QToolButton;
+        auto* button = new SegmentButton;
         button->setText(options[index]);
         button->setCheckable(true);
         button->setAutoRaise(false);

@@ -46,14 +46,13 @@ SettingsWindow::SettingsWindow(AppSettings& settings, Services services)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs_);
-    const QColor ink = palette().color(QPalette::WindowText);
     tabs_->addTab(scrolled(new GeneralSettingsPane(settings, std::move(services.updates))),
-                  SymbolIcons::icon("gearshape", ink), tr("General"));
+                  SymbolIcons::icon("gearshape"), tr("General"));
     tabs_->addTab(scrolled(new AISettingsPane(settings, std::move(services.ai))),
-                  SymbolIcons::icon(SymbolIcons::kAIStars, ink), tr("AI"));
+                  SymbolIcons::icon(SymbolIcons::kAIStars), tr("AI"));
     if (services.mcp)
         tabs_->addTab(scrolled(new AIAppsSettingsPane(settings, std::move(services.mcp))),
-                      SymbolIcons::icon("point.3.connected.trianglepath.dotted", ink), tr("AI Apps"));
+                      SymbolIcons::icon("point.3.connected.trianglepath.dotted"), tr("AI Apps"));
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { fitToCurrentPane(); });
     setFixedWidth(kWidth);
     fitToCurrentPane();

@@ -94,7 +94,10 @@ void CanvasView::finishGridDrag(const IDSet& ids) {
     if (!board) return;
     const BoardDocument& document = board->document();
     if (!gridDrag) {
-        board->live([&](Transaction& transaction) { document.reparent(ids, transaction); });
+        board->live([&](Transaction& transaction) {
+            document.reparent(ids, transaction);
+            document.removeEmptiedInbox(transaction);
+        });
         return;
     }
     const GridDrag dropped = *gridDrag;
@@ -109,6 +112,8 @@ void CanvasView::finishGridDrag(const IDSet& ids) {
         IDSet closing = dropped.sources;
         if (dropped.target) closing.erase(*dropped.target);
         closeGaps(document, closing, moved, transaction);
+        // Only on the drop: while dragging, the cards may still go back.
+        document.removeEmptiedInbox(transaction);
     });
 }
 

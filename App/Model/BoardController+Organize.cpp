@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <unordered_set>
 
 #include "AI/AISortingRules.h"
@@ -37,16 +38,39 @@ void BoardController::organize(LayoutStrategy strategy) {
         sortInbox(false);
         return;
     }
-    keepPreview();
-    if (organizeState.get().isRunning()) return;
-    std::string display(displayName(strategy));
-    // Taken before the scope is known, so a failing command leaves one too.
-    checkpoint(std::string(OrganizeTexts::beforeLayOutBy) + display, std::string(OrganizeTexts::you));
+    if (!beginOrganizing(strategy)) return;
     if (strategy == LayoutStrategy::similarity) {
         organizeByMap(fileRefs(document_.aiLayoutScope(selection_)));
         return;
     }
-    std::vector<FileRef> files = fileRefs(layoutScope());
+    layOut(strategy, layoutScope());
+}
+
+void BoardController::arrangeForGuide() {
+    // Right after a folder's subfolders come in, every file waits in the
+    // Inbox, which "Lay Out By" leaves alone: the guide arranges those.
+    std::vector<UUID> waiting = document_.inboxFiles();
+    const auto files = std::count_if(document_.items().begin(), document_.items().end(),
+                                     [](const auto& entry) { return entry.second.kind == ItemKind::file; });
+    if (waiting.empty() || static_cast<std::size_t>(files) != waiting.size()) {
+        organize(LayoutStrategy::type);
+        return;
+    }
+    if (beginOrganizing(LayoutStrategy::type)) layOut(LayoutStrategy::type, waiting);
+}
+
+bool BoardController::beginOrganizing(LayoutStrategy strategy) {
+    keepPreview();
+    if (organizeState.get().isRunning()) return false;
+    // Taken before the scope is known, so a failing command leaves one too.
+    checkpoint(std::string(OrganizeTexts::beforeLayOutBy) + std::string(displayName(strategy)),
+               std::string(OrganizeTexts::you));
+    return true;
+}
+
+void BoardController::layOut(LayoutStrategy strategy, const std::vector<UUID>& scope) {
+    std::string display(displayName(strategy));
+    std::vector<FileRef> files = fileRefs(scope);
     if (files.size() < 2) {
         organizeState.set(OrganizeState::failed(std::string(OrganizeTexts::needTwoFiles)));
         return;

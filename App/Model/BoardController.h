@@ -127,6 +127,9 @@ public:
     // Lays the files in scope out by the strategy, as a preview; or fails, or
     // tells why nothing was done.
     void organize(LayoutStrategy strategy);
+    // The welcome guide's "Arrange": "Lay Out By Type", or, when every file
+    // card waits in the Inbox, the Inbox's files laid out by type.
+    void arrangeForGuide();
     // The file cards "Lay Out By" acts on: two or more selected ones, else
     // every card outside the regions the user made.
     std::vector<UUID> layoutScope() const;
@@ -417,6 +420,10 @@ private:
     std::shared_ptr<const FileInfoReader> fileInfoReader() const;
     // Organizing (BoardController+Organize.cpp).
     std::vector<FileRef> fileRefs(const std::vector<UUID>& ids) const;
+    // Accepts a preview and takes the checkpoint before a layout; false while one runs.
+    bool beginOrganizing(LayoutStrategy strategy);
+    // Lays out the scope's files by a strategy other than similarity.
+    void layOut(LayoutStrategy strategy, const std::vector<UUID>& scope);
     void applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
                      const std::vector<std::optional<std::string>>& subtitles, std::string message,
                      const BoardDocument::Assignments& assignments);

@@ -330,8 +330,8 @@ void GuideCard::perform(GuideStep step) {
         if (services_.addFolder) services_.addFolder();
         break;
     case GuideStep::arrange:
-        if (board) board->organize(LayoutStrategy::type);
-        if (services_.guide) services_.guide->record(GuideStep::arrange);
+        // Recorded by the layout itself: a refused one leaves the step open.
+        if (board) board->arrangeForGuide();
         break;
     case GuideStep::convert:
         if (services_.guide) services_.guide->record(GuideStep::convert);

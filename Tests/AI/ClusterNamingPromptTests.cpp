@@ -33,7 +33,15 @@ std::vector<std::string> numbered(const std::string& stem, int count) {
 TEST(ClusterNamingPromptTest, OneGroupWithNothingSharedIsInstructionsAndTheGroupLine) {
     const ClusterSample sample{"pdf invoices", {"a.pdf"}, {"text"}};
     EXPECT_EQ(ClusterNamingPrompt::build({sample}, {true, false, false}),
-              kInstructionLines + "Group 0 (current name: pdf invoices)\n\n");
+              kInstructionLines + "Group 0 (current name: pdf invoices)\n");
+}
+
+// The lines are joined with line feeds, so the empty last line leaves exactly one at the end.
+TEST(ClusterNamingPromptTest, EndsWithOneLineFeed) {
+    const std::string photos = ClusterNamingPrompt::build({{"Photos", {}, {}}}, {true, false, false});
+    EXPECT_EQ(photos.size(), 368u);
+    EXPECT_TRUE(photos.ends_with("(current name: Photos)\n"));
+    EXPECT_FALSE(photos.ends_with("\n\n"));
 }
 
 TEST(ClusterNamingPromptTest, ListsTheFirst20NamesAndFirst5ExcerptsCutTo160Characters) {
@@ -46,7 +54,6 @@ TEST(ClusterNamingPromptTest, ListsTheFirst20NamesAndFirst5ExcerptsCutTo160Chara
     for (const auto& name : numbered("f", 20)) expected += "- " + name + "\n";
     expected += joined({"  excerpt: ", std::string(150, 'x'), "é", std::string(9, 'y'), "\n"});
     for (const auto& snippet : numbered("s", 4)) expected += "  excerpt: " + snippet + "\n";
-    expected += "\n";
     EXPECT_EQ(ClusterNamingPrompt::build({sample}, {true, true, true}), expected);
 }
 
@@ -54,10 +61,11 @@ TEST(ClusterNamingPromptTest, GroupsAreNumberedFromZeroAndExcerptsKeepTheirLineB
     const std::vector<ClusterSample> samples{{"one", {"a.txt"}, {"line 1\nline 2"}}, {"two", {"b \"q\".txt"}, {}}};
     const std::string expected = kInstructionLines +
                                  "Group 0 (current name: one)\n- a.txt\n  excerpt: line 1\nline 2\n\n"
-                                 "Group 1 (current name: two)\n- b \"q\".txt\n\n";
+                                 "Group 1 (current name: two)\n- b \"q\".txt\n";
     EXPECT_EQ(ClusterNamingPrompt::build(samples, {true, true, true}), expected);
     EXPECT_EQ(ClusterNamingPrompt::build(samples, {false, true, true}), expected);
-    EXPECT_EQ(ClusterNamingPrompt::build({}, {true, true, true}), kInstructionLines);
+    EXPECT_EQ(ClusterNamingPrompt::build({}, {true, true, true}),
+              kInstructionLines.substr(0, kInstructionLines.size() - 1));
 }
 
 TEST(ClusterNamingPromptTest, ParseReadsOnlyTheSpanBetweenTheOuterBraces) {

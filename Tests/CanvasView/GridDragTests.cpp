@@ -127,6 +127,28 @@ TEST_F(GridDragTest, LeavingForEmptyCanvasClosesTheGapAndDropsByPosition) {
     EXPECT_EQ(order(2), (std::vector<UUID>{id(10), id(11), id(12)}));
 }
 
+// The Inbox goes with its last card on the drop, never while the cards may still go back.
+TEST_F(GridDragTest, DraggingEveryCardOutOfTheInboxRemovesItOnTheDrop) {
+    controller->document().perform("Seed", false, [&](Transaction& t) {
+        t.update(id(2), [](CanvasItem& region) { region.role = RegionRole::inbox; });
+    });
+    const ItemMap before = controller->document().items();
+    const Point overB = item(21).frame.center();
+    for (bool intoGroup : {true, false}) {
+        SCOPED_TRACE(intoGroup);
+        controller->setSelection({id(10), id(11), id(12), id(13)});
+        const Point grab = item(10).frame.center();
+        const Point drop = intoGroup ? Point{overB.x + 80, overB.y} : Point{grab.x, grab.y + 1200};
+        press(grab);
+        moveTo(drop);
+        EXPECT_NE(controller->document().find(id(2)), nullptr) << "kept while dragging";
+        release(drop);
+        EXPECT_FALSE(controller->document().inbox().has_value());
+        controller->document().undo();
+        EXPECT_EQ(controller->document().items(), before);
+    }
+}
+
 TEST_F(GridDragTest, SeveralCardsKeepTheirReadingOrderInTheTarget) {
     controller->setSelection({id(13), id(10), id(11)});
     Point grab = item(13).frame.center();

@@ -181,6 +181,50 @@ TEST_F(GuideCardTest, ActionsAsRows) {
     EXPECT_EQ(guideCard()->content(), GuideCard::Content::finale);
 }
 
+// Every file card goes into a fresh Inbox and the folder's group goes, as
+// when a folder's subfolders have just been turned on.
+void moveEveryFileToTheInbox(BoardDocument& document) {
+    std::vector<UUID> files;
+    for (const auto& [id, item] : document.items())
+        if (item.kind == ItemKind::file) files.push_back(id);
+    document.perform("Into the Inbox", false, [&](Transaction& transaction) {
+        for (const auto& [id, item] : document.items()) {
+            if (item.kind == ItemKind::region) transaction.remove(id);
+            if (item.kind == ItemKind::file) transaction.update(id, [](CanvasItem& card) { card.parentID.reset(); });
+        }
+        document.append(files, document.ensureInbox(transaction), {}, transaction);
+    });
+}
+
+TEST_F(GuideCardTest, ArrangeRecordsTheStepOnlyWhenTheBoardWasArranged) {
+    GuideCard& card = cardOnFiles();
+    BoardDocument& document = board().document();
+    // The folder's group made the user's own: nothing is left to lay out.
+    document.perform("Mine", false, [&](Transaction& transaction) {
+        for (const auto& [id, item] : document.items())
+            if (item.kind == ItemKind::region)
+                transaction.update(id, [](CanvasItem& region) { region.isGenerated = false; });
+    });
+    card.perform(GuideStep::arrange);
+    settle();
+    EXPECT_EQ(board().organizeState.get().kind, OrganizeState::Kind::failed);
+    EXPECT_FALSE(guide->guide.get().completed.contains(GuideStep::arrange)) << "refused, so not done";
+
+    // Every file in the Inbox: the guide lays those out and the Inbox goes.
+    moveEveryFileToTheInbox(document);
+    const std::size_t waiting = document.inboxFiles().size();
+    ASSERT_GE(waiting, 2u);
+    card.perform(GuideStep::arrange);
+    settle();
+    EXPECT_TRUE(board().organizeState.get().isPreview());
+    EXPECT_TRUE(guide->guide.get().completed.contains(GuideStep::arrange));
+    EXPECT_FALSE(document.inbox().has_value());
+    std::size_t grouped = 0;
+    for (const auto& [id, item] : document.items())
+        if (item.kind == ItemKind::file && item.parentID && document.find(*item.parentID)->isGenerated) ++grouped;
+    EXPECT_EQ(grouped, waiting);
+}
+
 TEST_F(GuideCardTest, AddFolderActionAsksForFolders) {
     openWelcomeWindow();
     loop->advance(2);

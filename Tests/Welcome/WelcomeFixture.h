@@ -39,6 +39,7 @@ public:
     WelcomeFixture() {
         defaults->set(IntroController::kPlayedKey, true);
         shelf->guide = guide;
+        boardGuide = guide;  // as the app does: one guide for the card and the boards
     }
 
     // The pieces need the model, which the window makes on first use.

@@ -68,6 +68,8 @@ std::string build(const std::vector<ClusterSample>& samples, const AISharingPoli
     for (const char* line : kInstructions) prompt += std::string(line) + "\n";
     prompt += "\n";
     for (std::size_t i = 0; i < samples.size(); ++i) appendGroup(prompt, i, samples[i], policy);
+    // The lines are joined, not terminated: the empty last line adds no feed of its own.
+    prompt.pop_back();
     return prompt;
 }
 

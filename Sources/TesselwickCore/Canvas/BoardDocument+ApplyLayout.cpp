@@ -54,6 +54,7 @@ Edit BoardDocument::applyLayout(const LayoutResult& result, std::string name, co
             });
         }
         appendAssigned(assignments, preserving, transaction);
+        removeEmptiedInbox(transaction);
     });
 }
 

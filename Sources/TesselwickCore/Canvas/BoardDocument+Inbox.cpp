@@ -107,17 +107,25 @@ Edit BoardDocument::fileInbox(const Assignments& assignments, const std::vector<
             for (const auto& [id, point] : layout.origins)
                 transaction.update(id, [&](CanvasItem& card) { card.frame.origin = point; });
         }
-        if (std::optional<CanvasItem> box = inbox()) {
-            auto members = childrenByParent_.find(box->id);
-            bool emptied = true;
-            if (members != childrenByParent_.end())
-                for (const UUID& id : members->second) {
-                    const CanvasItem* item = transaction.find(id);
-                    if (item && item->parentID == box->id) emptied = false;
-                }
-            if (emptied) transaction.remove(box->id);
-        }
+        // Filing goes for an Inbox that was empty already, too.
+        if (!inboxes_.empty() && !holdsItems(*inboxes_.begin(), transaction)) transaction.remove(*inboxes_.begin());
     });
+}
+
+void BoardDocument::removeEmptiedInbox(Transaction& transaction) const {
+    if (inboxes_.empty()) return;
+    const UUID& box = *inboxes_.begin();
+    if (childrenByParent_.contains(box) && !holdsItems(box, transaction)) transaction.remove(box);
+}
+
+bool BoardDocument::holdsItems(const UUID& region, const Transaction& transaction) const {
+    if (auto children = childrenByParent_.find(region); children != childrenByParent_.end())
+        for (const UUID& id : children->second)
+            if (const CanvasItem* item = transaction.find(id); item && item->parentID == region) return true;
+    // Items the same edit put there, such as those lifted out of a deleted region.
+    for (const auto& [id, change] : transaction.pending())
+        if (change.after && change.after->parentID == region) return true;
+    return false;
 }
 
 }  // namespace tesselwick

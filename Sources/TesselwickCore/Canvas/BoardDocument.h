@@ -238,12 +238,16 @@ public:
     std::optional<CanvasItem> inbox() const;
     // The file cards in the Inbox, in id order.
     std::vector<UUID> inboxFiles() const;
+    // Removes the Inbox when the transaction took out everything it held:
+    // every edit that moves cards out of it ends with this.
+    void removeEmptiedInbox(Transaction& transaction) const;
     // Appends assigned cards to their groups, lays new generated groups out
     // right of the content and removes an Inbox left empty.
     Edit fileInbox(const Assignments& assignments, const std::vector<LayoutGroup>& newGroups,
                    std::string name, const IDSet& preserving);
     // Replaces the generated regions the layout makes obsolete with its
-    // regions, places its cards and appends the assigned ones.
+    // regions, places its cards, appends the assigned ones and removes an
+    // Inbox they all left.
     Edit applyLayout(const LayoutResult& result, std::string name, const Assignments& assignments,
                      const IDSet& preserving);
     // Where a block of `size` laid out for the scope's cards goes.
@@ -328,6 +332,8 @@ private:
     // Folder sync and filing: appends each destination's cards in id order,
     // destinations in id order.
     void appendAssigned(const Assignments& assignments, const IDSet& preserving, Transaction& transaction) const;
+    // Whether anything, as the transaction reads it, still names the region as its parent.
+    bool holdsItems(const UUID& region, const Transaction& transaction) const;
 
     // The indexes beside the item map: spatial, children, paths, the Inbox
     // and the top z.

@@ -50,10 +50,7 @@ bool LayerView::wantsFrames() const {
 
 bool LayerView::showsFrames() const {
     if (!isVisible()) return false;
-    const QWidget* top = window();
-    if (top->isMinimized()) return false;
-    const QWindow* handle = top->windowHandle();
-    return !handle || handle->isExposed();
+    return !window()->isMinimized() && windowExposed_;
 }
 
 void LayerView::scheduleFrame() {
@@ -161,13 +158,14 @@ void LayerView::watchWindow() {
     if (watchedWindow_ != handle) {
         if (watchedWindow_) watchedWindow_->removeEventFilter(this);
         watchedWindow_ = handle;
+        windowExposed_ = true;
         if (handle) handle->installEventFilter(this);
     }
 }
 
 bool LayerView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange)
-        checkShowsFrames();
+    if (event->type() == QEvent::Expose && watched == watchedWindow_) windowExposed_ = watchedWindow_->isExposed();
+    if (event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange) checkShowsFrames();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -33,7 +33,7 @@ public:
     // Whether the last paint showed animations.
     bool isAnimating() const { return animating_; }
     // Whether frames can be seen: the view is visible in a window that is
-    // exposed and not minimized. Frames wait while not.
+    // neither covered (not exposed) nor minimized. Frames wait while not.
     bool showsFrames() const;
     static constexpr double kFrameInterval = 1.0 / 60;
 
@@ -59,6 +59,9 @@ private:
     bool frameScheduled_ = false;
     bool animating_ = false;
     bool showsFrames_ = false;
+    // What the window system last said of the window: a window shown is taken
+    // as exposed until it says otherwise.
+    bool windowExposed_ = true;
     // Asked for since the last paint: the whole view, or these parts of it.
     bool repaintsAll_ = false;
     std::vector<QRect> repaintAreas_;

@@ -100,7 +100,9 @@ std::vector<std::shared_ptr<ItemLayer>> CanvasView::visibleBalls() const {
 }
 
 void CanvasView::updateBallSpin() {
-    const bool paused = reduceMotion() || !showsFrames() || visibleBalls().empty();
+    const std::vector<std::shared_ptr<ItemLayer>> balls = visibleBalls();
+    ballsInView.assign(balls.begin(), balls.end());
+    const bool paused = reduceMotion() || !showsFrames() || balls.empty();
     if (!paused && !ballLink) ballLink = makeDisplayLink([this](DisplayLink& link) { stepBalls(link); });
     if (ballLink) ballLink->setPaused(paused);
 }
@@ -108,7 +110,12 @@ void CanvasView::updateBallSpin() {
 void CanvasView::stepBalls(DisplayLink& link) {
     const double angle = ballAngle(link.targetTimestamp());
     QuietTransaction quiet;
-    for (const auto& layer : visibleBalls()) layer->ball->render(angle);
+    for (const auto& weak : ballsInView) {
+        auto layer = weak.lock();
+        // Since then it may have gone back to the pool or opened.
+        if (layer && layer->superlayer() && !layer->ball->isHidden() && !layer->ball->items().empty())
+            layer->ball->render(angle);
+    }
 }
 
 }  // namespace tesselwick

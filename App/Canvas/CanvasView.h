@@ -104,6 +104,9 @@ public:
     std::optional<Point> lastMouseWorld;
     std::optional<UUID> hoveredID;
     std::shared_ptr<DisplayLink> ballLink;
+    // The balls in view when the spin was last set: a frame turns these
+    // without looking through every layer of the board.
+    std::vector<std::weak_ptr<ItemLayer>> ballsInView;
     std::vector<GroupLook> pendingLooks;
     std::map<UUID, std::shared_ptr<BallTransition>> transitions;
     IDSet regionsInFlight;

@@ -71,7 +71,24 @@ void CanvasView::populateBall(const std::shared_ptr<ItemLayer>& layer, const Can
 }
 
 double CanvasView::ballAngle(double mediaTime) const {
-    return reduceMotion() ? kStillBallAngle : mediaTime * BallGeometry::spinSpeed;
+    return reduceMotion() ? kStillBallAngle : spinTime(mediaTime) * BallGeometry::spinSpeed;
+}
+
+double CanvasView::spinTime(double mediaTime) const {
+    double held = spinHeld_;
+    if (spinHeldSince_) held += std::max(0.0, mediaTime - *spinHeldSince_);
+    return mediaTime - held;
+}
+
+void CanvasView::showsFramesChanged() {
+    const double now = LayerClock::shared().now();
+    if (!showsFrames()) {
+        spinHeldSince_ = now;
+    } else if (spinHeldSince_) {
+        spinHeld_ += std::max(0.0, now - *spinHeldSince_);
+        spinHeldSince_.reset();
+    }
+    updateBallSpin();
 }
 
 std::vector<std::shared_ptr<ItemLayer>> CanvasView::visibleBalls() const {
@@ -83,7 +100,9 @@ std::vector<std::shared_ptr<ItemLayer>> CanvasView::visibleBalls() const {
 }
 
 void CanvasView::updateBallSpin() {
-    const bool paused = reduceMotion() || !isVisible() || visibleBalls().empty();
+    const std::vector<std::shared_ptr<ItemLayer>> balls = visibleBalls();
+    ballsInView.assign(balls.begin(), balls.end());
+    const bool paused = reduceMotion() || !showsFrames() || balls.empty();
     if (!paused && !ballLink) ballLink = makeDisplayLink([this](DisplayLink& link) { stepBalls(link); });
     if (ballLink) ballLink->setPaused(paused);
 }
@@ -91,7 +110,12 @@ void CanvasView::updateBallSpin() {
 void CanvasView::stepBalls(DisplayLink& link) {
     const double angle = ballAngle(link.targetTimestamp());
     QuietTransaction quiet;
-    for (const auto& layer : visibleBalls()) layer->ball->render(angle);
+    for (const auto& weak : ballsInView) {
+        auto layer = weak.lock();
+        // Since then it may have gone back to the pool or opened.
+        if (layer && layer->superlayer() && !layer->ball->isHidden() && !layer->ball->items().empty())
+            layer->ball->render(angle);
+    }
 }
 
 }  // namespace tesselwick

@@ -108,6 +108,9 @@ public:
     std::optional<Point> lastMouseWorld;
     std::optional<UUID> hoveredID;
     std::shared_ptr<DisplayLink> ballLink;
+    // The balls in view when the spin was last set: a frame turns these
+    // without looking through every layer of the board.
+    std::vector<std::weak_ptr<ItemLayer>> ballsInView;
     std::vector<GroupLook> pendingLooks;
     std::map<UUID, std::shared_ptr<BallTransition>> transitions;
     IDSet regionsInFlight;
@@ -173,6 +176,8 @@ public:
     void stepBalls(DisplayLink& link);
     // Every ball's angle at a media time: all turn in step, or stand still under reduced motion.
     double ballAngle(double mediaTime) const;
+    // Media time less the time no frames showed: balls turn on from where they stopped.
+    double spinTime(double mediaTime) const;
     static constexpr double kStillBallAngle = 0.6;
 
     // Ball scenes.
@@ -333,6 +338,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showsFramesChanged() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -456,6 +462,8 @@ private:
     std::shared_ptr<Bridge> bridge_;
     QMargins safeAreaInsets_;
     std::optional<CameraAnimation> animation_;
+    double spinHeld_ = 0;  // media time the spin stood still, before spinHeldSince_
+    std::optional<double> spinHeldSince_;
 };
 
 template <typename T>

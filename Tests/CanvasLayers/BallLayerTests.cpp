@@ -191,6 +191,25 @@ TEST_F(BallLayerTest, BaseTileSizeFollowsTheCount) {
     EXPECT_NEAR(0.62 / std::sqrt(3.0), 0.358, 0.001);
 }
 
+// A turn repaints only the reach: every tile, at every count, aspect and
+// angle, lies inside it, in a ball that is not square too.
+TEST_F(BallLayerTest, TilesNeverLeaveTheChangeReach) {
+    for (const Rect frame : {Rect(0, 0, 100, 100), Rect(10, 20, 240, 240), Rect(0, 0, 120, 80)}) {
+        ball->setFrame(frame);
+        const Rect reach = *ball->changeReach();
+        EXPECT_TRUE(reach.contains(ball->bounds()));
+        for (int count : {1, 2, 5, 12, 40})
+            for (double aspect : {0.1, 1.0, 1.6, 9.0}) {
+                ball->setItems(tileItems(count, aspect));
+                for (int step = 0; step < 360; ++step)
+                    for (const BallLayer::Placement& place : ball->placements(step * std::numbers::pi / 180))
+                        ASSERT_TRUE(reach.contains(place.frame))
+                            << frame.width() << "x" << frame.height() << ", " << count << " tiles of " << aspect
+                            << " at " << step << " degrees";
+            }
+    }
+}
+
 TEST_F(BallLayerTest, RenderPlacesTilesWithoutAnimationsEvenInsideAnAnimatedTransaction) {
     ball->setItems(tileItems(12));
     ball->render(0);

@@ -107,4 +107,10 @@ void BallLayer::render(double angle) {
     }
 }
 
+std::optional<Rect> BallLayer::changeReach() const {
+    const Rect& box = bounds();
+    const double reach = kReach * box.width();
+    return Rect(box.midX() - reach, box.midY() - reach, 2 * reach, 2 * reach);
+}
+
 }  // namespace tesselwick

@@ -48,6 +48,11 @@ public:
     std::vector<Placement> placements(double angle) const;
     // Moves, sizes, orders and fades the tiles for the angle, never animated.
     void render(double angle);
+    // Where the tiles can be at any angle: a turn repaints only there.
+    std::optional<Rect> changeReach() const override;
+    // How far a tile reaches from the centre at most, in ball widths: tiles
+    // near the rim stand out of the ball in perspective.
+    static constexpr double kReach = 0.6;
 
 private:
     static Layer::Ref makeTile();

@@ -260,7 +260,7 @@ void Layer::noteAbove() {
             layer->flatKnown_ = false;
         root = layer;
     }
-    if (root->changeHandler_) root->changeHandler_();
+    if (root->changeHandler_) root->changeHandler_(*this);
 }
 
 void Layer::invalidateExtent() {

@@ -205,8 +205,16 @@ public:
     // paint into; none while something in the subtree animates.
     std::optional<Rect> paintExtent() const;
 
-    // A view's hook: called on the root when anything below it changes.
-    void setChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
+    // A view's hook: called on the root with the layer that changed, whenever
+    // anything below it changes.
+    void setChangeHandler(std::function<void(const Layer&)> handler) { changeHandler_ = std::move(handler); }
+    void setChangeHandler(std::function<void()> handler) {
+        setChangeHandler(handler ? [handler](const Layer&) { handler(); } : std::function<void(const Layer&)>());
+    }
+    // Bounds in own points that every change of the layers below stays within,
+    // before and after it, so that a view repaints only there; none when such
+    // changes may reach anywhere.
+    virtual std::optional<Rect> changeReach() const { return std::nullopt; }
 
     // Subclasses paint their own content after contents and before sublayers.
     virtual void paintContent(QPainter&, const LayerState&, const LayerExtras&) const {}
@@ -280,7 +288,7 @@ private:
     bool shouldRasterize_ = false;
     bool needsDisplay_ = true;
     QImage backing_;
-    std::function<void()> changeHandler_;
+    std::function<void(const Layer&)> changeHandler_;
     double pendingCheck_ = std::numeric_limits<double>::infinity();  // media time of the scheduled end check
 };
 

@@ -49,14 +49,16 @@ void prefetchSublayers(const Layer* layer) {
 
 }  // namespace
 
-LayerRenderer::LayerRenderer(QPainter& painter, double mediaTime)
+LayerRenderer::LayerRenderer(QPainter& painter, double mediaTime, const std::optional<QRectF>& area)
     : painter_(painter), time_(mediaTime), deviceClip_(visibleArea(painter)) {
+    if (area) deviceClip_ &= *area;
     if (!painter.hasClipping()) pixelClip_ = QRect(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29);  // none
     clipNote_.emplace(painter, pixelClip_);
 }
 
-LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root, double mediaTime) {
-    LayerRenderer renderer(painter, mediaTime);
+LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root, double mediaTime,
+                                           const std::optional<QRectF>& area) {
+    LayerRenderer renderer(painter, mediaTime, area);
     painter.save();
     QTransform base = painter.transform();
     double opacity = painter.opacity();
@@ -67,6 +69,49 @@ LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root,
     painter.restore();
     renderer.stats_.made = renderer.composite_.made();
     return renderer.stats_;
+}
+
+namespace {
+
+// A layer's place as render() finds it, in the same steps, from model values.
+struct Place {
+    QTransform toDevice;
+    QTransform innerToDevice;  // where its sublayers that stay in its plane go
+    std::optional<Transform3D> sublayer;
+    bool shown = true;
+};
+
+std::optional<Place> placeOf(const Layer& layer) {
+    if (layer.hasAnimations()) return std::nullopt;  // presented values differ from the model's
+    const LayerState& s = layer.modelState();
+    const bool identity = layer.hasIdentityTransform();
+    Place place;
+    if (const Layer* superlayer = layer.superlayer()) {
+        std::optional<Place> above = placeOf(*superlayer);
+        if (!above) return std::nullopt;
+        place.toDevice = above->sublayer && !identity
+                             ? s.toSuperlayer().concat(*above->sublayer).flattened() * above->toDevice
+                             : s.toSuperlayerPlane(identity) * above->innerToDevice;
+        place.shown = above->shown;
+    } else {
+        place.toDevice = s.toSuperlayerPlane(identity);
+    }
+    place.shown = place.shown && !s.isHidden && layer.isModelDrawable() && s.opacity > 0;
+    place.innerToDevice = place.toDevice;
+    if (!layer.hasIdentitySublayerTransform()) {
+        place.sublayer = s.sublayerMatrix();
+        place.innerToDevice = place.sublayer->flattened() * place.toDevice;
+    }
+    return place;
+}
+
+}  // namespace
+
+std::optional<QRectF> LayerRenderer::deviceRect(const Layer& layer, const Rect& rect) {
+    std::optional<Place> place = placeOf(layer);
+    if (!place || !place->toDevice.isAffine()) return std::nullopt;
+    if (!place->shown) return QRectF();
+    return place->toDevice.mapRect(toQRect(rect));
 }
 
 void LayerRenderer::paintTree(const Layer& layer, const SublayerSpace& space, double parentOpacity, bool insideClip) {

@@ -27,10 +27,18 @@ public:
 
     // The root is placed by its own position and transform in the device's
     // coordinates, as if its superlayer were the device.
-    static Stats render(QPainter& painter, const Layer& root, double mediaTime);
+    // `area`, in the device's coordinates, is the part to paint: what lies
+    // outside it is culled, though not clipped.
+    static Stats render(QPainter& painter, const Layer& root, double mediaTime,
+                        const std::optional<QRectF>& area = std::nullopt);
+    // Where a rectangle of the layer's points lands when its tree is rendered
+    // from its root with the painter's transform the identity; empty while
+    // something above hides it, and none while something there animates or
+    // throws it off the plane.
+    static std::optional<QRectF> deviceRect(const Layer& layer, const Rect& rect);
 
 private:
-    LayerRenderer(QPainter& painter, double mediaTime);
+    LayerRenderer(QPainter& painter, double mediaTime, const std::optional<QRectF>& area = std::nullopt);
     // Where a superlayer's sublayers go: its own plane to the device, its sublayer
     // transform, and the two combined for sublayers that stay in their plane.
     struct SublayerSpace {

@@ -232,7 +232,7 @@ std::vector<CanvasItem> ballOfCards(const std::filesystem::path& folder, int cou
 }
 
 // A turning ball costs its own frames, not a repaint of the whole window.
-TEST_F(AppWindowTest, DISABLED_ATurningBallOnAStillBoardCostsLittle) {
+TEST_F(AppWindowTest, ATurningBallOnAStillBoardCostsLittle) {
     seedBoard(ballOfCards(folder / "Ball", 12));
     QProcess& app = start();
     const auto pid = static_cast<pid_t>(app.processId());

@@ -459,13 +459,14 @@ void serve(benchmark::State& state, std::shared_ptr<MCPToolProvider> provider, c
            const std::string& referenceBody = kCall, bool againstBare = false) {
     ThreadWorkers workers;
     auto server = std::make_shared<MCPServer>(std::move(provider), "Tesselwick", "1.0", "");
-    auto loopback = std::make_shared<LoopbackListener>();
+    auto budget = std::make_shared<RequestBudget>();
+    auto loopback = std::make_shared<LoopbackListener>(MCPConnection::serving({}));
     std::weak_ptr<LoopbackListener> weak = loopback;
     std::uint16_t port = 0;
     auto listening = loopback->listen(
         0,
         [&, weak](LoopbackListener::ConnectionID id) {
-            return std::make_unique<MCPConnection>(id, weak, MCPEndpoint{server, kToken, port}, workers);
+            return std::make_unique<MCPConnection>(id, weak, MCPEndpoint{server, kToken, port}, workers, budget);
         },
         {});
     port = listening.port;

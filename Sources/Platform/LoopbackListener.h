@@ -29,8 +29,17 @@ public:
     struct Options {
         std::chrono::milliseconds receiveDeadline{30000};  // from accept until the session answers
         std::chrono::milliseconds drainLimit{2000};        // reading leftovers after the last bytes were sent
-        std::size_t maxConnections = 256;                  // beyond this, new connections are closed at once
-        std::chrono::milliseconds acceptPause{100};        // after running out of descriptors
+        // At most this many are open. Once the last eighth is in use, each new
+        // connection first closes the receiving connection that has sent the
+        // least (the longest silent among equals) and is older than
+        // evictionGrace; with none to close at the limit, the new one is told
+        // busy at once.
+        std::size_t maxConnections = 256;
+        std::chrono::milliseconds evictionGrace{250};
+        // Written without blocking, unasked, to a connection closed for want
+        // of room (none when empty).
+        std::string busyAnswer;
+        std::chrono::milliseconds acceptPause{100};  // after running out of descriptors
     };
 
     class Session {
@@ -82,6 +91,8 @@ public:
     // Sends the last bytes, ends the sending side, reads leftovers until the
     // peer's end or the drain limit, then closes.
     void sendAndClose(ConnectionID id, std::string bytes);
+    // sendAndClose from any thread: at once on the I/O thread, else posted there.
+    void answer(ConnectionID id, std::string bytes);
     // Reads nothing more (unread bytes wait in the kernel).
     void stopReceiving(ConnectionID id);
     void close(ConnectionID id);
@@ -90,6 +101,8 @@ public:
     std::size_t connectionCount() const { return connectionCount_.load(); }
     // How often accepting paused for want of descriptors. Any thread.
     std::size_t acceptPauses() const { return acceptPauses_.load(); }
+    // Connections closed for want of room, refused or evicted. Any thread.
+    std::size_t busyConnections() const { return busyConnections_.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -101,8 +114,11 @@ private:
     void handleEvent(std::uint64_t key, std::uint32_t events);
     void startAccepting(ListenerID id, int fd, SessionMaker makeSession, StateHandler onState);
     void accept(Listener& listener);
+    bool makeRoom();
+    void tellBusy(int fd);
     void readFrom(Connection& connection);
     void drain(Connection& connection);
+    void queue(Connection& connection, std::string bytes);
     void writeOut(Connection& connection);
     void finishSending(Connection& connection);
     void watch(Connection& connection);
@@ -120,6 +136,7 @@ private:
     std::atomic<ListenerID> nextListenerID_{1};
     std::atomic<std::size_t> connectionCount_{0};
     std::atomic<std::size_t> acceptPauses_{0};
+    std::atomic<std::size_t> busyConnections_{0};
     // I/O thread only.
     std::map<ListenerID, std::unique_ptr<Listener>> listeners_;
     std::map<ConnectionID, std::unique_ptr<Connection>> connections_;

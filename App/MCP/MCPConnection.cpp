@@ -54,6 +54,8 @@ void MCPConnection::deadlinePassed() {
 
 void MCPConnection::refuse(LoopbackListener& listener) {
     answered_ = true;
+    // Only what really arrived was large enough to be worth a trim.
+    hold_.resize(parser_.heldBytes());
     parser_ = HTTPRequestParser(kMaxHeaderBytes, kMaxBodyBytes);
     hold_.release();
     listener.sendAndClose(id_, busyAnswer());

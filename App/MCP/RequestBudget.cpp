@@ -26,6 +26,12 @@ bool RequestBudget::Hold::resize(std::size_t bytes) {
     return true;
 }
 
+void RequestBudget::Hold::release() {
+    const std::size_t held = bytes_;
+    resize(0);
+    if (held >= kLargeRequest) malloc_trim(0);
+}
+
 bool RequestBudget::take(std::size_t bytes) {
     std::size_t current = held_.load();
     do {
@@ -36,7 +42,6 @@ bool RequestBudget::take(std::size_t bytes) {
 
 void RequestBudget::giveBack(std::size_t bytes) {
     held_ -= bytes;
-    if (bytes >= kLargeRequest) malloc_trim(0);
 }
 
 }  // namespace tesselwick

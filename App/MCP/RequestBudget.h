@@ -8,12 +8,12 @@ namespace tesselwick {
 
 // The request bytes that all connections hold together, against one limit: a
 // request that would pass it is refused instead of buffered. The allocator
-// keeps large freed blocks for reuse, so giving back a large request's bytes
+// keeps large freed blocks for reuse, so releasing a large request's hold
 // also returns the free memory to the system. Any thread.
 class RequestBudget {
 public:
     static constexpr std::size_t kDefaultLimit = std::size_t{64} << 20;
-    // From this size on, giving a request's bytes back trims the heap.
+    // From this size on, releasing a request's hold trims the heap.
     static constexpr std::size_t kLargeRequest = std::size_t{1} << 20;
 
     // What one request holds; given back when released or destroyed.
@@ -28,7 +28,9 @@ public:
         // Holds `bytes` in all from now on; false, holding as before, when
         // growing needs more room than the budget has left.
         bool resize(std::size_t bytes);
-        void release() { resize(0); }
+        // Gives every byte back, once the request's memory is freed: after
+        // a large request the heap is trimmed.
+        void release();
         std::size_t bytes() const { return bytes_; }
 
     private:

@@ -181,6 +181,11 @@ void LoopbackListener::run() {
         for (int i = 0; i < count; ++i) handleEvent(events[i].data.u64, events[i].events);
         runPosted();
         expireDeadlines();
+        for (ConnectionID id : rewatch_) {
+            auto found = connections_.find(id);
+            if (found != connections_.end()) watch(*found->second);
+        }
+        rewatch_.clear();
         closed_.clear();
     }
 }
@@ -382,6 +387,9 @@ void LoopbackListener::finishSending(Connection& connection) {
     }
     // Closing with unread bytes would send a reset that can destroy the
     // response before the peer reads it: end our side, then read to the end.
+    // With nothing unread, closing ends the stream cleanly at once.
+    char next;
+    if (::recv(connection.fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return destroy(connection.id);
     ::shutdown(connection.fd, SHUT_WR);
     connection.phase = Connection::Phase::draining;
     connection.deadline = Clock::now() + options_.drainLimit;
@@ -392,7 +400,9 @@ void LoopbackListener::stopReceiving(ConnectionID id) {
     auto found = connections_.find(id);
     if (found == connections_.end() || found->second->phase != Connection::Phase::receiving) return;
     found->second->phase = Connection::Phase::idle;
-    watch(*found->second);
+    // Watched anew at the end of the turn: an answer sent meanwhile spares
+    // the change.
+    rewatch_.push_back(id);
 }
 
 void LoopbackListener::close(ConnectionID id) { destroy(id); }

@@ -88,8 +88,9 @@ public:
 
     // On the I/O thread: acts on a connection by id (nothing when it is gone).
     void send(ConnectionID id, std::string bytes);
-    // Sends the last bytes, ends the sending side, reads leftovers until the
-    // peer's end or the drain limit, then closes.
+    // Sends the last bytes and closes; when unread bytes are waiting, it
+    // ends the sending side first and reads leftovers until the peer's end
+    // or the drain limit.
     void sendAndClose(ConnectionID id, std::string bytes);
     // sendAndClose from any thread: at once on the I/O thread, else posted there.
     void answer(ConnectionID id, std::string bytes);
@@ -141,6 +142,7 @@ private:
     std::map<ListenerID, std::unique_ptr<Listener>> listeners_;
     std::map<ConnectionID, std::unique_ptr<Connection>> connections_;
     std::vector<std::unique_ptr<Connection>> closed_;  // freed at the end of the loop's turn
+    std::vector<ConnectionID> rewatch_;                // watched anew at the end of the loop's turn
     ConnectionID nextConnectionID_ = 1;
 };
 

@@ -92,9 +92,11 @@ const HTTPRequest::Parse& HTTPRequestParser::append(std::string_view bytes) {
 }
 
 std::size_t HTTPRequestParser::expectedBytes() const {
-    std::size_t body = stage_ == Stage::finished ? outcome_.request.body.size() : request_.body.size();
-    if (stage_ == Stage::lengthBody) body = bodyLength_;
-    return buffer_.size() + body;
+    return stage_ == Stage::lengthBody ? bodyLength_ : heldBytes();
+}
+
+std::size_t HTTPRequestParser::heldBytes() const {
+    return buffer_.size() + (stage_ == Stage::finished ? outcome_.request.body.size() : request_.body.size());
 }
 
 // Chunk framing already read leaves the buffer before more arrives, so it

@@ -30,6 +30,7 @@ public:
     HTTPRequest::Parse take() { return std::move(outcome_); }
     // The bytes held now, or sure to be held once a declared body is in.
     std::size_t expectedBytes() const;
+    std::size_t heldBytes() const;
 
 private:
     enum class Stage { head, lengthBody, chunkSizeLine, chunkData, lastChunk, finished };

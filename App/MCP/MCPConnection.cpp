@@ -54,7 +54,7 @@ void MCPConnection::deadlinePassed() {
 
 void MCPConnection::refuse(LoopbackListener& listener) {
     answered_ = true;
-    // Only what really arrived was large enough to be worth a trim.
+    // Trimmed after only when what really arrived was large.
     hold_.resize(parser_.heldBytes());
     parser_ = HTTPRequestParser(kMaxHeaderBytes, kMaxBodyBytes);
     hold_.release();

@@ -9,9 +9,9 @@
 
 #include <cerrno>
 #include <future>
-#include <tuple>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 namespace tesselwick {
 
@@ -263,7 +263,7 @@ void LoopbackListener::accept(Listener& listener) {
 // Slow or silent senders must not starve real clients until their deadline:
 // the receiving connection that has sent the least, the longest silent among
 // equals, gives way. Young ones are spared, as they have had no time to send.
-bool LoopbackListener::makeRoom() {
+void LoopbackListener::makeRoom() {
     const Clock::time_point settled = Clock::now() - options_.evictionGrace;
     Connection* slowest = nullptr;
     for (auto& [id, connection] : connections_) {
@@ -273,14 +273,12 @@ bool LoopbackListener::makeRoom() {
             slowest = connection.get();
         }
     }
-    if (!slowest) return false;
+    if (!slowest) return;
     if (slowest->pending.empty()) tellBusy(slowest->fd);
     destroy(slowest->id);
-    return true;
 }
 
 void LoopbackListener::tellBusy(int fd) {
-    ++busyConnections_;
     if (options_.busyAnswer.empty()) return;
     // Best effort: a full send buffer loses the answer rather than stall the loop.
     (void)!::send(fd, options_.busyAnswer.data(), options_.busyAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -102,8 +102,6 @@ public:
     std::size_t connectionCount() const { return connectionCount_.load(); }
     // How often accepting paused for want of descriptors. Any thread.
     std::size_t acceptPauses() const { return acceptPauses_.load(); }
-    // Connections closed for want of room, refused or evicted. Any thread.
-    std::size_t busyConnections() const { return busyConnections_.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -115,7 +113,7 @@ private:
     void handleEvent(std::uint64_t key, std::uint32_t events);
     void startAccepting(ListenerID id, int fd, SessionMaker makeSession, StateHandler onState);
     void accept(Listener& listener);
-    bool makeRoom();
+    void makeRoom();
     void tellBusy(int fd);
     void readFrom(Connection& connection);
     void drain(Connection& connection);
@@ -137,7 +135,6 @@ private:
     std::atomic<ListenerID> nextListenerID_{1};
     std::atomic<std::size_t> connectionCount_{0};
     std::atomic<std::size_t> acceptPauses_{0};
-    std::atomic<std::size_t> busyConnections_{0};
     // I/O thread only.
     std::map<ListenerID, std::unique_ptr<Listener>> listeners_;
     std::map<ConnectionID, std::unique_ptr<Connection>> connections_;

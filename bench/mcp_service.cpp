@@ -9,6 +9,12 @@
 // TesselwickMCPTools on the loop thread. listGroupsCall times one such call
 // without the network.
 //
+// mcpServiceToolsList and mcpServicePing send "tools/list" (the app's whole
+// catalog, about 9.9 KB) and "ping" to the app's own tool provider. Each also
+// drives a bare reference in the same run: one thread on epoll that reads a
+// request, answers a fixed response as long as the real "tools/list" answer
+// and closes; bare_ratio is ours over the bare server's requests per second.
+//
 // When node and the SDK (npm ci in bench/reference) are there, the same
 // generator also drives the reference, the MCP SDK's own Streamable HTTP
 // server (bench/reference/sdk-server.mjs: stateless, JSON responses, one equal
@@ -18,16 +24,20 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -48,6 +58,8 @@ constexpr int kRequests = 10000;
 constexpr const char* kToken = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNO_-";
 constexpr const char* kCall =
     R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"echo","arguments":{"text":"hello"}}})";
+constexpr const char* kToolsList = R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})";
+constexpr const char* kPing = R"({"jsonrpc":"2.0","id":4,"method":"ping"})";
 constexpr const char* kListGroups =
     R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"list_groups","arguments":{}}})";
 constexpr int kBoardGroups = 40;
@@ -223,8 +235,8 @@ std::string request(std::uint16_t port, const std::string& body) {
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-// One request on a new connection; false when no complete answer came.
-bool exchange(std::uint16_t port, const std::string& bytes) {
+// One request on a new connection: every byte of the answer.
+std::string answerTo(std::uint16_t port, const std::string& bytes) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -240,7 +252,12 @@ bool exchange(std::uint16_t port, const std::string& bytes) {
         answer.append(chunk, static_cast<std::size_t>(count));
     }
     ::close(fd);
-    return ok && answer.rfind("HTTP/1.1 200", 0) == 0;
+    return ok ? answer : std::string();
+}
+
+// One request on a new connection; false when no complete answer came.
+bool exchange(std::uint16_t port, const std::string& bytes) {
+    return answerTo(port, bytes).rfind("HTTP/1.1 200", 0) == 0;
 }
 
 struct LoadResult {
@@ -320,29 +337,158 @@ private:
     std::uint16_t port_ = 0;
 };
 
-// Our service with `provider`, loaded with `body`; then the reference, when it is there.
-void serve(benchmark::State& state, std::shared_ptr<MCPToolProvider> provider, const std::string& body) {
+
+// The bare reference: one thread on epoll that reads each request to the end
+// of its Content-Length body, answers one fixed response and closes. It does
+// no more than any server must, so it bounds what ours can reach.
+class BareServer {
+public:
+    explicit BareServer(std::size_t responseSize) {
+        const std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: ";
+        std::size_t bodySize = responseSize - head.size() - 4;
+        bodySize -= std::to_string(bodySize).size();
+        response_ = head + std::to_string(bodySize) + "\r\n\r\n" + std::string(bodySize, ' ');
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, SOMAXCONN);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        epoll_ = epoll_create1(EPOLL_CLOEXEC);
+        wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        add(listener_, EPOLLIN);
+        add(wake_, EPOLLIN);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~BareServer() {
+        std::uint64_t one = 1;
+        (void)!::write(wake_, &one, sizeof one);
+        thread_.join();
+        for (auto& [fd, connection] : connections_) ::close(fd);
+        ::close(listener_);
+        ::close(wake_);
+        ::close(epoll_);
+    }
+    std::uint16_t port() const { return port_; }
+    std::size_t responseSize() const { return response_.size(); }
+
+private:
+    struct Connection {
+        std::string received;
+        std::size_t written = 0;
+        bool answering = false;
+    };
+
+    void add(int fd, std::uint32_t events) {
+        epoll_event event{};
+        event.events = events;
+        event.data.fd = fd;
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    }
+    void run() {
+        epoll_event events[64];
+        for (;;) {
+            int count = epoll_wait(epoll_, events, 64, -1);
+            for (int i = 0; i < count; ++i) {
+                int fd = events[i].data.fd;
+                if (fd == wake_) return;
+                if (fd == listener_) accept();
+                else if (connections_.count(fd)) serve(fd);
+            }
+        }
+    }
+    void accept() {
+        for (int fd; (fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+            connections_[fd] = {};
+            add(fd, EPOLLIN);
+        }
+    }
+    void serve(int fd) {
+        Connection& connection = connections_[fd];
+        char chunk[16384];
+        for (ssize_t count; !connection.answering && (count = ::recv(fd, chunk, sizeof chunk, 0)) != 0;) {
+            if (count < 0) {
+                if (errno == EAGAIN) return;
+                return finish(fd);
+            }
+            connection.received.append(chunk, static_cast<std::size_t>(count));
+            connection.answering = isComplete(connection.received);
+        }
+        if (!connection.answering) return finish(fd);
+        while (connection.written < response_.size()) {
+            ssize_t sent = ::send(fd, response_.data() + connection.written, response_.size() - connection.written,
+                                  MSG_NOSIGNAL);
+            if (sent < 0 && errno == EAGAIN) {
+                epoll_event event{};
+                event.events = EPOLLOUT;
+                event.data.fd = fd;
+                epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event);
+                return;
+            }
+            if (sent < 0) break;
+            connection.written += static_cast<std::size_t>(sent);
+        }
+        finish(fd);
+    }
+    void finish(int fd) {
+        connections_.erase(fd);
+        ::close(fd);
+    }
+    static bool isComplete(const std::string& request) {
+        std::size_t head = request.find("\r\n\r\n");
+        if (head == std::string::npos) return false;
+        std::size_t length = request.find("Content-Length: ");
+        std::size_t body = length < head ? std::strtoul(request.c_str() + length + 16, nullptr, 10) : 0;
+        return request.size() >= head + 4 + body;
+    }
+
+    std::string response_;
+    int listener_ = -1, epoll_ = -1, wake_ = -1;
+    std::uint16_t port_ = 0;
+    std::map<int, Connection> connections_;
+    std::thread thread_;
+};
+
+// Our service with `provider`, loaded with `body`; then the bare server when
+// asked, and the reference, when it is there, with `referenceBody`.
+void serve(benchmark::State& state, std::shared_ptr<MCPToolProvider> provider, const std::string& body,
+           const std::string& referenceBody = kCall, bool againstBare = false) {
     ThreadWorkers workers;
     auto server = std::make_shared<MCPServer>(std::move(provider), "Tesselwick", "1.0", "");
-    auto loopback = std::make_shared<LoopbackListener>();
+    auto budget = std::make_shared<RequestBudget>();
+    auto loopback = std::make_shared<LoopbackListener>(MCPConnection::serving({}));
     std::weak_ptr<LoopbackListener> weak = loopback;
     std::uint16_t port = 0;
     auto listening = loopback->listen(
         0,
         [&, weak](LoopbackListener::ConnectionID id) {
-            return std::make_unique<MCPConnection>(id, weak, MCPEndpoint{server, kToken, port}, workers);
+            return std::make_unique<MCPConnection>(id, weak, MCPEndpoint{server, kToken, port}, workers, budget);
         },
         {});
     port = listening.port;
+    // The bare server answers as many bytes as our real "tools/list" does.
+    const std::size_t listAnswerSize = answerTo(port, request(port, kToolsList)).size();
     LoadResult ours;
     for (auto _ : state) ours = generateLoad(port, body);
     state.counters["req_per_s"] = ours.requestsPerSecond;
     state.counters["p99_ms"] = ours.p99Milliseconds;
     state.counters["failures"] = ours.failures;
     loopback->shutdown();
+    if (againstBare) {
+        BareServer bare(listAnswerSize);
+        LoadResult baseline = generateLoad(bare.port(), body);
+        state.counters["bare_req_per_s"] = baseline.requestsPerSecond;
+        state.counters["bare_failures"] = baseline.failures;
+        state.counters["bare_response_bytes"] = static_cast<double>(bare.responseSize());
+        state.counters["bare_ratio"] = ours.requestsPerSecond / baseline.requestsPerSecond;
+    }
     ReferenceServer reference;
     if (reference.port() != 0) {
-        LoadResult theirs = generateLoad(reference.port());
+        LoadResult theirs = generateLoad(reference.port(), referenceBody);
         state.counters["reference_req_per_s"] = theirs.requestsPerSecond;
         state.counters["reference_p99_ms"] = theirs.p99Milliseconds;
         state.counters["reference_failures"] = theirs.failures;
@@ -356,6 +502,19 @@ void mcpService(benchmark::State& state) {
     LoopThread loop;
     serve(state, std::make_shared<MainLoopTools>(loop), kCall);
 }
+
+// The app's own tools over the bench board; "tools/list" and "ping" never reach the board.
+void serveAppTools(benchmark::State& state, const std::string& body) {
+    auto loop = std::make_shared<LoopThread>();
+    std::unique_ptr<GroupedBoard> board;
+    loop->runAndWait([&] { board = std::make_unique<GroupedBoard>(loop); });
+    serve(state, TesselwickMCPTools::make(*board->model, loop), body, body, true);
+    loop->runAndWait([&] { board.reset(); });
+}
+
+void mcpServiceToolsList(benchmark::State& state) { serveAppTools(state, kToolsList); }
+
+void mcpServicePing(benchmark::State& state) { serveAppTools(state, kPing); }
 
 void mcpServiceListGroups(benchmark::State& state) {
     auto loop = std::make_shared<LoopThread>();
@@ -385,6 +544,8 @@ void listGroupsCall(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(mcpService)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(mcpServiceToolsList)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(mcpServicePing)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mcpServiceListGroups)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(listGroupsCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "MCP/HTTPRequestParser.h"
 #include "MCP/MCPEndpoint.h"
+#include "MCP/RequestBudget.h"
 #include "Platform/LoopbackListener.h"
 #include "Runtime/Workers.h"
 
@@ -12,27 +14,47 @@ namespace tesselwick {
 
 // Serves one accepted connection on the listener's I/O thread: reads one
 // request, answers "100-continue" once, hands the complete request to the
-// endpoint on a worker (a large body never stalls other connections) and
-// sends the one response, then closes. Nothing is answered to a request that
-// stays incomplete until the peer's end, an error or the receive deadline.
+// endpoint and sends the one response, then closes. A small body is answered
+// on the I/O thread, a large one on a worker, so it never stalls other
+// connections. Nothing is answered to a request that stays incomplete until
+// the peer's end, an error or the receive deadline. The bytes it holds count
+// against the budget shared by all connections; a request the budget has no
+// room for is told busy at once.
 class MCPConnection final : public LoopbackListener::Session {
 public:
     static constexpr std::size_t kMaxHeaderBytes = 16384;
     static constexpr std::size_t kMaxBodyBytes = 4194304;
+    // Decoding a body this small costs less than a trip to a worker and back.
+    static constexpr std::size_t kInlineBodyBytes = 65536;
 
     MCPConnection(LoopbackListener::ConnectionID id, std::weak_ptr<LoopbackListener> listener, MCPEndpoint endpoint,
-                  Workers& workers);
+                  Workers& workers, std::shared_ptr<RequestBudget> budget);
+
+    // The listener's options for serving MCP: a connection it has no room
+    // for is told busy.
+    static LoopbackListener::Options serving(LoopbackListener::Options options);
+    // "503 Service Unavailable", closing the connection.
+    static const std::string& busyAnswer();
 
     void received(std::string_view bytes, bool finished) override;
     void deadlinePassed() override;
 
 private:
+    struct HeldRequest {
+        RequestBudget::Hold hold;  // first, so that it is given back after the request is freed
+        HTTPRequest request;
+    };
+
     void answer(HTTPRequest request);
+    void refuse(LoopbackListener& listener);
+    static void respond(const MCPEndpoint& endpoint, const HeldRequest& held,
+                        const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id);
 
     LoopbackListener::ConnectionID id_;
     std::weak_ptr<LoopbackListener> listener_;
     MCPEndpoint endpoint_;
     Workers& workers_;
+    RequestBudget::Hold hold_;  // before the parser: given back after its bytes are freed
     HTTPRequestParser parser_{kMaxHeaderBytes, kMaxBodyBytes};
     bool sentContinue_ = false;
     bool answered_ = false;

@@ -67,7 +67,8 @@ std::shared_ptr<MCPController> MCPController::make(Services services) {
 
 MCPController::MCPController(Services services)
     : services_(std::move(services)),
-      loopback_(std::make_shared<LoopbackListener>(services_.connections)),
+      loopback_(std::make_shared<LoopbackListener>(MCPConnection::serving(services_.connections))),
+      requestBudget_(std::make_shared<RequestBudget>()),
       tokenStore_(std::make_shared<MCPTokenStore>(services_.secrets, services_.dataFolder, services_.workers)) {}
 
 MCPController::~MCPController() { shutdown(); }
@@ -145,8 +146,8 @@ void MCPController::listen(std::uint16_t port) {
     MCPEndpoint endpoint{server(), token.get(), port};
     std::weak_ptr<LoopbackListener> weakLoopback = loopback_;
     Workers& workers = services_.workers;
-    auto makeSession = [endpoint, weakLoopback, &workers](LoopbackListener::ConnectionID id) {
-        return std::make_unique<MCPConnection>(id, weakLoopback, endpoint, workers);
+    auto makeSession = [endpoint, weakLoopback, &workers, budget = requestBudget_](LoopbackListener::ConnectionID id) {
+        return std::make_unique<MCPConnection>(id, weakLoopback, endpoint, workers, budget);
     };
     MainLoop& loop = services_.loop;
     auto onState = [weak = weak_from_this(), &loop, generation, port](LoopbackListener::State state) {

@@ -24,6 +24,7 @@ namespace tesselwick {
 class AppModel;
 class AppSettings;
 class MCPTokenStore;
+class RequestBudget;
 enum class AIApp;
 class ToolWindow;
 
@@ -141,6 +142,7 @@ private:
 
     Services services_;
     std::shared_ptr<LoopbackListener> loopback_;  // the I/O thread, for the app's life
+    std::shared_ptr<RequestBudget> requestBudget_;  // shared by every connection of every listener
     std::shared_ptr<MCPTokenStore> tokenStore_;
     std::shared_ptr<MCPServer> server_;
     std::optional<LoopbackListener::ListenerID> listener_;

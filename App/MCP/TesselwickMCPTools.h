@@ -36,6 +36,7 @@ public:
 
     // The catalog at once: it never changes, so any thread may ask.
     void tools(ToolsCompletion completion) override;
+    bool toolsAreFixed() const override { return true; }
     // Posts the call to the main loop; answers nothing for a name that is no tool.
     void call(const std::string& name, const JSONValue::Object& arguments, const MCPClient& client,
               CallCompletion completion) override;

@@ -11,6 +11,7 @@
 #include <future>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 namespace tesselwick {
 
@@ -18,6 +19,9 @@ namespace {
 
 constexpr std::uint64_t kWakeKey = 0;
 constexpr std::uint64_t kListenerBit = std::uint64_t{1} << 63;
+// Reads of leftovers before closing a connection told busy; bounded so that
+// a fast sender cannot hold the loop.
+constexpr int kBusyLeftoverReads = 4;
 
 }  // namespace
 
@@ -36,9 +40,13 @@ struct LoopbackListener::Connection {
     int fd = -1;
     Phase phase = Phase::receiving;
     std::unique_ptr<Session> session;
-    std::string pending;       // bytes not yet written
+    std::string pending;       // bytes to write, from `written` on
+    std::size_t written = 0;
     bool closeAfterSending = false;
     Clock::time_point deadline{};
+    Clock::time_point acceptedAt{};
+    Clock::time_point lastArrival{};
+    std::size_t received = 0;   // bytes read so far
     std::uint32_t watched = 0;  // epoll events registered
 };
 
@@ -173,6 +181,11 @@ void LoopbackListener::run() {
         for (int i = 0; i < count; ++i) handleEvent(events[i].data.u64, events[i].events);
         runPosted();
         expireDeadlines();
+        for (ConnectionID id : rewatch_) {
+            auto found = connections_.find(id);
+            if (found != connections_.end()) watch(*found->second);
+        }
+        rewatch_.clear();
         closed_.clear();
     }
 }
@@ -225,14 +238,17 @@ void LoopbackListener::accept(Listener& listener) {
             }
             return;
         }
+        if (connections_.size() >= options_.maxConnections - options_.maxConnections / 8) makeRoom();
         if (connections_.size() >= options_.maxConnections) {
+            tellBusy(fd);
             ::close(fd);
             continue;
         }
         auto connection = std::make_unique<Connection>();
         connection->id = nextConnectionID_++;
         connection->fd = fd;
-        connection->deadline = Clock::now() + options_.receiveDeadline;
+        connection->acceptedAt = connection->lastArrival = Clock::now();
+        connection->deadline = connection->acceptedAt + options_.receiveDeadline;
         ConnectionID id = connection->id;
         Connection& stored = *(connections_[id] = std::move(connection));
         connectionCount_ = connections_.size();
@@ -241,6 +257,37 @@ void LoopbackListener::accept(Listener& listener) {
         event.data.u64 = id;
         epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
         stored.session = listener.makeSession(id);
+    }
+}
+
+// Slow or silent senders must not starve real clients until their deadline:
+// the receiving connection that has sent the least, the longest silent among
+// equals, gives way. Young ones are spared, as they have had no time to send.
+void LoopbackListener::makeRoom() {
+    const Clock::time_point settled = Clock::now() - options_.evictionGrace;
+    Connection* slowest = nullptr;
+    for (auto& [id, connection] : connections_) {
+        if (connection->phase != Connection::Phase::receiving || connection->acceptedAt > settled) continue;
+        if (!slowest || std::tie(connection->received, connection->lastArrival) <
+                            std::tie(slowest->received, slowest->lastArrival)) {
+            slowest = connection.get();
+        }
+    }
+    if (!slowest) return;
+    if (slowest->pending.empty()) tellBusy(slowest->fd);
+    destroy(slowest->id);
+}
+
+void LoopbackListener::tellBusy(int fd) {
+    if (options_.busyAnswer.empty()) return;
+    // Best effort: a full send buffer loses the answer rather than stall the loop.
+    (void)!::send(fd, options_.busyAnswer.data(), options_.busyAnswer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(fd, SHUT_WR);
+    // Closing over unread bytes would reset the connection, which can destroy
+    // the answer before the peer reads it: what already arrived is dropped.
+    static thread_local std::string chunk(kReadSize, '\0');
+    for (int read = 0; read < kBusyLeftoverReads; ++read) {
+        if (::recv(fd, chunk.data(), kReadSize, MSG_DONTWAIT) <= 0) break;
     }
 }
 
@@ -263,6 +310,8 @@ void LoopbackListener::readFrom(Connection& connection) {
     if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     bool finished = count <= 0;
     std::string_view bytes(chunk.data(), count > 0 ? static_cast<std::size_t>(count) : 0);
+    connection.received += bytes.size();
+    connection.lastArrival = Clock::now();
     if (finished) {
         // An ended stream stays readable: never read it again.
         connection.phase = Connection::Phase::idle;
@@ -283,7 +332,7 @@ void LoopbackListener::send(ConnectionID id, std::string bytes) {
     if (found == connections_.end()) return;
     Connection& connection = *found->second;
     if (connection.closeAfterSending) return;
-    connection.pending += bytes;
+    queue(connection, std::move(bytes));
     if (connection.phase == Connection::Phase::idle) connection.phase = Connection::Phase::sending;
     writeOut(connection);
 }
@@ -295,13 +344,24 @@ void LoopbackListener::sendAndClose(ConnectionID id, std::string bytes) {
     if (connection.closeAfterSending) return;
     connection.closeAfterSending = true;
     connection.phase = Connection::Phase::sending;
-    connection.pending += bytes;
+    queue(connection, std::move(bytes));
     writeOut(connection);
 }
 
+void LoopbackListener::answer(ConnectionID id, std::string bytes) {
+    if (std::this_thread::get_id() == thread_.get_id()) return sendAndClose(id, std::move(bytes));
+    post([this, id, bytes = std::move(bytes)]() mutable { sendAndClose(id, std::move(bytes)); });
+}
+
+void LoopbackListener::queue(Connection& connection, std::string bytes) {
+    if (connection.pending.empty()) connection.pending = std::move(bytes);
+    else connection.pending += bytes;
+}
+
 void LoopbackListener::writeOut(Connection& connection) {
-    while (!connection.pending.empty()) {
-        ssize_t count = ::send(connection.fd, connection.pending.data(), connection.pending.size(), MSG_NOSIGNAL);
+    while (connection.written < connection.pending.size()) {
+        ssize_t count = ::send(connection.fd, connection.pending.data() + connection.written,
+                               connection.pending.size() - connection.written, MSG_NOSIGNAL);
         if (count < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -309,10 +369,12 @@ void LoopbackListener::writeOut(Connection& connection) {
             destroy(connection.id);
             return;
         }
-        connection.pending.erase(0, static_cast<std::size_t>(count));
+        connection.written += static_cast<std::size_t>(count);
     }
-    if (connection.pending.empty()) finishSending(connection);
-    else watch(connection);
+    if (connection.written < connection.pending.size()) return watch(connection);
+    std::string().swap(connection.pending);
+    connection.written = 0;
+    finishSending(connection);
 }
 
 void LoopbackListener::finishSending(Connection& connection) {
@@ -323,6 +385,9 @@ void LoopbackListener::finishSending(Connection& connection) {
     }
     // Closing with unread bytes would send a reset that can destroy the
     // response before the peer reads it: end our side, then read to the end.
+    // With nothing unread, closing ends the stream cleanly at once.
+    char next;
+    if (::recv(connection.fd, &next, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return destroy(connection.id);
     ::shutdown(connection.fd, SHUT_WR);
     connection.phase = Connection::Phase::draining;
     connection.deadline = Clock::now() + options_.drainLimit;
@@ -333,7 +398,9 @@ void LoopbackListener::stopReceiving(ConnectionID id) {
     auto found = connections_.find(id);
     if (found == connections_.end() || found->second->phase != Connection::Phase::receiving) return;
     found->second->phase = Connection::Phase::idle;
-    watch(*found->second);
+    // Watched anew at the end of the turn: an answer sent meanwhile spares
+    // the change.
+    rewatch_.push_back(id);
 }
 
 void LoopbackListener::close(ConnectionID id) { destroy(id); }

@@ -29,8 +29,17 @@ public:
     struct Options {
         std::chrono::milliseconds receiveDeadline{30000};  // from accept until the session answers
         std::chrono::milliseconds drainLimit{2000};        // reading leftovers after the last bytes were sent
-        std::size_t maxConnections = 256;                  // beyond this, new connections are closed at once
-        std::chrono::milliseconds acceptPause{100};        // after running out of descriptors
+        // At most this many are open. Once the last eighth is in use, each new
+        // connection first closes the receiving connection that has sent the
+        // least (the longest silent among equals) and is older than
+        // evictionGrace; with none to close at the limit, the new one is told
+        // busy at once.
+        std::size_t maxConnections = 256;
+        std::chrono::milliseconds evictionGrace{250};
+        // Written without blocking, unasked, to a connection closed for want
+        // of room (none when empty).
+        std::string busyAnswer;
+        std::chrono::milliseconds acceptPause{100};  // after running out of descriptors
     };
 
     class Session {
@@ -79,9 +88,12 @@ public:
 
     // On the I/O thread: acts on a connection by id (nothing when it is gone).
     void send(ConnectionID id, std::string bytes);
-    // Sends the last bytes, ends the sending side, reads leftovers until the
-    // peer's end or the drain limit, then closes.
+    // Sends the last bytes and closes; when unread bytes are waiting, it
+    // ends the sending side first and reads leftovers until the peer's end
+    // or the drain limit.
     void sendAndClose(ConnectionID id, std::string bytes);
+    // sendAndClose from any thread: at once on the I/O thread, else posted there.
+    void answer(ConnectionID id, std::string bytes);
     // Reads nothing more (unread bytes wait in the kernel).
     void stopReceiving(ConnectionID id);
     void close(ConnectionID id);
@@ -101,8 +113,11 @@ private:
     void handleEvent(std::uint64_t key, std::uint32_t events);
     void startAccepting(ListenerID id, int fd, SessionMaker makeSession, StateHandler onState);
     void accept(Listener& listener);
+    void makeRoom();
+    void tellBusy(int fd);
     void readFrom(Connection& connection);
     void drain(Connection& connection);
+    void queue(Connection& connection, std::string bytes);
     void writeOut(Connection& connection);
     void finishSending(Connection& connection);
     void watch(Connection& connection);
@@ -124,6 +139,7 @@ private:
     std::map<ListenerID, std::unique_ptr<Listener>> listeners_;
     std::map<ConnectionID, std::unique_ptr<Connection>> connections_;
     std::vector<std::unique_ptr<Connection>> closed_;  // freed at the end of the loop's turn
+    std::vector<ConnectionID> rewatch_;                // watched anew at the end of the loop's turn
     ConnectionID nextConnectionID_ = 1;
 };
 

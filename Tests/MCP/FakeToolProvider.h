@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,7 +28,15 @@ public:
         MCPTool{"fail", "Fail", "Always fails.", JSONValue::object({{"type", "object"}}), false, false},
     };
 
-    void tools(ToolsCompletion completion) override { completion(toolList); }
+    // Whether the list counts as fixed, and how often it was asked for.
+    bool fixedTools = false;
+    std::atomic<int> toolListings{0};
+
+    void tools(ToolsCompletion completion) override {
+        ++toolListings;
+        completion(toolList);
+    }
+    bool toolsAreFixed() const override { return fixedTools; }
 
     void call(const std::string& name, const JSONValue::Object& arguments, const MCPClient& client,
               CallCompletion completion) override {

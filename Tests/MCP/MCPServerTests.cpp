@@ -5,6 +5,7 @@
 #include "FakeToolProvider.h"
 #include "Foundation/UUID.h"
 #include "MCP/MCPServer.h"
+#include "MCP/MCPToolCatalog.h"
 
 namespace tesselwick {
 namespace {
@@ -228,6 +229,37 @@ TEST_F(MCPServerTest, LongBatchOfInstantAnswers) {
     body.back() = ']';
     MCPServer::Reply reply = handle(body);
     EXPECT_EQ(JSONValue::decode(reply.body.value_or("null")).arrayValue()->size(), 30000u);
+}
+
+// Fixed tools are asked for once; every later "tools/list", alone or in a
+// batch, is answered from the kept text, byte for byte what encoding the
+// whole answer afresh gives, whatever the request's id.
+TEST_F(MCPServerTest, FixedToolsAreListedFromTheKeptText) {
+    provider->toolList = MCPToolCatalog::catalog();
+    provider->fixedTools = true;
+    JSONValue::Array entries;
+    for (const MCPTool& tool : provider->toolList) entries.push_back(tool.json());
+    auto fresh = [&](JSONValue id) { return MCPServer::result(id, JSONValue::object({{"tools", entries}})); };
+    for (const char* id : {"7", R"("a\u00e9")", "null", "-2.5", "1e300", R"({"k":[1,"x"]})"}) {
+        SCOPED_TRACE(id);
+        MCPServer::Reply reply = handle(std::string(R"({"jsonrpc":"2.0","id":)") + id + R"(,"method":"tools/list"})");
+        EXPECT_EQ(reply.body, fresh(JSONValue::decode(id)).encoded());
+    }
+    MCPServer::Reply batch = handle(R"([{"jsonrpc":"2.0","id":1,"method":"tools/list"},)"
+                                    R"({"jsonrpc":"2.0","id":2,"method":"ping"},)"
+                                    R"({"jsonrpc":"2.0","id":3,"method":"tools/list"}])");
+    JSONValue expected = JSONValue::array({fresh(1), MCPServer::result(2, JSONValue::Object{}), fresh(3)});
+    EXPECT_EQ(batch.body, expected.encoded());
+    EXPECT_EQ(provider->toolListings.load(), 1);
+}
+
+// A list that may change is asked for every time.
+TEST_F(MCPServerTest, ChangingToolsAreAskedForEveryTime) {
+    handle(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+    provider->toolList.pop_back();
+    MCPServer::Reply reply = handle(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+    EXPECT_EQ(JSONValue::decode(*reply.body)["result"]->operator[]("tools")->arrayValue()->size(), 1u);
+    EXPECT_EQ(provider->toolListings.load(), 2);
 }
 
 class MCPServerWaitingTest : public MCPServerTest {

@@ -17,12 +17,12 @@ struct Service {
     explicit Service(LoopbackListener::Options options, bool toolsAnswerAtOnce = true)
         : provider(std::make_shared<FakeToolProvider>(toolsAnswerAtOnce)),
           server(std::make_shared<MCPServer>(provider, "Tesselwick", "1.0", "")),
-          loopback(std::make_shared<LoopbackListener>(options)) {
+          loopback(std::make_shared<LoopbackListener>(MCPConnection::serving(options))) {
         std::weak_ptr<LoopbackListener> weak = loopback;
         auto listening = loopback->listen(
             0,
             [this, weak](LoopbackListener::ConnectionID id) {
-                return std::make_unique<MCPConnection>(id, weak, MCPEndpoint{server, kToken, port}, workers);
+                return std::make_unique<MCPConnection>(id, weak, MCPEndpoint{server, kToken, port}, workers, budget);
             },
             {});
         port = listening.port;
@@ -36,6 +36,7 @@ struct Service {
     ThreadWorkers workers{2, 1};
     std::shared_ptr<FakeToolProvider> provider;
     std::shared_ptr<MCPServer> server;
+    std::shared_ptr<RequestBudget> budget = std::make_shared<RequestBudget>();
     std::shared_ptr<LoopbackListener> loopback;
     std::uint16_t port = 0;
 };

@@ -142,13 +142,21 @@ TEST(MCPConnectionTest, ServesOneRequestPerConnection) {
     }
 }
 
-TEST(MCPConnectionTest, TheConnectionBeyondTheLimitIsClosedAtOnce) {
-    Service service(LoopbackListener::Options{});
+// With no open connection old enough to give way, the one beyond the limit is
+// told busy at once, before it sends anything.
+TEST(MCPConnectionTest, TheConnectionBeyondTheLimitIsToldBusy) {
+    LoopbackListener::Options options;
+    options.evictionGrace = std::chrono::hours(1);
+    Service service(options);
     std::vector<std::unique_ptr<TestClient>> open;
     for (int i = 0; i < 256; ++i) open.push_back(std::make_unique<TestClient>(service.port));
     ASSERT_TRUE(eventually([&] { return service.loopback->connectionCount() == 256; }));
     TestClient refused(service.port);
-    EXPECT_EQ(refused.readToEnd(), "");
+    std::optional<std::string> busy = refused.readToEnd();
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(statusOf(*busy), 503) << *busy;
+    EXPECT_EQ(bodyOf(*busy), "Service Unavailable");
+    EXPECT_NE(busy->find("\r\nConnection: close\r\n"), std::string::npos);
     EXPECT_EQ(service.loopback->connectionCount(), 256u);
     // The others are still served.
     open.front()->send(service.post(kListTools));

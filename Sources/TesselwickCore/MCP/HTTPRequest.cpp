@@ -19,7 +19,9 @@ const std::string* HTTPRequest::header(std::string_view lowercasedName) const {
 }
 
 HTTPRequest::Parse HTTPRequest::parse(std::string_view data, std::size_t maxHeaderBytes, std::size_t maxBodyBytes) {
-    return HTTPRequestParser(maxHeaderBytes, maxBodyBytes).append(data);
+    HTTPRequestParser parser(maxHeaderBytes, maxBodyBytes);
+    parser.append(data);
+    return parser.take();
 }
 
 bool operator==(const HTTPRequest::Parse& a, const HTTPRequest::Parse& b) {

@@ -1,5 +1,6 @@
 #include "MCP/HTTPRequestParser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -78,10 +79,34 @@ std::size_t resumePoint(std::size_t from, std::size_t bufferSize, std::size_t te
 HTTPRequestParser::HTTPRequestParser(std::size_t maxHeaderBytes, std::size_t maxBodyBytes)
     : maxHeaderBytes_(maxHeaderBytes), maxBodyBytes_(maxBodyBytes) {}
 
-HTTPRequest::Parse HTTPRequestParser::append(std::string_view bytes) {
-    if (outcome_) return *outcome_;
-    buffer_.append(bytes);
-    return readOn();
+const HTTPRequest::Parse& HTTPRequestParser::append(std::string_view bytes) {
+    if (stage_ == Stage::finished) return outcome_;
+    if (stage_ == Stage::lengthBody) {
+        request_.body.append(bytes.substr(0, bodyLength_ - request_.body.size()));
+    } else {
+        dropRead();
+        buffer_.append(bytes);
+    }
+    outcome_ = readOn();
+    return outcome_;
+}
+
+std::size_t HTTPRequestParser::expectedBytes() const {
+    return stage_ == Stage::lengthBody ? bodyLength_ : heldBytes();
+}
+
+std::size_t HTTPRequestParser::heldBytes() const {
+    return buffer_.size() + (stage_ == Stage::finished ? outcome_.request.body.size() : request_.body.size());
+}
+
+// Chunk framing already read leaves the buffer before more arrives, so it
+// holds the unread tail only.
+void HTTPRequestParser::dropRead() {
+    if (read_ == 0) return;
+    buffer_.erase(0, read_);
+    dropped_ += read_;
+    scanFrom_ -= read_;
+    read_ = 0;
 }
 
 HTTPRequest::Parse HTTPRequestParser::readOn() {
@@ -93,12 +118,12 @@ HTTPRequest::Parse HTTPRequestParser::readOn() {
         case Stage::lastChunk: return readChunkedBody();
         case Stage::finished: break;
     }
-    return *outcome_;
+    return std::move(outcome_);
 }
 
 HTTPRequest::Parse HTTPRequestParser::finish(HTTPRequest::Parse outcome) {
     stage_ = Stage::finished;
-    outcome_ = outcome;
+    std::string().swap(buffer_);
     return outcome;
 }
 
@@ -135,11 +160,13 @@ HTTPRequest::Parse HTTPRequestParser::readHeadBlock(std::size_t blockLength) {
     bodyStart_ = blockLength + kHeadEnd.size();
     const std::string* expect = request_.header("expect");
     expectsContinue_ = expect && lowercased(*expect) == "100-continue";
+    // The head is read: only what follows it stays.
+    read_ = scanFrom_ = bodyStart_;
+    dropRead();
 
     const std::string* coding = request_.header("transfer-encoding");
     if (coding && lowercased(*coding).find("chunked") != std::string::npos) {
         stage_ = Stage::chunkSizeLine;
-        chunkLine_ = scanFrom_ = bodyStart_;
         return readChunkedBody();
     }
     if (const std::string* length = request_.header("content-length")) {
@@ -148,14 +175,18 @@ HTTPRequest::Parse HTTPRequestParser::readHeadBlock(std::size_t blockLength) {
         if (static_cast<std::uint64_t>(*value) > maxBodyBytes_) return finish(HTTPRequest::Parse::invalid(413));
         bodyLength_ = static_cast<std::size_t>(*value);
     }
+    // From here on arriving bytes go straight into the body, which takes its
+    // whole declared size at once instead of growing by copies.
+    request_.body.reserve(bodyLength_);
+    request_.body.append(buffer_, 0, bodyLength_);
+    std::string().swap(buffer_);
     stage_ = Stage::lengthBody;
     return readLengthBody();
 }
 
 HTTPRequest::Parse HTTPRequestParser::readLengthBody() {
-    if (buffer_.size() - bodyStart_ < bodyLength_) return HTTPRequest::Parse::incomplete(expectsContinue_);
-    request_.body = buffer_.substr(bodyStart_, bodyLength_);
-    return finish(HTTPRequest::Parse::complete(request_, bodyStart_ + bodyLength_));
+    if (request_.body.size() < bodyLength_) return HTTPRequest::Parse::incomplete(expectsContinue_);
+    return finish(HTTPRequest::Parse::complete(std::move(request_), bodyStart_ + bodyLength_));
 }
 
 HTTPRequest::Parse HTTPRequestParser::readChunkedBody() {
@@ -170,7 +201,7 @@ HTTPRequest::Parse HTTPRequestParser::readChunkedBody() {
         if (step == Step::needMore) return HTTPRequest::Parse::incomplete(expectsContinue_);
         if (step == Step::finished) {
             if (chunkStatus_ != 0) return finish(HTTPRequest::Parse::invalid(chunkStatus_));
-            return finish(HTTPRequest::Parse::complete(request_, bodyEnd_));
+            return finish(HTTPRequest::Parse::complete(std::move(request_), bodyEnd_));
         }
     }
 }
@@ -180,21 +211,21 @@ HTTPRequestParser::Step HTTPRequestParser::readChunkSizeLine() {
     // A size line (extensions included) is bounded like the head, so one
     // endless line cannot grow the buffer; the end of the buffer may hold
     // all but the last byte of the line's terminator.
-    std::size_t lineLength = end == std::string::npos ? buffer_.size() - chunkLine_ : end - chunkLine_;
+    std::size_t lineLength = end == std::string::npos ? buffer_.size() - read_ : end - read_;
     if (lineLength > maxHeaderBytes_ + (end == std::string::npos ? kLineEnd.size() - 1 : 0)) {
         chunkStatus_ = 400;
         return Step::finished;
     }
     if (end == std::string::npos) {
-        scanFrom_ = resumePoint(chunkLine_, buffer_.size(), kLineEnd.size());
+        scanFrom_ = resumePoint(read_, buffer_.size(), kLineEnd.size());
         return Step::needMore;
     }
-    std::optional<std::uint64_t> size = readChunkSize(std::string_view(buffer_).substr(chunkLine_, end - chunkLine_));
+    std::optional<std::uint64_t> size = readChunkSize(std::string_view(buffer_).substr(read_, end - read_));
     if (!size) {
         chunkStatus_ = 400;
         return Step::finished;
     }
-    chunkData_ = scanFrom_ = end + kLineEnd.size();
+    read_ = scanFrom_ = end + kLineEnd.size();
     if (*size == 0) {
         stage_ = Stage::lastChunk;
         return Step::advanced;
@@ -204,20 +235,26 @@ HTTPRequestParser::Step HTTPRequestParser::readChunkSizeLine() {
         chunkStatus_ = 413;
         return Step::finished;
     }
-    chunkSize_ = static_cast<std::size_t>(*size);
+    chunkLeft_ = static_cast<std::size_t>(*size);
     stage_ = Stage::chunkData;
     return Step::advanced;
 }
 
+// A chunk's data moves to the body as it arrives; its line end follows.
 HTTPRequestParser::Step HTTPRequestParser::readChunkData() {
-    std::size_t available = buffer_.size() - chunkData_;
-    if (available < chunkSize_ || available - chunkSize_ < kLineEnd.size()) return Step::needMore;
-    request_.body.append(buffer_, chunkData_, chunkSize_);
-    if (buffer_.compare(chunkData_ + chunkSize_, kLineEnd.size(), kLineEnd) != 0) {
+    std::size_t taken = std::min(chunkLeft_, buffer_.size() - read_);
+    request_.body.append(buffer_, read_, taken);
+    read_ += taken;
+    chunkLeft_ -= taken;
+    if (chunkLeft_ > 0 || buffer_.size() - read_ < kLineEnd.size()) {
+        scanFrom_ = read_;
+        return Step::needMore;
+    }
+    if (buffer_.compare(read_, kLineEnd.size(), kLineEnd) != 0) {
         chunkStatus_ = 400;
         return Step::finished;
     }
-    chunkLine_ = scanFrom_ = chunkData_ + chunkSize_ + kLineEnd.size();
+    read_ = scanFrom_ = read_ + kLineEnd.size();
     stage_ = Stage::chunkSizeLine;
     return Step::advanced;
 }
@@ -225,22 +262,22 @@ HTTPRequestParser::Step HTTPRequestParser::readChunkData() {
 // After the last chunk: an empty line, or trailer lines up to a blank line,
 // which are skipped unread.
 HTTPRequestParser::Step HTTPRequestParser::readLastChunk() {
-    if (buffer_.size() - chunkData_ >= kLineEnd.size() && buffer_.compare(chunkData_, kLineEnd.size(), kLineEnd) == 0) {
-        bodyEnd_ = chunkData_ + kLineEnd.size();
+    if (buffer_.size() - read_ >= kLineEnd.size() && buffer_.compare(read_, kLineEnd.size(), kLineEnd) == 0) {
+        bodyEnd_ = dropped_ + read_ + kLineEnd.size();
         return Step::finished;
     }
     std::size_t end = buffer_.find(kHeadEnd, scanFrom_);
     // Trailers are bounded like the head.
-    std::size_t trailerLength = end == std::string::npos ? buffer_.size() - chunkData_ : end - chunkData_;
+    std::size_t trailerLength = end == std::string::npos ? buffer_.size() - read_ : end - read_;
     if (trailerLength > maxHeaderBytes_ + (end == std::string::npos ? kHeadEnd.size() - 1 : 0)) {
         chunkStatus_ = 400;
         return Step::finished;
     }
     if (end == std::string::npos) {
-        scanFrom_ = resumePoint(chunkData_, buffer_.size(), kHeadEnd.size());
+        scanFrom_ = resumePoint(read_, buffer_.size(), kHeadEnd.size());
         return Step::needMore;
     }
-    bodyEnd_ = end + kHeadEnd.size();
+    bodyEnd_ = dropped_ + end + kHeadEnd.size();
     return Step::finished;
 }
 

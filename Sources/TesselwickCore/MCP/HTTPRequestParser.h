@@ -10,19 +10,27 @@
 namespace tesselwick {
 
 // Reads one request from a connection's bytes as they arrive. It keeps the
-// buffer and remembers how far it has read: where a terminator search stopped,
-// where the head ended and which chunk comes next. So every byte is examined a
-// bounded number of times however finely a slow sender splits its request, and
-// the outcome after each append equals HTTPRequest::parse of the whole buffer.
+// unread bytes and remembers how far it has read: where a terminator search
+// stopped, where the head ended and how much of a chunk is still due. So every
+// byte is examined a bounded number of times however finely a slow sender
+// splits its request, and the outcome after each append equals
+// HTTPRequest::parse of all the bytes so far. Body bytes go straight into the
+// request's body as they arrive, so a body is held once; the head and chunk
+// framing are dropped once read.
 class HTTPRequestParser {
 public:
     HTTPRequestParser(std::size_t maxHeaderBytes, std::size_t maxBodyBytes);
 
-    // Appends the newly received bytes and reads on. Once the outcome is
-    // complete or invalid it stays so and further bytes are not kept.
-    HTTPRequest::Parse append(std::string_view bytes);
-
-    const std::string& buffer() const { return buffer_; }
+    // Appends the newly received bytes and reads on; the outcome stays valid
+    // until the next call. Once it is complete or invalid it stays so and
+    // further bytes are not kept.
+    const HTTPRequest::Parse& append(std::string_view bytes);
+    // Moves the outcome out, a complete request's body with it; the parser is
+    // spent afterwards.
+    HTTPRequest::Parse take() { return std::move(outcome_); }
+    // The bytes held now, or sure to be held once a declared body is in.
+    std::size_t expectedBytes() const;
+    std::size_t heldBytes() const;
 
 private:
     enum class Stage { head, lengthBody, chunkSizeLine, chunkData, lastChunk, finished };
@@ -36,23 +44,24 @@ private:
     Step readChunkSizeLine();
     Step readChunkData();
     Step readLastChunk();
+    void dropRead();
     HTTPRequest::Parse finish(HTTPRequest::Parse outcome);
 
     std::size_t maxHeaderBytes_;
     std::size_t maxBodyBytes_;
-    std::string buffer_;
+    std::string buffer_;        // bytes not yet dropped: the head, then chunk framing
+    std::size_t dropped_ = 0;   // bytes dropped from the front of buffer_ so far
     Stage stage_ = Stage::head;
     std::size_t scanFrom_ = 0;  // where the pending terminator search resumes
-    HTTPRequest request_;       // the head, once read
+    std::size_t read_ = 0;      // with chunks: where the unread bytes in buffer_ start
+    HTTPRequest request_;       // the head, once read, and the body so far
     bool expectsContinue_ = false;
     std::size_t bodyStart_ = 0;
     std::size_t bodyLength_ = 0;   // with Content-Length
-    std::size_t chunkLine_ = 0;    // start of the next chunk's size line
-    std::size_t chunkData_ = 0;    // start of the current chunk's data
-    std::size_t chunkSize_ = 0;
+    std::size_t chunkLeft_ = 0;    // bytes of the current chunk still due
     int chunkStatus_ = 0;          // a chunk error's status
-    std::size_t bodyEnd_ = 0;      // end of a finished chunked body
-    std::optional<HTTPRequest::Parse> outcome_;
+    std::size_t bodyEnd_ = 0;      // end of a finished chunked body, from the first byte
+    HTTPRequest::Parse outcome_;
 };
 
 }  // namespace tesselwick

@@ -19,11 +19,15 @@ std::optional<std::string> HTTPResponse::header(std::string_view name) const {
 }
 
 std::string HTTPResponse::serialized() const {
-    std::string out = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason(status)) + "\r\n";
-    for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    out += "Connection: close\r\nCache-Control: no-store\r\n\r\n";
-    out += body;
+    static constexpr std::string_view kClosing = "Connection: close\r\nCache-Control: no-store\r\n\r\n";
+    std::size_t size = 64 + kClosing.size() + body.size();
+    for (const auto& [name, value] : headers) size += name.size() + value.size() + 4;
+    std::string out;
+    out.reserve(size);
+    out.append("HTTP/1.1 ").append(std::to_string(status)).append(" ").append(reason(status)).append("\r\n");
+    for (const auto& [name, value] : headers) out.append(name).append(": ").append(value).append("\r\n");
+    out.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n");
+    out.append(kClosing).append(body);
     return out;
 }
 

@@ -1,8 +1,8 @@
 #include "MCP/MCPEndpoint.h"
 
 #include <array>
+#include <charconv>
 
-#include "Foundation/TextOrder.h"
 #include "MCP/HTTPText.h"
 
 namespace tesselwick {
@@ -11,10 +11,18 @@ namespace {
 constexpr std::array<std::string_view, 3> kLoopbackHosts = {"127.0.0.1", "localhost", "[::1]"};
 constexpr std::string_view kBearerPrefix = "bearer ";
 
-bool isLoopback(const std::string& value, std::string_view scheme, std::uint16_t port) {
-    std::string lowered = lowercased(value);
+// Scheme, host, ":" and port, letters in any case. Compared in place, as every
+// request passes here; no other character lowercases to a letter of these.
+bool isLoopback(std::string_view value, std::string_view scheme, std::uint16_t port) {
+    char digits[8];
+    std::string_view portText(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, port).ptr - digits));
+    if (!HTTPText::hasASCIICaseInsensitivePrefix(value, scheme)) return false;
+    value.remove_prefix(scheme.size());
     for (std::string_view host : kLoopbackHosts) {
-        if (lowered == std::string(scheme) + std::string(host) + ":" + std::to_string(port)) return true;
+        if (value.size() == host.size() + 1 + portText.size() && HTTPText::hasASCIICaseInsensitivePrefix(value, host) &&
+            value[host.size()] == ':' && value.substr(host.size() + 1) == portText) {
+            return true;
+        }
     }
     return false;
 }
@@ -29,7 +37,7 @@ void MCPEndpoint::respond(const HTTPRequest& request, ResponseCompletion complet
     const std::string* session = request.header("mcp-session-id");
     std::optional<std::string> sessionID = session ? std::optional<std::string>(*session) : std::nullopt;
     server->handle(request.body, sessionID, [completion = std::move(completion)](MCPServer::Reply reply) {
-        HTTPResponse response{reply.body ? 200 : 202, {}, reply.body.value_or("")};
+        HTTPResponse response{reply.body ? 200 : 202, {}, reply.body ? std::move(*reply.body) : std::string()};
         if (reply.body) response.headers.emplace_back("Content-Type", "application/json");
         if (reply.sessionID) response.headers.emplace_back("Mcp-Session-Id", *reply.sessionID);
         completion(std::move(response));

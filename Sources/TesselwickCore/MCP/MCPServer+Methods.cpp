@@ -48,7 +48,7 @@ void MCPServer::respond(const JSONValue& message, const MCPClient& client, Answe
 void MCPServer::dispatch(const std::string& method, const JSONValue& id, const JSONValue::Object& params,
                          const MCPClient& client, AnswerCompletion done) {
     if (method == "initialize") return done(initialize(id, params));
-    if (method == "ping") return done({result(id, JSONValue::Object{}), std::nullopt});
+    if (method == "ping") return done({std::nullopt, std::nullopt, resultText(id, "{}")});
     if (method == "tools/list") return listTools(id, std::move(done));
     if (method == "tools/call") return callTool(id, params, client, std::move(done));
     done({error(id, kMethodNotFound, "Method not found: " + method), std::nullopt});
@@ -92,12 +92,40 @@ std::string MCPServer::openSession(const MCPClient& client) {
 }
 
 void MCPServer::listTools(const JSONValue& id, AnswerCompletion done) {
-    provider_->tools([id, done = std::move(done)](std::vector<MCPTool> tools) {
+    std::shared_ptr<const std::string> kept;
+    {
+        std::lock_guard lock(mutex_);
+        kept = toolList_;
+    }
+    if (kept) return done({std::nullopt, std::nullopt, resultText(id, *kept)});
+    provider_->tools([self = shared_from_this(), id, done = std::move(done)](std::vector<MCPTool> tools) {
         JSONValue::Array entries;
         entries.reserve(tools.size());
         for (const MCPTool& tool : tools) entries.push_back(tool.json());
-        done({result(id, JSONValue::object({{"tools", std::move(entries)}})), std::nullopt});
+        JSONValue list = JSONValue::object({{"tools", std::move(entries)}});
+        if (!self->provider_->toolsAreFixed()) return done({result(id, std::move(list)), std::nullopt});
+        std::string encoded;
+        try {
+            encoded = list.encodedOrThrow();
+        } catch (const JSONEncodeError&) {
+            return done({result(id, std::move(list)), std::nullopt});
+        }
+        auto text = std::make_shared<const std::string>(std::move(encoded));
+        {
+            std::lock_guard lock(self->mutex_);
+            self->toolList_ = text;
+        }
+        done({std::nullopt, std::nullopt, resultText(id, *text)});
     });
+}
+
+// The keys of result() sort as "id", "jsonrpc", "result"; the id is a
+// decoded value, so it always encodes.
+std::string MCPServer::resultText(const JSONValue& id, std::string_view encodedResult) {
+    std::string text = "{\"id\":";
+    text.reserve(encodedResult.size() + 64);
+    text.append(id.encoded()).append(",\"jsonrpc\":\"2.0\",\"result\":").append(encodedResult).append("}");
+    return text;
 }
 
 void MCPServer::callTool(const JSONValue& id, const JSONValue::Object& params, const MCPClient& client,

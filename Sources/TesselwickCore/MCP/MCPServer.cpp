@@ -34,15 +34,31 @@ public:
 
 private:
     void record(Answer answer) {
-        if (answer.message) answers_.push_back(std::move(*answer.message));
+        if (answer.encoded) {
+            answers_.push_back(std::move(*answer.encoded));
+        } else if (answer.message) {
+            try {
+                answers_.push_back(answer.message->encodedOrThrow());
+            } catch (const JSONEncodeError&) {
+                unencodable_ = true;
+            }
+        }
         if (answer.sessionID) sessionID_ = std::move(answer.sessionID);
         ++next_;
     }
 
+    // As the whole reply were encoded at once: a non-finite number anywhere makes it "null".
     void finish() {
         Reply reply{std::nullopt, sessionID_};
-        if (isBatch_ && !answers_.empty()) reply.body = JSONValue(std::move(answers_)).encoded();
-        if (!isBatch_ && !answers_.empty()) reply.body = answers_.front().encoded();
+        if (unencodable_) {
+            reply.body = "null";
+        } else if (isBatch_ && !answers_.empty()) {
+            std::string body = "[";
+            for (const std::string& answer : answers_) body.append(body.size() > 1 ? "," : "").append(answer);
+            reply.body = body + "]";
+        } else if (!answers_.empty()) {
+            reply.body = std::move(answers_.front());
+        }
         completion_(std::move(reply));
     }
 
@@ -52,7 +68,8 @@ private:
     MCPClient client_;
     ReplyCompletion completion_;
     std::size_t next_ = 0;
-    JSONValue::Array answers_;
+    std::vector<std::string> answers_;  // encoded
+    bool unencodable_ = false;
     std::optional<std::string> sessionID_;
 };
 

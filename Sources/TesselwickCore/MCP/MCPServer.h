@@ -62,8 +62,12 @@ public:
 private:
     class Exchange;
     struct Answer {
+        Answer(std::optional<JSONValue> message = {}, std::optional<std::string> sessionID = {},
+               std::optional<std::string> encoded = {})
+            : message(std::move(message)), sessionID(std::move(sessionID)), encoded(std::move(encoded)) {}
         std::optional<JSONValue> message;      // absent for notifications and responses
         std::optional<std::string> sessionID;  // opened by "initialize"
+        std::optional<std::string> encoded;    // instead of message: its text, made from kept parts
     };
     using AnswerCompletion = std::function<void(Answer)>;
 
@@ -74,6 +78,8 @@ private:
     Answer initialize(const JSONValue& id, const JSONValue::Object& params);
     std::string openSession(const MCPClient& client);
     void listTools(const JSONValue& id, AnswerCompletion done);
+    // The text of result(id, r) for a result r already encoded.
+    static std::string resultText(const JSONValue& id, std::string_view encodedResult);
     void callTool(const JSONValue& id, const JSONValue::Object& params, const MCPClient& client, AnswerCompletion done);
 
     const std::shared_ptr<MCPToolProvider> provider_;
@@ -81,8 +87,9 @@ private:
     const std::string version_;
     const std::string instructions_;
     const ConnectCallback onConnect_;
-    mutable std::mutex mutex_;                   // guards sessions_
+    mutable std::mutex mutex_;                   // guards sessions_ and toolList_
     std::map<std::string, MCPClient> sessions_;  // at most kMaxSessions after any initialize
+    std::shared_ptr<const std::string> toolList_;  // the encoded "tools/list" result of fixed tools
 };
 
 }  // namespace tesselwick

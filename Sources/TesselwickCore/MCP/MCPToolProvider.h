@@ -25,6 +25,9 @@ public:
 
     // Every tool, in the order "tools/list" shows them.
     virtual void tools(ToolsCompletion completion) = 0;
+    // True when tools() always gives the same list: the server then asks
+    // once and keeps the encoded answer.
+    virtual bool toolsAreFixed() const { return false; }
     virtual void call(const std::string& name, const JSONValue::Object& arguments, const MCPClient& client,
                       CallCompletion completion) = 0;
 };

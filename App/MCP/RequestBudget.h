@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+namespace tesselwick {
+
+// The request bytes that all connections hold together, against one limit: a
+// request that would pass it is refused instead of buffered. The allocator
+// keeps large freed blocks for reuse, so releasing a large request's hold
+// also returns the free memory to the system. Any thread.
+class RequestBudget {
+public:
+    static constexpr std::size_t kDefaultLimit = std::size_t{64} << 20;
+    // From this size on, releasing a request's hold trims the heap.
+    static constexpr std::size_t kLargeRequest = std::size_t{1} << 20;
+
+    // What one request holds; given back when released or destroyed.
+    class Hold {
+    public:
+        Hold() = default;
+        explicit Hold(std::shared_ptr<RequestBudget> budget) : budget_(std::move(budget)) {}
+        Hold(Hold&& other) noexcept;
+        Hold& operator=(Hold&& other) noexcept;
+        ~Hold() { release(); }
+
+        // Holds `bytes` in all from now on; false, holding as before, when
+        // growing needs more room than the budget has left.
+        bool resize(std::size_t bytes);
+        // Gives every byte back, once the request's memory is freed: after
+        // a large request the heap is trimmed.
+        void release();
+        std::size_t bytes() const { return bytes_; }
+
+    private:
+        std::shared_ptr<RequestBudget> budget_;
+        std::size_t bytes_ = 0;
+    };
+
+    explicit RequestBudget(std::size_t limit = kDefaultLimit) : limit_(limit) {}
+
+    std::size_t held() const { return held_.load(); }
+
+private:
+    bool take(std::size_t bytes);
+    void giveBack(std::size_t bytes);
+
+    const std::size_t limit_;
+    std::atomic<std::size_t> held_{0};
+};
+
+}  // namespace tesselwick

@@ -38,6 +38,8 @@ public:
                                       std::make_shared<FakeGroupNamers>(), loop);
     // Reads the files of cards without a source folder; the disk's reader when null.
     std::shared_ptr<const FileInfoReader> fileInfoReader;
+    // The boards' desktop; none unless a test sets one before the model is made.
+    std::shared_ptr<FakeWorkspace> boardWorkspace;
     std::unique_ptr<AppModel> makeModel() {
         AppModel::Services services;
         services.board.loop = loop;
@@ -46,6 +48,7 @@ public:
         services.board.log = log;
         services.board.calendar = Calendar("America/New_York", "en_US");
         services.board.fileInfoReader = fileInfoReader;
+        services.board.workspace = boardWorkspace;
         services.defaults = defaults;
         services.settings = settings;
         return std::make_unique<AppModel>(std::move(services));

@@ -287,6 +287,8 @@ TEST_F(PreviewViewers, APDFPageFillsThePanelAsAPictureDoesThoughThePanelStillGro
     EXPECT_NEAR(std::max(page.width(), page.height()), std::max(resting.width(), resting.height()), 1);
 
     growth->setCurrentTime(growth->duration());
+    // Layouts are redone at the event loop's turn, which these tests never take.
+    for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QImage shown = panel.grab().toImage();
     QDir().mkpath(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR);
     shown.save(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR "/pdf-preview.png");

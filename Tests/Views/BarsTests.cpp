@@ -121,7 +121,7 @@ TEST_F(InboxBarTest, ANoticeNamesAFileNoAppOpensAndOffersToRevealIt) {
     ASSERT_TRUE(bar->revealButton()->isVisibleTo(bar));
     EXPECT_EQ(bar->revealButton()->text(), "Reveal in File Manager");
     QTest::mouseClick(bar->revealButton(), Qt::LeftButton);
-    EXPECT_EQ(boardWorkspace->calls, std::vector<std::string>{"reveal " + *plan->path});
+    EXPECT_EQ(boardWorkspace->calls, (std::vector<std::string>{"open " + *plan->path, "reveal " + *plan->path}));
     loop->advance(BoardController::kNoticeDuration);
     EXPECT_FALSE(bar->noticeCapsule()->isVisibleTo(bar));
 }

@@ -39,7 +39,18 @@ std::vector<std::string> BoardController::fileURLs(const IDSet& ids) const {
 
 void BoardController::open(const IDSet& ids) {
     if (!services_.workspace) return;
-    for (const std::string& path : fileURLs(ids)) services_.workspace->open(path);
+    std::vector<std::string> unopened;
+    for (const std::string& path : fileURLs(ids))
+        if (!services_.workspace->open(path)) unopened.push_back(path);
+    if (unopened.empty()) return;
+    show(unopened.size() == 1 ? BoardControllerTexts::noAppFor(lastComponent(unopened.front()))
+                              : BoardControllerTexts::noAppForFiles(unopened.size()),
+         unopened);
+}
+
+void BoardController::revealNoticeFiles() {
+    const std::vector<std::string>& files = noticeFiles.get();
+    if (services_.workspace && !files.empty()) services_.workspace->reveal(files);
 }
 
 void BoardController::moveToTrash(const IDSet& ids) {

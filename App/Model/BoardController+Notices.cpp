@@ -3,13 +3,16 @@
 
 namespace tesselwick {
 
-void BoardController::show(const std::string& text) {
+void BoardController::show(const std::string& text, std::vector<std::string> files) {
+    noticeFiles.set(std::move(files));
     notice.set(text);
     // Every notice gets its own timer; it clears only the text it showed.
     std::weak_ptr<BoardController> weak = weak_from_this();
     services_.loop->schedule(kNoticeDuration, [weak, text] {
         auto self = weak.lock();
-        if (self && self->notice.get() == text) self->notice.set(std::nullopt);
+        if (!self || self->notice.get() != text) return;
+        self->notice.set(std::nullopt);
+        self->noticeFiles.set({});
     });
 }
 

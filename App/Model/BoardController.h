@@ -171,8 +171,9 @@ public:
     bool saveAISortRules(const AISortingSettings& settings);
 
     // --- Notices and selection edits ---
-    // Shows `text`, cleared after kNoticeDuration unless another text replaced it.
-    void show(const std::string& notice);
+    // Shows `text`, cleared after kNoticeDuration unless another text replaced
+    // it; `files` are what it offers to reveal.
+    void show(const std::string& notice, std::vector<std::string> files = {});
     // A modal alert: "<title> didn’t finish" with the error's description.
     void report(const std::exception& error, const std::string& title);
     // One named undoable edit.
@@ -268,8 +269,11 @@ public:
 
     // The paths of the file cards among the ids, in id order.
     std::vector<std::string> fileURLs(const IDSet& ids) const;
-    // Opens each file in its default application.
+    // Opens each file in its default application; files no application opens
+    // are named in a notice that offers to reveal them.
     void open(const IDSet& ids);
+    // Shows the files the notice names in the file manager.
+    void revealNoticeFiles();
     // After the user confirms, moves the cards' files to the trash and takes
     // those cards off the board for good; the others stay and are listed.
     void moveToTrash(const IDSet& ids);
@@ -501,6 +505,8 @@ public:
     Published<bool> isEmpty{true};
     Published<std::int64_t> inboxCount{0};
     Published<std::optional<std::string>> notice;
+    // The files the notice offers to reveal; set before the notice it goes with.
+    Published<std::vector<std::string>> noticeFiles;
     Published<std::vector<std::string>> availableTags;
     Published<std::int64_t> historyRevision{0};
     // Set through setFilter, which recomputes the search.

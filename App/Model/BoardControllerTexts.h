@@ -58,6 +58,10 @@ inline constexpr std::string_view trashInformative =
     "The files will be moved to the Trash in the file manager. You can put them back from the Trash.";
 inline std::string trashOneFile(std::string_view name) { return "Move “" + std::string(name) + "” to the Trash?"; }
 inline std::string trashFiles(std::size_t count) { return "Move " + std::to_string(count) + " items to the Trash?"; }
+inline std::string noAppFor(std::string_view name) { return "No app is set to open “" + std::string(name) + "”."; }
+inline std::string noAppForFiles(std::size_t count) {
+    return "No app is set to open " + std::to_string(count) + " of these files.";
+}
 inline constexpr std::string_view someNotTrashed = "Some items couldn’t be moved to the Trash";
 inline constexpr std::string_view addFile = "Add File";
 inline constexpr std::string_view addFiles = "Add Files";

@@ -19,8 +19,9 @@ public:
 
     virtual ~Workspace() = default;
 
-    // Opens the file in its default application; the outcome is not reported.
-    virtual void open(const std::string& path) = 0;
+    // Opens the file in its default application; false when no application or
+    // launcher took it. A launcher that takes it may still find nothing to run.
+    virtual bool open(const std::string& path) = 0;
     // Shows the files selected in the file manager.
     virtual void reveal(const std::vector<std::string>& paths) = 0;
     // Moves the file to the user's trash; false when it stays where it is.

@@ -56,6 +56,15 @@ bool open(const std::string& path, const Workspace::Application& application) {
     return launch(G_APP_INFO(info.get()), &uris);
 }
 
+bool openWithDefault(const std::string& path) {
+    GObjectHandle<GFile> file(g_file_new_for_path(path.c_str()));
+    std::unique_ptr<char, FreeText> uri(g_file_get_uri(file.get()));
+    GError* error = nullptr;
+    gboolean launched = g_app_info_launch_default_for_uri(uri.get(), nullptr, &error);
+    if (error) g_error_free(error);
+    return launched;
+}
+
 }  // namespace DesktopApplications
 
 }  // namespace tesselwick

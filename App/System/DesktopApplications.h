@@ -17,6 +17,9 @@ bool openLink(const std::string& url);
 std::optional<Workspace::Application> find(const std::string& desktopID);
 // False when the application is gone or could not be started.
 bool open(const std::string& path, const Workspace::Application& application);
+// Opens the file in the application set for its type; false when none is or
+// it could not be started.
+bool openWithDefault(const std::string& path);
 
 }  // namespace DesktopApplications
 

@@ -24,7 +24,13 @@ const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1")
 
 DesktopWorkspace::DesktopWorkspace(QDBusConnection bus, URLOpener openURL)
     : bus_(std::move(bus)), openURL_(std::move(openURL)), settings_(std::make_unique<PortalSettings>(bus_)) {
-    if (!openURL_) openURL_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    if (!openURL_)
+        openURL_ = [](const QUrl& url) {
+            // Without xdg-open Qt finds no launcher, though GIO may know the file's application.
+            if (QDesktopServices::openUrl(url)) return true;
+            return url.isLocalFile() &&
+                   DesktopApplications::openWithDefault(QFile::encodeName(url.toLocalFile()).toStdString());
+        };
 }
 
 // File names are bytes in the locale's encoding; decodeName keeps them exact.
@@ -33,11 +39,10 @@ QUrl DesktopWorkspace::fileURL(const std::string& path) {
 }
 
 // A file that would run a program when opened is shown in its folder instead.
-void DesktopWorkspace::open(const std::string& path) {
-    if (LaunchPolicy::mayOpen(path))
-        openURL_(fileURL(path));
-    else
-        reveal({path});
+bool DesktopWorkspace::open(const std::string& path) {
+    if (LaunchPolicy::mayOpen(path)) return openURL_(fileURL(path));
+    reveal({path});
+    return true;
 }
 
 void DesktopWorkspace::reveal(const std::vector<std::string>& paths) {

@@ -18,12 +18,14 @@ namespace tesselwick {
 // Main thread only; needs a Qt application object.
 class DesktopWorkspace final : public Workspace {
 public:
-    using URLOpener = std::function<void(const QUrl&)>;
+    // False when nothing took the URL.
+    using URLOpener = std::function<bool(const QUrl&)>;
 
-    // `openURL` defaults to QDesktopServices::openUrl.
+    // `openURL` defaults to QDesktopServices::openUrl, and for a file it finds
+    // no launcher for, to the application GIO has set for the file's type.
     explicit DesktopWorkspace(QDBusConnection bus = QDBusConnection::sessionBus(), URLOpener openURL = {});
 
-    void open(const std::string& path) override;
+    bool open(const std::string& path) override;
     // Asks org.freedesktop.FileManager1 to show the items without waiting
     // for its answer; on an error reply the first item's folder is opened.
     void reveal(const std::vector<std::string>& paths) override;

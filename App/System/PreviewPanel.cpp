@@ -12,9 +12,12 @@
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 #include <filesystem>
 
 #include "Canvas/PixelImageQt.h"
@@ -59,7 +62,8 @@ PreviewPanel& PreviewPanel::shared() {
 
 PreviewPanel* PreviewPanel::existing() { return sharedPanel; }
 
-PreviewPanel::PreviewPanel() : QWidget(nullptr, Qt::Tool) {
+// A dialog rather than a tool window: plain window managers give tool windows no title bar.
+PreviewPanel::PreviewPanel() : QWidget(nullptr, Qt::Dialog) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +111,8 @@ void PreviewPanel::makeKeyAndOrderFront(PreviewPanelController* fallback) {
     if (!found) found = fallback;
     if (found && found != controller_ && found->acceptsPreviewPanelControl(*this)) takeController(found);
     const bool wasVisible = isVisible();
+    settle();
+    if (!wasVisible) placeOver(hostWindow());
     index_ = 0;
     reloadData();
     QRect source;
@@ -134,6 +140,7 @@ void PreviewPanel::forget(PreviewPanelController* controller) {
 }
 
 void PreviewPanel::orderOut() {
+    settle();
     hide();
     ++generation_;
 }
@@ -189,8 +196,13 @@ void PreviewPanel::setContent(QWidget* widget) {
     layout_->addWidget(widget);
 }
 
+QSize PreviewPanel::restingSize() const { return isGrowing() ? growth_->endValue().toRect().size() : size(); }
+
+bool PreviewPanel::isGrowing() const { return growth_ && growth_->state() == QAbstractAnimation::Running; }
+
 int PreviewPanel::pixelBox() const {
-    return static_cast<int>(std::max(width(), height()) * devicePixelRatioF());
+    const QSize size = restingSize();
+    return static_cast<int>(std::max(size.width(), size.height()) * devicePixelRatioF());
 }
 
 void PreviewPanel::show(const std::optional<std::string>& path) {
@@ -277,7 +289,7 @@ void PreviewPanel::showPDF(const std::string& path) {
         if (answer.status != MediaAnswerStatus::texts || count < 1) return panel.showOther(path);
         auto* area = static_cast<QScrollArea*>(panel.content_);
         auto* column = static_cast<QVBoxLayout*>(area->widget()->layout());
-        const int side = std::max(area->viewport()->width() - 2 * kPageGap, 1);
+        const int side = std::max(panel.restingSize().width() - 2 * kPageGap, 1);
         for (int page = 0; page < count; ++page) {
             QLabel* label = centredLabel();
             label->setMinimumHeight(side);
@@ -375,11 +387,43 @@ void PreviewPanel::growFrom(const QRect& source) {
         grewFrom_ = QRect();
         return;
     }
-    auto* animation = new QPropertyAnimation(this, "geometry", this);
-    animation->setDuration(static_cast<int>(kGrowDuration * 1000));
-    animation->setStartValue(source);
-    animation->setEndValue(geometry());
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    growth_ = new QPropertyAnimation(this, "geometry", this);
+    growth_->setDuration(static_cast<int>(kGrowDuration * 1000));
+    growth_->setStartValue(source);
+    growth_->setEndValue(geometry());
+    growth_->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PreviewPanel::settle() {
+    if (!isGrowing()) return;
+    const QRect end = growth_->endValue().toRect();
+    growth_->stop();
+    setGeometry(end);
+}
+
+QWidget* PreviewPanel::hostWindow() const {
+    if (auto* widget = dynamic_cast<QWidget*>(controller_)) return widget->window();
+    QWidget* active = QApplication::activeWindow();
+    return active != this ? active : nullptr;
+}
+
+void PreviewPanel::placeOver(QWidget* window) {
+    if (!window || window == this) return;
+    // The window manager keeps a transient dialog above its window and on its desktop.
+    if (QWindow* host = window->windowHandle()) {
+        winId();
+        windowHandle()->setTransientParent(host);
+    }
+    QScreen* screen = window->screen();
+    if (screen) setScreen(screen);
+    QRect frame(QPoint(), frameGeometry().size());
+    frame.moveCenter(window->frameGeometry().center());
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width() + 1)));
+        frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1)));
+    }
+    move(frame.topLeft());
 }
 
 }  // namespace tesselwick

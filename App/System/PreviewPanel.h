@@ -18,6 +18,7 @@
 
 class QKeyEvent;
 class QPlainTextEdit;
+class QPropertyAnimation;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -54,7 +55,7 @@ public:
     virtual void endPreviewPanelControl(PreviewPanel& panel) = 0;
 };
 
-// The app's one preview window: a tool window showing one file at a time.
+// The app's one preview window: a dialog of the app's window showing one file at a time.
 // File contents are decoded only by the media helper; texts are read capped
 // and shown as plain text. Nothing it shows is ever opened or run.
 class PreviewPanel : public QWidget {
@@ -78,7 +79,7 @@ public:
     void setServices(Services services) { services_ = std::move(services); }
 
     // Takes a controller (the focus widget's, else `fallback`), shows the
-    // panel and makes it the active window.
+    // panel centred on the controller's window and makes it the active window.
     void makeKeyAndOrderFront(PreviewPanelController* fallback = nullptr);
     void orderOut();
     // Asks the data source again and shows the current item.
@@ -122,7 +123,16 @@ private:
     void requestVisiblePages(const std::string& path);
     void showVideo(const std::string& path);
     void showText(const std::string& path);
+    // The window of the controller, else the active one.
+    QWidget* hostWindow() const;
+    // Centred on `window`, on its screen, as its dialog.
+    void placeOver(QWidget* window);
     void growFrom(const QRect& source);
+    bool isGrowing() const;
+    // Ends a growth still running, at its final frame.
+    void settle();
+    // The size the panel opens to, even while it still grows.
+    QSize restingSize() const;
     int pixelBox() const;
     // Sends the request; the answer is used only while this showing is current.
     void ask(MediaRequest request, std::function<void(PreviewPanel&, const MediaAnswer&)> use);
@@ -138,6 +148,7 @@ private:
     Viewer viewer_ = Viewer::none;
     std::uint64_t generation_ = 0;
     QRect grewFrom_;
+    QPointer<QPropertyAnimation> growth_;
     std::set<int> requestedPages_;
 };
 

@@ -29,7 +29,7 @@ MaterialCapsule* capsule(QWidget* parent) { return new MaterialCapsule(10, kPadd
 
 InboxBar::InboxBar(std::weak_ptr<BoardController> board, QWidget* parent) : QWidget(parent), board_(std::move(board)) {
     using namespace WindowTexts;
-    using ViewParts::button;
+    using ViewParts::barButton;
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
@@ -38,8 +38,8 @@ InboxBar::InboxBar(std::weak_ptr<BoardController> board, QWidget* parent) : QWid
     inbox_ = capsule(this);
     inbox_->row()->addWidget(ViewParts::symbolLabel(inbox_, "tray.and.arrow.down.fill", QColor(255, 149, 0)));
     inboxText_ = ViewParts::plainLabel(inbox_);
-    show_ = button(inbox_, kShow);
-    sort_ = button(inbox_, kSortWithAI);
+    show_ = barButton(inbox_, kShow);
+    sort_ = barButton(inbox_, kSortWithAI);
     sort_->setIcon(SymbolIcons::icon(SymbolIcons::kAIStars,
                                      [](const QPalette& palette) { return palette.color(QPalette::HighlightedText); }));
     sort_->setToolTip(withShortcut(kSortWithAIHelp, kSortWithAIKeys));
@@ -55,7 +55,7 @@ InboxBar::InboxBar(std::weak_ptr<BoardController> board, QWidget* parent) : QWid
     progress_->setRange(0, kProgressScale);
     progress_->setTextVisible(false);
     progress_->setFixedWidth(120);
-    stop_ = button(conversion_, kStop);
+    stop_ = barButton(conversion_, kStop);
     for (QWidget* item : {static_cast<QWidget*>(jobTitle_), static_cast<QWidget*>(progress_), static_cast<QWidget*>(stop_)})
         conversion_->row()->addWidget(item);
 
@@ -63,6 +63,8 @@ InboxBar::InboxBar(std::weak_ptr<BoardController> board, QWidget* parent) : QWid
     notice_->row()->addWidget(ViewParts::symbolLabel(notice_, "checkmark.circle", ViewStyle::primary));
     noticeText_ = ViewParts::plainLabel(notice_);
     notice_->row()->addWidget(noticeText_);
+    reveal_ = barButton(notice_, kRevealInFileManager);
+    notice_->row()->addWidget(reveal_);
 
     ViewStyle::addShadow(*inbox_, 0.1, 8, 3);
     ViewStyle::addShadow(*conversion_, 0.1, 8, 3);
@@ -76,6 +78,9 @@ InboxBar::InboxBar(std::weak_ptr<BoardController> board, QWidget* parent) : QWid
         if (auto board = board_.lock()) board->sortInbox(false);
     });
     connect(stop_, &QPushButton::clicked, this, [this] { stop(); });
+    connect(reveal_, &QPushButton::clicked, this, [this] {
+        if (auto board = board_.lock()) board->revealNoticeFiles();
+    });
 
     if (auto board = board_.lock()) {
         observations_.push_back(board->inboxCount.observe([this](auto) { refreshInbox(); }));
@@ -117,6 +122,7 @@ void InboxBar::refreshNotice() {
     auto board = board_.lock();
     const auto& notice = board ? board->notice.get() : std::nullopt;
     notice_->setVisible(notice.has_value());
+    reveal_->setVisible(notice && !board->noticeFiles.get().empty());
     if (notice) fit(notice_, noticeText_, DataText::singleLine(*notice));
     changed();
 }

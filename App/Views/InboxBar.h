@@ -17,7 +17,8 @@ class BoardController;
 class MaterialCapsule;
 
 // Up to three capsules at the top of the board: new files in the Inbox, the
-// running conversion, and the controller's latest notice.
+// running conversion, and the controller's latest notice with the files it
+// offers to reveal.
 class InboxBar : public QWidget {
 public:
     explicit InboxBar(std::weak_ptr<BoardController> board, QWidget* parent = nullptr);
@@ -35,6 +36,8 @@ public:
     QProgressBar* jobProgress() const { return progress_; }
     QPushButton* stopButton() const { return stop_; }
     QLabel* noticeLabel() const { return noticeText_; }
+    // Shown while the notice names files it can reveal.
+    QPushButton* revealButton() const { return reveal_; }
 
     // Cancels the job published now, if any.
     void stop();
@@ -60,6 +63,7 @@ private:
     QPushButton* stop_;
     MaterialCapsule* notice_;
     QLabel* noticeText_;
+    QPushButton* reveal_;
     std::vector<Observation> observations_;
 };
 

@@ -58,11 +58,11 @@ OrganizeBar::OrganizeBar(std::weak_ptr<BoardController> board, std::shared_ptr<M
     stars_ = ViewParts::symbolLabel(capsule_, SymbolIcons::kAIStars, ViewStyle::accent);
     warning_ = ViewParts::symbolLabel(capsule_, "exclamationmark.triangle", QColor(255, 149, 0));
     message_ = ViewParts::plainLabel(capsule_);
-    cancel_ = ViewParts::button(capsule_, kCancel);
-    undo_ = ViewParts::button(capsule_, kUndo);
-    keep_ = ViewParts::button(capsule_, kKeepLayout);
+    cancel_ = ViewParts::barButton(capsule_, kCancel);
+    undo_ = ViewParts::barButton(capsule_, kUndo);
+    keep_ = ViewParts::barButton(capsule_, kKeepLayout);
     ViewParts::makeProminent(keep_);
-    ok_ = ViewParts::button(capsule_, kOK);
+    ok_ = ViewParts::barButton(capsule_, kOK);
     for (QWidget* item : {static_cast<QWidget*>(progress_), static_cast<QWidget*>(stars_), static_cast<QWidget*>(warning_),
                           static_cast<QWidget*>(message_), static_cast<QWidget*>(cancel_), static_cast<QWidget*>(undo_),
                           static_cast<QWidget*>(keep_), static_cast<QWidget*>(ok_)})

@@ -54,6 +54,13 @@ QPushButton* button(QWidget* parent, const QString& title) {
     return button;
 }
 
+QPushButton* barButton(QWidget* parent, const QString& title) {
+    QPushButton* made = button(parent, title);
+    // A focused button that hides would hand the focus on to the next widget, the search field.
+    made->setFocusPolicy(Qt::NoFocus);
+    return made;
+}
+
 void makeProminent(QPushButton* button) {
     QPalette palette = button->palette();
     palette.setColor(QPalette::Button, ViewStyle::accent(palette));

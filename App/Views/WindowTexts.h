@@ -46,6 +46,7 @@ inline constexpr const char* kSortWithAI = "Sort with AI";
 inline constexpr const char* kSortWithAIHelp = "File Inbox cards into your most similar groups, on this computer";
 inline constexpr const char* kSortWithAIKeys = "Ctrl+Shift+I";
 inline constexpr const char* kStop = "Stop";
+inline constexpr const char* kRevealInFileManager = "Reveal in File Manager";
 
 inline constexpr const char* kCancel = "Cancel";
 inline constexpr const char* kUndo = "Undo";

@@ -32,6 +32,8 @@ PillButton::PillButton(const QString& title, bool prominent, std::shared_ptr<Mai
     setAutoDefault(false);
     setDefault(false);
     setFlat(true);
+    // Over the board: the canvas keeps the keys, and a step's buttons are replaced as it changes.
+    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(kIconSide, kIconSide));
     connect(this, &QPushButton::pressed, this, [this] { pressChanged(true); });

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -104,6 +105,36 @@ protected:
     static bool xdotool(const std::string& arguments) {
         return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
     }
+    // What a command prints, its errors dropped.
+    static std::string output(const std::string& command) {
+        std::string text;
+        FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+        if (!pipe) return text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+        return text;
+    }
+    // The X id of the visible window with this exact title; 0 when none.
+    static unsigned long windowNamed(const std::string& title) {
+        return std::strtoul(output("xdotool search --onlyvisible --name '^" + title + "$' | head -n1").c_str(), nullptr, 10);
+    }
+    // Where the X server shows the window, in screen pixels.
+    static QRect windowRect(unsigned long window) {
+        const std::string info = output("xwininfo -id " + std::to_string(window));
+        auto number = [&](const std::string& label) {
+            const auto at = info.find(label);
+            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + label.size());
+        };
+        return QRect(number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
+                     number("Height:"));
+    }
+    // The window the window manager is to keep this one above; 0 when none.
+    static unsigned long transientFor(unsigned long window) {
+        const std::string property = output("xprop -id " + std::to_string(window) + " WM_TRANSIENT_FOR");
+        const auto hash = property.find("# ");
+        return hash == std::string::npos ? 0 : std::strtoul(property.c_str() + hash + 2, nullptr, 16);
+    }
 };
 
 TEST_F(AppWindowTest, PicturesAndPDFPagesAreDrawnOnTheirCardsAndAnEmptyPictureHarmsNoHelper) {
@@ -142,6 +173,42 @@ TEST_F(AppWindowTest, PicturesAndPDFPagesAreDrawnOnTheirCardsAndAnEmptyPictureHa
     EXPECT_EQ(finish(app), 0);
 }
 
+// Quick Look on a PDF card: the preview opened at the screen's corner as a
+// window of its own, and showed the page as a thumbnail in its middle.
+TEST_F(AppWindowTest, QuickLookOpensOverTheAppsWindowAsItsDialogAndThePDFPageFillsIt) {
+    seedBoard();
+    QProcess& app = start();
+    QImage screen;
+    ASSERT_TRUE(eventually([&] { return findColour(screen = grabScreen(), kMagenta).pixels >= 400; }, 30s))
+        << errors(app);
+    const QPoint card = findColour(screen, kMagenta).bounds.center();
+    const unsigned long window = windowNamed("Pictures");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(xdotool("windowfocus --sync " + std::to_string(window)));
+    ASSERT_TRUE(xdotool("mousemove " + std::to_string(card.x()) + " " + std::to_string(card.y()) + " click 1"));
+    ASSERT_TRUE(xdotool("key space"));
+    unsigned long preview = 0;
+    ASSERT_TRUE(eventually([&] { return (preview = windowNamed("page.pdf")) != 0; })) << errors(app);
+    std::this_thread::sleep_for(500ms);  // it grows from the card, then the page arrives
+    QRect shown;
+    ColourPatch page;
+    eventually([&] {
+        shown = windowRect(preview);
+        page = findColour(grabScreen().copy(shown), kMagenta);
+        return page.bounds.width() >= 400;
+    }, 10s);
+    saveScreenshot(grabScreen(), "pdf-preview");
+
+    const QRect main = windowRect(window);
+    EXPECT_LE((shown.center() - main.center()).manhattanLength(), 4)
+        << "preview at " << shown.x() << "," << shown.y() << ", window at " << main.x() << "," << main.y();
+    EXPECT_EQ(transientFor(preview), window);
+    // The 300 × 400 page at the panel's size, as a picture would be.
+    EXPECT_GE(page.bounds.width(), 400) << page.bounds.width() << " × " << page.bounds.height();
+    EXPECT_GE(page.bounds.height(), 400);
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    EXPECT_EQ(finish(app), 0);
+}
 
 TEST_F(AppWindowTest, LayOutByTypeThenQuitAndStartAgainKeepsTheBoardGroupsAndCamera) {
     const BoardRecord board = seedBoard();

@@ -81,6 +81,33 @@ TEST(CreateRegion, AdoptsOnlyWhollyEnclosedSiblings) {
     EXPECT_EQ(document.items(), before);
 }
 
+// A region at the top of a group would put its title over the group's: the
+// groups around it grow upward until each starts a header band (40 + 32) above.
+TEST(CreateRegion, EnclosingGroupsGrowUpwardToKeepTheirHeaderBandsClear) {
+    CanvasItem outer = regionItem(Rect(0, 0, 1200, 1200));
+    CanvasItem group = regionItem(Rect(40, 72, 800, 800), outer.id);
+    CanvasItem row = regionItem(Rect(100, 500, 600, 300), group.id);
+    row.role = RegionRole::row;
+    BoardDocument document({outer, group, row});
+    const ItemMap before = document.items();
+
+    UUID top = create(document, Rect(40, 100, 300, 300));  // centre in the group
+    EXPECT_EQ(document.find(top)->frame, Rect(40, 100, 300, 300));
+    EXPECT_EQ(document.find(group.id)->frame, Rect(40, 28, 800, 844));
+    EXPECT_EQ(document.find(outer.id)->frame, Rect(0, -44, 1200, 1244));
+    document.undo();
+    EXPECT_EQ(document.items(), before);
+
+    // Far enough down, or inside a row the group stacks, nothing grows.
+    for (const Rect frame : {Rect(100, 200, 200, 200), Rect(120, 510, 200, 200)}) {
+        create(document, frame);
+        EXPECT_EQ(document.find(row.id)->frame, row.frame);
+        EXPECT_EQ(document.find(group.id)->frame, group.frame);
+        EXPECT_EQ(document.find(outer.id)->frame, outer.frame);
+        document.undo();
+    }
+}
+
 TEST(CreateRegion, NeverAdoptsItemsNewInTheTransaction) {
     BoardDocument document;
     CanvasItem fresh = card(50, 50);

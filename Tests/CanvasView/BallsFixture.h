@@ -14,7 +14,7 @@ namespace tesselwick::testing {
 
 // The desktop with animations turned off.
 struct MotionlessWorkspace : Workspace {
-    void open(const std::string&) override {}
+    bool open(const std::string&) override { return true; }
     void reveal(const std::vector<std::string>&) override {}
     bool moveToTrash(const std::string&) override { return false; }
     bool reduceMotion() const override { return true; }

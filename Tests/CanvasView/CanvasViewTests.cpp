@@ -512,7 +512,7 @@ TEST_F(CanvasViewChanges, OnlyTheFirstChangeAfterAnimateNextAnimates) {
 
 TEST_F(CanvasViewChanges, ReducedMotionNeverAnimates) {
     struct MotionlessWorkspace final : Workspace {
-        void open(const std::string&) override {}
+        bool open(const std::string&) override { return true; }
         void reveal(const std::vector<std::string>&) override {}
         bool moveToTrash(const std::string&) override { return false; }
         bool reduceMotion() const override { return true; }

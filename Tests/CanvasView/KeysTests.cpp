@@ -392,7 +392,10 @@ TEST_F(CanvasKeys, OpeningADesktopEntryShowsItsFolder) {
     write.close();
     QList<QUrl> opened;
     canvasWorkspace = std::make_shared<DesktopWorkspace>(QDBusConnection(QStringLiteral("none")),
-                                                         [&](const QUrl& url) { opened << url; });
+                                                         [&](const QUrl& url) {
+                                                             opened << url;
+                                                             return true;
+                                                         });
     CanvasItem card = file(1, Rect(0, 0, 200, 214));
     card.path = entry.toStdString();
     seed({card});

@@ -1,14 +1,18 @@
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPdfWriter>
 #include <QPainter>
 #include <QProcess>
+#include <QPropertyAnimation>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include "PreviewFixture.h"
 #include "System/MediaHelperPool.h"
@@ -79,6 +83,39 @@ TEST_F(CanvasPreview, OpeningGrowsFromTheCardUnlessMotionIsReduced) {
     reduce = true;
     view->quickLookSelection();
     EXPECT_TRUE(panel().grewFrom().isEmpty());
+}
+
+// Left where it was made, the panel opened at the screen's corner, away from
+// the app, and untitled under a plain window manager.
+TEST_F(CanvasPreview, ThePanelOpensCentredOnTheCanvasWindowAsItsDialog) {
+    openActive({at(1, 100, 50)});
+    select({1});
+    panel().setServices({loop, workers, nullptr, [] { return true; }});
+    const QRect screen = view->screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect window;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"room around the window", QRect(screen.topLeft() + QPoint(40, 30), QSize(760, 560)), true},
+        {"the window at the screen's edge", QRect(screen.bottomRight() - QPoint(200, 150), QSize(760, 560)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setGeometry(c.window);
+        view->quickLookSelection();
+        ASSERT_TRUE(panel().isVisible());
+        if (c.centred) {
+            EXPECT_LE((panel().geometry().center() - view->geometry().center()).manhattanLength(), 2);
+        }
+        EXPECT_TRUE(screen.contains(panel().frameGeometry()));
+        EXPECT_EQ(panel().screen(), view->screen());
+        EXPECT_EQ(panel().windowType(), Qt::Dialog);
+        ASSERT_TRUE(panel().windowHandle());
+        EXPECT_EQ(panel().windowHandle()->transientParent(), view->windowHandle());
+        panel().orderOut();
+    }
 }
 
 TEST_F(CanvasPreview, KeysStepCloseAndReachTheCanvasFirst) {
@@ -227,6 +264,32 @@ TEST_F(PreviewViewers, ImagesAndPDFPagesComeFromTheHelper) {
     // A file the helper cannot read falls back to the icon view.
     PreviewPanel& broken = show(write("broken.jpg", "not a jpeg"));
     ASSERT_TRUE(loop->runUntil([&] { return broken.viewer() == PreviewPanel::Viewer::other; }));
+}
+
+// The panel grows from the card as it opens; a page that arrives meanwhile
+// was drawn at the card's size, a thumbnail in the middle of the panel.
+TEST_F(PreviewViewers, APDFPageFillsThePanelAsAPictureDoesThoughThePanelStillGrows) {
+    PreviewPanel& panel = show(pdf(2));
+    ASSERT_EQ(panel.viewer(), PreviewPanel::Viewer::pdf);
+    QPropertyAnimation* growth = nullptr;
+    for (auto* animation : panel.findChildren<QPropertyAnimation*>())
+        if (animation->state() == QAbstractAnimation::Running) growth = animation;
+    ASSERT_TRUE(growth) << "the panel grows from its card";
+    const QSize resting = growth->endValue().toRect().size();
+    auto firstPage = [&] {
+        auto* area = qobject_cast<QScrollArea*>(panel.content());
+        const QList<QLabel*> pages = area->widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        return pages.isEmpty() ? nullptr : pages.front();
+    };
+    ASSERT_TRUE(loop->runUntil([&] { return firstPage() && !firstPage()->pixmap().isNull(); }));
+    const QSize page = firstPage()->pixmap().deviceIndependentSize().toSize();
+    EXPECT_GE(std::max(page.width(), page.height()), 500);
+    EXPECT_NEAR(std::max(page.width(), page.height()), std::max(resting.width(), resting.height()), 1);
+
+    growth->setCurrentTime(growth->duration());
+    QImage shown = panel.grab().toImage();
+    QDir().mkpath(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR);
+    shown.save(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR "/pdf-preview.png");
 }
 
 TEST_F(PreviewViewers, AVideoShowsAFrameAndItsDuration) {

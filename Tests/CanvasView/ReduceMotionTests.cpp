@@ -11,7 +11,7 @@ namespace tesselwick::testing {
 class MotionWorkspace final : public Workspace {
 public:
     explicit MotionWorkspace(bool reduce) : reduce_(reduce) {}
-    void open(const std::string&) override {}
+    bool open(const std::string&) override { return true; }
     void reveal(const std::vector<std::string>&) override {}
     bool moveToTrash(const std::string&) override { return false; }
     bool reduceMotion() const override { return reduce_; }

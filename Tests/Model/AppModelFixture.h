@@ -40,6 +40,8 @@ public:
     std::shared_ptr<const FileInfoReader> fileInfoReader;
     // The welcome guide the boards report finished steps to; none when null.
     std::shared_ptr<GuidePort> boardGuide;
+    // The boards' desktop; none unless a test sets one before the model is made.
+    std::shared_ptr<FakeWorkspace> boardWorkspace;
     std::unique_ptr<AppModel> makeModel() {
         AppModel::Services services;
         services.board.loop = loop;
@@ -49,6 +51,7 @@ public:
         services.board.calendar = Calendar("America/New_York", "en_US");
         services.board.fileInfoReader = fileInfoReader;
         services.board.guide = boardGuide;
+        services.board.workspace = boardWorkspace;
         services.defaults = defaults;
         services.settings = settings;
         return std::make_unique<AppModel>(std::move(services));

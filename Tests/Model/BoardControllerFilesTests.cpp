@@ -127,6 +127,52 @@ TEST_F(BoardControllerFiles, FileURLsAndOpenTakeOnlyFileCardsWithPaths) {
     EXPECT_EQ(workspace->calls, Lines{"open /files/1.txt"});
 }
 
+// Opening a file no application opens did nothing the user could see.
+TEST_F(BoardControllerFiles, FilesNoAppOpensAreNamedInANoticeThatOffersToRevealThem) {
+    seed({file(1, {{0, 0}, {200, 214}}), file(2, {{300, 0}, {200, 214}}), file(3, {{600, 0}, {200, 214}})});
+    auto controller = openBoard();
+    struct Case {
+        const char* name;
+        std::set<std::string> unhandled;
+        IDSet opening;
+        Lines tried;
+        std::optional<std::string> notice;
+        Lines offered;
+    };
+    const Case cases[] = {
+        {"all open", {}, {id(1), id(2)}, {"open /files/1.txt", "open /files/2.txt"}, std::nullopt, {}},
+        {"one has no app", {"/files/2.txt"}, {id(1), id(2)}, {"open /files/1.txt", "open /files/2.txt"},
+         "No app is set to open “2.txt”.", {"/files/2.txt"}},
+        {"two have no app", {"/files/1.txt", "/files/3.txt"}, {id(1), id(2), id(3)},
+         {"open /files/1.txt", "open /files/2.txt", "open /files/3.txt"},
+         "No app is set to open 2 of these files.", {"/files/1.txt", "/files/3.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace->unhandled = c.unhandled;
+        workspace->calls.clear();
+        controller->notice.set(std::nullopt);
+        controller->noticeFiles.set({});
+        controller->open(c.opening);
+        EXPECT_EQ(workspace->calls, c.tried);
+        EXPECT_EQ(controller->notice.get(), c.notice);
+        EXPECT_EQ(controller->noticeFiles.get(), c.offered);
+        workspace->calls.clear();
+        controller->revealNoticeFiles();
+        if (c.offered.empty()) {
+            EXPECT_TRUE(workspace->calls.empty());
+        } else {
+            std::string reveal = "reveal";
+            for (const std::string& path : c.offered) reveal += " " + path;
+            EXPECT_EQ(workspace->calls, Lines{reveal});
+        }
+    }
+    // The offer leaves with its notice.
+    loop->advance(BoardController::kNoticeDuration);
+    EXPECT_EQ(controller->notice.get(), std::nullopt);
+    EXPECT_TRUE(controller->noticeFiles.get().empty());
+}
+
 // --- Moving to the trash ---
 
 class BoardControllerTrash : public BoardControllerFiles {

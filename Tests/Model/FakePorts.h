@@ -142,7 +142,7 @@ public:
 // Records calls as "open <path>", "reveal <path> <path>", "trash <path>",
 // "link <url>", "open <path> with <desktop id>"; trashing, opening links and
 // opening with an app fail for the paths, links and ids in `refuses`. Only
-// the `installed` applications are found.
+// the `installed` applications are found; no application takes the `unhandled` paths.
 class FakeWorkspace final : public Workspace {
 public:
     bool reduceMotionOn = false;
@@ -150,8 +150,12 @@ public:
     std::vector<std::string> calls;
     std::set<std::string> refuses;
     std::set<std::string> installed;  // desktop ids
+    std::set<std::string> unhandled;
 
-    void open(const std::string& path) override { calls.push_back("open " + path); }
+    bool open(const std::string& path) override {
+        calls.push_back("open " + path);
+        return !unhandled.contains(path);
+    }
     void reveal(const std::vector<std::string>& paths) override {
         std::string line = "reveal";
         for (const std::string& path : paths) line += " " + path;

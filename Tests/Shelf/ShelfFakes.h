@@ -130,7 +130,7 @@ public:
 class FakeAccessibility final : public Workspace {
 public:
     bool reduced = false;
-    void open(const std::string&) override {}
+    bool open(const std::string&) override { return true; }
     void reveal(const std::vector<std::string>&) override {}
     bool moveToTrash(const std::string&) override { return false; }
     bool reduceMotion() const override { return reduced; }

@@ -81,8 +81,12 @@ bool processUntil(Predicate done) {
 class DesktopWorkspaceTest : public ::testing::Test {
 protected:
     std::vector<QUrl> opened;
+    bool handled = true;
     DesktopWorkspace::URLOpener opener() {
-        return [this](const QUrl& url) { opened.push_back(url); };
+        return [this](const QUrl& url) {
+            opened.push_back(url);
+            return handled;
+        };
     }
 };
 
@@ -92,6 +96,19 @@ TEST_F(DesktopWorkspaceTest, OpenPassesTheFileAsAFileURL) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].toLocalFile(), QStringLiteral("/tmp/a b/$(rm -rf x);.txt"));
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("file"));
+}
+
+// Open says when nothing took the file, so the board can tell the user.
+TEST_F(DesktopWorkspaceTest, OpenReportsAFileNothingTook) {
+    FixtureTree tree;
+    const std::string notes = tree.file("meeting-3.txt", "agenda");
+    DesktopWorkspace workspace(QDBusConnection(QStringLiteral("none")), opener());
+    EXPECT_TRUE(workspace.open(notes));
+    handled = false;
+    EXPECT_FALSE(workspace.open(notes));
+    // A program is shown in its folder instead, which is never reported.
+    EXPECT_TRUE(workspace.open(tree.file("app.desktop", "[Desktop Entry]\nType=Application\nExec=/bin/true\n")));
+    EXPECT_EQ(opened.back(), QUrl::fromLocalFile(QString::fromStdString(tree.root())));
 }
 
 TEST_F(DesktopWorkspaceTest, RevealSendsPercentEncodedFileURIsToTheFileManager) {

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <functional>
 
 #include "Views/InboxBar.h"
 #include "Views/MaterialCapsule.h"
@@ -98,6 +99,30 @@ TEST_F(InboxBarTest, TheThreeCapsulesStackInOrder8Apart) {
     for (QLabel* label : {bar->inboxLabel(), bar->jobTitle(), bar->noticeLabel()})
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     board().notice.set(std::nullopt);
+    EXPECT_FALSE(bar->noticeCapsule()->isVisibleTo(bar));
+}
+
+// Opening a file no application opens did nothing the user could see.
+TEST_F(InboxBarTest, ANoticeNamesAFileNoAppOpensAndOffersToRevealIt) {
+    boardWorkspace = std::make_shared<FakeWorkspace>();
+    openWindowOnFiles();
+    InboxBar* bar = boardView().inboxBar();
+    std::optional<CanvasItem> plan;
+    for (const auto& [id, item] : board().document().items())
+        if (item.path && item.path->ends_with("/plan.txt")) plan = item;
+    ASSERT_TRUE(plan);
+    board().show("Sorted.");
+    EXPECT_FALSE(bar->revealButton()->isVisibleTo(bar)) << "a plain notice offers nothing";
+
+    boardWorkspace->unhandled = {*plan->path};
+    board().open({plan->id});
+    EXPECT_TRUE(bar->noticeCapsule()->isVisibleTo(bar));
+    EXPECT_EQ(bar->noticeLabel()->text(), "No app is set to open “plan.txt”.");
+    ASSERT_TRUE(bar->revealButton()->isVisibleTo(bar));
+    EXPECT_EQ(bar->revealButton()->text(), "Reveal in File Manager");
+    QTest::mouseClick(bar->revealButton(), Qt::LeftButton);
+    EXPECT_EQ(boardWorkspace->calls, (std::vector<std::string>{"open " + *plan->path, "reveal " + *plan->path}));
+    loop->advance(BoardController::kNoticeDuration);
     EXPECT_FALSE(bar->noticeCapsule()->isVisibleTo(bar));
 }
 
@@ -233,6 +258,46 @@ TEST_F(OrganizeBarTest, ReturnKeepsThePreviewOnlyWhileNoTextFieldHasTheFocus) {
     canvas->setFocus();
     QTest::keyClick(canvas, Qt::Key_Return);
     EXPECT_EQ(board().organizeState.get(), OrganizeState::idle());
+}
+
+// A clicked bar button that then hides would hand the focus on to the search
+// field, which would take the next tool key as text.
+TEST_F(OrganizeBarTest, AfterABarButtonTheNextToolKeyStillReachesTheCanvas) {
+    openWindow();
+    OrganizeBar* organize = boardView().organizeBar();
+    InboxBar* inbox = boardView().inboxBar();
+    CanvasView* canvas = boardView().canvas();
+    QLineEdit* field = window->findChild<QLineEdit*>("boardSearchField");
+    struct Case {
+        const char* name;
+        std::function<void()> enter;
+        QPushButton* button;
+    };
+    const Case cases[] = {
+        {"Keep Layout", [&] { board().enterPreview("Arranged."); }, organize->keepButton()},
+        {"Undo", [&] { board().enterPreview("Arranged."); }, organize->undoButton()},
+        {"OK", [&] { board().organizeState.set(OrganizeState::failed("Nothing to arrange.")); }, organize->okButton()},
+        {"Sort with AI", [&] { board().inboxCount.set(2); }, inbox->sortButton()},
+        {"Show", [&] { board().inboxCount.set(2); }, inbox->showButton()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board().tool.set(CanvasTool::select);
+        c.enter();
+        canvas->setFocus();
+        ASSERT_TRUE(c.button->isVisible());
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        settle();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        QTest::keyClick(focused, Qt::Key_H);
+        EXPECT_EQ(focused, canvas);
+        EXPECT_EQ(board().tool.get(), CanvasTool::hand);
+        EXPECT_TRUE(field->text().isEmpty());
+        field->clear();
+        board().inboxCount.set(0);
+        board().organizeState.set(OrganizeState::idle());
+    }
 }
 
 TEST_F(OrganizeBarTest, UndoOfARealOrganizeByMapBringsTheArrangementBack) {

@@ -1,7 +1,34 @@
 #include "Canvas/BoardDocument.h"
 #include "Foundation/Numeric.h"
+#include "Layout/GroupLayout.h"
 
 namespace tesselwick {
+
+namespace {
+
+// A group's header band: its title and the padding under it, where cards start.
+constexpr double kHeaderBand = GroupLayout::headerHeight + GroupLayout::regionPadding;
+
+// Raises each enclosing group's top until the region inside starts below its
+// header band, so the two titles never meet. Rows keep the places their group
+// stacks them in.
+void clearParentHeaders(const UUID& region, Transaction& transaction) {
+    const CanvasItem* inner = transaction.find(region);
+    for (int level = 0; inner && inner->parentID && level < BoardDocument::kMaxNestingDepth; ++level) {
+        const CanvasItem* parent = transaction.find(*inner->parentID);
+        if (!parent || parent->kind != ItemKind::region || parent->role == RegionRole::row) return;
+        const double top = inner->frame.standardized().minY() - kHeaderBand;
+        const Rect frame = parent->frame.standardized();
+        if (frame.minY() <= top) return;
+        const UUID id = parent->id;
+        transaction.update(id, [&](CanvasItem& item) {
+            item.frame = Rect(frame.minX(), top, frame.width(), frame.maxY() - top);
+        });
+        inner = transaction.find(id);
+    }
+}
+
+}  // namespace
 
 UUID BoardDocument::createRegion(std::string title, const Rect& frame, CanvasColor color,
                                  Transaction& transaction, const IDSet& excluding) const {
@@ -16,6 +43,7 @@ UUID BoardDocument::createRegion(std::string title, const Rect& frame, CanvasCol
         if (sibling.parentID != made.parentID || !frame.contains(sibling.frame)) continue;
         transaction.update(sibling.id, [&](CanvasItem& item) { item.parentID = made.id; });
     }
+    clearParentHeaders(made.id, transaction);
     return made.id;
 }
 

@@ -304,8 +304,16 @@ TEST_F(AppWindowTest, ATurningBallOnAStillBoardCostsLittle) {
     QProcess& app = start();
     const auto pid = static_cast<pid_t>(app.processId());
     ASSERT_TRUE(eventually([&] { return findColour(grabScreen(), kRed).pixels >= 400; }, 30s)) << errors(app);
-    // Thumbnails, signals and the first save settle first.
-    std::this_thread::sleep_for(4s);
+    // Thumbnails, signals and the first save settle first: a quiet second,
+    // which a window repainted whole each frame never has (the bound below
+    // then fails).
+    eventually(
+        [&] {
+            const double before = cpuSeconds(pid);
+            std::this_thread::sleep_for(1s);
+            return cpuSeconds(pid) - before < 0.1;
+        },
+        20s);
     const QImage before = grabScreen();
     std::this_thread::sleep_for(300ms);
     const QImage after = grabScreen();

@@ -323,6 +323,7 @@ TEST_F(AppWindowTest, ATurningBallOnAStillBoardCostsLittle) {
     const double start = cpuSeconds(pid);
     std::this_thread::sleep_for(5s);
     const double used = cpuSeconds(pid) - start;
+    RecordProperty("cpuSecondsIn5s", std::to_string(used));
     EXPECT_LT(used, 0.5) << "CPU seconds over 5 s with one turning ball";
     ::kill(pid, SIGTERM);
     EXPECT_EQ(finish(app), 0);

@@ -254,6 +254,8 @@ TEST_F(AppWindowTest, LayOutByTypeThenQuitAndStartAgainKeepsTheBoardGroupsAndCam
     std::this_thread::sleep_for(1s);  // the layout's animation ends
     const QImage laidOutScreen = grabScreen();
     saveScreenshot(laidOutScreen, "laid-out-by-type");
+    std::filesystem::create_directories(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR);
+    laidOutScreen.save(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR "/board-laid-out-by-type.png");
     const ColourPatch redBefore = findColour(laidOutScreen, kRed);
     // With no window manager, nothing gives the window its focus back when the menu closes.
     ASSERT_TRUE(xdotool("search --onlyvisible --name '^Pictures$' windowfocus --sync"));
@@ -262,6 +264,8 @@ TEST_F(AppWindowTest, LayOutByTypeThenQuitAndStartAgainKeepsTheBoardGroupsAndCam
     const std::vector<std::string> storedRegions = regions();
     const Camera storedCamera = cameraOf();
     EXPECT_FALSE(storedRegions.empty());
+    // Every card left the Inbox, so the same edit took the Inbox away.
+    for (const std::string& region : storedRegions) EXPECT_NE(region.rfind("Inbox ", 0), 0u) << region;
 
     QProcess& second = start();
     ASSERT_TRUE(eventually([&] { return findColour(grabScreen(), kRed).pixels >= 400; }, 30s)) << errors(second);

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -286,8 +287,22 @@ TEST_F(PreviewViewers, APDFPageFillsThePanelAsAPictureDoesThoughThePanelStillGro
     EXPECT_GE(std::max(page.width(), page.height()), 500);
     EXPECT_NEAR(std::max(page.width(), page.height()), std::max(resting.width(), resting.height()), 1);
 
+    // At rest, the panel as a user sees it: the page's red half fills the
+    // width, so about a third of the panel is red (a thumbnail would be a dot).
     growth->setCurrentTime(growth->duration());
-    QImage shown = panel.grab().toImage();
+    QImage shown;
+    auto redShare = [&] {
+        QCoreApplication::processEvents();  // pending layouts settle before the grab
+        shown = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        qsizetype red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                red += pixel.red() > 150 && pixel.green() < 80 && pixel.blue() < 80;
+            }
+        return double(red) / double(std::max<qsizetype>(1, qsizetype(shown.width()) * shown.height()));
+    };
+    EXPECT_TRUE(loop->runUntil([&] { return redShare() > 0.2; })) << "red share " << redShare();
     QDir().mkpath(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR);
     shown.save(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR "/pdf-preview.png");
 }

@@ -125,12 +125,15 @@ TEST_F(LiveAppearanceTest, TheToolbarAndSettingsFollowASwitchWhileOpen) {
         ASSERT_TRUE(segments);
         const auto buttons = segments->findChildren<QAbstractButton*>();
         ASSERT_EQ(buttons.size(), 3);
-        buttons[1]->setChecked(true);
+        // The segment of the look now shown, as a user picking it leaves it.
+        const int picked = look == AppAppearance::dark ? 2 : 1;
+        buttons[picked]->setChecked(true);
         const QImage chosen = shoot(settingsWindow, QStringLiteral("settings-segments-%1").arg(name));
-        const QColor selected = average(chosen, placeIn(settingsWindow, *buttons[1]));
-        for (int other : {0, 2})
-            EXPECT_GT(distance(selected, average(chosen, placeIn(settingsWindow, *buttons[other]))), 90)
-                << name << " segment " << other;
+        const QColor selected = average(chosen, placeIn(settingsWindow, *buttons[picked]));
+        for (int other = 0; other < 3; ++other)
+            if (other != picked)
+                EXPECT_GT(distance(selected, average(chosen, placeIn(settingsWindow, *buttons[other]))), 90)
+                    << name << " segment " << other;
     }
 }
 

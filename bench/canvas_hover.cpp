@@ -1,7 +1,8 @@
 // Hovering and the preview list against the document work they stand on: one
-// pointer move without buttons on a 20,000-card board (zoom 1, ten grid
-// groups in view) against a bare hitTest at the same points; and the preview
-// list of 1,000 selected cards against a stable sort of their frames.
+// pointer move without buttons on boards of 2,000 to 100,000 cards (zoom 1,
+// ten grid groups in view) against a bare hitTest at the same points; and the
+// preview list of 1,000 selected cards of 20,000 against a stable sort of
+// their frames.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,12 +14,12 @@ namespace {
 using namespace tesselwick;
 using namespace tesselwick::bench;
 
-constexpr int kCards = 20000;
+constexpr int kPreviewCards = 20000;
 constexpr int kGroups = 10;
 
 // Ten one-card grid groups in two rows across the view; every other card
 // loose, below and out of view.
-std::vector<CanvasItem> board() {
+std::vector<CanvasItem> board(int cards) {
     std::vector<CanvasItem> items;
     for (int g = 0; g < kGroups; ++g) {
         Rect frame((g % 5) * 250.0, (g / 5) * 320.0, BoardDocument::gridWidth(1), 40 + 32 + 234.0);
@@ -29,7 +30,7 @@ std::vector<CanvasItem> board() {
         items.push_back(group);
         items.push_back(card);
     }
-    for (int i = kGroups; i < kCards; ++i)
+    for (int i = kGroups; i < cards; ++i)
         items.push_back(CanvasItem::file("/bench/" + std::to_string(i) + ".txt",
                                          {(i % 200) * 220.0, 2000 + (i / 200) * 234.0}, {200, 214}));
     return items;
@@ -43,14 +44,14 @@ std::vector<Point> points() {
 }
 
 void BM_MouseMoved(benchmark::State& state) {
-    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(), Camera({-20, -20}, 1));
+    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(static_cast<int>(state.range(0))), Camera({-20, -20}, 1));
     std::vector<Point> at = points();
     std::size_t i = 0;
     for (auto _ : state) bench.view->mouseMoved(bench.view->camera.toView(at[i++ % at.size()]));
 }
 
 void BM_HitTestBaseline(benchmark::State& state) {
-    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(), Camera({-20, -20}, 1));
+    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(static_cast<int>(state.range(0))), Camera({-20, -20}, 1));
     std::vector<Point> at = points();
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(bench.controller->document().hitTest(at[i++ % at.size()]));
@@ -67,13 +68,13 @@ IDSet selectFirst(CanvasBench& bench, std::size_t count) {
 }
 
 void BM_QuickLookItems(benchmark::State& state) {
-    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(), Camera({-20, -20}, 1));
+    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(kPreviewCards), Camera({-20, -20}, 1));
     selectFirst(bench, 1000);
     for (auto _ : state) benchmark::DoNotOptimize(bench.view->quickLookItems());
 }
 
 void BM_StableSortBaseline(benchmark::State& state) {
-    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(), Camera({-20, -20}, 1));
+    CanvasBench bench(std::make_shared<InstantThumbnails>(), board(kPreviewCards), Camera({-20, -20}, 1));
     IDSet ids = selectFirst(bench, 1000);
     const BoardDocument& document = bench.controller->document();
     for (auto _ : state) {
@@ -87,8 +88,8 @@ void BM_StableSortBaseline(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_MouseMoved)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HitTestBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMoved)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HitTestBaseline)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuickLookItems)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StableSortBaseline)->Unit(benchmark::kMicrosecond);
 

@@ -32,26 +32,32 @@ std::optional<CanvasItem> CanvasView::regionHeader(Point world) const {
 
 std::optional<CanvasView::ColumnEdge> CanvasView::columnEdge(Point world) const {
     auto board = controller.lock();
-    if (!board || !(camera.zoom > CanvasInput::kColumnEdgeZoom)) return std::nullopt;
-    const BoardDocument& document = board->document();
-    struct Candidate {
-        int depth;
-        UUID id;
-        bool anchorRight;
-    };
-    std::vector<Candidate> candidates;
-    // Cheapest tests first: this runs at every pointer move.
+    if (!board) return std::nullopt;
+    return columnEdge(board->document(), world);
+}
+
+std::optional<CanvasView::ColumnEdge> CanvasView::columnEdge(const BoardDocument& document, Point world) const {
+    if (!(camera.zoom > CanvasInput::kColumnEdgeZoom)) return std::nullopt;
+    const SpatialIndex& index = document.index();
+    std::optional<ColumnEdge> deepest;
+    int deepestDepth = -1;
+    // Cheapest tests first: this runs at every pointer move. The index holds
+    // every region's frame in a flat table, nearer than the item map.
     for (const auto& [id, layer] : layersByID) {
         if (layer->kind != ItemKind::region) continue;
+        const std::optional<Rect> frame = index.frame(id);
+        if (!frame) continue;
+        auto side = CanvasInput::columnEdgeHit(*frame, world, camera.zoom);
+        if (!side) continue;
         const CanvasItem* item = document.find(id);
-        if (!item || item->kind != ItemKind::region) continue;
-        auto side = CanvasInput::columnEdgeHit(item->frame, world, camera.zoom);
-        if (side && document.isGridRegion(id)) candidates.push_back({document.depth(id), id, *side});
+        if (!item || item->kind != ItemKind::region || !document.isGridRegion(id)) continue;
+        // The first of equal depths wins, as in the layer map's order.
+        if (int depth = document.depth(id); depth > deepestDepth) {
+            deepest = ColumnEdge{id, *side};
+            deepestDepth = depth;
+        }
     }
-    if (candidates.empty()) return std::nullopt;
-    auto deepest = std::max_element(candidates.begin(), candidates.end(),
-                                    [](const Candidate& a, const Candidate& b) { return a.depth < b.depth; });
-    return ColumnEdge{deepest->id, deepest->anchorRight};
+    return deepest;
 }
 
 void CanvasView::handleDoubleClick(Point world) {

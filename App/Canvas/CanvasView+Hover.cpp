@@ -9,13 +9,19 @@ void CanvasView::mouseMoved(Point viewPoint) {
     const Point world = camera.toWorld(viewPoint);
     lastMouseWorld = world;
     auto board = controller.lock();
-    if (board && board->tool.get() == CanvasTool::select && !spaceHeld && columnEdge(world))
-        setCursor(Qt::SizeHorCursor);
-    else if (cursor().shape() == Qt::SizeHorCursor)
+    const bool onEdge = board && board->tool.get() == CanvasTool::select && !spaceHeld &&
+                        columnEdge(board->document(), world);
+    const Qt::CursorShape shape = cursor().shape();
+    if (onEdge) {
+        // Setting the cursor the view already has of its own would only send a change event.
+        if (shape != Qt::SizeHorCursor || !testAttribute(Qt::WA_SetCursor)) setCursor(Qt::SizeHorCursor);
+    } else if (shape == Qt::SizeHorCursor) {
         cursorUpdate();
+    }
     std::optional<UUID> hover;
     if (board)
-        if (auto hit = board->document().hitTest(world); hit && hit->kind == ItemKind::file) hover = hit->id;
+        if (const CanvasItem* hit = board->document().itemAt(world); hit && hit->kind == ItemKind::file)
+            hover = hit->id;
     if (hover != hoveredID) setHover(hover);
     scrubHoveredVideo(world);
 }

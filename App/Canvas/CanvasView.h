@@ -247,6 +247,7 @@ public:
 
     std::optional<CanvasItem> regionHeader(Point world) const;
     std::optional<ColumnEdge> columnEdge(Point world) const;
+    std::optional<ColumnEdge> columnEdge(const BoardDocument& document, Point world) const;
     void createTextItem(ItemKind kind, Point world);
     void beginGridDrag(const IDSet& ids);
     bool openWheel(const IDSet& ids, Point viewPoint, bool tools, Point grabbedAt);

@@ -37,6 +37,36 @@ TEST_F(HitTests, ColumnEdgesAndHeadersOfVisibleGroups) {
     EXPECT_FALSE(view->regionHeader(header.center()));
 }
 
+// Where a grid group's edge meets that of a grid group nested one deeper, the
+// deeper one resizes; edges follow a group that moved after its layer was made.
+TEST_F(HitTests, ColumnEdgesPreferDeeperGroupsAndFollowMoves) {
+    CanvasItem nested = region(6, Rect(490, 0, 300, 300));
+    nested.parentID = id(5);
+    open({region(2, Rect(0, 0, 484, 300)), region(5, Rect(2000, 0, 100, 100)), nested});
+    struct Case {
+        const char* name;
+        Point p;
+        std::optional<int> group;
+        bool anchorRight;
+    };
+    auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.name);
+        auto edge = view->columnEdge(c.p);
+        ASSERT_EQ(edge.has_value(), c.group.has_value());
+        if (!edge) return;
+        EXPECT_EQ(edge->id, id(*c.group));
+        EXPECT_EQ(edge->anchorRight, c.anchorRight);
+    };
+    check({"between group 2's right edge and group 6's left", {487, 100}, 6, true});
+    check({"inside group 2's right edge", {480, 100}, 2, false});
+    controller->perform("Move", [&](Transaction& t) {
+        t.update(id(2), [](CanvasItem& item) { item.frame.origin.y = 400; });
+    });
+    for (const Case& c : {Case{"group 6 alone", {487, 100}, 6, true}, Case{"where group 2 was", {480, 100}, std::nullopt, false},
+                          Case{"where group 2 went", {480, 500}, 2, false}})
+        check(c);
+}
+
 TEST_F(HitTests, DoubleClicksActOnWhatTheyMeet) {
     CanvasItem ball = collapsed(4, Rect(1000, 600, 320, 360));
     open({file(1, Rect(0, 0, 200, 214)), region(2, Rect(300, 0, 600, 500)), note(3, Rect(0, 300, 200, 180)), ball});

@@ -119,6 +119,7 @@ TEST_F(CanvasHover, CursorsFollowTheToolSpaceAndGroupEdges) {
     };
     const Case cases[] = {
         {"select over the edge", CanvasTool::select, edge, Qt::SizeHorCursor},
+        {"along the edge", CanvasTool::select, {300, 650}, Qt::SizeHorCursor},
         {"select off the edge restores the arrow", CanvasTool::select, {1000, 600}, Qt::ArrowCursor},
         {"hand over the edge: no resize", CanvasTool::hand, edge, Qt::ArrowCursor},
         {"select over the edge again", CanvasTool::select, edge, Qt::SizeHorCursor},

@@ -83,6 +83,12 @@ std::vector<const CanvasItem*> BoardDocument::visibleCandidatesAt(Point point) c
 }
 
 std::optional<CanvasItem> BoardDocument::hitTest(Point point) const {
+    const CanvasItem* best = itemAt(point);
+    if (!best) return std::nullopt;
+    return *best;
+}
+
+const CanvasItem* BoardDocument::itemAt(Point point) const {
     const CanvasItem* best = nullptr;
     for (const CanvasItem* candidate : visibleCandidatesAt(point)) {
         if (!best) {
@@ -93,8 +99,7 @@ std::optional<CanvasItem> BoardDocument::hitTest(Point point) const {
             best = candidate;
         }
     }
-    if (!best) return std::nullopt;
-    return *best;
+    return best;
 }
 
 std::optional<CanvasItem> BoardDocument::region(Point point, const IDSet& excluding) const {

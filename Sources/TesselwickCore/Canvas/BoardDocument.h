@@ -272,6 +272,8 @@ public:
     std::vector<CanvasItem> visibleItems(const Rect& rect) const;
     // Any non-region beats every region; then the highest z; regions by depth.
     std::optional<CanvasItem> hitTest(Point point) const;
+    // The item hitTest picks, in place: valid until the next change.
+    const CanvasItem* itemAt(Point point) const;
     // The number of regions above the item, at most kMaxNestingDepth.
     int depth(const UUID& id) const;
     // The innermost open region under the point, ignoring `excluding` and

@@ -118,6 +118,8 @@ void scanFoldedNames(benchmark::State& state, const std::vector<std::string>& wo
 void BM_SearchOneWord(benchmark::State& state) { searchIndex(state, "report"); }
 void BM_ScanOneWord(benchmark::State& state) { scanNames(state, {"report"}); }
 void BM_ScanFoldedOneWord(benchmark::State& state) { scanFoldedNames(state, {"report"}); }
+// Nearly every name holds the letter, so every entry is scored and ranked.
+void BM_SearchOneLetter(benchmark::State& state) { searchIndex(state, "e"); }
 void BM_SearchThreeWords(benchmark::State& state) { searchIndex(state, "report meeting 2021"); }
 void BM_ScanThreeWords(benchmark::State& state) { scanNames(state, {"report", "meeting", "2021"}); }
 void BM_ScanFoldedThreeWords(benchmark::State& state) { scanFoldedNames(state, {"report", "meeting", "2021"}); }
@@ -149,6 +151,7 @@ void boardSizes(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_SearchOneWord)->Apply(boardSizes);
 BENCHMARK(BM_ScanOneWord)->Apply(boardSizes);
 BENCHMARK(BM_ScanFoldedOneWord)->Apply(boardSizes);
+BENCHMARK(BM_SearchOneLetter)->Apply(boardSizes);
 BENCHMARK(BM_SearchThreeWords)->Apply(boardSizes);
 BENCHMARK(BM_ScanThreeWords)->Apply(boardSizes);
 BENCHMARK(BM_ScanFoldedThreeWords)->Apply(boardSizes);

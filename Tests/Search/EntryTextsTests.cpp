@@ -14,7 +14,7 @@ EntryTexts sampleTexts() {
     const std::vector<std::vector<std::string>> entries{
         {"/docs/report.pdf", "report.pdf"}, {"notes"}, {}, {"reportreport", "tag"}, {"x", "final report"}};
     EntryTexts texts;
-    texts.reserve(entries.size(), 64);
+    texts.reserve(entries.size());
     for (const std::vector<std::string>& entry : entries) {
         texts.startEntry();
         for (const std::string& text : entry) texts.add(text);

@@ -22,10 +22,7 @@ std::size_t findFrom(std::string_view text, std::string_view part, std::size_t f
 
 }  // namespace
 
-void EntryTexts::reserve(std::size_t entries, std::size_t bytes) {
-    starts_.reserve(entries);
-    buffer_.reserve(bytes);
-}
+void EntryTexts::reserve(std::size_t entries) { starts_.reserve(entries); }
 
 void EntryTexts::startEntry() { starts_.push_back(buffer_.size()); }
 

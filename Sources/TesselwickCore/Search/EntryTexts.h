@@ -12,7 +12,7 @@ namespace tesselwick {
 // scores only those instead of walking every entry's scattered strings.
 class EntryTexts {
 public:
-    void reserve(std::size_t entries, std::size_t bytes);
+    void reserve(std::size_t entries);
     // Texts added from here on belong to the next entry.
     void startEntry();
     void add(std::string_view text);

@@ -142,11 +142,9 @@ int SearchIndex::Entry::score(std::string_view word) const { return scoreWord(*t
 
 SearchIndex::SearchIndex(const std::vector<FileRef>& files, const std::unordered_map<UUID, std::string>& contents) {
     entries_.reserve(files.size());
-    for (const FileRef& file : files) entries_.emplace_back(file, excerptOf(file.id, contents));
-    std::size_t bytes = 0;
-    for (const Entry& entry : entries_) bytes += entry.path.size() + entry.content.size() + 2;
-    texts_.reserve(entries_.size(), bytes + bytes / 4);
-    for (const Entry& entry : entries_) addTexts(texts_, entry);
+    texts_.reserve(files.size());
+    // Each entry's texts are copied while the entry is still in the cache.
+    for (const FileRef& file : files) addTexts(texts_, entries_.emplace_back(file, excerptOf(file.id, contents)));
 }
 
 std::vector<UUID> SearchIndex::search(std::string_view query, const SearchFilter& filter, std::size_t limit,

@@ -18,9 +18,9 @@ namespace tesselwick {
 
 // Finds a board's files by name, name words, tags, extracted text and path: a
 // scan of all entries' texts at once picks the entries that can match, and only
-// those are scored. Text tests work on whole characters of
-// lowercased, canonically composed texts, so "Cafe" + U+0301 is found by "café"
-// and "e" never matches inside "é".
+// those are scored. Text tests work on whole characters of lowercased,
+// canonically composed texts, so "Cafe" + U+0301 is found by "café" and "e"
+// never matches inside "é".
 class SearchIndex {
 public:
     // How one term hit one file.

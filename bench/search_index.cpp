@@ -1,8 +1,11 @@
-// Searching 20,000 file names and paths, against a plain scan that case-folds
-// every name per query; and building the index, against lowercasing alone.
+// Searching 2,000 to 100,000 file names and paths, against plain scans of the
+// names (case-folded per query, and folded once beforehand); and building the
+// index, against lowercasing alone.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,8 +20,6 @@ namespace {
 
 using namespace tesselwick;
 
-constexpr int kFiles = 20000;
-
 const std::array<const char*, 24> kWords{
     "Report", "invoice", "Budget", "meeting", "notes", "Project", "summary", "draft", "Photo", "holiday",
     "Résumé", "Café", "receipt", "contract", "plan", "Scan", "design", "mockup", "letter", "Tax",
@@ -26,12 +27,18 @@ const std::array<const char*, 24> kWords{
 const std::array<const char*, 8> kExtensions{".pdf", ".docx", ".jpg", ".png", ".txt", ".xlsx", ".key", ".zip"};
 const std::array<const char*, 6> kFolders{"Documents", "Desktop", "Downloads", "Pictures", "Work/Clients", "Archive"};
 
+std::string caseFolded(const std::string& text) {
+    std::string folded;
+    icu::UnicodeString::fromUTF8(text).foldCase().toUTF8String(folded);
+    return folded;
+}
+
 // Names like "Report meeting 2021-07.pdf" or "myProject12.txt", always the same.
-std::vector<FileRef> makeFiles() {
+std::vector<FileRef> makeFiles(int count) {
     SeededGenerator random(42);
     std::vector<FileRef> files;
-    files.reserve(kFiles);
-    for (int i = 0; i < kFiles; ++i) {
+    files.reserve(count);
+    for (int i = 0; i < count; ++i) {
         std::string name = kWords[random.next(kWords.size())];
         name += random.next(2) == 0 ? " " : "";
         name += kWords[random.next(kWords.size())];
@@ -46,14 +53,24 @@ std::vector<FileRef> makeFiles() {
     return files;
 }
 
-const std::vector<FileRef>& files() {
-    static const std::vector<FileRef> generated = makeFiles();
-    return generated;
-}
+// One generated board per size, with its index and its names folded once.
+struct Board {
+    std::vector<FileRef> files;
+    SearchIndex index;
+    std::vector<std::string> foldedNames;
 
-const SearchIndex& index() {
-    static const SearchIndex built(files(), {});
-    return built;
+    explicit Board(int count) : files(makeFiles(count)), index(files, {}) {
+        foldedNames.reserve(files.size());
+        for (const FileRef& file : files) foldedNames.push_back(caseFolded(file.info.name));
+    }
+};
+
+const Board& board(benchmark::State& state) {
+    static std::map<int, std::unique_ptr<Board>> boards;
+    const int count = static_cast<int>(state.range(0));
+    std::unique_ptr<Board>& built = boards[count];
+    if (!built) built = std::make_unique<Board>(count);
+    return *built;
 }
 
 const Calendar& calendar() {
@@ -61,28 +78,38 @@ const Calendar& calendar() {
     return fixed;
 }
 
-std::string caseFolded(const std::string& text) {
-    std::string folded;
-    icu::UnicodeString::fromUTF8(text).foldCase().toUTF8String(folded);
-    return folded;
-}
-
 void searchIndex(benchmark::State& state, const char* query) {
-    const SearchIndex& searched = index();
+    const SearchIndex& searched = board(state).index;
     for (auto _ : state) {
         benchmark::DoNotOptimize(searched.search(query, {}, 200, Date{0}, calendar()));
     }
 }
 
-void scanNames(benchmark::State& state, std::vector<std::string> words) {
-    const std::vector<FileRef>& scanned = files();
+bool containsAll(const std::string& name, const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        if (name.find(word) == std::string::npos) return false;
+    }
+    return true;
+}
+
+void scanNames(benchmark::State& state, const std::vector<std::string>& words) {
+    const std::vector<FileRef>& scanned = board(state).files;
     for (auto _ : state) {
         std::vector<UUID> found;
         for (const FileRef& file : scanned) {
-            const std::string name = caseFolded(file.info.name);
-            bool all = true;
-            for (const std::string& word : words) all = all && name.find(word) != std::string::npos;
-            if (all) found.push_back(file.id);
+            if (containsAll(caseFolded(file.info.name), words)) found.push_back(file.id);
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+// The floor a name query is held to: the substring test alone over names already folded.
+void scanFoldedNames(benchmark::State& state, const std::vector<std::string>& words) {
+    const Board& scanned = board(state);
+    for (auto _ : state) {
+        std::vector<UUID> found;
+        for (std::size_t i = 0; i < scanned.foldedNames.size(); ++i) {
+            if (containsAll(scanned.foldedNames[i], words)) found.push_back(scanned.files[i].id);
         }
         benchmark::DoNotOptimize(found);
     }
@@ -90,16 +117,20 @@ void scanNames(benchmark::State& state, std::vector<std::string> words) {
 
 void BM_SearchOneWord(benchmark::State& state) { searchIndex(state, "report"); }
 void BM_ScanOneWord(benchmark::State& state) { scanNames(state, {"report"}); }
+void BM_ScanFoldedOneWord(benchmark::State& state) { scanFoldedNames(state, {"report"}); }
+// Nearly every name holds the letter, so every entry is scored and ranked.
+void BM_SearchOneLetter(benchmark::State& state) { searchIndex(state, "e"); }
 void BM_SearchThreeWords(benchmark::State& state) { searchIndex(state, "report meeting 2021"); }
 void BM_ScanThreeWords(benchmark::State& state) { scanNames(state, {"report", "meeting", "2021"}); }
+void BM_ScanFoldedThreeWords(benchmark::State& state) { scanFoldedNames(state, {"report", "meeting", "2021"}); }
 
 void BM_BuildIndex(benchmark::State& state) {
-    const std::vector<FileRef>& source = files();
+    const std::vector<FileRef>& source = board(state).files;
     for (auto _ : state) benchmark::DoNotOptimize(SearchIndex(source, {}));
 }
 
 void BM_LowercaseNamesAndPaths(benchmark::State& state) {
-    const std::vector<FileRef>& source = files();
+    const std::vector<FileRef>& source = board(state).files;
     for (auto _ : state) {
         std::vector<std::string> texts;
         texts.reserve(2 * source.size());
@@ -111,13 +142,20 @@ void BM_LowercaseNamesAndPaths(benchmark::State& state) {
     }
 }
 
+void boardSizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_SearchOneWord)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanOneWord)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchThreeWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanThreeWords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LowercaseNamesAndPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchOneWord)->Apply(boardSizes);
+BENCHMARK(BM_ScanOneWord)->Apply(boardSizes);
+BENCHMARK(BM_ScanFoldedOneWord)->Apply(boardSizes);
+BENCHMARK(BM_SearchOneLetter)->Apply(boardSizes);
+BENCHMARK(BM_SearchThreeWords)->Apply(boardSizes);
+BENCHMARK(BM_ScanThreeWords)->Apply(boardSizes);
+BENCHMARK(BM_ScanFoldedThreeWords)->Apply(boardSizes);
+BENCHMARK(BM_BuildIndex)->Apply(boardSizes);
+BENCHMARK(BM_LowercaseNamesAndPaths)->Apply(boardSizes);
 
 BENCHMARK_MAIN();

@@ -72,6 +72,53 @@ int scoreWord(const SearchIndex::Entry& entry, const Word& word) {
     return scoreOnce(entry, word.singular, word.characters - 1);
 }
 
+// What a text must hold, byte for byte, for the word to hit it: the singular when
+// the plural may fall back to it (a prefix of the word), else the word itself.
+std::string_view needle(const Word& word) {
+    if (word.singular.empty()) return word.text;
+    // Never otherwise, as lowercasing leaves valid UTF-8; the empty needle keeps every entry.
+    if (!word.text.starts_with(word.singular)) return {};
+    return word.singular;
+}
+
+// Any word's needle finds a superset of the hits; the longest is the rarest.
+std::string_view longestNeedle(const std::vector<Word>& words) {
+    std::string_view longest;
+    for (const Word& word : words) {
+        const std::string_view candidate = needle(word);
+        if (candidate.empty()) return {};
+        if (candidate.size() > longest.size()) longest = candidate;
+    }
+    return longest;
+}
+
+// Every text a word can hit by any rule; the name and its words only when the
+// path or the name does not already hold them.
+void addTexts(EntryTexts& texts, const SearchIndex::Entry& entry) {
+    texts.startEntry();
+    texts.add(entry.path);
+    if (!entry.path.ends_with(entry.name)) texts.add(entry.name);
+    for (const std::string& word : entry.nameWords) {
+        if (entry.name.find(word) == std::string::npos) texts.add(word);
+    }
+    for (const std::string& tag : entry.tags) texts.add(tag);
+    texts.add(entry.content);
+}
+
+struct Ranked {
+    const SearchIndex::Entry* entry;
+    int total;
+};
+
+// Best total first, equal totals by name, equal names in index order: a strict
+// total order, so a partial sort yields what a stable sort of all would.
+bool ranksBefore(const Ranked& a, const Ranked& b) {
+    if (a.total != b.total) return a.total > b.total;
+    const int byName = a.entry->name.compare(b.entry->name);
+    if (byName != 0) return byName < 0;
+    return a.entry < b.entry;
+}
+
 std::string_view excerptOf(const UUID& id, const std::unordered_map<UUID, std::string>& contents) {
     const auto found = contents.find(id);
     return found == contents.end() ? std::string_view() : std::string_view(found->second);
@@ -95,7 +142,9 @@ int SearchIndex::Entry::score(std::string_view word) const { return scoreWord(*t
 
 SearchIndex::SearchIndex(const std::vector<FileRef>& files, const std::unordered_map<UUID, std::string>& contents) {
     entries_.reserve(files.size());
-    for (const FileRef& file : files) entries_.emplace_back(file, excerptOf(file.id, contents));
+    texts_.reserve(files.size());
+    // Each entry's texts are copied while the entry is still in the cache.
+    for (const FileRef& file : files) addTexts(texts_, entries_.emplace_back(file, excerptOf(file.id, contents)));
 }
 
 std::vector<UUID> SearchIndex::search(std::string_view query, const SearchFilter& filter, std::size_t limit,
@@ -104,12 +153,11 @@ std::vector<UUID> SearchIndex::search(std::string_view query, const SearchFilter
     for (std::string& piece : splitAtWhiteSpace(lowercased(query))) words.emplace_back(canonicalComposition(piece));
     const std::optional<Date> cutoff = filter.cutoff(now, calendar);
 
-    struct Kept {
-        const Entry* entry;
-        int total;
-    };
-    std::vector<Kept> kept;
-    for (const Entry& entry : entries_) {
+    const std::vector<std::size_t> candidates = texts_.holding(longestNeedle(words));
+    std::vector<Ranked> kept;
+    kept.reserve(candidates.size());
+    for (const std::size_t index : candidates) {
+        const Entry& entry = entries_[index];
         if (!filter.passes(entry.info, cutoff)) continue;
         int total = 0;
         bool everyWordHits = true;
@@ -124,12 +172,11 @@ std::vector<UUID> SearchIndex::search(std::string_view query, const SearchFilter
         if (everyWordHits) kept.push_back({&entry, total});
     }
     // Names are valid composed UTF-8, so byte order is plain text order.
-    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
-        if (a.total != b.total) return a.total > b.total;
-        return a.entry->name < b.entry->name;
-    });
+    const std::size_t count = std::min(limit, kept.size());
+    std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count), kept.end(), ranksBefore);
     std::vector<UUID> ids;
-    for (std::size_t i = 0; i < std::min(limit, kept.size()); ++i) ids.push_back(kept[i].entry->id);
+    ids.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) ids.push_back(kept[i].entry->id);
     return ids;
 }
 
@@ -138,7 +185,8 @@ std::vector<SearchIndex::Match> SearchIndex::matches(std::string_view term, cons
     const Word word(searchForm(term));
     const std::optional<Date> cutoff = filter.cutoff(now, calendar);
     std::vector<Match> hits;
-    for (const Entry& entry : entries_) {
+    for (const std::size_t index : texts_.holding(needle(word))) {
+        const Entry& entry = entries_[index];
         if (!filter.passes(entry.info, cutoff)) continue;
         const int wordScore = scoreWord(entry, word);
         if (wordScore == 0) continue;

@@ -11,14 +11,16 @@
 #include "Foundation/Date.h"
 #include "Foundation/UUID.h"
 #include "Layout/FileRef.h"
+#include "Search/EntryTexts.h"
 #include "Search/SearchFilter.h"
 
 namespace tesselwick {
 
 // Finds a board's files by name, name words, tags, extracted text and path: a
-// linear scan of entries prepared once. Text tests work on whole characters of
-// lowercased, canonically composed texts, so "Cafe" + U+0301 is found by "café"
-// and "e" never matches inside "é".
+// scan of all entries' texts at once picks the entries that can match, and only
+// those are scored. Text tests work on whole characters of lowercased,
+// canonically composed texts, so "Cafe" + U+0301 is found by "café" and "e"
+// never matches inside "é".
 class SearchIndex {
 public:
     // How one term hit one file.
@@ -67,6 +69,7 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    EntryTexts texts_;
 };
 
 }  // namespace tesselwick

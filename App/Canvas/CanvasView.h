@@ -53,10 +53,10 @@ struct CanvasServices {
     std::shared_ptr<Haptics> haptics = nullptr;  // none: no haptic feedback
 };
 
-// The view of one open board: a layer tree under a camera, with one item layer
-// per visible item, a dot grid, connectors and an overview bitmap far out.
 class InPlaceTextEditor;
 
+// The view of one open board: a layer tree under a camera, with one item layer
+// per visible item, a dot grid, connectors and an overview bitmap far out.
 class CanvasView : public LayerView,
                    public PreviewPanelController,
                    public PreviewPanelDataSource,

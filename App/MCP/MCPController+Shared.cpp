@@ -3,7 +3,7 @@
 #include "Foundation/XDGFolders.h"
 #include "MCP/TesselwickMCPTools.h"
 #include "Model/AppSettings.h"
-#include "Platform/Keychain.h"
+#include "Platform/SecretServiceStore.h"
 
 namespace tesselwick {
 
@@ -13,7 +13,7 @@ std::shared_ptr<MCPController> MCPController::installShared(
     std::function<std::string()> iconPNG) {
     Services services{loop,
                       workers,
-                      std::make_shared<Keychain>(std::string(kAppIdentifier)),
+                      std::make_shared<SecretServiceStore>(std::string(kAppIdentifier)),
                       xdgDataHome() / "Tesselwick",
                       log,
                       [&settings] { return settings.mcpPort.get(); },

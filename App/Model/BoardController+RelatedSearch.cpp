@@ -30,7 +30,7 @@ bool BoardController::passesShownCardTest(const UUID& id, Date now) const {
 
 void BoardController::scheduleSpotlight(const std::string& text) {
     std::weak_ptr<BoardController> weak = weak_from_this();
-    spotlightTask_.trigger([weak, text] {
+    contentSearchTask_.trigger([weak, text] {
         auto self = weak.lock();
         if (!self) return;
         std::vector<std::string> folders;
@@ -39,7 +39,7 @@ void BoardController::scheduleSpotlight(const std::string& text) {
                 folders.push_back(url->second);
             }
         }
-        self->spotlight_->run(text, std::move(folders), [weak, text](std::vector<std::string> paths) {
+        self->contentSearch_->run(text, std::move(folders), [weak, text](std::vector<std::string> paths) {
             if (auto owner = weak.lock()) owner->contentAnswer(text, paths);
         });
     });

@@ -118,7 +118,7 @@ void BoardController::updateSearch() {
         }
         contentMatches.set({});
         relatedMatches.set({});
-        spotlight_->cancel();
+        contentSearch_->cancel();
         relatedTask_.cancel();
         if (relatedRun_) relatedRun_->cancel();
         relatedTerms.set({});

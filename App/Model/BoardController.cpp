@@ -34,9 +34,9 @@ BoardController::BoardController(Key, BoardRecord record, std::shared_ptr<BoardS
       record(std::move(record)),
       saveTask_(services_.loop, kSaveDelay),
       queryBuilder_(SentenceEmbedder::make("en")),
-      spotlight_(makeContentSearch()),
+      contentSearch_(makeContentSearch()),
       indexTask_(services_.loop, kIndexDelay),
-      spotlightTask_(services_.loop, kContentSearchDelay),
+      contentSearchTask_(services_.loop, kContentSearchDelay),
       relatedTask_(services_.loop, kRelatedDelay),
       lastCheckpoint_(services_.loop->now()) {
     document_.takeDirty();  // loading marks nothing for saving
@@ -125,7 +125,7 @@ void BoardController::close() {
         watcher_->stop();
         watcher_.reset();
     }
-    spotlight_->cancel();
+    contentSearch_->cancel();
     if (organizeTask_) organizeTask_->cancel();
     cancelFlag_->cancel();
     endInboxSort({});

@@ -50,17 +50,16 @@
 
 namespace tesselwick {
 
+// A namer's answer, `count` entries, each checked like any suggested group name.
+ClusterSuggestions checkedSuggestions(const ClusterSuggestions& answer, std::size_t count);
+
 // The owner of the one open board, on the main thread: it loads the board,
 // keeps the views' published state, saves changes 0.6 s after the last one,
 // takes history checkpoints and runs the board's commands.
 //
 // Only the application model holds it strongly. Timers, background work, the
 // canvas and the views hold it weakly and do nothing once it is gone. Each
-// topic's members live in BoardController+Topic.cpp; later features add
-// their fields and steps beside these.
-// A namer's answer, `count` entries, each checked like any suggested group name.
-ClusterSuggestions checkedSuggestions(const ClusterSuggestions& answer, std::size_t count);
-
+// topic's members live in BoardController+Topic.cpp.
 class BoardController : public std::enable_shared_from_this<BoardController> {
     struct Key {
         explicit Key() = default;
@@ -478,7 +477,6 @@ private:
     void refreshHighlight();
     std::string trimmedSearchText() const;
 
-    // Fields in the board's own order; those of later features join with them.
     ControllerServices services_;
     std::shared_ptr<BoardStore> store_;
     BoardDocument document_;
@@ -536,9 +534,9 @@ private:
     SearchIndex searchIndex_;
     SemanticIndex semantic_;
     FeatureBuilder queryBuilder_;
-    std::unique_ptr<ContentSearch> spotlight_;
+    std::unique_ptr<ContentSearch> contentSearch_;
     Debouncer indexTask_;
-    Debouncer spotlightTask_;
+    Debouncer contentSearchTask_;
     Debouncer relatedTask_;
     // The related-terms work past its delay; cancelled with relatedTask.
     std::shared_ptr<TaskToken> relatedRun_;

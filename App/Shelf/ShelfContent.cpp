@@ -220,14 +220,7 @@ void ShelfContent::back() {
     scheduleRebuild();
 }
 
-void ShelfContent::scheduleRebuild() {
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
-    std::weak_ptr<ShelfContent*> weak = self_;
-    services_.loop->post([weak] {
-        if (auto self = weak.lock(); self && (*self)->rebuildPending_) (*self)->rebuild();
-    });
-}
+void ShelfContent::scheduleRebuild() { rebuildTask_.request(); }
 
 QString ShelfContent::noMatchesText(const std::string& query) {
     return QString::fromUtf8(ShelfTexts::kNoMatchesBefore) + QString::fromStdString(query) +
@@ -235,7 +228,7 @@ QString ShelfContent::noMatchesText(const std::string& query) {
 }
 
 void ShelfContent::rebuild() {
-    rebuildPending_ = false;
+    rebuildTask_.markDone();
     auto board = board_.lock();
     std::vector<ShelfCollection> collections = ShelfCollection::collections(*services_.shelf, board.get());
     const ShelfCollection* opened = findOpened(collections, openID_);

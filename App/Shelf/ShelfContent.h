@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/CoalescedTask.h"
 #include "Runtime/Published.h"
 #include "Shelf/Model/ShelfCollection.h"
 #include "Shelf/ShelfViewServices.h"
@@ -116,7 +117,7 @@ private:
     std::optional<std::string> shownOpenID_;
     bool shownSearching_ = false;
     bool wasVisible_ = false;
-    bool rebuildPending_ = false;
+    CoalescedTask rebuildTask_{services_.loop, [this] { rebuild(); }};
 
     ShelfSearchField* searchField_ = nullptr;
     ShelfBackBar* backBar_ = nullptr;

@@ -81,17 +81,10 @@ void ShelfView::observeModel() {
     });
 }
 
-void ShelfView::scheduleRebuild() {
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
-    std::weak_ptr<ShelfView*> weak = self_;
-    services_.loop->post([weak] {
-        if (auto self = weak.lock(); self && (*self)->rebuildPending_) (*self)->rebuild();
-    });
-}
+void ShelfView::scheduleRebuild() { rebuildTask_.request(); }
 
 void ShelfView::rebuild() {
-    rebuildPending_ = false;
+    rebuildTask_.markDone();
     observeModel();
     std::shared_ptr<BoardController> board = observedModel_ ? observedModel_->current.get() : nullptr;
     if (board && content_) {

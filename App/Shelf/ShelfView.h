@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "Runtime/CoalescedTask.h"
 #include "Runtime/Published.h"
 #include "Shelf/ShelfViewServices.h"
 
@@ -52,7 +53,7 @@ private:
     QLabel* noBoard_ = nullptr;
     QWidget* highlight_ = nullptr;
     bool dropTargeted_ = false;
-    bool rebuildPending_ = false;
+    CoalescedTask rebuildTask_{services_.loop, [this] { rebuild(); }};
     AppModel* observedModel_ = nullptr;
     Observation modelObservation_;
     Observation shelfObservation_;

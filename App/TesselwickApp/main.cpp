@@ -23,7 +23,7 @@
 #include "Platform/CurlHTTPClient.h"
 #include "Platform/Defaults.h"
 #include "Platform/InotifyFolderEvents.h"
-#include "Platform/Keychain.h"
+#include "Platform/SecretServiceStore.h"
 #include "Platform/NullUpdater.h"
 #include "Runtime/ThreadWorkers.h"
 #include "Shelf/Model/ShelfController.h"
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     auto workers = std::make_shared<ThreadWorkers>();
     installMediaServices(*loop, *workers);
     auto defaults = std::make_shared<Defaults>(Defaults::defaultPath());
-    auto settings = std::make_shared<AppSettings>(defaults, std::make_shared<Keychain>(std::string(kAppIdentifier)),
+    auto settings = std::make_shared<AppSettings>(defaults, std::make_shared<SecretServiceStore>(std::string(kAppIdentifier)),
                                                   std::make_shared<BackgroundGroupNamers>(
                                                       workers, std::make_shared<CurlHTTPClient>()),
                                                   loop);

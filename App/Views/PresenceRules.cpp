@@ -52,12 +52,8 @@ std::optional<Camera> zoomedAboutCentre(const Camera& camera, Point centre, doub
     const double z = camera.zoom;
     if (!std::isfinite(factor) || !(factor > 0) || !std::isfinite(z) || !(z > 0) || !centre.isFinite())
         return std::nullopt;
-    double next = z * factor;
-    if (next <= Camera::zoomRange.lower) next = Camera::zoomRange.lower;
-    if (next > Camera::zoomRange.upper) next = Camera::zoomRange.upper;
     Camera moved = camera;
-    moved.zoom = next;
-    moved.origin = Point{camera.origin.x + centre.x / z - centre.x / next, camera.origin.y + centre.y / z - centre.y / next};
+    moved.zoomBy(factor, centre);
     if (!moved.origin.isFinite()) return std::nullopt;
     return moved;
 }

@@ -14,6 +14,7 @@
 #include "AppProgram/ProgramFixture.h"
 #include "AppProgram/ScreenProbe.h"
 #include "AppProgram/VirtualDisplay.h"
+#include "Support/Screenshots.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -254,8 +255,7 @@ TEST_F(AppWindowTest, LayOutByTypeThenQuitAndStartAgainKeepsTheBoardGroupsAndCam
     std::this_thread::sleep_for(1s);  // the layout's animation ends
     const QImage laidOutScreen = grabScreen();
     saveScreenshot(laidOutScreen, "laid-out-by-type");
-    std::filesystem::create_directories(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR);
-    laidOutScreen.save(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR "/board-laid-out-by-type.png");
+    keepScreenshot(laidOutScreen, TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR, "board-laid-out-by-type");
     const ColourPatch redBefore = findColour(laidOutScreen, kRed);
     // With no window manager, nothing gives the window its focus back when the menu closes.
     ASSERT_TRUE(xdotool("search --onlyvisible --name '^Pictures$' windowfocus --sync"));

@@ -1,4 +1,5 @@
 #include "AppProgram/ScreenProbe.h"
+#include "Support/Screenshots.h"
 
 #include <unistd.h>
 
@@ -35,9 +36,7 @@ ColourPatch findColour(const QImage& image, QColor colour, int tolerance) {
 }
 
 void saveScreenshot(const QImage& image, const std::string& name) {
-    const std::filesystem::path folder(TESSELWICK_SCREENSHOTS_DIR);
-    std::filesystem::create_directories(folder);
-    image.save(QString::fromStdString((folder / (name + ".png")).string()));
+    keepScreenshot(image, TESSELWICK_SCREENSHOTS_DIR, QString::fromStdString(name));
 }
 
 namespace {

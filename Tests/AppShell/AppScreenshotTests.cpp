@@ -22,6 +22,7 @@
 #include "MCP/AIAppSetup.h"
 #include "MCPService/TestClient.h"
 #include "Support/PixelProbes.h"
+#include "Support/WidgetScreenshots.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -44,12 +45,8 @@ using namespace std::chrono_literals;
 // The widget at device pixel ratio 2, saved as screenshots/app-shell/<name>.png.
 QImage shoot(QWidget& widget, const QString& name) {
     QCoreApplication::processEvents();
-    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(widget.palette().color(QPalette::Window));
-    widget.render(&image);
-    QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
-    image.save(QString(TESSELWICK_SCREENSHOTS_DIR "/%1.png").arg(name));
+    QImage image = renderAt2x(widget, widget.palette().color(QPalette::Window));
+    keepScreenshot(image, TESSELWICK_SCREENSHOTS_DIR, name);
     return image;
 }
 

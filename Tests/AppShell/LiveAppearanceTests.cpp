@@ -10,6 +10,7 @@
 
 #include "AppFixture.h"
 #include "TesselwickApp/QtAppearance.h"
+#include "Support/WidgetScreenshots.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -17,12 +18,8 @@ namespace {
 // The widget at device pixel ratio 2 over the window colour, saved as screenshots/first-hour/<name>.png.
 QImage shoot(QWidget& widget, const QString& name) {
     QCoreApplication::processEvents();
-    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(QApplication::palette().color(QPalette::Window));
-    widget.render(&image);
-    QDir().mkpath(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR);
-    image.save(QString(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR "/%1.png").arg(name));
+    QImage image = renderAt2x(widget, QApplication::palette().color(QPalette::Window));
+    keepScreenshot(image, TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR, name);
     return image;
 }
 

@@ -4,6 +4,7 @@
 #include "BallTransitionStylesSupport.h"
 #include "Canvas/Layers/LayerRenderer.h"
 #include "Canvas/QuietTransaction.h"
+#include "Support/Screenshots.h"
 
 namespace tesselwick {
 namespace {
@@ -70,7 +71,6 @@ TEST_F(BallTransitionScreenshots, EveryStyleScrubbedAtAQuarterHalfAndThreeQuarte
         {"grow", &BT::buildGrow},     {"unwrap", &BT::buildUnwrap}, {"deal", &BT::buildDeal},
         {"ripple", &BT::buildRipple}};
     const BallScene scene = nineCardScene();
-    QDir().mkpath(TESSELWICK_TRANSITION_SCREENSHOTS_DIR);
     for (const auto& [name, builder] : styles) {
         SCOPED_TRACE(name);
         root = Layer::make();
@@ -79,7 +79,7 @@ TEST_F(BallTransitionScreenshots, EveryStyleScrubbedAtAQuarterHalfAndThreeQuarte
         for (int percent : {25, 50, 75}) {
             clock->setTimeOffset(end * percent / 100.0);
             const QImage image = render();
-            image.save(QString(TESSELWICK_TRANSITION_SCREENSHOTS_DIR "/%1-%2.png").arg(name).arg(percent));
+            keepScreenshot(image, TESSELWICK_TRANSITION_SCREENSHOTS_DIR, QString("%1-%2").arg(name).arg(percent));
             const double now = loop.now();
             if (percent == 25) {
                 // Near the top of the ball, the glow tints the white board blue while it lasts.

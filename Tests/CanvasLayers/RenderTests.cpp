@@ -4,6 +4,7 @@
 
 #include "Canvas/Layers/LayerRenderer.h"
 #include "CanvasLayersSupport.h"
+#include "Support/Screenshots.h"
 
 namespace tesselwick {
 namespace {
@@ -32,8 +33,7 @@ protected:
         return image;
     }
     static void keep(const QImage& image, const QString& name) {
-        QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
-        image.save(QString(TESSELWICK_SCREENSHOTS_DIR "/%1.png").arg(name));
+        keepScreenshot(image, TESSELWICK_SCREENSHOTS_DIR, name);
     }
     // The colour at a point in sheet points.
     static QColor at(const QImage& image, double x, double y) {

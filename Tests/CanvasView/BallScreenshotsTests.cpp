@@ -3,6 +3,7 @@
 
 #include "BallsFixture.h"
 #include "Canvas/Layers/LayerRenderer.h"
+#include "ViewRendering.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -22,14 +23,8 @@ public:
         settle();
     }
     QImage render(const char* name) {
-        QImage image(800, 800, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.scale(2, 2);
-        LayerRenderer::render(painter, *view->rootLayer(), loop->now());
-        painter.end();
-        QDir().mkpath(TESSELWICK_BALL_SCREENSHOTS_DIR);
-        image.save(QString(TESSELWICK_BALL_SCREENSHOTS_DIR "/%1.png").arg(name));
+        QImage image = renderLayersAt2x(*view, QSize(800, 800), Qt::transparent, loop->now());
+        keepScreenshot(image, TESSELWICK_BALL_SCREENSHOTS_DIR, name);
         return image;
     }
     QColor at(const QImage& image, Point boardPoint) const {

@@ -70,8 +70,11 @@ TEST_F(CanvasViewCore, DeletedViewIgnoresItsPostedTasksAndTheController) {
     view->setZoom(2);  // schedules a settle
     view.reset();
     loop->advance(1);  // the HUD task, the fit and the settle find no view
+    EXPECT_EQ(loop->pendingTimers(), 0u) << "a timer of the deleted view still waits";
     controller->setSelection({id(1)});
-    SUCCEED();
+    loop->advance(1);
+    EXPECT_EQ(controller->selection(), IDSet{id(1)});
+    EXPECT_EQ(loop->pendingTimers(), 0u);
 }
 
 using CanvasViewCamera = CanvasViewFixture;

@@ -9,6 +9,7 @@
 #include "PreviewFixture.h"
 #include "System/MediaHelperPool.h"
 #include "System/PreviewPanel.h"
+#include "Support/Screenshots.h"
 
 namespace tesselwick::testing {
 
@@ -17,8 +18,7 @@ namespace {
 constexpr const char* kShots = TESSELWICK_SCREENSHOTS_DIR "/../canvas-commands";
 
 QImage save(const QImage& image, const char* name) {
-    QDir().mkpath(kShots);
-    image.save(QString("%1/%2.png").arg(kShots, name));
+    keepScreenshot(image, kShots, name);
     return image;
 }
 

@@ -6,6 +6,7 @@
 #include "Canvas/Layers/MainLoopLayerClock.h"
 #include "Canvas/Layers/QtLayerClock.h"
 #include "GestureFixture.h"
+#include "Support/Screenshots.h"
 
 namespace tesselwick::testing {
 
@@ -25,8 +26,7 @@ QImage rendered(CanvasView& view) {
 // Rendered and saved for review.
 QImage shoot(CanvasView& view, const char* name) {
     QImage image = rendered(view);
-    QDir().mkpath(kShots);
-    image.save(QString("%1/%2.png").arg(kShots, name));
+    keepScreenshot(image, kShots, name);
     return image;
 }
 

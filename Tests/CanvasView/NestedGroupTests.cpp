@@ -6,6 +6,7 @@
 #include "Canvas/ItemLayer.h"
 #include "Canvas/Layers/LayerRenderer.h"
 #include "CommandsFixture.h"
+#include "ViewRendering.h"
 
 namespace tesselwick::testing {
 
@@ -13,14 +14,8 @@ namespace {
 
 // The canvas at scale 2, kept for a reviewer as first-hour/<name>.png.
 QImage renderFirstHour(CanvasView& view, const char* name) {
-    QImage image(2560, 1600, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.scale(2, 2);
-    LayerRenderer::render(painter, *view.rootLayer(), 0);
-    painter.end();
-    QDir().mkpath(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR);
-    image.save(QString(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR "/%1.png").arg(name));
+    QImage image = renderLayersAt2x(view, QSize(2560, 1600), Qt::white);
+    keepScreenshot(image, TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR, name);
     return image;
 }
 

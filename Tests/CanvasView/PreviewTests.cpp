@@ -18,6 +18,7 @@
 #include "PreviewFixture.h"
 #include "System/MediaHelperPool.h"
 #include "System/PreviewPanel.h"
+#include "Support/Screenshots.h"
 
 namespace tesselwick::testing {
 
@@ -303,8 +304,7 @@ TEST_F(PreviewViewers, APDFPageFillsThePanelAsAPictureDoesThoughThePanelStillGro
         return double(red) / double(std::max<qsizetype>(1, qsizetype(shown.width()) * shown.height()));
     };
     EXPECT_TRUE(loop->runUntil([&] { return redShare() > 0.2; })) << "red share " << redShare();
-    QDir().mkpath(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR);
-    shown.save(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR "/pdf-preview.png");
+    keepScreenshot(shown, TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR, "pdf-preview");
 }
 
 TEST_F(PreviewViewers, AVideoShowsAFrameAndItsDuration) {

@@ -3,6 +3,7 @@
 
 #include "BallsFixture.h"
 #include "WheelFixture.h"
+#include "Support/WidgetScreenshots.h"
 
 namespace tesselwick::testing {
 
@@ -10,12 +11,8 @@ namespace {
 
 // The widget at scale 2 over a light board colour, saved as screenshots/wheel/<name>.png.
 QImage shoot(QWidget& widget, const char* name, QColor under = QColor(236, 236, 238)) {
-    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(under);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    QDir().mkpath(TESSELWICK_WHEEL_SCREENSHOTS_DIR);
-    image.save(QString(TESSELWICK_WHEEL_SCREENSHOTS_DIR "/%1.png").arg(name));
+    QImage image = renderAt2x(widget, under, {}, QWidget::DrawChildren);
+    keepScreenshot(image, TESSELWICK_WHEEL_SCREENSHOTS_DIR, name);
     return image;
 }
 

@@ -18,6 +18,7 @@
 #include "Canvas/Layers/ShapeLayer.h"
 #include "Canvas/Layers/TextLayer.h"
 #include "LayerTestSupport.h"
+#include "Support/Screenshots.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -77,9 +78,8 @@ protected:
 
     // Saves the picture under the build folder, named after the test.
     static void keep(const QImage& image) {
-        QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        image.save(QString(TESSELWICK_SCREENSHOTS_DIR "/%1.png").arg(info ? info->name() : "render"));
+        keepScreenshot(image, TESSELWICK_SCREENSHOTS_DIR, info ? info->name() : "render");
     }
 
     static QColor at(const QImage& image, double x, double y) {

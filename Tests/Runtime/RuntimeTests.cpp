@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/CancelFlag.h"
+#include "Runtime/CoalescedTask.h"
 #include "Runtime/Debouncer.h"
 #include "Runtime/ManualLoop.h"
 #include "Runtime/ManualWorkers.h"
@@ -53,6 +54,41 @@ TEST(DebouncerTest, CancelDropsThePendingTaskAndATriggerFromTheTaskWorks) {
     });
     loop->advance(2);
     EXPECT_EQ(runs, 11);
+}
+
+TEST(CoalescedTaskTest, RequestsBeforeATurnRunTheWorkOnceAndADirectRunAnswersThem) {
+    auto loop = std::make_shared<ManualLoop>();
+    int runs = 0;
+    auto task = std::make_unique<CoalescedTask>(loop, [&] { ++runs; });
+    task->request();
+    task->request();
+    EXPECT_TRUE(task->isPending());
+    loop->runPending();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(task->isPending());
+
+    // The work ran directly before the turn: the turn has nothing left to do.
+    task->request();
+    task->markDone();
+    ++runs;
+    loop->runPending();
+    EXPECT_EQ(runs, 2);
+
+    // A request from inside the work runs it again.
+    auto again = std::make_shared<CoalescedTask*>(nullptr);
+    CoalescedTask chained(loop, [&] {
+        if (++runs < 4) (*again)->request();
+    });
+    *again = &chained;
+    chained.request();
+    loop->runPending();
+    EXPECT_EQ(runs, 4);
+
+    // Gone before its turn: nothing runs.
+    task->request();
+    task.reset();
+    loop->runPending();
+    EXPECT_EQ(runs, 4);
 }
 
 TEST(CancelFlagTest, ACancelFromTheMainThreadStopsEveryPollingThread) {

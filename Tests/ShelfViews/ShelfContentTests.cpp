@@ -19,6 +19,7 @@
 #include "Shelf/ShelfSearchField.h"
 #include "ShelfContentFixture.h"
 #include "Support/PixelProbes.h"
+#include "Support/Screenshots.h"
 
 namespace tesselwick {
 namespace {
@@ -132,8 +133,7 @@ protected:
         image.setDevicePixelRatio(2);
         image.fill(Qt::transparent);
         panel->render(&image);
-        QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
-        EXPECT_TRUE(image.save(QString(TESSELWICK_SCREENSHOTS_DIR "/") + name));
+        EXPECT_TRUE(testing::keepScreenshot(image, TESSELWICK_SCREENSHOTS_DIR, QString(name).chopped(4)));
         EXPECT_EQ(image.size(), QSize(544, 960));
         return image;
     }

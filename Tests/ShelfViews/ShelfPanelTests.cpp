@@ -6,6 +6,7 @@
 #include "Canvas/Layers/TimingFunction.h"
 #include "ShelfFakes.h"
 #include "Shelf/ShelfPanel.h"
+#include "Support/Screenshots.h"
 
 namespace tesselwick {
 namespace {
@@ -112,8 +113,7 @@ TEST_F(ShelfPanelTest, ScreenshotHasTransparentCornersAndTheBackgroundInside) {
     image.setDevicePixelRatio(2);
     image.fill(Qt::transparent);
     panel->render(&image);
-    QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
-    ASSERT_TRUE(image.save(TESSELWICK_SCREENSHOTS_DIR "/panel.png"));
+    ASSERT_TRUE(testing::keepScreenshot(image, TESSELWICK_SCREENSHOTS_DIR, "panel"));
     EXPECT_EQ(image.size(), QSize(544, 960));
     EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0) << "rounded corner";
     EXPECT_EQ(qAlpha(image.pixel(542, 958)), 0);

@@ -182,6 +182,7 @@ TEST_F(ShelfRowTest, DestroyingAHoveredRowLeavesNothingRunning) {
     loop->advance(0.05);
     row.reset();
     loop->advance(1);
+    EXPECT_EQ(loop->pendingTimers(), 0u) << "the hover's timer outlived its row";
 }
 
 TEST_F(ShelfRowTest, ANewStateInPlaceKeepsTheHoverAndUnchangedThumbnails) {

@@ -8,6 +8,7 @@
 #include "Views/MaterialCapsule.h"
 #include "Views/OrganizeBar.h"
 #include "WindowFixture.h"
+#include "Support/WidgetScreenshots.h"
 
 namespace tesselwick::testing {
 
@@ -15,12 +16,8 @@ namespace {
 
 // The widget at device pixel ratio 2, saved as screenshots/first-hour/<name>.png.
 void shoot(QWidget& widget, const QString& name) {
-    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(widget.palette().color(QPalette::Window));
-    widget.render(&image);
-    QDir().mkpath(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR);
-    image.save(QString(TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR "/%1.png").arg(name));
+    QImage image = renderAt2x(widget, widget.palette().color(QPalette::Window));
+    keepScreenshot(image, TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR, name);
 }
 
 QRect placeIn(QWidget& root, QWidget& part) { return QRect(part.mapTo(&root, QPoint()), part.size()); }

@@ -14,6 +14,7 @@
 #include "Views/ZoomControl.h"
 #include "WindowFixture.h"
 #include "Support/PixelProbes.h"
+#include "Support/WidgetScreenshots.h"
 
 namespace tesselwick::testing {
 
@@ -23,12 +24,8 @@ namespace {
 QImage shoot(QWidget& widget, const QString& name) {
     // Widgets added to shown parents appear, and layouts settle, at the next turn of the event loop.
     QCoreApplication::processEvents();
-    QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(widget.palette().color(QPalette::Window));
-    widget.render(&image);
-    QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
-    image.save(QString(TESSELWICK_SCREENSHOTS_DIR "/%1.png").arg(name));
+    QImage image = renderAt2x(widget, widget.palette().color(QPalette::Window));
+    keepScreenshot(image, TESSELWICK_SCREENSHOTS_DIR, name);
     return image;
 }
 

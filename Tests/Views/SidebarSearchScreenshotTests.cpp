@@ -6,6 +6,7 @@
 #include "System/ThemeFileIcons.h"
 #include "Views/ElidedLabel.h"
 #include "Views/SidebarSection.h"
+#include "Support/WidgetScreenshots.h"
 
 namespace tesselwick::testing {
 
@@ -15,12 +16,8 @@ namespace {
 // saved as screenshots/sidebar-search/<name>.png.
 QImage shoot(QWidget& window, QRect area, const QString& name) {
     SidebarSearchFixture::settleLayouts();
-    QImage image(area.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    image.fill(window.palette().color(QPalette::Window));
-    window.render(&image, QPoint(), QRegion(area));
-    QDir().mkpath(TESSELWICK_SIDEBAR_SCREENSHOTS_DIR);
-    image.save(QString(TESSELWICK_SIDEBAR_SCREENSHOTS_DIR "/%1.png").arg(name));
+    QImage image = renderAt2x(window, window.palette().color(QPalette::Window), area);
+    keepScreenshot(image, TESSELWICK_SIDEBAR_SCREENSHOTS_DIR, name);
     return image;
 }
 

@@ -10,6 +10,7 @@
 #include "Welcome/PillButton.h"
 #include "Welcome/IntroOverlay.h"
 #include "WelcomeFixture.h"
+#include "Support/Screenshots.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -123,8 +124,7 @@ TEST_F(WelcomeScreenshotTest, ThreeIntroFrames) {
         QPainter painter(&image);
         IntroOverlay::paintFrame(painter, timeline.state(time), window, disc, logo);
         painter.end();
-        QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
-        image.save(QString(TESSELWICK_SCREENSHOTS_DIR "/%1.png").arg(name));
+        keepScreenshot(image, TESSELWICK_SCREENSHOTS_DIR, name);
         const auto state = timeline.state(time);
         const QColor centre = image.pixelColor(static_cast<int>((state.center.x + state.radius / 2) * 2),
                                                static_cast<int>(state.center.y * 2));

@@ -11,6 +11,7 @@
 #include "Welcome/GuideGlow.h"
 #include "Welcome/WelcomePieces.h"
 #include "WindowFixture.h"
+#include "Support/WidgetScreenshots.h"
 
 namespace tesselwick::testing {
 
@@ -74,12 +75,8 @@ public:
     // The widget at device pixel ratio 2, saved as screenshots/sheets-guide/<name>.png.
     static QImage shoot(QWidget& widget, const QString& name) {
         QCoreApplication::processEvents();
-        QImage image(widget.size() * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2);
-        image.fill(widget.palette().color(QPalette::Window));
-        widget.render(&image);
-        QDir().mkpath(TESSELWICK_SCREENSHOTS_DIR);
-        image.save(QString(TESSELWICK_SCREENSHOTS_DIR "/%1.png").arg(name));
+        QImage image = renderAt2x(widget, widget.palette().color(QPalette::Window));
+        keepScreenshot(image, TESSELWICK_SCREENSHOTS_DIR, name);
         return image;
     }
 

@@ -12,7 +12,7 @@ namespace tesselwick {
 // per service and account in the default collection. It never writes a file:
 // with no keyring running, nothing is stored and write says why. Calls can block
 // on an unlock prompt, so callers keep them off the main loop.
-class Keychain : public SecretStore {
+class SecretServiceStore : public SecretStore {
 public:
     static constexpr std::string_view noSecretServiceMessage =
         "Tesselwick can’t reach a keyring (Secret Service), so the key isn’t saved. Start your desktop’s keyring "
@@ -20,7 +20,7 @@ public:
     static constexpr std::string_view lockedMessage =
         "Your keyring is locked, so the key wasn’t changed. Unlock it and try again.";
 
-    explicit Keychain(std::string service);
+    explicit SecretServiceStore(std::string service);
 
     const std::string& service() const { return service_; }
 

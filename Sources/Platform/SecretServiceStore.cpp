@@ -1,4 +1,4 @@
-#include "Platform/Keychain.h"
+#include "Platform/SecretServiceStore.h"
 
 #include <libsecret/secret.h>
 
@@ -60,9 +60,9 @@ bool isUnreachable(const GError* error) {
 }
 
 std::string messageFor(const GError* error) {
-    if (isUnreachable(error)) return std::string(Keychain::noSecretServiceMessage);
+    if (isUnreachable(error)) return std::string(SecretServiceStore::noSecretServiceMessage);
     if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) {
-        return std::string(Keychain::lockedMessage);
+        return std::string(SecretServiceStore::lockedMessage);
     }
     return std::string("The keyring refused the change: ") + error->message;
 }
@@ -121,7 +121,7 @@ std::string storeItem(SecretService* secretService, GHashTable* attributes, cons
         stored = store(secretService, attributes, label, value, error);
     }
     if (stored) return {};
-    return error ? messageFor(error.get()) : std::string(Keychain::lockedMessage);
+    return error ? messageFor(error.get()) : std::string(SecretServiceStore::lockedMessage);
 }
 
 // Every item of the account gone; the failure's message, or empty.
@@ -138,7 +138,7 @@ std::string removeItems(SecretService* secretService, GHashTable* attributes) {
         if (!left) return {};
         if (attempt == 0 && !unlock(secretService, left.get())) break;
     }
-    return error ? messageFor(error.get()) : std::string(Keychain::lockedMessage);
+    return error ? messageFor(error.get()) : std::string(SecretServiceStore::lockedMessage);
 }
 
 // The stored text when there is one in UTF-8; the failure's message, or empty.
@@ -168,19 +168,19 @@ std::string onAccount(const std::string& service, const std::string& account, Bo
 
 }  // namespace
 
-Keychain::Keychain(std::string service) : service_(std::move(service)) {}
+SecretServiceStore::SecretServiceStore(std::string service) : service_(std::move(service)) {}
 
-void Keychain::finish(std::string message) {
+void SecretServiceStore::finish(std::string message) {
     std::lock_guard lock(mutex_);
     failureMessage_ = std::move(message);
 }
 
-std::string Keychain::failureMessage() const {
+std::string SecretServiceStore::failureMessage() const {
     std::lock_guard lock(mutex_);
     return failureMessage_;
 }
 
-std::optional<std::string> Keychain::read(const std::string& account) {
+std::optional<std::string> SecretServiceStore::read(const std::string& account) {
     std::optional<std::string> text;
     finish(onAccount(service_, account, [&](SecretService* secretService, GHashTable* attributes) {
         return lookUp(secretService, attributes, text);
@@ -188,7 +188,7 @@ std::optional<std::string> Keychain::read(const std::string& account) {
     return text;
 }
 
-bool Keychain::write(const std::string& value, const std::string& account) {
+bool SecretServiceStore::write(const std::string& value, const std::string& account) {
     if (value.empty()) return remove(account);
     const std::string label = "Tesselwick: " + account;
     return succeeded(onAccount(service_, account, [&](SecretService* secretService, GHashTable* attributes) {
@@ -196,9 +196,9 @@ bool Keychain::write(const std::string& value, const std::string& account) {
     }));
 }
 
-bool Keychain::remove(const std::string& account) { return succeeded(onAccount(service_, account, removeItems)); }
+bool SecretServiceStore::remove(const std::string& account) { return succeeded(onAccount(service_, account, removeItems)); }
 
-bool Keychain::succeeded(std::string failure) {
+bool SecretServiceStore::succeeded(std::string failure) {
     const bool success = failure.empty();
     finish(std::move(failure));
     return success;

@@ -1,7 +1,7 @@
 // Starts the private session bus with its keyring before anything reaches
 // D-Bus, so every test of this program talks to it and never to the user's.
 // Run as "--probe SERVICE ACCOUNT VALUE", the program instead tries the
-// keychain once in whatever environment it was given and prints the outcome.
+// store once in whatever environment it was given and prints the outcome.
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 
@@ -10,19 +10,19 @@
 #include <iostream>
 #include <memory>
 
-#include "Keychain/PrivateSessionBus.h"
-#include "Platform/Keychain.h"
+#include "SecretServiceStore/PrivateSessionBus.h"
+#include "Platform/SecretServiceStore.h"
 
 namespace {
 
 int probe(char** argv) {
-    tesselwick::Keychain keychain(argv[2]);
-    const auto read = keychain.read(argv[3]);
+    tesselwick::SecretServiceStore store(argv[2]);
+    const auto read = store.read(argv[3]);
     std::cout << "read=" << read.value_or("<none>") << "\n";
-    std::cout << "write=" << keychain.write(argv[4], argv[3]) << "\n";
-    std::cout << "message=" << keychain.failureMessage() << "\n";
-    std::cout << "remove=" << keychain.remove(argv[3]) << "\n";
-    std::cout << "message=" << keychain.failureMessage() << "\n";
+    std::cout << "write=" << store.write(argv[4], argv[3]) << "\n";
+    std::cout << "message=" << store.failureMessage() << "\n";
+    std::cout << "remove=" << store.remove(argv[3]) << "\n";
+    std::cout << "message=" << store.failureMessage() << "\n";
     return 0;
 }
 

@@ -1,4 +1,4 @@
-#include "Keychain/PrivateSessionBus.h"
+#include "SecretServiceStore/PrivateSessionBus.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "Keychain/PrivateSessionBus.h"
-#include "Platform/Keychain.h"
+#include "SecretServiceStore/PrivateSessionBus.h"
+#include "Platform/SecretServiceStore.h"
 
 namespace tesselwick {
 namespace {
@@ -18,7 +18,7 @@ struct StoredItem {
     std::map<std::string, std::string> attributes;
 };
 
-// What the keyring holds for a service and account, read beside the keychain.
+// What the keyring holds for a service and account, read beside the store.
 std::vector<StoredItem> storedItems(const std::string& service, const std::string& account) {
     SecretService* secretService = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
     GHashTable* query = g_hash_table_new(g_str_hash, g_str_equal);
@@ -92,38 +92,38 @@ bool unlockWithPassword() {
 // A service name of this test's own, so tests never see each other's items.
 std::string serviceFor(const std::string& test) { return "org.tesselwick.Tests." + test; }
 
-TEST(KeychainTest, WritesReadsReplacesAndRemovesByAccount) {
-    Keychain keychain(serviceFor("basics"));
-    EXPECT_EQ(keychain.read("anthropic-api-key"), std::nullopt);
-    EXPECT_EQ(keychain.failureMessage(), "");
+TEST(SecretServiceStoreTest, WritesReadsReplacesAndRemovesByAccount) {
+    SecretServiceStore store(serviceFor("basics"));
+    EXPECT_EQ(store.read("anthropic-api-key"), std::nullopt);
+    EXPECT_EQ(store.failureMessage(), "");
 
-    EXPECT_TRUE(keychain.write("first", "anthropic-api-key"));
-    EXPECT_TRUE(keychain.write("second", "anthropic-api-key"));
-    EXPECT_EQ(keychain.read("anthropic-api-key"), "second");
-    const auto items = storedItems(keychain.service(), "anthropic-api-key");
+    EXPECT_TRUE(store.write("first", "anthropic-api-key"));
+    EXPECT_TRUE(store.write("second", "anthropic-api-key"));
+    EXPECT_EQ(store.read("anthropic-api-key"), "second");
+    const auto items = storedItems(store.service(), "anthropic-api-key");
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].label, "Tesselwick: anthropic-api-key");
-    EXPECT_EQ(items[0].attributes.at("service"), keychain.service());
+    EXPECT_EQ(items[0].attributes.at("service"), store.service());
     EXPECT_EQ(items[0].attributes.at("account"), "anthropic-api-key");
 
-    EXPECT_TRUE(keychain.write("", "anthropic-api-key"));
-    EXPECT_EQ(keychain.read("anthropic-api-key"), std::nullopt);
-    EXPECT_TRUE(storedItems(keychain.service(), "anthropic-api-key").empty());
-    EXPECT_TRUE(keychain.remove("never-written"));
-    EXPECT_TRUE(keychain.write("", "never-written"));
-    EXPECT_EQ(keychain.failureMessage(), "");
+    EXPECT_TRUE(store.write("", "anthropic-api-key"));
+    EXPECT_EQ(store.read("anthropic-api-key"), std::nullopt);
+    EXPECT_TRUE(storedItems(store.service(), "anthropic-api-key").empty());
+    EXPECT_TRUE(store.remove("never-written"));
+    EXPECT_TRUE(store.write("", "never-written"));
+    EXPECT_EQ(store.failureMessage(), "");
 }
 
-TEST(KeychainTest, TextsRoundTripUnchanged) {
-    Keychain keychain(serviceFor("texts"));
+TEST(SecretServiceStoreTest, TextsRoundTripUnchanged) {
+    SecretServiceStore store(serviceFor("texts"));
     for (const std::string value : {"pässwörd-🔑", "sk-ant-api03-AbC_dEf-123", " spaced ", "line\nbreak", "x"}) {
-        ASSERT_TRUE(keychain.write(value, "mcp-token")) << value;
-        EXPECT_EQ(keychain.read("mcp-token"), value);
+        ASSERT_TRUE(store.write(value, "mcp-token")) << value;
+        EXPECT_EQ(store.read("mcp-token"), value);
     }
 }
 
-TEST(KeychainTest, ServicesAndAccountsKeepTheirOwnItems) {
-    Keychain first(serviceFor("first")), second(serviceFor("second"));
+TEST(SecretServiceStoreTest, ServicesAndAccountsKeepTheirOwnItems) {
+    SecretServiceStore first(serviceFor("first")), second(serviceFor("second"));
     ASSERT_TRUE(first.write("one", "mcp-token"));
     ASSERT_TRUE(second.write("two", "mcp-token"));
     ASSERT_TRUE(first.write("key", "anthropic-api-key"));
@@ -136,20 +136,20 @@ TEST(KeychainTest, ServicesAndAccountsKeepTheirOwnItems) {
     EXPECT_EQ(second.read("mcp-token"), "two");
 }
 
-TEST(KeychainTest, ALockedKeyringKeepsTheStoredValue) {
-    Keychain keychain(serviceFor("locked"));
-    ASSERT_TRUE(keychain.write("first", "anthropic-api-key"));
+TEST(SecretServiceStoreTest, ALockedKeyringKeepsTheStoredValue) {
+    SecretServiceStore store(serviceFor("locked"));
+    ASSERT_TRUE(store.write("first", "anthropic-api-key"));
     lockDefaultCollection();
 
     // Nobody answers the unlock prompt here, so both changes fail.
-    EXPECT_FALSE(keychain.write("second", "anthropic-api-key"));
-    EXPECT_EQ(keychain.failureMessage(), Keychain::lockedMessage);
-    EXPECT_FALSE(keychain.write("", "anthropic-api-key"));
-    EXPECT_EQ(keychain.failureMessage(), Keychain::lockedMessage);
-    EXPECT_EQ(storedItems(keychain.service(), "anthropic-api-key").size(), 1u);
+    EXPECT_FALSE(store.write("second", "anthropic-api-key"));
+    EXPECT_EQ(store.failureMessage(), SecretServiceStore::lockedMessage);
+    EXPECT_FALSE(store.write("", "anthropic-api-key"));
+    EXPECT_EQ(store.failureMessage(), SecretServiceStore::lockedMessage);
+    EXPECT_EQ(storedItems(store.service(), "anthropic-api-key").size(), 1u);
 
     ASSERT_TRUE(unlockWithPassword());
-    EXPECT_EQ(keychain.read("anthropic-api-key"), "first");
+    EXPECT_EQ(store.read("anthropic-api-key"), "first");
 }
 
 // The outcome of one read, write and remove in a child process with `environment`.
@@ -169,8 +169,8 @@ std::vector<std::filesystem::path> filesWritten(const TemporaryHome& home) {
     return written;
 }
 
-TEST(KeychainTest, WithoutASecretServiceNothingIsStoredAnywhere) {
-    const std::string message(Keychain::noSecretServiceMessage);
+TEST(SecretServiceStoreTest, WithoutASecretServiceNothingIsStoredAnywhere) {
+    const std::string message(SecretServiceStore::noSecretServiceMessage);
     const std::string expected =
         "read=<none>\nwrite=0\nmessage=" + message + "\nremove=0\nmessage=" + message + "\n";
     enum class Setting { missingSocket, nobodyOwnsTheName, noBusAtAll };

@@ -11,8 +11,8 @@
 #include <QPainter>
 
 #include "Canvas/Layers/LayerRenderer.h"
-#include "Canvas/PixelImageQt.h"
 #include "CanvasBench.h"
+#include "System/PixelImageQt.h"
 
 namespace {
 

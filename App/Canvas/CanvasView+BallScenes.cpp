@@ -4,7 +4,7 @@
 #include "Canvas/CanvasView.h"
 #include "Canvas/IconImage.h"
 #include "Canvas/Layers/LayerClock.h"
-#include "Canvas/PixelImageQt.h"
+#include "System/PixelImageQt.h"
 
 namespace tesselwick {
 

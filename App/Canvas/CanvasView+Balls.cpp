@@ -5,8 +5,8 @@
 #include "Canvas/CanvasView.h"
 #include "Canvas/IconImage.h"
 #include "Canvas/Layers/LayerClock.h"
-#include "Canvas/PixelImageQt.h"
 #include "Canvas/QuietTransaction.h"
+#include "System/PixelImageQt.h"
 
 namespace tesselwick {
 

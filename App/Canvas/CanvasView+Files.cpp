@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "Canvas/CanvasView.h"
-#include "Canvas/PixelImageQt.h"
+#include "System/PixelImageQt.h"
 
 namespace tesselwick {
 

@@ -12,8 +12,8 @@
 
 #include "Canvas/Balls/BallLayer.h"
 #include "Canvas/CanvasView.h"
-#include "Canvas/PixelImageQt.h"
 #include "Canvas/QuietTransaction.h"
+#include "System/PixelImageQt.h"
 #include "System/SymbolIcons.h"
 #include "Canvas/Wheel/WheelFade.h"
 #include "Canvas/Wheel/WheelTexts.h"

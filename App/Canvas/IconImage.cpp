@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "Canvas/PixelImageQt.h"
+#include "System/PixelImageQt.h"
 
 namespace tesselwick {
 

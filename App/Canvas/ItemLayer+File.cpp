@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "Canvas/ItemLayer.h"
-#include "Canvas/PixelImageQt.h"
 #include "Canvas/Layers/LayerTransaction.h"
 #include "Layout/CardSizing.h"
 #include "Layout/PathComponents.h"
+#include "System/PixelImageQt.h"
 #include "System/ThemeFileIcons.h"
 #include "System/VideoFrames.h"
 

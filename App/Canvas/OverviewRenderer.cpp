@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Canvas/PixelImageQt.h"
 #include "Foundation/Numeric.h"
+#include "System/PixelImageQt.h"
 
 namespace tesselwick {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Canvas/CanvasColor.h"
 #include "Canvas/CanvasItem.h"
 #include "Files/FileCategory.h"
+#include "Foundation/CanvasColor.h"
 #include "Foundation/JSONValue.h"
 #include "MCP/MCPClient.h"
 

@@ -4,11 +4,11 @@
 #include <QPainterPath>
 #include <QPalette>
 
-#include "Canvas/PixelImageQt.h"
 #include "Model/AppModel.h"
 #include "Model/BoardController.h"
 #include "Platform/TypeIdentifiers.h"
 #include "Shelf/ShelfLook.h"
+#include "System/PixelImageQt.h"
 
 namespace tesselwick {
 

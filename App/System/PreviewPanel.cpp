@@ -20,10 +20,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "Canvas/PixelImageQt.h"
 #include "Foundation/Numeric.h"
 #include "Platform/TypeIdentifiers.h"
 #include "System/MediaHelperPool.h"
+#include "System/PixelImageQt.h"
 #include "System/VideoFrames.h"
 
 namespace tesselwick {

@@ -7,5 +7,7 @@ add_library(tesselwick_app_shell STATIC ${APP_SHELL_DIR}/SingleInstance.cpp ${AP
 target_include_directories(tesselwick_app_shell PUBLIC ${PROJECT_SOURCE_DIR}/App)
 target_link_libraries(tesselwick_app_shell PUBLIC tesselwick_app_mcp tesselwick_app_model Qt6::Widgets Qt6::Network
                       Qt6::DBus)
+# The look follows the desktop's settings portal, whose names System keeps.
+target_link_libraries(tesselwick_app_shell PUBLIC tesselwick_system_qt)
 # Only QtAppearance has a slot (the portal's D-Bus signal reaches slots only).
 set_target_properties(tesselwick_app_shell PROPERTIES AUTOMOC ON)

@@ -2,9 +2,9 @@
 
 #include <QDir>
 
-#include "Canvas/PixelImageQt.h"
 #include "Layout/PathComponents.h"
 #include "Model/BoardController.h"
+#include "System/PixelImageQt.h"
 #include "System/ThumbnailProvider.h"
 #include "Views/DataText.h"
 

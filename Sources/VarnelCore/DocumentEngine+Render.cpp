@@ -1,9 +1,9 @@
 #include <cmath>
 
+#include "Foundation/Numeric.h"
 #include "VarnelCore/CairoImages.h"
 #include "VarnelCore/DocumentEngine.h"
 #include "VarnelCore/ImageEngine.h"
-#include "VarnelCore/Numeric.h"
 #include "VarnelCore/VarnelError.h"
 
 namespace varnel::DocumentEngine {
@@ -11,8 +11,8 @@ namespace varnel::DocumentEngine {
 Image render(const PDFPage& page, double dpi) {
     Size box = page.size();
     // Multiplied before dividing, so 612 points at 150 dpi is exactly 1,275 pixels.
-    std::int64_t width = clampToInt64(std::ceil(box.width * dpi / 72));
-    std::int64_t height = clampToInt64(std::ceil(box.height * dpi / 72));
+    std::int64_t width = tesselwick::clampToInt64(std::ceil(box.width * dpi / 72));
+    std::int64_t height = tesselwick::clampToInt64(std::ceil(box.height * dpi / 72));
     ImageEngine::context(width, height);
     cairoimages::Surface bitmap(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height)));

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Foundation/Numeric.h"
 #include "VarnelCore/ImageEngine.h"
 #include "VarnelCore/ImageFile.h"
 #include "VarnelCore/ImageResizing.h"
-#include "VarnelCore/Numeric.h"
 #include "VarnelCore/VarnelError.h"
 #include "VarnelCore/VipsImages.h"
 
@@ -53,10 +53,10 @@ PixelRect aspectCrop(const ConversionOptions& options, std::int64_t width, std::
     double cropHeight = std::min(W / ratio, H);
     double left = clampedFraction(options.cropX) * (W - cropWidth);
     double top = (H - cropHeight) * clampedFraction(options.cropY);
-    std::int64_t x0 = std::max<std::int64_t>(clampToInt64(std::floor(left)), 0);
-    std::int64_t y0 = std::max<std::int64_t>(clampToInt64(std::floor(top)), 0);
-    std::int64_t x1 = std::min(clampToInt64(std::ceil(left + cropWidth)), width);
-    std::int64_t y1 = std::min(clampToInt64(std::ceil(top + cropHeight)), height);
+    std::int64_t x0 = std::max<std::int64_t>(tesselwick::clampToInt64(std::floor(left)), 0);
+    std::int64_t y0 = std::max<std::int64_t>(tesselwick::clampToInt64(std::floor(top)), 0);
+    std::int64_t x1 = std::min(tesselwick::clampToInt64(std::ceil(left + cropWidth)), width);
+    std::int64_t y1 = std::min(tesselwick::clampToInt64(std::ceil(top + cropHeight)), height);
     return PixelRect{x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -75,9 +75,9 @@ std::pair<std::int64_t, std::int64_t> targetSize(const ConversionOptions& option
     double H = static_cast<double>(height);
     std::int64_t w = options.width;
     std::int64_t h = options.height;
-    if (w < 1 && h > 0) return {clampToInt64(static_cast<double>(h) * W / H), h};
+    if (w < 1 && h > 0) return {tesselwick::clampToInt64(static_cast<double>(h) * W / H), h};
     if (w >= 1 && h > 0) return {w, h};
-    if (w >= 1) return {w, clampToInt64(static_cast<double>(w) * H / W)};
+    if (w >= 1) return {w, tesselwick::clampToInt64(static_cast<double>(w) * H / W)};
     return {width, height};
 }
 

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Foundation/Numeric.h"
 #include "VarnelCore/FilePaths.h"
 #include "VarnelCore/FileRules.h"
 #include "VarnelCore/ImageEngine.h"
 #include "VarnelCore/Leftover.h"
 #include "VarnelCore/LocalProcess.h"
-#include "VarnelCore/Numeric.h"
 #include "VarnelCore/UUIDText.h"
 #include "VarnelCore/VarnelError.h"
 #include "VarnelCore/VipsImages.h"
@@ -34,7 +34,7 @@ const char* saverName(OutputType type) {
 }
 
 int qualityFactor(double quality) {
-    return static_cast<int>(std::clamp<std::int64_t>(clampToInt64(std::round(quality * 100)), 1, 100));
+    return static_cast<int>(std::clamp<std::int64_t>(tesselwick::clampToInt64(std::round(quality * 100)), 1, 100));
 }
 
 // JPEG has no alpha: transparent pixels become white, as on a white page.
@@ -84,8 +84,8 @@ void encode(const Image& image, const std::filesystem::path& output, double qual
 
 std::vector<std::string> webpArguments(const std::filesystem::path& png, double quality,
                                        const std::filesystem::path& output) {
-    return {"-nostdin", "-v",         "error", "-i", png.string(), "-quality", std::to_string(clampToInt64(quality * 100)),
-            output.string()};
+    const std::int64_t percent = tesselwick::clampToInt64(quality * 100);
+    return {"-nostdin", "-v", "error", "-i", png.string(), "-quality", std::to_string(percent), output.string()};
 }
 
 void encodeWebP(const Image& image, const std::filesystem::path& output, double quality, JobControl& control,

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "VarnelCore/Numeric.h"
+#include "Foundation/Numeric.h"
 
 namespace varnel::MediaArguments {
 
@@ -18,7 +18,7 @@ std::string decimal(double value) {
     return text;
 }
 
-std::string integer(double value) { return std::to_string(clampToInt64(value)); }
+std::string integer(double value) { return std::to_string(tesselwick::clampToInt64(value)); }
 
 std::optional<double> parseDecimal(std::string_view text) {
     if (!text.empty() && text.front() == '+') {

@@ -12,8 +12,6 @@ extern "C" {
 #include <memory>
 #include <mutex>
 
-#include "VarnelCore/Numeric.h"
-
 namespace varnel {
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "VarnelCore/Numeric.h"
+#include "Foundation/Numeric.h"
 #include "VarnelCore/VarnelError.h"
 
 namespace varnel {
@@ -12,7 +12,7 @@ namespace {
 constexpr double kEdgeTolerance = 1.000001;
 
 std::int64_t roundedDown(double value, std::int64_t step) {
-    std::int64_t whole = clampToInt64(std::floor(value));
+    std::int64_t whole = tesselwick::clampToInt64(std::floor(value));
     return step * (whole / step);
 }
 

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "VarnelCore/Size.h"
+#include "Foundation/Size.h"
 
 typedef struct _cairo cairo_t;
 
 namespace varnel {
+
+using tesselwick::Size;
 
 // One page of an opened PDF file, read through poppler.
 class PDFPage {

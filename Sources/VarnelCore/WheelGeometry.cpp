@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "VarnelCore/Numeric.h"
+#include "Foundation/Numeric.h"
 
 namespace varnel {
 namespace {
@@ -26,7 +26,7 @@ std::optional<int> WheelGeometry::index(Point point, int count) const {
     double a = std::fmod(segment / 2 + theta + pi / 2 + 2 * pi, 2 * pi);
     double r = std::fmod(a, segment);
     if (r <= kBoundaryBand || r >= segment - kBoundaryBand) return std::nullopt;
-    return static_cast<int>(std::min<std::int64_t>(clampToInt64(a / segment), count - 1));
+    return static_cast<int>(std::min<std::int64_t>(tesselwick::clampToInt64(a / segment), count - 1));
 }
 
 Rect WheelGeometry::frame(Point c, Size size, Rect screen) {

@@ -2,11 +2,16 @@
 
 #include <optional>
 
-#include "VarnelCore/Point.h"
-#include "VarnelCore/Rect.h"
-#include "VarnelCore/Size.h"
+#include "Foundation/Point.h"
+#include "Foundation/Rect.h"
+#include "Foundation/Size.h"
 
 namespace varnel {
+
+// The conversion library measures with Foundation's geometry.
+using tesselwick::Point;
+using tesselwick::Rect;
+using tesselwick::Size;
 
 // A ring of equal segments around a centre. With y pointing down, segment 0 is
 // centred straight above the centre and the indices increase clockwise.

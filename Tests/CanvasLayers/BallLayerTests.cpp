@@ -3,8 +3,8 @@
 
 #include "Canvas/Balls/BallLayer.h"
 #include "Canvas/Layers/LayerTransaction.h"
-#include "Canvas/PixelImageQt.h"
 #include "CanvasLayersSupport.h"
+#include "System/PixelImageQt.h"
 
 namespace tesselwick {
 namespace {

@@ -3,7 +3,7 @@
 #include "BallsFixture.h"
 #include "Canvas/BallGeometry.h"
 #include "Canvas/IconImage.h"
-#include "Canvas/PixelImageQt.h"
+#include "System/PixelImageQt.h"
 
 namespace tesselwick::testing {
 namespace {

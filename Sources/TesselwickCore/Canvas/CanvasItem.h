@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "Canvas/CanvasColor.h"
 #include "Canvas/ItemKind.h"
 #include "Canvas/RegionRole.h"
+#include "Foundation/CanvasColor.h"
 #include "Foundation/JSONValue.h"
 #include "Foundation/Rect.h"
 #include "Foundation/UUID.h"

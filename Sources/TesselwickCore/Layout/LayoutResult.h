@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Canvas/CanvasColor.h"
+#include "Foundation/CanvasColor.h"
 #include "Foundation/Point.h"
 #include "Foundation/Rect.h"
 #include "Foundation/Size.h"

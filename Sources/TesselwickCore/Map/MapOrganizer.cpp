@@ -4,7 +4,6 @@
 #include <mutex>
 #include <optional>
 
-#include "Persistence/BoardStore.h"
 #include "Runtime/CancellationError.h"
 #include "Runtime/ConcurrentPerform.h"
 
@@ -27,11 +26,11 @@ bool isUsablePrint(const std::optional<std::vector<float>>& image) {
 }  // namespace
 
 FeatureBuilder::Input MapOrganizer::inputFor(const FileInfo& info) const {
-    if (!store) return builder.readSignals(info);
-    if (std::optional<BoardStore::Signals> cached = store->signals(info); cached && isUsablePrint(cached->image))
+    if (!cache) return builder.readSignals(info);
+    if (std::optional<SignalCache::Signals> cached = cache->signals(info); cached && isUsablePrint(cached->image))
         return {info, std::move(cached->snippet), std::move(cached->image)};
     FeatureBuilder::Input input = builder.readSignals(info);
-    store->storeSignals({input.snippet, input.imagePrint}, info);
+    cache->storeSignals({input.snippet, input.imagePrint}, info);
     return input;
 }
 

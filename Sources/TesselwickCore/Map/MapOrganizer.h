@@ -9,13 +9,12 @@
 #include "Layout/FileRef.h"
 #include "Map/FeatureBuilder.h"
 #include "Map/MapPoint.h"
+#include "Map/SignalCache.h"
 #include "Map/SimilarityMap.h"
 
 namespace tesselwick {
 
-class BoardStore;
-
-// Reads every file's signals in parallel through the store's signal cache,
+// Reads every file's signals in parallel through a signal cache (the store's),
 // builds each file's vectors and keywords, and clusters them for "Organize by
 // Map". Made for one operation; throws CancellationError when cancelled.
 struct MapOrganizer {
@@ -37,10 +36,10 @@ struct MapOrganizer {
     static constexpr std::uint64_t seed = 42;
 
     FeatureBuilder builder;
-    BoardStore* store = nullptr;  // the signal cache, not owned; none: read everything, cache nothing
-    unsigned threads = 0;         // 0: one per core
+    SignalCache* cache = nullptr;  // not owned; none: read everything, cache nothing
+    unsigned threads = 0;          // 0: one per core
 
-    MapOrganizer(FeatureBuilder builder, BoardStore* store) : builder(std::move(builder)), store(store) {}
+    MapOrganizer(FeatureBuilder builder, SignalCache* cache) : builder(std::move(builder)), cache(cache) {}
 
     Analysis analyze(const std::vector<FileRef>& files, const IsCancelled& isCancelled, const Progress& progress) const;
     std::vector<MapPoint> points(const std::vector<FileRef>& files, const IsCancelled& isCancelled,

@@ -12,6 +12,7 @@
 #include "Files/FileInfo.h"
 #include "Foundation/Date.h"
 #include "Foundation/UUID.h"
+#include "Map/SignalCache.h"
 #include "Persistence/BoardRecord.h"
 #include "Persistence/BoardSnapshot.h"
 #include "Persistence/SQLiteDatabase.h"
@@ -22,18 +23,10 @@ namespace tesselwick {
 // The only gateway to the board database: boards, their items, the
 // arrangement history and the per-file signal cache. Every operation reads or
 // writes the file directly and may be called from any thread.
-class BoardStore {
+class BoardStore : public SignalCache {
 public:
     static constexpr std::int64_t schemaVersion = 3;
     static constexpr std::int64_t historyLimit = 80;  // snapshots kept per board
-
-    // What the organizer learned about one file.
-    struct Signals {
-        std::optional<std::string> snippet;
-        std::optional<std::vector<float>> image;  // image feature vector
-
-        friend bool operator==(const Signals&, const Signals&) = default;
-    };
 
     // "$XDG_DATA_HOME/Tesselwick/Tesselwick.sqlite" (~/.local/share when unset),
     // with its folder created. Throws std::filesystem::filesystem_error.
@@ -55,9 +48,9 @@ public:
     void saveItems(const UUID& board, const std::vector<CanvasItem>& upsert, const std::vector<UUID>& remove);
 
     // The cached signals, or nothing when absent or stale. Never throws.
-    std::optional<Signals> signals(const FileInfo& file) noexcept;
+    std::optional<Signals> signals(const FileInfo& file) noexcept override;
     // Best effort: a failure is dropped.
-    void storeSignals(const Signals& signals, const FileInfo& file) noexcept;
+    void storeSignals(const Signals& signals, const FileInfo& file) noexcept override;
     void clearSignalCache();
 
     // Nothing when the arrangement's fingerprint equals the board's newest one.

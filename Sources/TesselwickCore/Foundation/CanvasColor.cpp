@@ -1,4 +1,4 @@
-#include "Canvas/CanvasColor.h"
+#include "Foundation/CanvasColor.h"
 
 #include <cstddef>
 

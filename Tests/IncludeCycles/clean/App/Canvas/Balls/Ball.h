@@ -1,0 +1,4 @@
+#pragma once
+
+#include "Canvas/CanvasView.h"
+#include "config.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "Canvas/Balls/Ball.h"
+#include "Alpha/Shape.h"

@@ -10,9 +10,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "Canvas/Layers/LayerRenderer.h"
 #include "Canvas/PixelImageQt.h"
 #include "CanvasBench.h"
+#include "Layers/LayerRenderer.h"
 
 namespace {
 

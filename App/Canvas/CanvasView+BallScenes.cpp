@@ -3,8 +3,8 @@
 #include "Canvas/BallGeometry.h"
 #include "Canvas/CanvasView.h"
 #include "Canvas/IconImage.h"
-#include "Canvas/Layers/LayerClock.h"
 #include "Canvas/PixelImageQt.h"
+#include "Layers/LayerClock.h"
 
 namespace tesselwick {
 

@@ -4,9 +4,9 @@
 #include "Canvas/BallGeometry.h"
 #include "Canvas/CanvasView.h"
 #include "Canvas/IconImage.h"
-#include "Canvas/Layers/LayerClock.h"
 #include "Canvas/PixelImageQt.h"
 #include "Canvas/QuietTransaction.h"
+#include "Layers/LayerClock.h"
 
 namespace tesselwick {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Canvas/Layers/ImageBlit.h"
-#include "Canvas/Layers/LayerPainting.h"
+#include "Layers/ImageBlit.h"
+#include "Layers/LayerPainting.h"
 
 namespace tesselwick {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Canvas/Camera.h"
-#include "Canvas/Layers/Layer.h"
-#include "Canvas/Layers/LayerColor.h"
-#include "Canvas/Layers/LayerState.h"
+#include "Layers/Layer.h"
+#include "Layers/LayerColor.h"
+#include "Layers/LayerState.h"
 
 namespace tesselwick {
 

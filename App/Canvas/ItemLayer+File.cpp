@@ -7,7 +7,7 @@
 
 #include "Canvas/ItemLayer.h"
 #include "Canvas/PixelImageQt.h"
-#include "Canvas/Layers/LayerTransaction.h"
+#include "Layers/LayerTransaction.h"
 #include "Layout/CardSizing.h"
 #include "Layout/PathComponents.h"
 #include "System/ThemeFileIcons.h"

@@ -4,10 +4,10 @@
 #include <QRegion>
 #include <cmath>
 
-#include "Canvas/Layers/ImageBlit.h"
-#include "Canvas/Layers/LayerLimits.h"
-#include "Canvas/Layers/LayerPainting.h"
-#include "Canvas/Layers/RenderCache.h"
+#include "Layers/ImageBlit.h"
+#include "Layers/LayerLimits.h"
+#include "Layers/LayerPainting.h"
+#include "Layers/RenderCache.h"
 
 namespace tesselwick {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "Canvas/Layers/Layer.h"
 #include "Foundation/Rect.h"
+#include "Layers/Layer.h"
 
 namespace tesselwick {
 

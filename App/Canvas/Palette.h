@@ -5,8 +5,8 @@
 
 #include "Canvas/Appearance.h"
 #include "Canvas/CanvasColor.h"
-#include "Canvas/Layers/LayerColor.h"
 #include "Files/FileCategory.h"
+#include "Layers/LayerColor.h"
 
 namespace tesselwick {
 

@@ -2,9 +2,9 @@
 #include <numbers>
 
 #include "Canvas/Balls/BallLayer.h"
-#include "Canvas/Layers/LayerTransaction.h"
 #include "Canvas/PixelImageQt.h"
 #include "CanvasLayersSupport.h"
+#include "Layers/LayerTransaction.h"
 
 namespace tesselwick {
 namespace {

@@ -7,15 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "Canvas/Layers/BlitStream.h"
-#include "Canvas/Layers/BlitWorker.h"
-#include "Canvas/Layers/GradientLayer.h"
-#include "Canvas/Layers/ImageBlit.h"
-#include "Canvas/Layers/LayerRenderer.h"
-#include "Canvas/Layers/RenderCache.h"
-#include "Canvas/Layers/ShapeLayer.h"
-#include "Canvas/Layers/TextLayer.h"
 #include "LayerTestSupport.h"
+#include "Layers/BlitStream.h"
+#include "Layers/BlitWorker.h"
+#include "Layers/GradientLayer.h"
+#include "Layers/ImageBlit.h"
+#include "Layers/LayerRenderer.h"
+#include "Layers/RenderCache.h"
+#include "Layers/ShapeLayer.h"
+#include "Layers/TextLayer.h"
 
 namespace tesselwick::testing {
 namespace {

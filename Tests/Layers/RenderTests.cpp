@@ -8,16 +8,16 @@
 #include <numbers>
 #include <numeric>
 
-#include "Canvas/Layers/BasicAnimation.h"
-#include "Canvas/Layers/GradientLayer.h"
-#include "Canvas/Layers/LayerComposite.h"
-#include "Canvas/Layers/LayerPainting.h"
-#include "Canvas/Layers/LayerRenderer.h"
-#include "Canvas/Layers/LayerView.h"
-#include "Canvas/Layers/RenderCache.h"
-#include "Canvas/Layers/ShapeLayer.h"
-#include "Canvas/Layers/TextLayer.h"
 #include "LayerTestSupport.h"
+#include "Layers/BasicAnimation.h"
+#include "Layers/GradientLayer.h"
+#include "Layers/LayerComposite.h"
+#include "Layers/LayerPainting.h"
+#include "Layers/LayerRenderer.h"
+#include "Layers/LayerView.h"
+#include "Layers/RenderCache.h"
+#include "Layers/ShapeLayer.h"
+#include "Layers/TextLayer.h"
 
 namespace tesselwick::testing {
 namespace {

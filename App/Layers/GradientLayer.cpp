@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Foundation/Numeric.h"
-#include "Layers/ImageBlit.h"
+#include "Layers/PaintTarget.h"
 #include "Layers/RenderCache.h"
 
 namespace tesselwick {
@@ -63,7 +63,7 @@ constexpr int kMaxImageSide = 1024;
 
 }  // namespace
 
-void GradientLayer::paintContent(QPainter& painter, const LayerState& s, const LayerExtras& extras) const {
+void GradientLayer::paintContent(PaintTarget& target, const LayerState& s, const LayerExtras& extras) const {
     auto colors = extraValue(extras, "colors", colors_);
     if (colors.empty()) return;
     auto locations = extraValue(extras, "locations", locations_);
@@ -75,16 +75,13 @@ void GradientLayer::paintContent(QPainter& painter, const LayerState& s, const L
     // A gradient fill goes through every pixel's colour (and Qt's fill threads)
     // each frame; moved and scaled only, it is drawn from an image of the same
     // look and pixel size instead.
-    if (const QImage* image = cachedImage(painter, b, fill)) {
-        const QTransform& t = painter.transform();
+    if (const QImage* image = cachedImage(target.state(), b, fill)) {
+        const QTransform& t = target.state().transform();
         QPointF at(std::round(b.minX() * t.m11() + t.dx()), std::round(b.minY() * t.m22() + t.dy()));
-        painter.save();
-        painter.resetTransform();
-        ImageBlit::blend(painter, at.toPoint(), *image);
-        painter.restore();
+        target.blend(at.toPoint(), *image);
         return;
     }
-    ImageBlit::flush(painter);
+    QPainter& painter = target.painter();
     painter.save();
     paintFill(painter, b, fill);
     painter.restore();

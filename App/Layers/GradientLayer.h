@@ -26,9 +26,8 @@ public:
     Point endPoint() const { return endPoint_; }
     void setEndPoint(Point p);
 
-    void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
+    void paintContent(PaintTarget& target, const LayerState& state, const LayerExtras& extras) const override;
     bool hasContent() const override { return !colors_.empty(); }
-    bool paintsContentThroughBlits() const override { return true; }
 
 protected:
     std::optional<LayerValue> ownValue(std::string_view key) const override;

@@ -5,6 +5,7 @@
 #include "Layers/FlatSublayers.h"
 #include "Layers/Layer.h"
 #include "Layers/LayerLimits.h"
+#include "Layers/private/FrameTarget.h"
 
 namespace tesselwick {
 
@@ -38,7 +39,8 @@ void Layer::displayIfNeeded() {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size.width() / state_.bounds.width(), size.height() / state_.bounds.height());
     painter.translate(-state_.bounds.minX(), -state_.bounds.minY());
-    draw(painter);
+    FrameTarget target(painter);  // an image of its own: drawn at once
+    draw(target);
 }
 
 const FlatSublayers* Layer::flatSublayers() const {

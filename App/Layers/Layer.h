@@ -14,11 +14,10 @@
 #include "Layers/LayerAnimation.h"
 #include "Layers/LayerState.h"
 
-class QPainter;
-
 namespace tesselwick {
 
 class CompletionGroup;
+class PaintTarget;
 struct FlatSublayers;
 class AnimationToken;
 
@@ -159,7 +158,7 @@ public:
     void displayIfNeeded();
     const QImage& backingImage() const { return backing_; }
     virtual bool drawsItself() const { return false; }
-    virtual void draw(QPainter&) {}
+    virtual void draw(PaintTarget&) {}
     // A self-drawn layer that changes with nearly every frame draws straight into
     // the frame, clipped to its bounds, rather than into a backing image.
     virtual bool drawsIntoFrame() const { return false; }
@@ -216,12 +215,10 @@ public:
     // changes may reach anywhere.
     virtual std::optional<Rect> changeReach() const { return std::nullopt; }
 
-    // Subclasses paint their own content after contents and before sublayers.
-    virtual void paintContent(QPainter&, const LayerState&, const LayerExtras&) const {}
+    // Subclasses paint their own content after contents and before sublayers,
+    // the target's painter carrying the layer's transform.
+    virtual void paintContent(PaintTarget&, const LayerState&, const LayerExtras&) const {}
     virtual bool hasContent() const { return false; }
-    // Whether paintContent draws onto the frame only through ImageBlit, which keeps
-    // the frame's held drawings in order: nothing need be drawn before it.
-    virtual bool paintsContentThroughBlits() const { return false; }
     // Where paintContent draws with the layer's model values, in its points
     // (antialiased edges aside); none when it cannot tell.
     virtual std::optional<Rect> contentReach() const { return std::nullopt; }

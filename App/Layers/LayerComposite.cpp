@@ -1,8 +1,6 @@
 #include "Layers/LayerComposite.h"
 
-#include <QPaintEngine>
 #include <QPainter>
-#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,16 +8,15 @@
 #include <vector>
 
 #include "Foundation/Numeric.h"
-#include "Layers/ImageBlit.h"
 #include "Layers/Layer.h"
 #include "Layers/LayerLimits.h"
 #include "Layers/LayerPainting.h"
-#include "Layers/PaintTarget.h"
-#include "Layers/PixelRows.h"
-#include "Layers/PremultipliedPixel.h"
 #include "Layers/RenderCache.h"
-#include "Layers/SmoothReduction.h"
-#include "Layers/StretchedPart.h"
+#include "Layers/private/FrameTarget.h"
+#include "Layers/private/PixelRows.h"
+#include "Layers/private/PremultipliedPixel.h"
+#include "Layers/private/SmoothReduction.h"
+#include "Layers/private/StretchedPart.h"
 
 namespace tesselwick {
 
@@ -49,17 +46,17 @@ std::uint64_t compositeKey(std::uint64_t key, double sx, double sy) {
 
 }  // namespace
 
-bool LayerComposite::paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin,
+bool LayerComposite::paint(FrameTarget& target, const LayerState& s, const Rect& extent, Point origin,
                            std::uint64_t key, const QTransform& toDevice, bool large) {
     // Parts painted one by one each take the opacity where they overlap; a
     // composite would take it once. Translucent layers paint directly, so a
     // layer looks the same at every size.
     if (toDevice.type() > QTransform::TxScale) return false;
-    return paint(painter, painter.opacity(), s, extent.standardized(), origin, key, toDevice.m11(), toDevice.m22(),
+    return paint(target, target.state().opacity(), s, extent.standardized(), origin, key, toDevice.m11(), toDevice.m22(),
                  toDevice.dx(), toDevice.dy(), nullptr, large);
 }
 
-bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
+bool LayerComposite::paint(FrameTarget& target, double opacity, const LayerState& s, const Rect& extent, Point origin,
                            std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent,
                            bool large) {
     if (opacity < 1 || !(sx > 0 && sy > 0)) return false;
@@ -89,10 +86,9 @@ bool LayerComposite::paint(QPainter& painter, double opacity, const LayerState& 
     }
     if (recent) *recent = {id, cache.generation(), image};
     // A pixel-for-pixel copy: smoothing left on by an earlier layer would send it down Qt's slow span path.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    ImageBlit::draw(painter,
-                    QPoint(clampToInt(std::round(origin.x * sx + dx) - left), clampToInt(std::round(origin.y * sy + dy) - top)),
-                    *image);
+    target.painterAsIs().setRenderHint(QPainter::SmoothPixmapTransform, false);
+    target.copy(QPoint(clampToInt(std::round(origin.x * sx + dx) - left), clampToInt(std::round(origin.y * sy + dy) - top)),
+                *image);
     return true;
 }
 
@@ -439,7 +435,7 @@ QImage composeRasterized(const LayerState& look, QSize size, double sx, double s
 // picture reduced from its contents). Those cost a few small blits, so only
 // their pixels count against the frame's budget, and the first frame of a
 // spinning ball or a ball transition makes the parts for all its frames.
-bool LayerComposite::paintRasterized(QPainter& painter, const Layer& layer, const LayerState& s,
+bool LayerComposite::paintRasterized(FrameTarget& frame, const Layer& layer, const LayerState& s,
                                      const QTransform& toDevice, const QRect* pixelClip) {
     if (toDevice.type() > QTransform::TxScale || s.shadowOpacity > 0) return false;
     double sx = toDevice.m11(), sy = toDevice.m22();
@@ -450,7 +446,7 @@ bool LayerComposite::paintRasterized(QPainter& painter, const Layer& layer, cons
     QSize size(std::max(1, clampToInt(std::round(target.width()))), std::max(1, clampToInt(std::round(target.height()))));
     // Each part takes the opacity where they overlap, as painted directly: the
     // opacity, in steps of 1/64, is painted into the image.
-    double opacity = painter.opacity();
+    double opacity = frame.state().opacity();
     double step = std::round(opacity * kOpacitySteps) / kOpacitySteps;
     if (!(step > 0)) return false;
     RasterMemo& memo = memoOf(layer);
@@ -480,61 +476,13 @@ bool LayerComposite::paintRasterized(QPainter& painter, const Layer& layer, cons
     }
     QPoint at(clampToInt(std::round(target.center().x() - size.width() / 2.0)),
               clampToInt(std::round(target.center().y() - size.height() / 2.0)));
-    if (blitPlainly(painter, at, memo.image, memo.pixels, memo.stride, size, pixelClip)) return true;
-    ImageBlit::flush(painter);
+    if (frame.blitPixels(at, memo.image, memo.pixels, memo.stride, size, pixelClip)) return true;
+    QPainter& painter = frame.painter();
     if (opacity != 1) painter.setOpacity(1);
     // Centred on whole device pixels: a plain blit, at most half a pixel off, as composites are.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(at, memo.image);
     if (opacity != 1) painter.setOpacity(opacity);
-    return true;
-}
-
-// The raster image a painter writes into, when it writes plainly: source
-// over, no clip of its own, and its coordinates a whole-pixel
-// offset of the image's; a widget's region to repaint must be one rectangle.
-// Found once a frame, checked at each blit.
-bool LayerComposite::blitPlainly(QPainter& painter, QPoint at, const QImage& image, const std::uint32_t* pixels,
-                                 qsizetype stride, QSize size, const QRect* pixelClip) {
-    if (target_.painter != &painter) {
-        target_ = {&painter, nullptr, {}, {}};
-        QImage* image = PaintTarget::rasterImage(painter);
-        std::optional<QPoint> offset = PaintTarget::wholePixelOffset(painter);
-        if (!image || image->format() != QImage::Format_ARGB32_Premultiplied || !painter.worldTransform().isIdentity() ||
-            !offset)
-            return false;
-        QRegion system = painter.paintEngine()->systemClip();
-        if (system.rectCount() > 1) return false;
-        target_.offset = *offset;
-        target_.clip = system.isEmpty() ? image->rect() : system.boundingRect() & image->rect();
-        target_.image = image;
-    }
-    if (!target_.image || (painter.hasClipping() && !pixelClip) ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver || !painter.worldTransform().isIdentity())
-        return false;
-    QPoint place = at + target_.offset;
-    QRect area = QRect(place, size) & target_.clip;
-    if (pixelClip && painter.hasClipping()) area &= pixelClip->translated(target_.offset);
-    if (area.isEmpty()) return true;
-    if (ImageBlit::holdBlend(*target_.image, place, image, area)) return true;
-    // Written where the painter writes: the target's own pixels, not a detached copy.
-    auto* bits = const_cast<uchar*>(static_cast<const QImage*>(target_.image)->constBits());
-    qsizetype line = target_.image->bytesPerLine();
-    // Every row asked for at once: a tile's image and the pixels under it are
-    // seldom in cache, and fetched row by row each would wait in turn.
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* from = reinterpret_cast<const char*>(pixels + (y - place.y()) * stride + (area.left() - place.x()));
-        const auto* to = reinterpret_cast<const char*>(bits + y * line) + area.left() * 4;
-        for (int x = 0; x < area.width() * 4; x += 64) {
-            __builtin_prefetch(from + x);
-            __builtin_prefetch(to + x);
-        }
-        __builtin_prefetch(from + area.width() * 4 - 1);
-        __builtin_prefetch(to + area.width() * 4 - 1);
-    }
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        PixelRows::sourceOver(reinterpret_cast<std::uint32_t*>(bits + y * line) + area.left(),
-                              pixels + (y - place.y()) * stride + (area.left() - place.x()), area.width());
     return true;
 }
 
@@ -565,7 +513,7 @@ void LayerComposite::prefetchRasterizedPixels(const Layer& layer, bool held) {
     }
 }
 
-bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, QSize size, Recent* recent,
+bool LayerComposite::paintMany(FrameTarget& target, std::uint64_t id, QPoint at, QSize size, Recent* recent,
                                const std::function<bool(QPainter&)>& make) {
     if (size.isEmpty()) return false;
     RenderCache& cache = RenderCache::shared();
@@ -593,8 +541,8 @@ bool LayerComposite::paintMany(QPainter& painter, std::uint64_t id, QPoint at, Q
         if (!image) return false;
     }
     if (recent) *recent = {id, cache.generation(), image};
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    ImageBlit::draw(painter, at, *image);
+    target.painterAsIs().setRenderHint(QPainter::SmoothPixmapTransform, false);
+    target.copy(at, *image);
     return true;
 }
 

@@ -12,6 +12,7 @@ class QPainter;
 
 namespace tesselwick {
 
+class FrameTarget;
 class Layer;
 
 // A small layer's own painting (shadow, background, contents, border) flattened
@@ -36,7 +37,7 @@ public:
     // false when the layer should paint directly instead.
     // `extent` and `key` are the state's ownPaintExtent and ownPaintKey.
     // The state is read only to make a missing composite.
-    bool paint(QPainter& painter, const LayerState& s, const Rect& extent, Point origin, std::uint64_t key,
+    bool paint(FrameTarget& target, const LayerState& s, const Rect& extent, Point origin, std::uint64_t key,
                const QTransform& toDevice, bool large = false);
 
     // The composite last drawn for one layer, valid while the shared cache's generation holds.
@@ -47,7 +48,7 @@ public:
     };
     // The same for a layer placed by a plain scale and offset (device = point × scale + offset), the painter at
     // `opacity`; `extent` standardized. `recent`, when given, spares the cache lookup while it holds.
-    bool paint(QPainter& painter, double opacity, const LayerState& s, const Rect& extent, Point origin,
+    bool paint(FrameTarget& target, double opacity, const LayerState& s, const Rect& extent, Point origin,
                std::uint64_t key, double sx, double sy, double dx, double dy, Recent* recent = nullptr,
                bool large = false);
 
@@ -59,7 +60,7 @@ public:
     // `pixelClip`: the painter's clip as whole device pixels when it is such a
     // rectangle (null when not known to be one), so the image can be copied by hand.
     // The image is kept with the layer; `s` is the state it shows (its model, or as animated).
-    bool paintRasterized(QPainter& painter, const Layer& layer, const LayerState& s, const QTransform& toDevice,
+    bool paintRasterized(FrameTarget& frame, const Layer& layer, const LayerState& s, const QTransform& toDevice,
                          const QRect* pixelClip = nullptr);
     // `part` drawn over `onto` (both premultiplied ARGB32, of one size) at `opacity`,
     // a multiple of 1/kOpacitySteps, to the same pixels as a painter's blit.
@@ -75,7 +76,7 @@ public:
     // everything `make` paints. `make` paints them into a transparent image and
     // answers whether it painted only what `id` tells (else the image is not
     // kept). Made, like large composites, only once asked for on an earlier frame.
-    bool paintMany(QPainter& painter, std::uint64_t id, QPoint at, QSize size, Recent* recent,
+    bool paintMany(FrameTarget& target, std::uint64_t id, QPoint at, QSize size, Recent* recent,
                    const std::function<bool(QPainter&)>& make);
 
     // Images made so far this frame for layers' own painting: composites,
@@ -83,18 +84,6 @@ public:
     int made() const;
 
 private:
-    // Draws `image` (its premultiplied `pixels` of `size`, `stride` apart) at `at`
-    // by hand, or holds it in the frame's batch, when the painter writes plainly
-    // into a raster image; false when it does not.
-    bool blitPlainly(QPainter& painter, QPoint at, const QImage& image, const std::uint32_t* pixels, qsizetype stride,
-                     QSize size, const QRect* pixelClip);
-    struct Target {
-        const QPainter* painter = nullptr;  // the painter it was found for
-        QImage* image = nullptr;            // null: not plain
-        QPoint offset;
-        QRect clip;
-    };
-    Target target_;
     int made_ = 0;
     int rasterized_ = 0;  // rasterized looks put together
     int partsBefore_ = partsMadeOnThread();

@@ -6,9 +6,10 @@
 
 #include "Foundation/FNV1a.h"
 #include "Foundation/Numeric.h"
-#include "Layers/ImageBlit.h"
 #include "Layers/LayerLimits.h"
+#include "Layers/PaintTarget.h"
 #include "Layers/RenderCache.h"
+#include "Layers/private/FrameTarget.h"
 
 namespace tesselwick::LayerPainting {
 
@@ -169,20 +170,29 @@ QRectF contentsRect(const LayerState& s, QSizeF imageSize) {
     return {r.center().x() - size.width() / 2, r.center().y() - size.height() / 2, size.width(), size.height()};
 }
 
-void paintImage(QPainter& painter, const LayerState& s, const QImage& image, const QTransform& toDevice,
+void paintImage(PaintTarget& paintTarget, const LayerState& s, const QImage& image, const QTransform& toDevice,
                 const QTransform& map) {
     if (image.isNull()) return;
     QRectF target = contentsRect(s, QSizeF(image.size()));
     bool clip = s.masksToBounds && (isRounded(s) || s.contentsGravity == ContentsGravity::resizeAspectFill);
-    if (clip) {
-        painter.save();
-        clipToBounds(painter, s, map);
+    if (!clip) {
+        drawImage(paintTarget, image, target, s.minificationFilter, toDevice, map);
+        return;
     }
-    drawImage(painter, image, target, s.minificationFilter, toDevice, map, clip);
-    if (clip) painter.restore();
+    QPainter& painter = paintTarget.painter();
+    painter.save();
+    clipToBounds(painter, s, map);
+    drawImage(paintTarget, image, target, s.minificationFilter, toDevice, map, clip);
+    painter.restore();
 }
 
-void drawImage(QPainter& painter, const QImage& image, const QRectF& target, ContentsFilter filter,
+void paintImage(QPainter& painter, const LayerState& s, const QImage& image, const QTransform& toDevice,
+                const QTransform& map) {
+    FrameTarget target(painter);
+    paintImage(target, s, image, toDevice, map);
+}
+
+void drawImage(PaintTarget& paintTarget, const QImage& image, const QRectF& target, ContentsFilter filter,
                const QTransform& toDevice, const QTransform& map, bool clipped) {
     if (image.isNull()) return;
     QRectF device = toDevice.mapRect(target);
@@ -195,24 +205,23 @@ void drawImage(QPainter& painter, const QImage& image, const QRectF& target, Con
         (ownSize || (pixels.width() <= kMaxScaledCopySide && pixels.height() <= kMaxScaledCopySide))) {
         // On a plain scale: one copy scaled once, drawn pixel for pixel every frame.
         QImage scaled = ownSize ? image : RenderCache::shared().scaled(image, pixels);
+        QPointF at(std::round(device.x()), std::round(device.y()));
+        if (map.isIdentity() && std::abs(at.x()) < 1e8 && std::abs(at.y()) < 1e8) {
+            paintTarget.blend(at.toPoint(), scaled);
+            return;
+        }
+        QPainter& painter = paintTarget.painter();
         if (map.isIdentity()) {
             // Left on, smoothing sends even a pixel-for-pixel copy down Qt's slow, threaded span path.
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.setTransform(QTransform());
-            QPointF at(std::round(device.x()), std::round(device.y()));
-            if (std::abs(at.x()) < 1e8 && std::abs(at.y()) < 1e8) {
-                ImageBlit::blend(painter, at.toPoint(), scaled);
-            } else {
-                ImageBlit::flush(painter);
-                painter.drawImage(at, scaled);
-            }
+            painter.drawImage(at, scaled);
             painter.setTransform(toDevice);
         } else {
-            ImageBlit::flush(painter);
-            painter.drawImage(QPointF(std::round(device.x()), std::round(device.y())), scaled);
+            painter.drawImage(at, scaled);
         }
     } else {
-        ImageBlit::flush(painter);
+        QPainter& painter = paintTarget.painter();
         QImage source = image;
         if (filter == ContentsFilter::trilinear && !pixels.isEmpty())
             source = RenderCache::shared().mipLevel(image, pixels);

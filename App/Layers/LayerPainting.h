@@ -8,6 +8,10 @@
 class QPainter;
 
 namespace tesselwick {
+class PaintTarget;
+}
+
+namespace tesselwick {
 
 // The pieces of one layer's own drawing. `toDevice` maps layer points to the
 // device; `map` maps them to the painter's coordinates (the identity when the
@@ -25,11 +29,14 @@ double deviceScale(const QTransform& toDevice);
 
 void paintShadow(QPainter& painter, const LayerState& s, const QTransform& toDevice, const QTransform& map);
 void paintBackground(QPainter& painter, const LayerState& s, const QTransform& toDevice, const QTransform& map);
+void paintImage(PaintTarget& paintTarget, const LayerState& s, const QImage& image, const QTransform& toDevice,
+                const QTransform& map);
+// The same onto an image of one's own, drawn at once.
 void paintImage(QPainter& painter, const LayerState& s, const QImage& image, const QTransform& toDevice,
                 const QTransform& map);
 // An image filling `target` (layer points): drawn pixel for pixel from a copy
 // scaled once where the layer is only moved and scaled, else resampled.
-void drawImage(QPainter& painter, const QImage& image, const QRectF& target, ContentsFilter filter,
+void drawImage(PaintTarget& paintTarget, const QImage& image, const QRectF& target, ContentsFilter filter,
                const QTransform& toDevice, const QTransform& map, bool clipped = false);
 // Scaled copies of contents are kept up to this side in pixels; larger ones are
 // scaled while drawing.

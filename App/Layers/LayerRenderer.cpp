@@ -5,9 +5,10 @@
 #include <bit>
 #include <cmath>
 
-#include "Layers/ImageBlit.h"
 #include "Layers/Layer.h"
 #include "Layers/LayerPainting.h"
+#include "Layers/private/FrameTarget.h"
+#include "Layers/private/ImageBlit.h"
 
 namespace tesselwick {
 
@@ -53,8 +54,10 @@ LayerRenderer::LayerRenderer(QPainter& painter, double mediaTime, const std::opt
     : painter_(painter), time_(mediaTime), deviceClip_(visibleArea(painter)) {
     if (area) deviceClip_ &= *area;
     if (!painter.hasClipping()) pixelClip_ = QRect(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29);  // none
-    clipNote_.emplace(painter, pixelClip_);
+    target_ = std::make_unique<FrameTarget>(painter, pixelClip_);
 }
+
+LayerRenderer::~LayerRenderer() = default;
 
 LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root, double mediaTime,
                                            const std::optional<QRectF>& area) {
@@ -62,10 +65,9 @@ LayerRenderer::Stats LayerRenderer::render(QPainter& painter, const Layer& root,
     painter.save();
     QTransform base = painter.transform();
     double opacity = painter.opacity();
-    {
-        ImageBlit::Batch batch(painter);  // large composites are copied together, at the end or before other drawing
-        renderer.paintTree(root, SublayerSpace{base, base, std::nullopt}, opacity, false);
-    }
+    renderer.target_->beginHolding();  // large composites are copied together, at the end or before other drawing
+    renderer.paintTree(root, SublayerSpace{base, base, std::nullopt}, opacity, false);
+    renderer.target_->endHolding();
     painter.restore();
     renderer.stats_.made = renderer.composite_.made();
     return renderer.stats_;
@@ -224,7 +226,7 @@ void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTra
     // Animated too: a layer moved or resized by its animations keeps its image while its look holds.
     if (layer.shouldRasterize() && !selfDrawn && parts > 0) {
         placePainter(QTransform(), false);  // the tile is held too, or flushes before it draws
-        if (composite_.paintRasterized(painter_, layer, s, toDevice, pixelClip_ ? &*pixelClip_ : nullptr)) {
+        if (composite_.paintRasterized(*target_, layer, s, toDevice, pixelClip_ ? &*pixelClip_ : nullptr)) {
             ++stats_.composited;
             return;
         }
@@ -243,7 +245,7 @@ bool LayerRenderer::paintComposite(const Layer& layer, const Shown& shown, const
     if (parts < 2 && !roundedFill) return false;
     placePainter(QTransform(), false);
     const Layer::OwnPaint& own = layer.ownPaint();
-    if (!composite_.paint(painter_, s, own.extent, s.bounds.origin, own.key, toDevice, true)) return false;
+    if (!composite_.paint(*target_, s, own.extent, s.bounds.origin, own.key, toDevice, true)) return false;
     ++stats_.composited;
     return true;
 }
@@ -275,7 +277,7 @@ void LayerRenderer::paintFlat(const FlatSublayers& flat, const QTransform& toDev
         // A ball's many tiles and their kept images lie scattered in memory: fetched a few tiles ahead,
         // each stage reading what the one before fetched. Small groups are not worth it.
         bool ahead = group.end - group.begin >= kFlatMinimum;
-        bool held = ahead && ImageBlit::holds(painter_);
+        bool held = ahead && target_->holds();
         for (std::uint32_t i = group.begin; i < group.end; ++i) {
             if (ahead) {
                 if (i + 6 < group.end) prefetch(flat.items[i + 6].layer);
@@ -333,7 +335,7 @@ bool LayerRenderer::paintFlatGroup(const FlatSublayers& flat, const FlatSublayer
         paintedOpacity_ = 1;
     }
     QSize size(static_cast<int>(width), static_cast<int>(height));
-    bool painted = composite_.paintMany(painter_, id, QPoint(static_cast<int>(gx), static_cast<int>(gy)), size,
+    bool painted = composite_.paintMany(*target_, id, QPoint(static_cast<int>(gx), static_cast<int>(gy)), size,
                                         &group.composite, [&](QPainter& image) {
                                             LayerRenderer parts(image, time_);
                                             for (std::uint32_t i = group.begin; i < group.end; ++i)
@@ -364,7 +366,7 @@ void LayerRenderer::paintFlatItem(const FlatSublayers::Item& item, double sx, do
     const Layer& layer = *item.layer;
     if (item.kind == Kind::composite || item.kind == Kind::fill) {  // a fill here has rounded corners that show
         placePainter(QTransform(), false);
-        if (composite_.paint(painter_, shown, layer.modelState(), item.rect, item.origin, item.key, sx, sy, dx, dy,
+        if (composite_.paint(*target_, shown, layer.modelState(), item.rect, item.origin, item.key, sx, sy, dx, dy,
                              &item.composite, true)) {
             ++stats_.composited;
             return;
@@ -384,9 +386,10 @@ void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTran
     bool onlyContent = !layer.drawsItself() && s.ownPaintParts() == 0;
     QTransform map = placePainter(toDevice, false);
     if (!onlyContent) {
-        ImageBlit::flush(painter_);
-    } else if (!layer.paintsContentThroughBlits()) {
-        flushUnderContent(layer, shown, toDevice);
+        target_->drawHeld();
+    } else {
+        // What the content draws directly waits only for held drawings where it goes.
+        target_->beginContent(contentPixels(layer, shown, toDevice));
     }
     LayerPainting::paintShadow(painter_, s, toDevice, map);
     LayerPainting::paintBackground(painter_, s, toDevice, map);
@@ -394,32 +397,28 @@ void LayerRenderer::paintOwn(const Layer& layer, const Shown& shown, const QTran
         drawIntoFrame(layer, s, toDevice);
     } else if (layer.drawsItself()) {
         const_cast<Layer&>(layer).displayIfNeeded();  // the backing image is a cache of draw()
-        LayerPainting::paintImage(painter_, s, layer.backingImage(), toDevice, map);
+        LayerPainting::paintImage(*target_, s, layer.backingImage(), toDevice, map);
     }
-    LayerPainting::paintImage(painter_, s, s.contents, toDevice, map);
+    LayerPainting::paintImage(*target_, s, s.contents, toDevice, map);
     if (layer.hasContent()) {
-        if (!onlyContent && !layer.paintsContentThroughBlits()) ImageBlit::flush(painter_);  // the contents may be held
         painter_.setTransform(toDevice);  // subclasses draw in layer points
         painterInDeviceSpace_ = false;
-        layer.paintContent(painter_, s, shown.extras);
+        layer.paintContent(*target_, s, shown.extras);
     }
+    target_->endContent();
 }
 
 // What a layer's content draws directly need not wait for held drawings
 // elsewhere on the frame: small shapes among a frame of tiles then leave them held.
-void LayerRenderer::flushUnderContent(const Layer& layer, const Shown& shown, const QTransform& toDevice) {
+std::optional<QRect> LayerRenderer::contentPixels(const Layer& layer, const Shown& shown,
+                                                  const QTransform& toDevice) const {
     std::optional<Rect> reach = shown.presented ? std::nullopt : layer.contentReach();
-    if (!reach || toDevice.type() > QTransform::TxScale || !painterInDeviceSpace_) {
-        ImageBlit::flush(painter_);
-        return;
-    }
+    if (!reach || toDevice.type() > QTransform::TxScale || !painterInDeviceSpace_) return std::nullopt;
     QRectF device = toDevice.mapRect(toQRect(*reach)).adjusted(-1, -1, 1, 1);  // antialiased edges
     if (!(std::abs(device.left()) < 1e8 && std::abs(device.top()) < 1e8 && device.width() < 1e8 &&
-          device.height() < 1e8)) {
-        ImageBlit::flush(painter_);
-        return;
-    }
-    ImageBlit::flushUnder(painter_, device.toAlignedRect());
+          device.height() < 1e8))
+        return std::nullopt;
+    return device.toAlignedRect();
 }
 
 std::optional<QRect> LayerRenderer::pixelClipWithin(const Rect& bounds, bool rounded, const QTransform& toDevice) const {
@@ -440,13 +439,13 @@ void LayerRenderer::drawIntoFrame(const Layer& layer, const LayerState& s, const
     painter_.setClipRect(toQRect(s.bounds), Qt::IntersectClip);
     ImageBlit::ClipNote note(painter_, pixelClipWithin(s.bounds, false, toDevice));
     painter_.setRenderHint(QPainter::Antialiasing);  // as a backing image draws
-    const_cast<Layer&>(layer).draw(painter_);
+    const_cast<Layer&>(layer).draw(*target_);
     painter_.restore();
     painterInDeviceSpace_ = savedSpace;
 }
 
 QTransform LayerRenderer::placePainter(const QTransform& toDevice, bool flushCopies) {
-    if (flushCopies) ImageBlit::flush(painter_);  // what comes next draws over the held copies
+    if (flushCopies) target_->drawHeld();  // what comes next draws over the held copies
     // Layers that are only moved and scaled paint in device coordinates, which
     // spares the painter a transform change per layer.
     if (toDevice.type() <= QTransform::TxScale) {

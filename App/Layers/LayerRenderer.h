@@ -3,16 +3,18 @@
 #include <QRect>
 #include <QRectF>
 #include <QTransform>
+#include <memory>
 #include <optional>
 
 #include "Layers/FlatSublayers.h"
-#include "Layers/ImageBlit.h"
 #include "Layers/Layer.h"
 #include "Layers/LayerComposite.h"
 
 class QPainter;
 
 namespace tesselwick {
+
+class FrameTarget;
 
 // Paints a layer tree with QPainter onto any device, as it shows at a media time.
 class LayerRenderer {
@@ -39,6 +41,7 @@ public:
 
 private:
     LayerRenderer(QPainter& painter, double mediaTime, const std::optional<QRectF>& area = std::nullopt);
+    ~LayerRenderer();
     // Where a superlayer's sublayers go: its own plane to the device, its sublayer
     // transform, and the two combined for sublayers that stay in their plane.
     struct SublayerSpace {
@@ -64,7 +67,8 @@ private:
                         bool insideClip);
     void paintLeaf(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintOwn(const Layer& layer, const Shown& shown, const QTransform& toDevice);
-    void flushUnderContent(const Layer& layer, const Shown& shown, const QTransform& toDevice);
+    // Where a layer's content draws, in device pixels, when it can tell.
+    std::optional<QRect> contentPixels(const Layer& layer, const Shown& shown, const QTransform& toDevice) const;
     void drawIntoFrame(const Layer& layer, const LayerState& s, const QTransform& toDevice);
     bool paintComposite(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts);
     void paintFlat(const FlatSublayers& flat, const QTransform& toDevice, double opacity);
@@ -75,8 +79,8 @@ private:
     std::optional<QRect> pixelClipWithin(const Rect& bounds, bool rounded, const QTransform& toDevice) const;
 
     // Before painting: the painter set for a layer, and the drawings held so far
-    // drawn, unless only what goes through ImageBlit (which is held too, or
-    // flushes before drawing otherwise) comes next.
+    // drawn, unless only what goes through the target (which is held too, or
+    // draws them first otherwise) comes next.
     QTransform placePainter(const QTransform& toDevice, bool flushCopies = true);
 
     QPainter& painter_;
@@ -86,7 +90,7 @@ private:
     // The painter's clip as whole device pixels, while every clip set on it is
     // such a rectangle: images may then be copied onto the device by hand.
     std::optional<QRect> pixelClip_;
-    std::optional<ImageBlit::ClipNote> clipNote_;  // tells held blits the clip they may cut to
+    std::unique_ptr<FrameTarget> target_;  // told the clip, so that held drawings may cut to it
     Stats stats_;
     LayerComposite composite_;
     double paintedOpacity_ = 1;  // the painter's opacity while a flat layout paints

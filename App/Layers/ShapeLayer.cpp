@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "Layers/PaintTarget.h"
+
 namespace tesselwick {
 
 void ShapeLayer::setPath(const LayerPath& path) {
@@ -50,13 +52,14 @@ std::optional<Rect> ShapeLayer::contentReach() const {
     return r.standardized().insetBy(-half, -half);
 }
 
-void ShapeLayer::paintContent(QPainter& painter, const LayerState&, const LayerExtras& extras) const {
+void ShapeLayer::paintContent(PaintTarget& target, const LayerState&, const LayerExtras& extras) const {
     LayerPath path = extraValue(extras, "path", path_);
     if (path.isEmpty() || !path.isFinite()) return;
     LayerColor fill = extraValue(extras, "fillColor", fillColor_);
     LayerColor stroke = extraValue(extras, "strokeColor", strokeColor_);
     double width = extraValue(extras, "lineWidth", lineWidth_);
     QPainterPath shape = path.toQPainterPath();
+    QPainter& painter = target.painter();
     painter.setRenderHint(QPainter::Antialiasing);
     if (!fill.isClear()) painter.fillPath(shape, fill.toQColor());
     if (!stroke.isClear() && width > 0 && std::isfinite(width)) {

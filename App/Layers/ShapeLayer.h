@@ -18,7 +18,7 @@ public:
     double lineWidth() const { return lineWidth_; }
     void setLineWidth(double w);
 
-    void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
+    void paintContent(PaintTarget& target, const LayerState& state, const LayerExtras& extras) const override;
     bool hasContent() const override { return !path_.isEmpty(); }
     std::optional<Rect> contentReach() const override;
 

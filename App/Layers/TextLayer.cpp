@@ -9,6 +9,7 @@
 
 #include "Layers/LayerLimits.h"
 #include "Layers/LayerPainting.h"
+#include "Layers/PaintTarget.h"
 
 namespace tesselwick {
 
@@ -146,12 +147,13 @@ QImage TextLayer::renderText(const LayerColor& color) const {
     return image;
 }
 
-void TextLayer::paintContent(QPainter& painter, const LayerState& s, const LayerExtras& extras) const {
+void TextLayer::paintContent(PaintTarget& target, const LayerState& s, const LayerExtras& extras) const {
     LayerColor color = extraValue(extras, "foregroundColor", foregroundColor_);
     QImage image = color == foregroundColor_ ? textImage() : renderText(color);
     if (image.isNull()) return;
     // The painter carries the layer's transform.
-    LayerPainting::drawImage(painter, image, s.boundsRect(), s.minificationFilter, painter.transform(), QTransform());
+    LayerPainting::drawImage(target, image, s.boundsRect(), s.minificationFilter, target.state().transform(),
+                             QTransform());
 }
 
 }  // namespace tesselwick

@@ -35,9 +35,8 @@ public:
 
     // The rendered text at the current bounds and scale (empty when nothing shows).
     const QImage& textImage() const;
-    void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
+    void paintContent(PaintTarget& target, const LayerState& state, const LayerExtras& extras) const override;
     bool hasContent() const override { return !string_.empty(); }
-    bool paintsContentThroughBlits() const override { return true; }
 
 protected:
     std::optional<LayerValue> ownValue(std::string_view key) const override;

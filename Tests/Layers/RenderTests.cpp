@@ -15,6 +15,7 @@
 #include "Layers/LayerPainting.h"
 #include "Layers/LayerRenderer.h"
 #include "Layers/LayerView.h"
+#include "Layers/PaintTarget.h"
 #include "Layers/RenderCache.h"
 #include "Layers/ShapeLayer.h"
 #include "Layers/TextLayer.h"
@@ -33,8 +34,9 @@ class DotLayer : public Layer {
 public:
     int draws = 0;
     bool drawsItself() const override { return true; }
-    void draw(QPainter& painter) override {
+    void draw(PaintTarget& target) override {
         ++draws;
+        QPainter& painter = target.painter();
         painter.setBrush(Qt::magenta);
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QRectF(0, 0, bounds().width(), bounds().height()));

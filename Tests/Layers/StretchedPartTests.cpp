@@ -5,7 +5,7 @@
 
 #include "LayerTestSupport.h"
 #include "Layers/LayerPainting.h"
-#include "Layers/StretchedPart.h"
+#include "Layers/private/StretchedPart.h"
 
 namespace tesselwick::testing {
 namespace {

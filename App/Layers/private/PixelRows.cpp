@@ -1,6 +1,6 @@
-#include "Layers/PixelRows.h"
+#include "Layers/private/PixelRows.h"
 
-#include "Layers/PremultipliedPixel.h"
+#include "Layers/private/PremultipliedPixel.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>

@@ -1,4 +1,4 @@
-#include "Layers/BlitStream.h"
+#include "Layers/private/BlitStream.h"
 
 #include <atomic>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "Layers/SpinWait.h"
+#include "Layers/private/SpinWait.h"
 
 namespace tesselwick {
 

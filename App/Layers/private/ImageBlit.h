@@ -72,6 +72,8 @@ inline void flush(QPainter& painter) {
 // painter's coordinates, its world transform the identity) if any of them lies
 // there: drawings on pixels apart may come in any order.
 void flushUnder(QPainter& painter, const QRect& area);
+// The same for `pixels` of the painter's image.
+void flushUnderPixels(QPainter& painter, const QRect& pixels);
 
 // A scope in which copies, blends and fills are held: in a frame of many, a
 // second thread draws them as they come; at a flush, or at the scope's end, the

@@ -1,11 +1,11 @@
-#include "Layers/PaintTarget.h"
+#include "Layers/private/RasterTarget.h"
 
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
 
-namespace tesselwick::PaintTarget {
+namespace tesselwick::RasterTarget {
 
 namespace {
 constexpr qint64 kMinimumPixels = 64 * 64;
@@ -47,4 +47,4 @@ void prefetch(const QPainter& painter, const QRect& area) {
     }
 }
 
-}  // namespace tesselwick::PaintTarget
+}  // namespace tesselwick::RasterTarget

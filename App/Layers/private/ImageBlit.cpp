@@ -1,4 +1,4 @@
-#include "Layers/ImageBlit.h"
+#include "Layers/private/ImageBlit.h"
 
 #include <QColor>
 #include <QImage>
@@ -16,11 +16,11 @@
 #include <vector>
 #include <cstdlib>
 
-#include "Layers/BlitStream.h"
-#include "Layers/BlitWorker.h"
-#include "Layers/PaintTarget.h"
-#include "Layers/PixelRows.h"
-#include "Layers/PremultipliedPixel.h"
+#include "Layers/private/BlitStream.h"
+#include "Layers/private/BlitWorker.h"
+#include "Layers/private/PixelRows.h"
+#include "Layers/private/PremultipliedPixel.h"
+#include "Layers/private/RasterTarget.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -102,7 +102,7 @@ bool hasAvx2() {
 
 // The raster image the painter writes into, in a format copied by hand.
 QImage* rasterImage(QPainter& painter) {
-    QImage* image = PaintTarget::rasterImage(painter);
+    QImage* image = RasterTarget::rasterImage(painter);
     if (!image || (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32))
         return nullptr;
     return image;
@@ -116,7 +116,7 @@ QImage* plainTarget(QPainter& painter, QPoint& offset) {
     if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1 ||
         painter.hasClipping())
         return nullptr;
-    std::optional<QPoint> shift = PaintTarget::wholePixelOffset(painter);
+    std::optional<QPoint> shift = RasterTarget::wholePixelOffset(painter);
     if (!shift) return nullptr;
     offset = *shift;
     return image;
@@ -429,9 +429,9 @@ namespace {
 QImage* heldTarget(QPainter& painter, QPoint& offset, std::optional<QRect>& clip) {
     Queue& q = queue;
     if (!q.target || !holdingCopies.load(std::memory_order_relaxed) || !hasAvx2()) return nullptr;
-    if (PaintTarget::rasterImage(painter) != q.target) return nullptr;
+    if (RasterTarget::rasterImage(painter) != q.target) return nullptr;
     if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) return nullptr;
-    std::optional<QPoint> shift = PaintTarget::wholePixelOffset(painter);
+    std::optional<QPoint> shift = RasterTarget::wholePixelOffset(painter);
     if (!shift) return nullptr;
     offset = *shift;
     clip.reset();
@@ -485,7 +485,7 @@ void ImageBlit::blend(QPainter& painter, QPoint at, const QImage& image) {
     }
 #endif
     flush(painter);
-    PaintTarget::prefetch(painter, QRect(at, image.size()));
+    RasterTarget::prefetch(painter, QRect(at, image.size()));
     painter.drawImage(at, image);
 }
 
@@ -519,7 +519,7 @@ bool ImageBlit::holdBlend(QImage& target, QPoint place, const QImage& image, con
 bool ImageBlit::holds(const QPainter& painter) {
 #ifdef TESSELWICK_BLIT_AVX2
     return queue.target && holdingCopies.load(std::memory_order_relaxed) &&
-           PaintTarget::rasterImage(painter) == queue.target;
+           RasterTarget::rasterImage(painter) == queue.target;
 #else
     (void)painter;
     return false;
@@ -528,13 +528,20 @@ bool ImageBlit::holds(const QPainter& painter) {
 
 void ImageBlit::flushUnder(QPainter& painter, const QRect& area) {
     if (detail::heldOnAnyThread.load(std::memory_order_relaxed) == 0) return;
+    std::optional<QPoint> offset = RasterTarget::wholePixelOffset(painter);
+    if (!offset) {
+        detail::flushHeld(painter);
+        return;
+    }
+    flushUnderPixels(painter, area.translated(*offset));
+}
+
+void ImageBlit::flushUnderPixels(QPainter& painter, const QRect& pixels) {
+    if (detail::heldOnAnyThread.load(std::memory_order_relaxed) == 0) return;
 #ifdef TESSELWICK_BLIT_AVX2
     Queue& q = queue;
     if (q.held.empty()) return;
-    if (PaintTarget::rasterImage(painter) == q.target) {
-        std::optional<QPoint> offset = PaintTarget::wholePixelOffset(painter);
-        if (offset && !q.reach.meets(area.translated(*offset))) return;
-    }
+    if (RasterTarget::rasterImage(painter) == q.target && !q.reach.meets(pixels)) return;
 #endif
     detail::flushHeld(painter);
 }

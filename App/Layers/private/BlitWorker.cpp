@@ -1,4 +1,4 @@
-#include "Layers/BlitWorker.h"
+#include "Layers/private/BlitWorker.h"
 
 #include <atomic>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "Layers/SpinWait.h"
+#include "Layers/private/SpinWait.h"
 
 namespace tesselwick {
 

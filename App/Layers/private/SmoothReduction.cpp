@@ -1,4 +1,4 @@
-#include "Layers/SmoothReduction.h"
+#include "Layers/private/SmoothReduction.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Layers/StretchedPart.h"
+#include "Layers/private/StretchedPart.h"
 
 #include <algorithm>
 #include <cmath>

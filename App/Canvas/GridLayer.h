@@ -45,6 +45,7 @@ public:
     static std::optional<double> step(double zoom);
 
     bool drawsItself() const override { return true; }
+    using Layer::draw;
     void draw(PaintTarget& target) override;
     // Every camera change redraws it: a backing image would be made and copied every frame.
     bool drawsIntoFrame() const override { return true; }

@@ -39,7 +39,11 @@ void Layer::displayIfNeeded() {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size.width() / state_.bounds.width(), size.height() / state_.bounds.height());
     painter.translate(-state_.bounds.minX(), -state_.bounds.minY());
-    FrameTarget target(painter);  // an image of its own: drawn at once
+    draw(painter);
+}
+
+void Layer::draw(QPainter& painter) {
+    FrameTarget target(painter);
     draw(target);
 }
 

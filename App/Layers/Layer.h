@@ -14,6 +14,8 @@
 #include "Layers/LayerAnimation.h"
 #include "Layers/LayerState.h"
 
+class QPainter;
+
 namespace tesselwick {
 
 class CompletionGroup;
@@ -159,6 +161,8 @@ public:
     const QImage& backingImage() const { return backing_; }
     virtual bool drawsItself() const { return false; }
     virtual void draw(PaintTarget&) {}
+    // The same onto a painter of an image of one's own, drawn at once.
+    void draw(QPainter& painter);
     // A self-drawn layer that changes with nearly every frame draws straight into
     // the frame, clipped to its bounds, rather than into a backing image.
     virtual bool drawsIntoFrame() const { return false; }

@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "Canvas/BallGeometry.h"
-#include "Canvas/Layers/LayerRenderer.h"
 #include "CanvasBench.h"
+#include "Layers/LayerRenderer.h"
 
 namespace {
 

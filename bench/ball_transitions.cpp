@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Canvas/Balls/BallTransition.h"
-#include "Canvas/Layers/LayerRenderer.h"
-#include "Canvas/Layers/LayerTransaction.h"
+#include "Layers/LayerRenderer.h"
+#include "Layers/LayerTransaction.h"
 
 using namespace tesselwick;
 

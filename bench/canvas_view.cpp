@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "Canvas/Layers/LayerRenderer.h"
 #include "CanvasBench.h"
+#include "Layers/LayerRenderer.h"
 #include "System/PixelImageQt.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Canvas/Layers/Layer.h"
-#include "Canvas/Layers/LayerRenderer.h"
-#include "Canvas/Layers/LayerTransaction.h"
+#include "Layers/Layer.h"
+#include "Layers/LayerRenderer.h"
+#include "Layers/LayerTransaction.h"
 
 using namespace tesselwick;
 

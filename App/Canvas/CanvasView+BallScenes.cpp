@@ -3,7 +3,7 @@
 #include "Canvas/BallGeometry.h"
 #include "Canvas/CanvasView.h"
 #include "Canvas/IconImage.h"
-#include "Canvas/Layers/LayerClock.h"
+#include "Layers/LayerClock.h"
 #include "System/PixelImageQt.h"
 
 namespace tesselwick {

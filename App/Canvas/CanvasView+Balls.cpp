@@ -4,8 +4,8 @@
 #include "Canvas/BallGeometry.h"
 #include "Canvas/CanvasView.h"
 #include "Canvas/IconImage.h"
-#include "Canvas/Layers/LayerClock.h"
 #include "Canvas/QuietTransaction.h"
+#include "Layers/LayerClock.h"
 #include "System/PixelImageQt.h"
 
 namespace tesselwick {

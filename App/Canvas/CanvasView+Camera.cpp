@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "Canvas/CanvasView.h"
-#include "Canvas/Layers/LayerTransaction.h"
+#include "Layers/LayerTransaction.h"
 
 namespace tesselwick {
 

@@ -5,8 +5,8 @@
 
 #include "Canvas/CanvasView.h"
 #include "Canvas/IconImage.h"
-#include "Canvas/Layers/LayerTransaction.h"
 #include "Canvas/QuietTransaction.h"
+#include "Layers/LayerTransaction.h"
 
 namespace tesselwick {
 

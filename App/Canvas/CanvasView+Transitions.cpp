@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "Canvas/CanvasView.h"
-#include "Canvas/Layers/BasicAnimation.h"
 #include "Canvas/QuietTransaction.h"
+#include "Layers/BasicAnimation.h"
 
 namespace tesselwick {
 

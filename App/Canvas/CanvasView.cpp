@@ -3,9 +3,9 @@
 #include <QEvent>
 
 #include "Canvas/Appearance.h"
-#include "Canvas/Layers/LayerTransaction.h"
 #include "Canvas/QuietTransaction.h"
-#include "Canvas/Layers/TimingFunction.h"
+#include "Layers/LayerTransaction.h"
+#include "Layers/TimingFunction.h"
 
 namespace tesselwick {
 

@@ -10,16 +10,14 @@
 #include <variant>
 #include <vector>
 
+#include "Canvas/ActionWheelPort.h"
 #include "Canvas/Balls/BallScene.h"
 #include "Canvas/Balls/BallTransition.h"
-#include "Canvas/ActionWheelPort.h"
 #include "Canvas/Camera.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
 #include "Canvas/Haptics.h"
 #include "Canvas/ItemLayer.h"
-#include "Canvas/Layers/LayerView.h"
-#include "Canvas/Layers/ShapeLayer.h"
 #include "Canvas/OverviewGestureItems.h"
 #include "Canvas/OverviewLayer.h"
 #include "Canvas/OverviewRenderer.h"
@@ -27,6 +25,8 @@
 #include "Canvas/TitleSpaces.h"
 #include "Canvas/Wheel/FileWheelView.h"
 #include "Canvas/Wheel/WheelItem.h"
+#include "Layers/LayerView.h"
+#include "Layers/ShapeLayer.h"
 #include "Model/BoardController.h"
 #include "Model/CanvasHUD.h"
 #include "Model/CanvasPort.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Canvas/Layers/ImageBlit.h"
-#include "Canvas/Layers/LayerPainting.h"
+#include "Layers/LayerPainting.h"
+#include "Layers/PaintTarget.h"
 
 namespace tesselwick {
 
@@ -76,8 +76,8 @@ std::optional<GridLayer::Dots> GridLayer::dots() const {
     return dots;
 }
 
-void GridLayer::draw(QPainter& painter) {
-    const QTransform toDevice = painter.transform();
+void GridLayer::draw(PaintTarget& target) {
+    const QTransform toDevice = target.state().transform();
     bool canvas = paintsCanvas && canvasColor.alpha() == 255;
     // Asked even when unused, so groups take their backgrounds back.
     std::vector<Tint> tints = tintsBelow ? tintsBelow(toDevice) : std::vector<Tint>();
@@ -86,19 +86,15 @@ void GridLayer::draw(QPainter& painter) {
     Dots none;
     const Dots& shown = found ? *found : none;
     std::vector<TintPlan> plans = plan(tints, shown, toDevice);
-    painter.save();
-    painter.setTransform(QTransform());
     if (canvas) {
         QRegion plainCanvas(toDevice.mapRect(QRectF(0, 0, bounds().width(), bounds().height())).toAlignedRect());
         for (const TintPlan& p : plans) plainCanvas -= p.opaque;
-        for (const QRect& r : plainCanvas) ImageBlit::fill(painter, r, canvasColor);
+        for (const QRect& r : plainCanvas) target.fill(r, canvasColor);
     }
     for (const TintPlan& p : plans)
-        for (const QRect& r : p.opaque) ImageBlit::fill(painter, r, p.insideColor);
-    painter.restore();
-    drawDots(painter, shown, plans);
-    if (!plans.empty()) ImageBlit::flush(painter);  // the tints are painted directly
-    for (const TintPlan& p : plans) paintOutsideInside(painter, p);
+        for (const QRect& r : p.opaque) target.fill(r, p.insideColor);
+    drawDots(target, shown, plans);
+    for (const TintPlan& p : plans) paintOutsideInside(target.painter(), p);
 }
 
 std::vector<GridLayer::TintPlan> GridLayer::plan(const std::vector<Tint>& tints, const Dots& dots,
@@ -149,10 +145,10 @@ std::vector<GridLayer::TintPlan> GridLayer::plan(const std::vector<Tint>& tints,
     return plans;
 }
 
-void GridLayer::drawDots(QPainter& painter, const Dots& dots, const std::vector<TintPlan>& plans) const {
+void GridLayer::drawDots(PaintTarget& target, const Dots& dots, const std::vector<TintPlan>& plans) const {
     const QColor plain = dotColor.toQColor();
     const double half = kDotSide / 2;
-    const QTransform toDevice = painter.transform();
+    const QTransform toDevice = target.state().transform();
     // Which inside, if any, holds each column and each row whole.
     auto holder = [&](double at, bool horizontal) {
         QRectF r = toDevice.mapRect(QRectF(horizontal ? at - half : 0, horizontal ? 0 : at - half, kDotSide, kDotSide));
@@ -173,8 +169,8 @@ void GridLayer::drawDots(QPainter& painter, const Dots& dots, const std::vector<
             if (columnHeld[column][i] && rowHeld[row][i]) return plans[i].dotColor;
         return plain;
     };
-    if (drawDotRows(painter, dots, rowHeld, colorAt)) return;
-    ImageBlit::flush(painter);
+    if (drawDotRows(target, dots, rowHeld, colorAt)) return;
+    QPainter& painter = target.painter();
     for (size_t i = 0; i < dots.xs.size(); ++i)
         for (size_t j = 0; j < dots.ys.size(); ++j)
             painter.fillRect(QRectF(dots.xs[i] - half, dots.ys[j] - half, kDotSide, kDotSide), colorAt(i, j));
@@ -183,8 +179,9 @@ void GridLayer::drawDots(QPainter& painter, const Dots& dots, const std::vector<
 // Rows of dots that fall alike on the device pixels (the same sub-pixel offset
 // and the same colours) are one strip image, drawn once and copied to each:
 // the dots blend over what is below exactly as each drawn alone would.
-bool GridLayer::drawDotRows(QPainter& painter, const Dots& dots, const std::vector<std::vector<bool>>& rowHeld,
+bool GridLayer::drawDotRows(PaintTarget& target, const Dots& dots, const std::vector<std::vector<bool>>& rowHeld,
                             const std::function<QColor(size_t, size_t)>& colorAt) const {
+    const QPainter& painter = target.state();
     const QTransform toDevice = painter.transform();
     if (dots.xs.empty() || dots.ys.empty() || toDevice.type() > QTransform::TxScale) return false;
     if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1) return false;
@@ -227,11 +224,7 @@ bool GridLayer::drawDotRows(QPainter& painter, const Dots& dots, const std::vect
         for (size_t i = 0; i < dots.xs.size(); ++i)
             strip.fillRect(QRectF(dots.xs[i] - half, dots.ys[s.row] - half, kDotSide, kDotSide), colorAt(i, s.row));
     }
-    painter.save();
-    painter.setTransform(QTransform());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (auto [index, top] : placed) ImageBlit::blend(painter, QPoint(left, top), strips[index].image);
-    painter.restore();
+    for (auto [index, top] : placed) target.blend(QPoint(left, top), strips[index].image);
     return true;
 }
 

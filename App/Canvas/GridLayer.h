@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Canvas/Camera.h"
-#include "Canvas/Layers/Layer.h"
-#include "Canvas/Layers/LayerColor.h"
-#include "Canvas/Layers/LayerState.h"
+#include "Layers/Layer.h"
+#include "Layers/LayerColor.h"
+#include "Layers/LayerState.h"
 
 namespace tesselwick {
 
@@ -45,7 +45,8 @@ public:
     static std::optional<double> step(double zoom);
 
     bool drawsItself() const override { return true; }
-    void draw(QPainter& painter) override;
+    using Layer::draw;
+    void draw(PaintTarget& target) override;
     // Every camera change redraws it: a backing image would be made and copied every frame.
     bool drawsIntoFrame() const override { return true; }
     LayerAnimationRef action(std::string_view key) const override;
@@ -67,8 +68,8 @@ private:
     };
     std::optional<Dots> dots() const;
     std::vector<TintPlan> plan(const std::vector<Tint>& tints, const Dots& dots, const QTransform& toDevice) const;
-    void drawDots(QPainter& painter, const Dots& dots, const std::vector<TintPlan>& plans) const;
-    bool drawDotRows(QPainter& painter, const Dots& dots, const std::vector<std::vector<bool>>& rowHeld,
+    void drawDots(PaintTarget& target, const Dots& dots, const std::vector<TintPlan>& plans) const;
+    bool drawDotRows(PaintTarget& target, const Dots& dots, const std::vector<std::vector<bool>>& rowHeld,
                      const std::function<QColor(size_t, size_t)>& colorAt) const;
     static void paintOutsideInside(QPainter& painter, const TintPlan& plan);
     static bool paintInPieces(QPainter& painter, const Tint& tint, const QRegion& rest);

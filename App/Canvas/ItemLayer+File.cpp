@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "Canvas/ItemLayer.h"
-#include "Canvas/Layers/LayerTransaction.h"
+#include "Layers/LayerTransaction.h"
+#include "System/PixelImageQt.h"
 #include "Layout/CardSizing.h"
 #include "Layout/PathComponents.h"
 #include "System/PixelImageQt.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Canvas/Layers/LayerTransaction.h"
 #include "Foundation/Numeric.h"
+#include "Layers/LayerTransaction.h"
 
 namespace tesselwick {
 

@@ -4,17 +4,17 @@
 #include <QRegion>
 #include <cmath>
 
-#include "Canvas/Layers/ImageBlit.h"
-#include "Canvas/Layers/LayerLimits.h"
-#include "Canvas/Layers/LayerPainting.h"
-#include "Canvas/Layers/RenderCache.h"
+#include "Layers/LayerLimits.h"
+#include "Layers/LayerPainting.h"
+#include "Layers/PaintTarget.h"
+#include "Layers/RenderCache.h"
 
 namespace tesselwick {
 
 namespace {
 
 // The pixels of `area` of `image`, without a copy; they keep the image alive
-// for as long as a held drawing may read them.
+// for as long as the target may read them.
 QImage pixelsOf(const QImage& image, const QRect& area) {
     auto* kept = new QImage(image);
     const uchar* first = kept->constBits() + area.y() * kept->bytesPerLine() + area.x() * 4;
@@ -42,11 +42,11 @@ void OverviewLayer::applyContents() { setContents(holes_.empty() ? bitmap_ : QIm
 
 // Drawn as the engine draws contents, but only between the holes: on a plain
 // scale the same pixels are copied from the same scaled copy.
-void OverviewLayer::paintContent(QPainter& painter, const LayerState& s, const LayerExtras&) const {
+void OverviewLayer::paintContent(PaintTarget& target, const LayerState& s, const LayerExtras&) const {
     if (bitmap_.isNull()) return;
-    const QTransform toDevice = painter.transform();
-    QRectF target = LayerPainting::contentsRect(s, QSizeF(bitmap_.size()));
-    QRectF device = toDevice.mapRect(target);
+    const QTransform toDevice = target.state().transform();
+    QRectF area = LayerPainting::contentsRect(s, QSizeF(bitmap_.size()));
+    QRectF device = toDevice.mapRect(area);
     QSize pixels = pixelSize(device.width(), device.height(), 1);
     bool axisAligned = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0;
     bool ownSize = std::fabs(device.width() - bitmap_.width()) < 1 && std::fabs(device.height() - bitmap_.height()) < 1;
@@ -68,18 +68,16 @@ void OverviewLayer::paintContent(QPainter& painter, const LayerState& s, const L
         QImage scaled = ownSize ? bitmap_ : RenderCache::shared().scaled(bitmap_, pixels);
         QPoint at(static_cast<int>(std::round(device.x())), static_cast<int>(std::round(device.y())));
         QRegion kept = QRegion(QRect(at, scaled.size())).subtracted(cut);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.setTransform(QTransform());
-        for (const QRect& area : kept) ImageBlit::blend(painter, area.topLeft(), pixelsOf(scaled, area.translated(-at)));
-        painter.setTransform(toDevice);
+        for (const QRect& part : kept) target.blend(part.topLeft(), pixelsOf(scaled, part.translated(-at)));
         return;
     }
     // Anything else is resampled under a clip that leaves the holes out.
+    QPainter& painter = target.painter();
     painter.save();
     painter.setTransform(QTransform());
     painter.setClipRegion(QRegion(device.toAlignedRect()).subtracted(cut), Qt::IntersectClip);
     painter.setTransform(toDevice);
-    LayerPainting::drawImage(painter, bitmap_, target, s.minificationFilter, toDevice, QTransform(), true);
+    LayerPainting::drawImage(target, bitmap_, area, s.minificationFilter, toDevice, QTransform(), true);
     painter.restore();
 }
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "Canvas/Layers/Layer.h"
 #include "Foundation/Rect.h"
+#include "Layers/Layer.h"
 
 namespace tesselwick {
 
@@ -23,8 +23,7 @@ public:
     void setHoles(std::vector<Rect> holes);
 
     bool hasContent() const override { return !holes_.empty() && !bitmap_.isNull(); }
-    bool paintsContentThroughBlits() const override { return true; }
-    void paintContent(QPainter& painter, const LayerState& state, const LayerExtras& extras) const override;
+    void paintContent(PaintTarget& target, const LayerState& state, const LayerExtras& extras) const override;
 
 private:
     // Plain contents while nothing is left out, so the bitmap paints as any contents do.

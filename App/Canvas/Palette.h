@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "Canvas/Appearance.h"
-#include "Canvas/Layers/LayerColor.h"
 #include "Files/FileCategory.h"
 #include "Foundation/CanvasColor.h"
+#include "Layers/LayerColor.h"
 
 namespace tesselwick {
 

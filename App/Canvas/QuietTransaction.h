@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Canvas/Layers/LayerTransaction.h"
+#include "Layers/LayerTransaction.h"
 
 namespace tesselwick {
 

@@ -1,7 +1,7 @@
 #include "Canvas/TitleSpaces.h"
 
 #include "Canvas/GroupTitleSpace.h"
-#include "Canvas/Layers/LayerTransaction.h"
+#include "Layers/LayerTransaction.h"
 
 namespace tesselwick::TitleSpaces {
 

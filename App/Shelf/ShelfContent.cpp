@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Canvas/Layers/SpringCurve.h"
-#include "Canvas/Layers/TimingFunction.h"
+#include "Layers/SpringCurve.h"
+#include "Layers/TimingFunction.h"
 #include "Model/BoardController.h"
 #include "Shelf/Model/ShelfController.h"
 #include "Shelf/Model/ShelfSearch.h"

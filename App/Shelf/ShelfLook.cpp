@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Canvas/Layers/TimingFunction.h"
+#include "Layers/TimingFunction.h"
 #include "System/TextLook.h"
 
 namespace tesselwick {

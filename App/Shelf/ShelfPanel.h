@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "Canvas/Layers/TimingFunction.h"
+#include "Layers/TimingFunction.h"
 #include "Runtime/MainLoop.h"
 #include "Shelf/Model/ShelfWindow.h"
 

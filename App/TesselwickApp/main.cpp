@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "Canvas/Layers/LayerClock.h"
-#include "Canvas/Layers/MainLoopLayerClock.h"
 #include "Foundation/XDGFolders.h"
+#include "Layers/LayerClock.h"
+#include "Layers/MainLoopLayerClock.h"
 #include "MCP/MCPController.h"
 #include "Model/AppModel.h"
 #include "Model/AppSettings.h"

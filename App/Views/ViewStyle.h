@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Canvas/Layers/SpringCurve.h"
+#include "Layers/SpringCurve.h"
 
 class QPalette;
 class QWidget;

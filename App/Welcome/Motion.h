@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "Canvas/Layers/TimingFunction.h"
+#include "Layers/TimingFunction.h"
 #include "Runtime/MainLoop.h"
 #include "Views/ViewStyle.h"
 

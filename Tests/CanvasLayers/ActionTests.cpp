@@ -1,5 +1,5 @@
-#include "Canvas/Layers/LayerTransaction.h"
 #include "CanvasLayersSupport.h"
+#include "Layers/LayerTransaction.h"
 
 namespace tesselwick {
 namespace {

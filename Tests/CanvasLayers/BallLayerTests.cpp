@@ -2,8 +2,8 @@
 #include <numbers>
 
 #include "Canvas/Balls/BallLayer.h"
-#include "Canvas/Layers/LayerTransaction.h"
 #include "CanvasLayersSupport.h"
+#include "Layers/LayerTransaction.h"
 #include "System/PixelImageQt.h"
 
 namespace tesselwick {

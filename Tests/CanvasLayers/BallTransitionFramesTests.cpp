@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "BallTransitionStylesSupport.h"
-#include "Canvas/Layers/LayerRenderer.h"
 #include "Canvas/QuietTransaction.h"
+#include "Layers/LayerRenderer.h"
 
 namespace tesselwick {
 namespace {

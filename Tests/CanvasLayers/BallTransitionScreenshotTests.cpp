@@ -2,8 +2,8 @@
 #include <QPainter>
 
 #include "BallTransitionStylesSupport.h"
-#include "Canvas/Layers/LayerRenderer.h"
 #include "Canvas/QuietTransaction.h"
+#include "Layers/LayerRenderer.h"
 #include "Support/Screenshots.h"
 
 namespace tesselwick {

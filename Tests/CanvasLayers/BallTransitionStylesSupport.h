@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "Canvas/Balls/BallTransition.h"
-#include "Canvas/Layers/GradientLayer.h"
-#include "Canvas/Layers/ShapeLayer.h"
-#include "Canvas/Layers/TextLayer.h"
 #include "Canvas/Palette.h"
 #include "CanvasLayersSupport.h"
+#include "Layers/GradientLayer.h"
+#include "Layers/ShapeLayer.h"
+#include "Layers/TextLayer.h"
 
 namespace tesselwick::testing {
 

@@ -2,8 +2,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "Canvas/Layers/LayerRenderer.h"
 #include "CanvasLayersSupport.h"
+#include "Layers/LayerRenderer.h"
 #include "Support/Screenshots.h"
 
 namespace tesselwick {

@@ -2,7 +2,7 @@
 #include <QPainter>
 
 #include "BallsFixture.h"
-#include "Canvas/Layers/LayerRenderer.h"
+#include "Layers/LayerRenderer.h"
 #include "ViewRendering.h"
 
 namespace tesselwick::testing {

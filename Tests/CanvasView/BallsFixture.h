@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "CanvasViewFixture.h"
-#include "Canvas/Layers/LayerClock.h"
-#include "Canvas/Layers/MainLoopLayerClock.h"
+#include "Layers/LayerClock.h"
+#include "Layers/MainLoopLayerClock.h"
 #include "Persistence/TemporaryFolder.h"
 #include "Platform/LocalFileInfoReader.h"
 

@@ -3,9 +3,9 @@
 #include <QPlainTextEdit>
 
 #include "Canvas/Appearance.h"
-#include "Canvas/Layers/MainLoopLayerClock.h"
-#include "Canvas/Layers/QtLayerClock.h"
 #include "GestureFixture.h"
+#include "Layers/MainLoopLayerClock.h"
+#include "Layers/QtLayerClock.h"
 #include "Support/Screenshots.h"
 
 namespace tesselwick::testing {

@@ -1,8 +1,8 @@
 #include <QPainter>
 
-#include "Canvas/Layers/LayerRenderer.h"
 #include "Canvas/QuietTransaction.h"
 #include "CanvasViewFixture.h"
+#include "Layers/LayerRenderer.h"
 
 namespace tesselwick::testing {
 

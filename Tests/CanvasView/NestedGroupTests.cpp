@@ -4,8 +4,8 @@
 
 #include "Canvas/GroupTitleSpace.h"
 #include "Canvas/ItemLayer.h"
-#include "Canvas/Layers/LayerRenderer.h"
 #include "CommandsFixture.h"
+#include "Layers/LayerRenderer.h"
 #include "ViewRendering.h"
 
 namespace tesselwick::testing {

@@ -2,9 +2,9 @@
 #include <QPainter>
 #include <cstdlib>
 
-#include "Canvas/Layers/LayerRenderer.h"
 #include "Canvas/OverviewLayer.h"
 #include "GestureFixture.h"
+#include "Layers/LayerRenderer.h"
 
 namespace tesselwick::testing {
 

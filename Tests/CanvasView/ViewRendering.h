@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "Canvas/CanvasView.h"
-#include "Canvas/Layers/LayerRenderer.h"
+#include "Layers/LayerRenderer.h"
 #include "Support/Screenshots.h"
 
 namespace tesselwick::testing {

@@ -1,6 +1,6 @@
-#include "Canvas/Layers/BasicAnimation.h"
-#include "Canvas/Layers/TextLayer.h"
 #include "LayerTestSupport.h"
+#include "Layers/BasicAnimation.h"
+#include "Layers/TextLayer.h"
 
 namespace tesselwick::testing {
 namespace {

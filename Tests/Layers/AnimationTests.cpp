@@ -1,10 +1,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "Canvas/Layers/BasicAnimation.h"
-#include "Canvas/Layers/KeyframeAnimation.h"
-#include "Canvas/Layers/ShapeLayer.h"
 #include "LayerTestSupport.h"
+#include "Layers/BasicAnimation.h"
+#include "Layers/KeyframeAnimation.h"
+#include "Layers/ShapeLayer.h"
 
 namespace tesselwick::testing {
 namespace {

@@ -7,15 +7,17 @@
 #include <thread>
 #include <vector>
 
-#include "Canvas/Layers/BlitStream.h"
-#include "Canvas/Layers/BlitWorker.h"
-#include "Canvas/Layers/GradientLayer.h"
-#include "Canvas/Layers/ImageBlit.h"
-#include "Canvas/Layers/LayerRenderer.h"
-#include "Canvas/Layers/RenderCache.h"
-#include "Canvas/Layers/ShapeLayer.h"
-#include "Canvas/Layers/TextLayer.h"
 #include "LayerTestSupport.h"
+#include "Layers/GradientLayer.h"
+#include "Layers/LayerRenderer.h"
+#include "Layers/PaintTarget.h"
+#include "Layers/RenderCache.h"
+#include "Layers/ShapeLayer.h"
+#include "Layers/TextLayer.h"
+#include "Layers/private/BlitStream.h"
+#include "Layers/private/BlitWorker.h"
+#include "Layers/private/ImageBlit.h"
+#include "Layers/private/PaintingMode.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -39,18 +41,25 @@ QImage patterned(QSize size, QImage::Format format) {
     return image;
 }
 
-// Restores the defaults whatever a test left.
+// Paints with the held drawings whatever the environment asks; restores the
+// defaults whatever a test left.
 class HeldCopyTests : public LayerTest {
 protected:
     void SetUp() override {
         LayerTest::SetUp();
+        plainBefore_ = PaintingMode::plain();
+        PaintingMode::setPlain(false);
         ImageBlit::setCheckingOrder(true);
     }
     void TearDown() override {
         ImageBlit::setHolding(true);
         ImageBlit::setCheckingOrder(false);
+        PaintingMode::setPlain(plainBefore_);
         LayerTest::TearDown();
     }
+
+private:
+    bool plainBefore_ = false;
 };
 
 // Large translucent cards overlapping one another, in a flat layout and
@@ -227,23 +236,23 @@ TEST_F(HeldCopyTests, CopiesStayWithTheirTargetAndBatch) {
 }
 
 // A canvas drawn into the frame, as a board's grid is: an opaque fill and a
-// strip of dots held, then a translucent band drawn directly after a flush.
+// strip of dots held, then a translucent band drawn directly.
 class CanvasFill : public Layer {
 public:
     bool drawsItself() const override { return true; }
     bool drawsIntoFrame() const override { return true; }
-    void draw(QPainter& painter) override {
-        QTransform toDevice = painter.transform();
-        painter.save();
-        painter.setTransform(QTransform());
+    void draw(PaintTarget& target) override {
+        QTransform toDevice = target.state().transform();
         QRect area = toDevice.mapRect(QRectF(0, 0, bounds().width(), bounds().height())).toAlignedRect();
-        ImageBlit::fill(painter, area, QColor(240, 238, 230));
-        ImageBlit::fill(painter, area.adjusted(10, 10, -700, -500), QColor(10, 20, 200, 120));  // translucent: drawn
+        target.fill(area, QColor(240, 238, 230));
+        target.fill(area.adjusted(10, 10, -700, -500), QColor(10, 20, 200, 120));  // translucent: drawn
         QImage dots(area.width(), 6, QImage::Format_ARGB32_Premultiplied);
         dots.fill(Qt::transparent);
         for (int x = 0; x < dots.width(); x += 24) QPainter(&dots).fillRect(QRectF(x + 0.5, 1.5, 3, 3), QColor(0, 0, 0, 90));
-        for (int y = area.top() - 3; y < area.bottom(); y += 24) ImageBlit::blend(painter, QPoint(area.left() - 5, y), dots);
-        ImageBlit::flush(painter);
+        for (int y = area.top() - 3; y < area.bottom(); y += 24) target.blend(QPoint(area.left() - 5, y), dots);
+        QPainter& painter = target.painter();
+        painter.save();
+        painter.setTransform(QTransform());
         painter.fillRect(QRectF(area.left() + 100.5, area.top() + 40, 300, 20), QColor(200, 0, 0, 60));
         painter.restore();
     }
@@ -356,6 +365,24 @@ TEST_F(HeldCopyTests, HeldBlendsAndFillsPaintWhatDrawingAtOncePaints) {
         EXPECT_GT(ImageBlit::heldCopies() - heldBefore, tiles + 3 * 6 * 2) << "the tiles, glows and titles were held";
         EXPECT_EQ(ImageBlit::orderFaults(), faultsBefore) << "something drew where held drawings go, before them";
         EXPECT_TRUE(held == atOnce) << "target format " << format;
+    }
+}
+
+// Frames painted with drawings held, streamed and copied by hand, or by QPainter
+// alone as TESSELWICK_PLAIN_PAINTING=1 asks: the same pixels.
+TEST_F(HeldCopyTests, FramesPaintedPlainlyMatchTheHeldOnes) {
+    ImageBlit::setCheckingOrder(false);
+    for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        Scene cards;
+        BallScene plainBalls, heldBalls;
+        PaintingMode::setPlain(true);
+        QImage plainCards = cards.render(format), plainFrame = plainBalls.render(format, 3);
+        PaintingMode::setPlain(false);
+        long heldBefore = ImageBlit::heldCopies();
+        QImage heldCards = cards.render(format), heldFrame = heldBalls.render(format, 3);
+        EXPECT_GT(ImageBlit::heldCopies() - heldBefore, 4 * 8) << "the frames were held";
+        EXPECT_TRUE(heldCards == plainCards) << "the cards, target format " << format;
+        EXPECT_TRUE(heldFrame == plainFrame) << "the balls, target format " << format;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "Canvas/Layers/ImageBlit.h"
+#include "Layers/private/ImageBlit.h"
 
 namespace tesselwick::testing {
 namespace {

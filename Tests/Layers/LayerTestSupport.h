@@ -5,10 +5,10 @@
 #include <memory>
 #include <variant>
 
-#include "Canvas/Layers/Layer.h"
-#include "Canvas/Layers/LayerClock.h"
-#include "Canvas/Layers/LayerTransaction.h"
-#include "Canvas/Layers/MainLoopLayerClock.h"
+#include "Layers/Layer.h"
+#include "Layers/LayerClock.h"
+#include "Layers/LayerTransaction.h"
+#include "Layers/MainLoopLayerClock.h"
 #include "Runtime/ManualLoop.h"
 
 namespace tesselwick::testing {

@@ -1,6 +1,6 @@
-#include "Canvas/Layers/BasicAnimation.h"
-#include "Canvas/Layers/TimingFunction.h"
 #include "LayerTestSupport.h"
+#include "Layers/BasicAnimation.h"
+#include "Layers/TimingFunction.h"
 
 namespace tesselwick::testing {
 namespace {

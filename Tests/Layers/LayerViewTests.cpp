@@ -4,9 +4,9 @@
 #include <QScreen>
 #include <functional>
 
-#include "Canvas/Layers/BasicAnimation.h"
-#include "Canvas/Layers/LayerView.h"
 #include "LayerTestSupport.h"
+#include "Layers/BasicAnimation.h"
+#include "Layers/LayerView.h"
 
 namespace tesselwick::testing {
 namespace {

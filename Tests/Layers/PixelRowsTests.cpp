@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Canvas/Layers/PixelRows.h"
+#include "Layers/private/PixelRows.h"
 
 namespace tesselwick::testing {
 namespace {

@@ -8,16 +8,17 @@
 #include <numbers>
 #include <numeric>
 
-#include "Canvas/Layers/BasicAnimation.h"
-#include "Canvas/Layers/GradientLayer.h"
-#include "Canvas/Layers/LayerComposite.h"
-#include "Canvas/Layers/LayerPainting.h"
-#include "Canvas/Layers/LayerRenderer.h"
-#include "Canvas/Layers/LayerView.h"
-#include "Canvas/Layers/RenderCache.h"
-#include "Canvas/Layers/ShapeLayer.h"
-#include "Canvas/Layers/TextLayer.h"
 #include "LayerTestSupport.h"
+#include "Layers/BasicAnimation.h"
+#include "Layers/GradientLayer.h"
+#include "Layers/LayerComposite.h"
+#include "Layers/LayerPainting.h"
+#include "Layers/LayerRenderer.h"
+#include "Layers/LayerView.h"
+#include "Layers/PaintTarget.h"
+#include "Layers/RenderCache.h"
+#include "Layers/ShapeLayer.h"
+#include "Layers/TextLayer.h"
 #include "Support/Screenshots.h"
 
 namespace tesselwick::testing {
@@ -34,8 +35,9 @@ class DotLayer : public Layer {
 public:
     int draws = 0;
     bool drawsItself() const override { return true; }
-    void draw(QPainter& painter) override {
+    void draw(PaintTarget& target) override {
         ++draws;
+        QPainter& painter = target.painter();
         painter.setBrush(Qt::magenta);
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QRectF(0, 0, bounds().width(), bounds().height()));

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "Canvas/Layers/SmoothReduction.h"
+#include "Layers/private/SmoothReduction.h"
 
 namespace tesselwick::testing {
 namespace {

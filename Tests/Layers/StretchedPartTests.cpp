@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "Canvas/Layers/LayerPainting.h"
-#include "Canvas/Layers/StretchedPart.h"
 #include "LayerTestSupport.h"
+#include "Layers/LayerPainting.h"
+#include "Layers/private/StretchedPart.h"
 
 namespace tesselwick::testing {
 namespace {

@@ -1,5 +1,5 @@
-#include "Canvas/Layers/TextLayer.h"
 #include "LayerTestSupport.h"
+#include "Layers/TextLayer.h"
 
 namespace tesselwick::testing {
 namespace {

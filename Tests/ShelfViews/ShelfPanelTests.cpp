@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QImage>
 
-#include "Canvas/Layers/TimingFunction.h"
-#include "ShelfFakes.h"
+#include "Layers/TimingFunction.h"
 #include "Shelf/ShelfPanel.h"
+#include "ShelfFakes.h"
 #include "Support/Screenshots.h"
 
 namespace tesselwick {

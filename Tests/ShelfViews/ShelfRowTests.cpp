@@ -4,7 +4,7 @@
 #include <QTest>
 #include <memory>
 
-#include "Canvas/Layers/TimingFunction.h"
+#include "Layers/TimingFunction.h"
 #include "Shelf/ShelfRow.h"
 #include "Shelf/ShelfThumbnail.h"
 #include "Shelf/ThumbnailStack.h"

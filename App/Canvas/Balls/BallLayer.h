@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Canvas/BallGeometry.h"
-#include "Canvas/Layers/Layer.h"
 #include "Foundation/Rect.h"
 #include "Foundation/UUID.h"
+#include "Layers/Layer.h"
 
 namespace tesselwick {
 

@@ -4,12 +4,12 @@
 
 #include "Canvas/Balls/BallTransition.h"
 #include "Canvas/ItemLayer.h"
-#include "Canvas/Layers/GradientLayer.h"
-#include "Canvas/Layers/ShapeLayer.h"
-#include "Canvas/Layers/TextLayer.h"
 #include "Canvas/Palette.h"
 #include "Canvas/QuietTransaction.h"
 #include "Foundation/Numeric.h"
+#include "Layers/GradientLayer.h"
+#include "Layers/ShapeLayer.h"
+#include "Layers/TextLayer.h"
 
 namespace tesselwick {
 

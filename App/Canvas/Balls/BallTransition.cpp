@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "Canvas/Balls/BallLayer.h"
-#include "Canvas/Layers/LayerClock.h"
 #include "Canvas/QuietTransaction.h"
+#include "Layers/LayerClock.h"
 
 namespace tesselwick {
 

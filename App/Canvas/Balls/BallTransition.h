@@ -8,10 +8,10 @@
 
 #include "Canvas/Balls/BallScene.h"
 #include "Canvas/GroupAnimation.h"
-#include "Canvas/Layers/BasicAnimation.h"
-#include "Canvas/Layers/KeyframeAnimation.h"
-#include "Canvas/Layers/Layer.h"
 #include "Foundation/UUID.h"
+#include "Layers/BasicAnimation.h"
+#include "Layers/KeyframeAnimation.h"
+#include "Layers/Layer.h"
 #include "Model/BallTransitionHandle.h"
 #include "Runtime/MainLoop.h"
 

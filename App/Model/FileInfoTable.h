@@ -62,7 +62,8 @@ public:
     void set(std::string path, FileInfo info);
     void erase(const std::string& path);
     void eraseIf(const std::function<bool(const std::string& path, const FileInfo& info)>& condition);
-    void reserve(std::size_t count) { byPath_.reserve(count); }
+    // Room for this many paths, and as many file cards showing them.
+    void reserve(std::size_t count);
 
     // The item with this id is now `item`; nullptr when it is gone. True when
     // a file card came or went or shows another path.

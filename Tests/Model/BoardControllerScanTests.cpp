@@ -349,8 +349,12 @@ TEST_F(BoardControllerScans, ApplyingAScanMatchesTheDocumentsOwnSyncSizingAndTid
         before = controller->document().items();
         ASSERT_EQ(cardPaths(*controller).size(), files.size()) << "round " << round;
         EXPECT_EQ(comparable(before), comparable(expected.items())) << "round " << round;
-        const auto inbox = controller->document().inbox();
-        EXPECT_EQ(inbox.has_value(), expected.inbox().has_value()) << "round " << round;
+        EXPECT_EQ(controller->document().inbox().has_value(), expected.inbox().has_value()) << "round " << round;
+        IDSet regions;
+        for (const auto& [id, item] : before) {
+            if (item.kind == ItemKind::region) regions.insert(id);
+        }
+        EXPECT_EQ(controller->knownGroups(), regions) << "round " << round;
     }
 }
 

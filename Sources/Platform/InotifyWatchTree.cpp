@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <utility>
 
 #include "Files/FolderScanner.h"
@@ -29,39 +28,15 @@ std::string childPath(const std::string& parent, const std::string& name) {
     return parent.ends_with('/') ? parent + name : parent + "/" + name;
 }
 
-// How many listed folders stay open for their subfolders at once; below that
-// depth folders are asked for by their whole path again.
-constexpr std::size_t kMostOpenFolders = 32;
-
-// A folder waiting to be watched. A listed folder stays open while its
-// subfolders wait, so they are opened and asked about relative to it rather
-// than by walking their whole path again.
-struct PendingFolder {
-    std::string path;
-    bool isRoot = false;
-    std::shared_ptr<const int> parent;  // the open parent folder, if kept
-    std::size_t nameAt = 0;             // where the folder's own name starts in `path`
-
-    int directory() const { return parent ? *parent : AT_FDCWD; }
-    const char* relativePath() const { return parent ? path.c_str() + nameAt : path.c_str(); }
-};
-
-// The names of the folders directly inside the folder, never through a link,
-// and the folder kept open when `keepOpen` allows.
-struct Listing {
+// The names of the folders directly inside `path`, never through a link.
+std::vector<std::string> subfolderNames(const std::string& path, bool isRoot) {
     std::vector<std::string> names;
-    int openFD = -1;
-};
-
-Listing subfolderNames(const PendingFolder& folder, bool keepOpen) {
-    Listing listing;
-    int fd = openat(folder.directory(), folder.relativePath(),
-                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folder.isRoot ? 0 : O_NOFOLLOW));
-    if (fd < 0) return listing;
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
+    if (fd < 0) return names;
     DIR* directory = fdopendir(fd);
     if (!directory) {
         close(fd);
-        return listing;
+        return names;
     }
     while (const dirent* entry = readdir(directory)) {
         std::string name = entry->d_name;
@@ -72,21 +47,19 @@ Listing subfolderNames(const PendingFolder& folder, bool keepOpen) {
             isFolder = fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
                        S_ISDIR(status.st_mode);
         }
-        if (isFolder) listing.names.push_back(std::move(name));
+        if (isFolder) names.push_back(std::move(name));
     }
-    if (keepOpen && !listing.names.empty()) listing.openFD = fcntl(dirfd(directory), F_DUPFD_CLOEXEC, 0);
     closedir(directory);
-    return listing;
+    return names;
 }
 
 // Where the file system keeps a folder's link count at 2 plus its subfolders
 // (ext4, xfs, tmpfs), 2 means there is nothing to list. Asked after the
 // folder's watch is in place, so a subfolder made meanwhile is either counted
 // here or reported by the watch.
-bool mayHoldFolders(const PendingFolder& folder) {
+bool mayHoldFolders(const std::string& path) {
     struct stat status;
-    return fstatat(folder.directory(), folder.relativePath(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-           status.st_nlink != 2;
+    return lstat(path.c_str(), &status) != 0 || status.st_nlink != 2;
 }
 
 }  // namespace
@@ -100,32 +73,14 @@ void InotifyWatchTree::addRoot(const std::string& root, const std::function<bool
 }
 
 void InotifyWatchTree::addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped) {
-    std::size_t openFolders = 0;
-    auto keep = [&openFolders](int fd) -> std::shared_ptr<const int> {
-        if (fd < 0) return nullptr;
-        ++openFolders;
-        return std::shared_ptr<const int>(new int(fd), [&openFolders](const int* kept) {
-            close(*kept);
-            --openFolders;
-            delete kept;
-        });
-    };
     // Depth first with a stack of its own: deep trees cannot overflow the call stack.
-    std::vector<PendingFolder> stack;
-    stack.push_back({top, isRoot, nullptr, 0});
+    std::vector<std::pair<std::string, bool>> stack{{top, isRoot}};
     while (!stack.empty()) {
         if (limitReached_ || (isStopped && isStopped())) return;
-        PendingFolder folder = std::move(stack.back());
+        auto [path, root] = std::move(stack.back());
         stack.pop_back();
-        if (!addWatch(folder.path, folder.isRoot) || (!folder.isRoot && !mayHoldFolders(folder))) continue;
-        Listing listing = subfolderNames(folder, openFolders < kMostOpenFolders);
-        folder.parent.reset();  // its own folder is open now, if kept
-        const std::shared_ptr<const int> parent = keep(listing.openFD);
-        for (const std::string& name : listing.names) {
-            std::string path = childPath(folder.path, name);
-            const std::size_t nameAt = path.size() - name.size();
-            stack.push_back({std::move(path), false, parent, nameAt});
-        }
+        if (!addWatch(path, root) || (!root && !mayHoldFolders(path))) continue;
+        for (const std::string& name : subfolderNames(path, root)) stack.emplace_back(childPath(path, name), false);
     }
 }
 

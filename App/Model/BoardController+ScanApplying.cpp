@@ -30,7 +30,6 @@ void BoardController::applyScan(const FolderScanner::Result& result, const Sourc
     } else {
         clearCachedInfo(source);
     }
-    fileInfos_.reserve(fileInfos_.byPath().size() + result.files.size());
     for (const FileInfo& file : result.files) fileInfos_.set(file.path, file);
 
     const std::vector<UUID> added = document_.applySync(plan, source);

@@ -39,13 +39,6 @@ void FileInfoTable::set(std::string path, FileInfo info) {
     pointSlot(entry->first, &entry->second);
 }
 
-void FileInfoTable::reserve(std::size_t count) {
-    byPath_.reserve(count);
-    slots_.reserve(count);
-    cards_.reserve(count);
-    if (count > fileCards_.capacity()) fileCards_.reserve(count);
-}
-
 void FileInfoTable::erase(const std::string& path) {
     if (byPath_.erase(path) > 0) pointSlot(path, nullptr);
 }

@@ -62,8 +62,7 @@ public:
     void set(std::string path, FileInfo info);
     void erase(const std::string& path);
     void eraseIf(const std::function<bool(const std::string& path, const FileInfo& info)>& condition);
-    // Room for this many paths, and as many file cards showing them.
-    void reserve(std::size_t count);
+    void reserve(std::size_t count) { byPath_.reserve(count); }
 
     // The item with this id is now `item`; nullptr when it is gone. True when
     // a file card came or went or shows another path.

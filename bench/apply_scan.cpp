@@ -1,15 +1,19 @@
-// Applying a 20,000-file scan on a fresh board through the board controller
-// (cache, sync, card sizes, tidying, change hook) against the document's
-// syncPlan + applySync alone on the same result. The controller should stay
-// within 1.5x.
+// Applying a scan of 2,000, 20,000 or 100,000 files on a fresh board through
+// the board controller (cache, sync, card sizes, tidying, change hook) against
+// the document's syncPlan + applySync alone on the same result. The controller
+// should stay within 1.5x at every size.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Model/BoardController.h"
 #include "Platform/LocalFileInfoReader.h"
@@ -20,27 +24,31 @@ using namespace tesselwick;
 
 namespace {
 
-constexpr int kFiles = 20000;
-
+// A scan reads at most kScanLimit files per folder, so larger boards are
+// spread over several source folders of that many files each.
 struct Fixture {
     std::filesystem::path root;
-    std::filesystem::path folder;
+    std::vector<std::string> folders;
     std::shared_ptr<BoardStore> store;
-    SourceFolder source;
-    FolderScanner::Result result;
+    std::vector<SourceFolder> sources;
+    std::vector<FolderScanner::Result> results;
 
-    Fixture() {
+    explicit Fixture(int files) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-apply-XXXXXX").string();
         root = mkdtemp(pattern.data());
-        folder = root / "Files";
-        for (int i = 0; i < kFiles; ++i) {
-            auto dir = folder / ("part " + std::to_string(i / 500));
-            if (i % 500 == 0) std::filesystem::create_directories(dir);
-            std::ofstream(dir / ("file " + std::to_string(i) + (i % 3 ? ".txt" : ".pdf"))) << i;
+        const int perFolder = static_cast<int>(BoardController::kScanLimit);
+        for (int first = 0; first < files; first += perFolder) {
+            auto folder = root / ("Files " + std::to_string(first / perFolder));
+            for (int i = first; i < std::min(files, first + perFolder); ++i) {
+                auto dir = folder / ("part " + std::to_string(i / 500));
+                if (i % 500 == 0) std::filesystem::create_directories(dir);
+                std::ofstream(dir / ("file " + std::to_string(i) + (i % 3 ? ".txt" : ".pdf"))) << i;
+            }
+            folders.push_back(folder.string());
+            sources.push_back(SourceFolder{UUID::random(), folder.string(), std::nullopt, true});
+            results.push_back(FolderScanner{BoardController::kScanLimit}.scan(sources.back(), LocalFileInfoReader()));
         }
         store = std::make_shared<BoardStore>((root / "b.sqlite").string());
-        source = SourceFolder{UUID::random(), folder.string(), std::nullopt, true};
-        result = FolderScanner{BoardController::kScanLimit}.scan(source, LocalFileInfoReader());
     }
     ~Fixture() {
         store.reset();
@@ -48,13 +56,15 @@ struct Fixture {
     }
 };
 
-Fixture& fixture() {
-    static Fixture shared;
-    return shared;
+Fixture& fixture(int files) {
+    static std::map<int, std::unique_ptr<Fixture>> shared;
+    auto& made = shared[files];
+    if (!made) made = std::make_unique<Fixture>(files);
+    return *made;
 }
 
 void BM_ControllerApplyScan(benchmark::State& state) {
-    Fixture& f = fixture();
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         BoardRecord record;
@@ -66,32 +76,34 @@ void BM_ControllerApplyScan(benchmark::State& state) {
         services.loop = loop;
         services.workers = workers;
         auto controller = BoardController::make(record, f.store, services);
-        controller->addSources({f.folder.string()}, true);
+        controller->addSources(f.folders, true);
         workers->runAll();  // the scan itself is not timed
         state.ResumeTiming();
-        loop->runPending();  // applies the posted result
+        loop->runPending();  // applies the posted results
         benchmark::DoNotOptimize(controller->document().items().size());
         state.PauseTiming();
         controller.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ControllerApplyScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControllerApplyScan)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SyncPlanAndApplySync(benchmark::State& state) {
-    Fixture& f = fixture();
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         auto document = std::make_unique<BoardDocument>();
         state.ResumeTiming();
-        SyncPlan plan = document->syncPlan(f.source, f.result.files);
-        benchmark::DoNotOptimize(document->applySync(plan, f.source));
+        for (std::size_t i = 0; i < f.sources.size(); ++i) {
+            SyncPlan plan = document->syncPlan(f.sources[i], f.results[i].files);
+            benchmark::DoNotOptimize(document->applySync(plan, f.sources[i]));
+        }
         state.PauseTiming();
         document.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SyncPlanAndApplySync)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncPlanAndApplySync)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

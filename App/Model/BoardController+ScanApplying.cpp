@@ -86,10 +86,15 @@ std::unordered_map<UUID, Size> BoardController::cardSizes(const std::vector<UUID
 }
 
 void BoardController::normalizeCardSizes() {
-    std::weak_ptr<const BoardController> weak = weak_from_this();
-    document_.normalizeCardSizes([weak](const CanvasItem& card) -> std::optional<Size> {
-        auto self = weak.lock();
-        return self ? self->expectedCardSize(card) : std::nullopt;
+    // Asked once per card of the board while this runs. The table follows every
+    // committed card, so the card's id finds its attributes without hashing its path.
+    document_.normalizeCardSizes([this](const CanvasItem& card) -> std::optional<Size> {
+        if (card.kind != ItemKind::file || !card.path) return std::nullopt;
+        const FileInfoTable::Card held = fileInfos_.card(card.id);
+        if (!held.isFile) return expectedCardSize(card);
+        if (!held.info) return std::nullopt;
+        const FileInfo& info = **held.info;
+        return CardSizing::size(info.category, info.pixelSize);
     });
 }
 

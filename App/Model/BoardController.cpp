@@ -81,15 +81,21 @@ IDSet BoardController::regionIDs() const {
 void BoardController::documentChanged(const IDSet& ids) {
     // One look-up per id: a drop of many files changes as many cards.
     // Parent ids arrive with the changed ids, so a change inside a group counts.
+    // Every changed id arrives here, so the known regions follow those ids
+    // rather than a walk over the whole board.
     bool groupsChanged = false;
     bool fileCardsChanged = false;
     for (const UUID& id : ids) {
         const CanvasItem* item = document_.find(id);
         if (fileInfos_.cardChanged(id, item)) fileCardsChanged = true;
-        if (!groupsChanged) groupsChanged = knownGroups_.contains(id) || (item && item->kind == ItemKind::region);
+        // The regions are known again before anyone is told, as groups() reads them.
+        if (item && item->kind == ItemKind::region) {
+            knownGroups_.insert(id);
+            groupsChanged = true;
+        } else if (knownGroups_.erase(id) > 0) {
+            groupsChanged = true;
+        }
     }
-    // The regions are known again before anyone is told, as groups() reads them.
-    if (groupsChanged) knownGroups_ = regionIDs();
     bool empty = document_.items().empty();
     if (isEmpty.get() != empty) isEmpty.set(empty);
     if (groupsChanged) groupsRevision.set(groupsRevision.get() + 1);

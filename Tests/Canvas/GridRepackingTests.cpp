@@ -288,3 +288,54 @@ TEST(PlaceBeside, MovesAFileAlreadyInTheInboxAndRemovesTheEmptyInbox) {
     EXPECT_EQ(document.find(group.id)->frame.height(), 318);
     EXPECT_EQ(document.find(other.id)->parentID, group.id);
 }
+
+TEST(TidyGridRegions, AGridFoundTidyIsLookedAtAgainOnceItOrAnyOfItsItemsChanges) {
+    // Each board is tidied once (nothing to do), then changed so that one grid
+    // overlaps. The tidy that follows must repack exactly as a fresh copy of
+    // the changed board would.
+    CanvasItem grid = regionItem(Rect(0, 0, 704, 318));
+    CanvasItem a = card(32, 72, grid.id);
+    CanvasItem b = card(252, 72, grid.id);
+    CanvasItem other = regionItem(Rect(1000, 0, 704, 318));
+    CanvasItem c = card(1032, 72, other.id);
+    CanvasItem folded = regionItem(Rect(0, 1000, 704, 318));
+    folded.isCollapsed = true;
+    CanvasItem d = card(32, 1072, folded.id);
+    CanvasItem e = card(40, 1080, folded.id);  // overlaps d, left alone while folded
+    CanvasItem wideNote = noteItem(Rect(1252, 72, 400, 200), other.id);  // keeps `other` out of the grids
+    struct Case {
+        const char* name;
+        std::function<void(Transaction&)> change;
+    };
+    const std::vector<Case> cases{
+        {"a card moved onto its neighbour",
+         [&](Transaction& t) { t.update(b.id, [](CanvasItem& card) { card.frame.origin = {40, 80}; }); }},
+        {"an overlapping card added", [&](Transaction& t) { t.set(card(36, 76, grid.id)); }},
+        {"a card moved in from another group",
+         [&](Transaction& t) {
+             t.update(c.id, [&](CanvasItem& card) {
+                 card.parentID = grid.id;
+                 card.frame.origin = {34, 74};
+             });
+         }},
+        {"a folded group unfolded", [&](Transaction& t) {
+             t.update(folded.id, [](CanvasItem& region) { region.isCollapsed = false; });
+         }},
+        {"a note narrowed to a card's width over a card", [&](Transaction& t) {
+             t.update(wideNote.id, [&](CanvasItem& note) { note.frame = Rect(1040, 80, 200, 200); });
+         }},
+    };
+    for (const Case& testCase : cases) {
+        BoardDocument document({grid, a, b, other, c, wideNote, folded, d, e});
+        EXPECT_FALSE(document.tidyGridRegions()) << testCase.name;
+        document.perform("Change", testCase.change);
+        std::vector<CanvasItem> changed;
+        for (const auto& [id, item] : document.items()) changed.push_back(item);
+        BoardDocument fresh(changed);
+
+        EXPECT_TRUE(fresh.tidyGridRegions()) << testCase.name;
+        EXPECT_TRUE(document.tidyGridRegions()) << testCase.name;
+        EXPECT_EQ(document.items(), fresh.items()) << testCase.name;
+        EXPECT_FALSE(document.tidyGridRegions()) << testCase.name;
+    }
+}

@@ -64,6 +64,23 @@ TEST_F(BoardControllerGroups, GroupsListsTopLevelGroupsButTheInboxInReadingOrder
     }
 }
 
+TEST_F(BoardControllerGroups, KnownGroupsFollowRegionsDeletedAndBroughtBackWithEachChange) {
+    seed({region(1, {{0, 0}, {600, 500}}), region(2, {{900, 0}, {600, 500}}), file(3, {{50, 100}, {200, 214}}, id(1))});
+    auto controller = openBoard();
+    ASSERT_EQ(controller->knownGroups(), (IDSet{id(1), id(2)}));
+    const std::int64_t revision = controller->groupsRevision.get();
+
+    controller->setSelection({id(2)});
+    controller->deleteSelection();
+    EXPECT_EQ(controller->knownGroups(), IDSet{id(1)});
+    EXPECT_GT(controller->groupsRevision.get(), revision);
+    controller->undo();
+    EXPECT_EQ(controller->knownGroups(), (IDSet{id(1), id(2)}));
+    controller->setSelection({id(1), id(3)});
+    controller->deleteSelection();
+    EXPECT_EQ(controller->knownGroups(), IDSet{id(2)});
+}
+
 TEST_F(BoardControllerGroups, ShowGroupAndFocusInboxSelectAndZoomNoHigherThanOne) {
     seed({region(1, {{0, 0}, {400, 300}}), inbox(2, {{0, 1000}, {600, 500}}), file(3, {{50, 1100}, {200, 214}}, id(2))});
     auto controller = openBoard();

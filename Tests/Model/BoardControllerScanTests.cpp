@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <random>
+#include <unordered_map>
 
+#include "Files/FolderScanner.h"
+#include "Layout/CardSizing.h"
 #include "Model/BoardControllerTexts.h"
 #include "SourcesFixture.h"
 
@@ -251,6 +257,105 @@ TEST_F(BoardControllerScans, FittingComesAfterTheSyncAndTheTidying) {
     EXPECT_EQ(calls[calls.size() - 2], "refreshFileInfo");
     EXPECT_EQ(calls.back(), "zoomToFit animated");
     EXPECT_TRUE(calls.front().starts_with("itemsChanged"));
+}
+
+
+// The board with every id replaced by one made from what the item shows (a
+// card's path, a group's title and role), so boards built apart compare.
+ItemMap comparable(const ItemMap& items) {
+    auto keyOf = [](const CanvasItem& item) {
+        std::string key = std::to_string(static_cast<int>(item.kind)) + ":" + item.path.value_or("") + ":" +
+                          item.text.value_or("") + ":" + std::to_string(item.role ? static_cast<int>(*item.role) : -1);
+        std::array<std::uint8_t, 16> bytes{};
+        const std::size_t high = std::hash<std::string>{}(key), low = std::hash<std::string>{}(key + "#");
+        std::memcpy(bytes.data(), &high, 8);
+        std::memcpy(bytes.data() + 8, &low, 8);
+        return UUID(bytes);
+    };
+    std::map<UUID, UUID> renamed;
+    for (const auto& [id, item] : items) renamed.emplace(id, keyOf(item));
+    ItemMap result;
+    for (const auto& [id, item] : items) {
+        CanvasItem copy = item;
+        copy.id = renamed.at(id);
+        if (copy.parentID) copy.parentID = renamed.at(*copy.parentID);
+        EXPECT_TRUE(result.emplace(copy.id, copy).second) << "two items show " << item.path.value_or(item.text.value_or(""));
+    }
+    return result;
+}
+
+TEST_F(BoardControllerScans, ApplyingAScanMatchesTheDocumentsOwnSyncSizingAndTidyingOnARandomTree) {
+    // Rounds of adds, removes, renames, moves and images changing size on a
+    // seeded tree; after each rescan the board must be what the document's
+    // own steps give from the board before it, on a fresh copy.
+    std::mt19937 random(20261215);
+    const std::vector<std::string> folders{"Files", "Files/a", "Files/a/b", "Files/c"};
+    std::vector<std::string> files;
+    int made = 0;
+    auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    auto newName = [&] {
+        static const char* const kinds[] = {".txt", ".jpg", ".pdf"};
+        std::string name = "f" + std::to_string(made++) + kinds[pick(3)];
+        if (name.ends_with(".jpg")) reader->pixelSizes[name] = {100.0 + 40.0 * pick(10), 100.0 + 30.0 * pick(10)};
+        return name;
+    };
+    auto add = [&] { files.push_back(tree.file(folders[pick(folders.size())] + "/" + newName()).substr(tree.root().size() + 1)); };
+    for (int i = 0; i < 30; ++i) add();
+
+    auto controller = openBoard(false);
+    controller->addSources({tree.path("Files")}, true);
+    const SourceFolder source = controller->record.get().sources.at(0);
+    ItemMap before;
+
+    for (int round = 0; round <= 8; ++round) {
+        if (round > 0) {
+            for (std::size_t n = pick(4); n > 0; --n) add();
+            for (std::size_t n = pick(3); n > 0 && files.size() > 5; --n) {
+                const std::size_t at = pick(files.size());
+                std::filesystem::remove(tree.path(files[at]));
+                files.erase(files.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            for (std::size_t n = pick(3); n > 0; --n) {  // renamed in place or moved to another folder
+                std::string& file = files[pick(files.size())];
+                const std::string folder = pick(2) ? std::filesystem::path(file).parent_path().string()
+                                                   : folders[pick(folders.size())];
+                const std::string moved = folder + "/" + newName();
+                std::filesystem::rename(tree.path(file), tree.path(moved));
+                file = moved;
+            }
+            for (auto& [name, size] : reader->pixelSizes) {
+                if (pick(6) == 0) size.width += 50;
+            }
+            controller->rescan(source.id, false);
+        }
+        std::vector<CanvasItem> startingItems;
+        for (const auto& [id, item] : before) startingItems.push_back(item);
+        BoardDocument expected(startingItems);
+        const FolderScanner::Result scanned = FolderScanner{BoardController::kScanLimit}.scan(source, *reader);
+        ASSERT_TRUE(scanned.accessible);
+        ASSERT_FALSE(scanned.truncated);
+        expected.applySync(expected.syncPlan(source, scanned.files), source);
+        std::unordered_map<std::string, const FileInfo*> infos;
+        for (const FileInfo& file : scanned.files) infos[file.path] = &file;
+        expected.normalizeCardSizes([&](const CanvasItem& card) -> std::optional<Size> {
+            auto info = card.path ? infos.find(*card.path) : infos.end();
+            if (card.kind != ItemKind::file || info == infos.end()) return std::nullopt;
+            return CardSizing::size(info->second->category, info->second->pixelSize);
+        });
+        expected.tidyGridRegions();
+        expected.tidyRegionSpacing();
+
+        runScans();
+        before = controller->document().items();
+        ASSERT_EQ(cardPaths(*controller).size(), files.size()) << "round " << round;
+        EXPECT_EQ(comparable(before), comparable(expected.items())) << "round " << round;
+        EXPECT_EQ(controller->document().inbox().has_value(), expected.inbox().has_value()) << "round " << round;
+        IDSet regions;
+        for (const auto& [id, item] : before) {
+            if (item.kind == ItemKind::region) regions.insert(id);
+        }
+        EXPECT_EQ(controller->knownGroups(), regions) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -197,10 +197,13 @@ int BoardDocument::gridColumns(double width, const UUID& id) const {
 bool BoardDocument::tidyGridRegions() {
     std::vector<UUID> untidy;  // in id order, as the children table is
     for (const auto& [parentID, childIDs] : childrenByParent_) {
-        if (childIDs.size() < 2) continue;
+        if (childIDs.size() < 2 || parentsFoundTidy_.contains(parentID)) continue;
         // isGridRegion and the frames in one pass over the children.
         const CanvasItem* region = find(parentID);
-        if (!region || region->kind != ItemKind::region || region->isCollapsed) continue;
+        if (!region || region->kind != ItemKind::region || region->isCollapsed) {
+            parentsFoundTidy_.insert(parentID);
+            continue;
+        }
         std::vector<Rect> frames;
         frames.reserve(childIDs.size());
         bool grid = true;
@@ -213,7 +216,10 @@ bool BoardDocument::tidyGridRegions() {
             }
             frames.push_back(item->frame);
         }
-        if (grid && anyOverlap(std::move(frames))) untidy.push_back(parentID);
+        if (grid && anyOverlap(std::move(frames)))
+            untidy.push_back(parentID);
+        else
+            parentsFoundTidy_.insert(parentID);
     }
     if (untidy.empty()) return false;
     const Edit edit = perform("Tidy", false, [&](Transaction& transaction) {

@@ -127,7 +127,10 @@ void BoardDocument::apply(const Edit& edit) {
         notify(id);
         if (change.before && change.before->parentID) parents.push_back(*change.before->parentID);
         if (change.after && change.after->parentID) parents.push_back(*change.after->parentID);
+        if (!parentsFoundTidy_.empty()) parentsFoundTidy_.erase(id);
     }
+    if (!parentsFoundTidy_.empty())
+        for (const UUID& parent : parents) parentsFoundTidy_.erase(parent);
     notified.insert(parents.begin(), parents.end());
     if (onChange_) onChange_(notified);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Canvas/Alignment.h"
@@ -360,6 +361,10 @@ private:
     // entry passes to another card when its own leaves. Empty on most boards.
     std::unordered_map<std::string, IDSet> cardsBySharedPath_;
     IDSet inboxes_;                      // Inbox regions; one on a sound board
+    // Parents tidyGridRegions found nothing to repack in. Each stays until it
+    // or one of its children changes, so a scan of one folder does not look
+    // at every other group again.
+    std::unordered_set<UUID> parentsFoundTidy_;
     mutable std::optional<double> topZ_;  // maxZ, forgotten when the top item leaves
     IDSet dirty_;
     std::deque<Edit> undoStack_;  // oldest first

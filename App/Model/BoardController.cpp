@@ -1,6 +1,6 @@
 #include "Model/BoardController.h"
 
-#include "Map/SentenceEmbedder.h"
+#include "Model/AppSettings.h"
 #include "Model/BoardControllerTexts.h"
 
 namespace tesselwick {
@@ -21,6 +21,7 @@ std::vector<CanvasItem> readItems(BoardStore& store, const UUID& board) {
 std::shared_ptr<BoardController> BoardController::make(BoardRecord record, std::shared_ptr<BoardStore> store,
                                                        ControllerServices services) {
     auto controller = std::make_shared<BoardController>(Key(), std::move(record), std::move(store), std::move(services));
+    controller->search_.setSelf(std::shared_ptr<BoardSearch>(controller, &controller->search_));
     controller->load();
     controller->openLocations();
     return controller;
@@ -33,13 +34,32 @@ BoardController::BoardController(Key, BoardRecord record, std::shared_ptr<BoardS
       document_(readItems(*store_, record.id)),
       record(std::move(record)),
       saveTask_(services_.loop, kSaveDelay),
-      queryBuilder_(SentenceEmbedder::make("en")),
-      spotlight_(makeContentSearch()),
-      indexTask_(services_.loop, kIndexDelay),
-      spotlightTask_(services_.loop, kContentSearchDelay),
-      relatedTask_(services_.loop, kRelatedDelay),
-      lastCheckpoint_(services_.loop->now()) {
+      lastCheckpoint_(services_.loop->now()),
+      search_(document_, fileInfos_, services_, store_, searchHooks()) {
     document_.takeDirty();  // loading marks nothing for saving
+}
+
+BoardSearch::Hooks BoardController::searchHooks() {
+    return {
+        .highlightChanged = [this] { if (auto view = canvas()) view->highlightChanged(); },
+        .show = [this](std::string text) { show(text); },
+        .mapOrganizer = [this] { return mapOrganizer(); },
+        .contentFolders = [this] { return contentFolders(); },
+    };
+}
+
+std::vector<std::string> BoardController::contentFolders() const {
+    std::vector<std::string> folders;
+    for (const SourceFolder& source : record.get().sources) {
+        if (auto url = resolvedSourceURLs_.find(source.id); url != resolvedSourceURLs_.end()) {
+            folders.push_back(url->second);
+        }
+    }
+    return folders;
+}
+
+bool BoardController::analyzeContents() const {
+    return !services_.settings || services_.settings->analyzeContents.get();
 }
 
 void BoardController::load() {
@@ -125,13 +145,10 @@ void BoardController::close() {
         watcher_->stop();
         watcher_.reset();
     }
-    spotlight_->cancel();
+    search_.stop();
     if (organizeTask_) organizeTask_->cancel();
     cancelFlag_->cancel();
     endInboxSort({});
-    semanticFlag_->cancel();
-    relatedTask_.cancel();
-    if (relatedRun_) relatedRun_->cancel();
     // The entries stay; their results are dropped and their scanners stop.
     for (auto& [id, ticket] : rescanTasks_) {
         ticket.token->cancel();

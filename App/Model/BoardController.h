@@ -34,6 +34,7 @@
 #include "Model/InboxSortOutcome.h"
 #include "Model/FolderWatcher.h"
 #include "Model/OrganizeState.h"
+#include "Model/BoardSearch.h"
 #include "Persistence/BoardRecord.h"
 #include "Persistence/BoardSnapshot.h"
 #include "Persistence/BoardStore.h"
@@ -100,9 +101,9 @@ public:
     const IDSet& knownGroups() const { return knownGroups_; }
     const FileInfoTable::ByPath& infoByPath() const { return fileInfos_.byPath(); }
     const FileInfoTable& fileInfos() const { return fileInfos_; }
-    const std::optional<IDSet>& highlight() const { return highlight_; }
+    const std::optional<IDSet>& highlight() const { return search_.highlight(); }
     const std::shared_ptr<CancelFlag>& cancelFlag() const { return cancelFlag_; }
-    const std::shared_ptr<CancelFlag>& semanticFlag() const { return semanticFlag_; }
+    const std::shared_ptr<CancelFlag>& semanticFlag() const { return search_.semanticFlag(); }
     bool savesSuspended() const { return savesSuspended_; }
     double lastCheckpoint() const { return lastCheckpoint_; }
 
@@ -302,33 +303,29 @@ public:
     void addRow(const UUID& id);
     void flattenRows(const UUID& id);
 
-    // --- Search ---
-    static constexpr double kIndexDelay = 0.25;
-    static constexpr double kContentSearchDelay = 0.35;
-    static constexpr double kRelatedDelay = 0.3;
-    static constexpr std::size_t kResultLimit = 200;
-    static constexpr std::size_t kMeaningBatch = 100;
+    // --- Search (BoardSearch) ---
+    static constexpr double kIndexDelay = BoardSearch::kIndexDelay;
+    static constexpr double kContentSearchDelay = BoardSearch::kContentSearchDelay;
+    static constexpr double kRelatedDelay = BoardSearch::kRelatedDelay;
+    static constexpr std::size_t kResultLimit = BoardSearch::kResultLimit;
+    static constexpr std::size_t kMeaningBatch = BoardSearch::kMeaningBatch;
 
-    // Store the value; the search is recomputed only when it differs.
-    void setSearchText(std::string text);
-    void setFilter(SearchFilter value);
-    // Limits search to the cards below a region; anything else is ignored.
-    void searchWithin(const UUID& id);
-    void clearSearchScope();
-    // Highlights the files that look most like this file card's.
-    void findSimilar(const UUID& id);
-    void clearSimilar();
-
-    const SearchIndex& searchIndex() const { return searchIndex_; }
-    const SemanticIndex& semantic() const { return semantic_; }
-    const std::unordered_map<UUID, std::string>& contents() const { return contents_; }
-    const std::map<UUID, Date>& indexedStamp() const { return indexedStamp_; }
-    const IDSet& scopeMembers() const { return scopeMembers_; }
-    const Debouncer& relatedTask() const { return relatedTask_; }
-    // The board's files with their cached attributes, by path.
-    std::vector<FileRef> currentFileRefs() const;
-    // Whether the id is inside the search scope (always without one).
-    bool inScope(const UUID& id) const;
+    BoardSearch& search() { return search_; }
+    const BoardSearch& search() const { return search_; }
+    void setSearchText(std::string text) { search_.setSearchText(std::move(text)); }
+    void setFilter(SearchFilter value) { search_.setFilter(std::move(value)); }
+    void searchWithin(const UUID& id) { search_.searchWithin(id); }
+    void clearSearchScope() { search_.clearSearchScope(); }
+    void findSimilar(const UUID& id) { search_.findSimilar(id); }
+    void clearSimilar() { search_.clearSimilar(); }
+    const SearchIndex& searchIndex() const { return search_.index(); }
+    const SemanticIndex& semantic() const { return search_.semantic(); }
+    const std::unordered_map<UUID, std::string>& contents() const { return search_.contents(); }
+    const std::map<UUID, Date>& indexedStamp() const { return search_.indexedStamp(); }
+    const IDSet& scopeMembers() const { return search_.scopeMembers(); }
+    const Debouncer& relatedTask() const { return search_.relatedTask(); }
+    std::vector<FileRef> currentFileRefs() const { return search_.currentFileRefs(); }
+    bool inScope(const UUID& id) const { return search_.inScope(id); }
 
     // --- Conversion jobs and agent operations (BoardController+Conversion.cpp, +Agents.cpp) ---
     // The one running conversion job; its progress runs from 0 to 1 over the
@@ -392,7 +389,6 @@ private:
     void searchContents(const std::shared_ptr<AgentSearchRun>& search);
     void searchMeaning(const std::shared_ptr<AgentSearchRun>& search);
     void finishSearch(AgentSearchRun& search) const;
-    std::shared_ptr<const SemanticIndex> semanticSnapshot() const;
 
     void load();
     void documentChanged(const IDSet& ids);
@@ -457,26 +453,12 @@ private:
     void organizeByMap(const std::vector<FileRef>& files);
     void runSimilarity(const std::vector<FileRef>& files, const BoardDocument::Assignments& assignments);
 
-    // Search state, content search, related terms and similar cards.
-    void rebuildSearchIndexSoon();
-    void rebuildSearchIndex();
-    void updateSearch();
-    void redrawHighlight();
+    void rebuildSearchIndexSoon() { search_.rebuildSoon(); }
+    BoardSearch::Hooks searchHooks();
+    // The source folders whose locations are known, for content searches.
+    std::vector<std::string> contentFolders() const;
     // The "analyzeContents" setting; on without settings.
     bool analyzeContents() const;
-    std::unique_ptr<ContentSearch> makeContentSearch() const;
-    void indexMeaning(const std::vector<FileRef>& refs);
-    struct MeaningRun;
-    void readMeaningBatch(std::shared_ptr<MeaningRun> run);
-    void applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, const std::vector<FileRef>& batch, const MapOrganizer::Analysis& analysis);
-    bool passesShownCardTest(const UUID& id, Date now) const;
-    void scheduleSpotlight(const std::string& text);
-    void contentAnswer(const std::string& text, const std::vector<std::string>& paths);
-    void scheduleRelated(const std::string& text);
-    void expandRelated(const std::string& text, std::vector<UUID> meaning, const std::shared_ptr<TaskToken>& token);
-    void mergeRelated(const std::vector<UUID>& ids, const std::string& text);
-    void refreshHighlight();
-    std::string trimmedSearchText() const;
 
     // Fields in the board's own order; those of later features join with them.
     ControllerServices services_;
@@ -487,38 +469,24 @@ public:
     // Published state: views observe it; the commands keep it.
     Published<BoardRecord> record;
     Published<CanvasTool> tool{CanvasTool::select};
-    Published<std::optional<UUID>> searchScope;
-    Published<std::string> searchText;
-    Published<std::vector<UUID>> searchResults;
-    Published<std::vector<UUID>> contentMatches;
-    Published<std::vector<UUID>> relatedMatches;
-    Published<std::vector<std::string>> relatedTerms;
-    Published<std::optional<UUID>> similarSource;
-    Published<std::optional<std::string>> indexingStatus;
     Published<OrganizeState> organizeState;
     Published<bool> showAISortRules{false};
     Published<bool> showHistory{false};
     Published<std::optional<std::string>> scanStatus;
     Published<IDSet> needsAccess;
-    Published<std::int64_t> fileSetRevision{0};
     Published<std::int64_t> groupsRevision{0};
     Published<bool> isEmpty{true};
     Published<std::int64_t> inboxCount{0};
     Published<std::optional<std::string>> notice;
     // The files the notice offers to reveal; set before the notice it goes with.
     Published<std::vector<std::string>> noticeFiles;
-    Published<std::vector<std::string>> availableTags;
     Published<std::int64_t> historyRevision{0};
-    // Set through setFilter, which recomputes the search.
-    Published<SearchFilter> filter;
     Published<std::optional<ToolJob>> toolJob;
 
 private:
     IDSet selection_;
-    IDSet scopeMembers_;
     IDSet knownGroups_;
     FileInfoTable fileInfos_;  // infoByPath, also by file card
-    std::optional<IDSet> highlight_;
     std::weak_ptr<CanvasPort> canvas_;
     std::unique_ptr<FolderWatcher> watcher_;
     Debouncer saveTask_;
@@ -530,18 +498,6 @@ private:
     bool savesSuspended_ = false;
     std::optional<Edit> previewEdit_;  // the undo entry the pending preview made
     std::map<UUID, std::string> resolvedSourceURLs_;
-    std::unordered_map<UUID, std::string> contents_;
-    std::map<UUID, Date> indexedStamp_;
-    std::shared_ptr<CancelFlag> semanticFlag_ = std::make_shared<CancelFlag>();
-    SearchIndex searchIndex_;
-    SemanticIndex semantic_;
-    FeatureBuilder queryBuilder_;
-    std::unique_ptr<ContentSearch> spotlight_;
-    Debouncer indexTask_;
-    Debouncer spotlightTask_;
-    Debouncer relatedTask_;
-    // The related-terms work past its delay; cancelled with relatedTask.
-    std::shared_ptr<TaskToken> relatedRun_;
     std::optional<Pinching> pinching_;
     double lastCheckpoint_;
     bool detached_ = false;
@@ -549,8 +505,21 @@ private:
     std::shared_ptr<SecurityScope> ownSecurityScope_;
     // Conversion jobs and agent operations.
     InboxSortDone inboxSortDone_;  // the running Inbox sort's caller
-    mutable std::shared_ptr<const SemanticIndex> semanticSnapshot_;
-    std::shared_ptr<const FeatureBuilder> queryBuilderSnapshot_;
+    BoardSearch search_;
+
+public:
+    // The search's published state, for the views that observe the board.
+    Published<std::optional<UUID>>& searchScope = search_.searchScope;
+    Published<std::string>& searchText = search_.searchText;
+    Published<std::vector<UUID>>& searchResults = search_.searchResults;
+    Published<std::vector<UUID>>& contentMatches = search_.contentMatches;
+    Published<std::vector<UUID>>& relatedMatches = search_.relatedMatches;
+    Published<std::vector<std::string>>& relatedTerms = search_.relatedTerms;
+    Published<std::optional<UUID>>& similarSource = search_.similarSource;
+    Published<std::optional<std::string>>& indexingStatus = search_.indexingStatus;
+    Published<std::int64_t>& fileSetRevision = search_.fileSetRevision;
+    Published<std::vector<std::string>>& availableTags = search_.availableTags;
+    Published<SearchFilter>& filter = search_.filter;
 };
 
 // "name", "contents", "meaning".

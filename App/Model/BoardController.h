@@ -34,7 +34,9 @@
 #include "Model/InboxSortOutcome.h"
 #include "Model/FolderWatcher.h"
 #include "Model/OrganizeState.h"
+#include "Model/BoardSaving.h"
 #include "Model/BoardSearch.h"
+#include "Model/ConversionJobs.h"
 #include "Persistence/BoardRecord.h"
 #include "Persistence/BoardSnapshot.h"
 #include "Persistence/BoardStore.h"
@@ -68,8 +70,8 @@ class BoardController : public std::enable_shared_from_this<BoardController> {
     };
 
 public:
-    static constexpr double kSaveDelay = 0.6;
-    static constexpr double kCheckpointInterval = 600;  // seconds between automatic checkpoints
+    static constexpr double kSaveDelay = BoardSaving::kSaveDelay;
+    static constexpr double kCheckpointInterval = BoardSaving::kCheckpointInterval;
     static constexpr double kNoticeDuration = 5;
     static constexpr double kChangeAnimation = 0.6;
 
@@ -94,6 +96,13 @@ public:
     // Stores the set; tells the canvas only when it differs from the old one.
     void setSelection(IDSet selection);
 
+    // The views' requests: a tool, the history or rules panel, a failure seen.
+    void chooseTool(CanvasTool choice) { tool.set(choice); }
+    void openHistory() { showHistory.set(true); }
+    void openAISortRules() { showAISortRules.set(true); }
+    // Clears a failed organize's message; any other state stays.
+    void acknowledgeOrganizeFailure();
+
     // Set by the canvas when it is made; held weakly.
     void setCanvas(std::weak_ptr<CanvasPort> canvas) { canvas_ = std::move(canvas); }
     std::shared_ptr<CanvasPort> canvas() const { return canvas_.lock(); }
@@ -104,8 +113,8 @@ public:
     const std::optional<IDSet>& highlight() const { return search_.highlight(); }
     const std::shared_ptr<CancelFlag>& cancelFlag() const { return cancelFlag_; }
     const std::shared_ptr<CancelFlag>& semanticFlag() const { return search_.semanticFlag(); }
-    bool savesSuspended() const { return savesSuspended_; }
-    double lastCheckpoint() const { return lastCheckpoint_; }
+    bool savesSuspended() const { return saving_.isHeld(); }
+    double lastCheckpoint() const { return saving_.lastCheckpoint(); }
 
     // Before another board opens or this one is deleted: keeps a pending
     // preview, takes a checkpoint, saves, and stops the background work.
@@ -113,8 +122,8 @@ public:
     void close();
     // After this the controller writes nothing to the store: for a board being
     // deleted, whose record a late save would otherwise bring back.
-    void detachFromStore() { detached_ = true; }
-    bool isDetachedFromStore() const { return detached_; }
+    void detachFromStore() { saving_.detach(); }
+    bool isDetachedFromStore() const { return saving_.isDetached(); }
 
     // Accepts a pending organize preview: back to idle, saves released and
     // scheduled. Every board-editing command runs it first.
@@ -149,15 +158,10 @@ public:
     // one undoable edit and a notice.
     void renameWithAI(const UUID& region);
 
-    // --- Saving and history ---
-    // Saves kSaveDelay seconds after the last call.
-    void scheduleSave();
-    // Writes the record and the changed items now, first taking the automatic
-    // checkpoint when it is due. Nothing while saves are held. Failures go to
-    // the system log; the items they missed stay marked for the next flush.
-    void flushSave();
-    // Stores the arrangement as a snapshot unless it equals the newest one.
-    void checkpoint(const std::string& label, const std::string& author);
+    // --- Saving and history (BoardSaving) ---
+    void scheduleSave() { saving_.schedule(); }
+    void flushSave() { saving_.flush(); }
+    void checkpoint(const std::string& label, const std::string& author) { saving_.checkpoint(label, author); }
     // Brings a snapshot's arrangement back as one undoable edit, after a
     // checkpoint. False, with nothing changed, when it cannot be read.
     bool restore(const BoardSnapshot& snapshot, const std::string& author);
@@ -327,29 +331,16 @@ public:
     std::vector<FileRef> currentFileRefs() const { return search_.currentFileRefs(); }
     bool inScope(const UUID& id) const { return search_.inScope(id); }
 
-    // --- Conversion jobs and agent operations (BoardController+Conversion.cpp, +Agents.cpp) ---
-    // The one running conversion job; its progress runs from 0 to 1 over the
-    // whole job, and Stop cancels its control.
-    struct ToolJob {
-        std::string title;
-        double progress = 0;
-        std::shared_ptr<varnel::JobControl> control;
-        friend bool operator==(const ToolJob&, const ToolJob&) = default;
-    };
-    // Called once when a job, and any retry started from its folder panel,
-    // has ended, with the paths of the cards it placed in placing order.
-    using JobEnd = std::function<void(std::vector<std::string> placedPaths)>;
+    // --- Conversion jobs (ConversionJobs) and agent operations (+Agents.cpp) ---
+    using ToolJob = ConversionJobs::ToolJob;
+    using JobEnd = ConversionJobs::JobEnd;
 
-    // Converts the file cards among the ids, in reading order, one step at a
-    // time, placing results beside their cards; results go to `destination`,
-    // else beside each request's first input. Returns whether a job started
-    // (none while another runs, or without a file card); `onEnd` is called
-    // only for a job that started.
+    ConversionJobs& conversions() { return conversions_; }
     bool run(const FileAction& action, const std::vector<UUID>& ids,
-             const std::optional<std::string>& destination, JobEnd onEnd = {});
-    // A refused read or write (EACCES or EPERM), looked for through nested
-    // exceptions at any depth.
-    static bool isPermissionError(const std::exception_ptr& error);
+             const std::optional<std::string>& destination, JobEnd onEnd = {}) {
+        return conversions_.run(action, ids, destination, std::move(onEnd));
+    }
+    static bool isPermissionError(const std::exception_ptr& error) { return ConversionJobs::isPermissionError(error); }
 
     enum class AgentMatch { name, contents, meaning };
     // Each answers once, on the main loop; once the controller is gone the
@@ -367,20 +358,9 @@ public:
                       std::function<void(std::vector<std::string>)> completion);
 
 private:
-    struct JobRun;
-    struct JobChain;
     struct AgentSearchRun;
-    bool startJob(const FileAction& action, const std::vector<UUID>& ids,
-                  const std::optional<std::string>& destination, const std::shared_ptr<JobChain>& chain);
-    static void runStep(const std::shared_ptr<JobRun>& run);
-    static void stepDone(const std::shared_ptr<JobRun>& run, const std::vector<std::filesystem::path>& urls);
-    static void stepFailed(const std::shared_ptr<JobRun>& run, const std::exception_ptr& error);
-    // Done or stopped: the job is cleared, its count told and its chain ended.
-    void endJob(JobRun& run);
-    // Turns one step's files into cards beside the card; returns the placed ids.
+    // Turns one conversion step's files into cards beside the card; returns the placed ids.
     std::vector<UUID> addConverted(const std::vector<std::filesystem::path>& urls, const UUID& beside);
-    std::optional<std::string> chooseOutputFolder(const std::filesystem::path& near);
-    void reportFailure(const std::exception_ptr& error, const std::string& title);
     void endInboxSort(InboxSortOutcome outcome);
     // Hands `value` to `completion` on the main loop while the controller lives.
     template <typename Value>
@@ -393,9 +373,7 @@ private:
     void load();
     void documentChanged(const IDSet& ids);
     IDSet regionIDs() const;
-    // Writes the record unless detached. Throws the store's errors.
-    void saveRecord(const BoardRecord& record);
-    void logLine(std::string_view prefix, const std::exception& error);
+    void saveRecord(const BoardRecord& record) { saving_.saveRecord(record); }
 
     // Source folders, rescans and the watcher.
     const SourceFolder* findSource(const UUID& id) const;
@@ -455,6 +433,7 @@ private:
 
     void rebuildSearchIndexSoon() { search_.rebuildSoon(); }
     BoardSearch::Hooks searchHooks();
+    ConversionJobs::Hooks conversionHooks();
     // The source folders whose locations are known, for content searches.
     std::vector<std::string> contentFolders() const;
     // The "analyzeContents" setting; on without settings.
@@ -480,8 +459,6 @@ public:
     Published<std::optional<std::string>> notice;
     // The files the notice offers to reveal; set before the notice it goes with.
     Published<std::vector<std::string>> noticeFiles;
-    Published<std::int64_t> historyRevision{0};
-    Published<std::optional<ToolJob>> toolJob;
 
 private:
     IDSet selection_;
@@ -489,23 +466,21 @@ private:
     FileInfoTable fileInfos_;  // infoByPath, also by file card
     std::weak_ptr<CanvasPort> canvas_;
     std::unique_ptr<FolderWatcher> watcher_;
-    Debouncer saveTask_;
     std::map<UUID, RescanTicket> rescanTasks_;
     std::optional<UUID> scanStatusFolder_;
     std::int64_t automaticInboxSorts_ = 0;
     std::shared_ptr<TaskToken> organizeTask_;
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
-    bool savesSuspended_ = false;
     std::optional<Edit> previewEdit_;  // the undo entry the pending preview made
     std::map<UUID, std::string> resolvedSourceURLs_;
     std::optional<Pinching> pinching_;
-    double lastCheckpoint_;
-    bool detached_ = false;
     // Used when the services bring no security scope.
     std::shared_ptr<SecurityScope> ownSecurityScope_;
     // Conversion jobs and agent operations.
     InboxSortDone inboxSortDone_;  // the running Inbox sort's caller
+    BoardSaving saving_;
     BoardSearch search_;
+    ConversionJobs conversions_;
 
 public:
     // The search's published state, for the views that observe the board.
@@ -520,6 +495,8 @@ public:
     Published<std::int64_t>& fileSetRevision = search_.fileSetRevision;
     Published<std::vector<std::string>>& availableTags = search_.availableTags;
     Published<SearchFilter>& filter = search_.filter;
+    Published<std::int64_t>& historyRevision = saving_.historyRevision;
+    Published<std::optional<ToolJob>>& toolJob = conversions_.toolJob;
 };
 
 // "name", "contents", "meaning".

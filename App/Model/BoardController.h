@@ -53,17 +53,17 @@
 
 namespace tesselwick {
 
-// The owner of the one open board, on the main thread: it loads the board,
-// keeps the views' published state, saves changes 0.6 s after the last one,
-// takes history checkpoints and runs the board's commands.
-//
-// Only the application model holds it strongly. Timers, background work, the
-// canvas and the views hold it weakly and do nothing once it is gone. Each
-// topic's members live in BoardController+Topic.cpp; later features add
-// their fields and steps beside these.
 // A namer's answer, `count` entries, each checked like any suggested group name.
 ClusterSuggestions checkedSuggestions(const ClusterSuggestions& answer, std::size_t count);
 
+// The owner of the one open board, on the main thread: it loads the board,
+// keeps the views' published state and runs the board's commands. Saving
+// (BoardSaving), search (BoardSearch) and conversion jobs (ConversionJobs)
+// are collaborators it owns; their delayed and background work shares its
+// lifetime.
+//
+// Only the application model holds it strongly. Timers, background work, the
+// canvas and the views hold it weakly and do nothing once it is gone.
 class BoardController : public std::enable_shared_from_this<BoardController> {
     struct Key {
         explicit Key() = default;
@@ -439,7 +439,6 @@ private:
     // The "analyzeContents" setting; on without settings.
     bool analyzeContents() const;
 
-    // Fields in the board's own order; those of later features join with them.
     ControllerServices services_;
     std::shared_ptr<BoardStore> store_;
     BoardDocument document_;
@@ -476,14 +475,14 @@ private:
     std::optional<Pinching> pinching_;
     // Used when the services bring no security scope.
     std::shared_ptr<SecurityScope> ownSecurityScope_;
-    // Conversion jobs and agent operations.
     InboxSortDone inboxSortDone_;  // the running Inbox sort's caller
+    // Built after the document, the record and the file table they read.
     BoardSaving saving_;
     BoardSearch search_;
     ConversionJobs conversions_;
 
 public:
-    // The search's published state, for the views that observe the board.
+    // The collaborators' published state, for the views that observe the board.
     Published<std::optional<UUID>>& searchScope = search_.searchScope;
     Published<std::string>& searchText = search_.searchText;
     Published<std::vector<UUID>>& searchResults = search_.searchResults;

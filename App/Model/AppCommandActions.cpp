@@ -33,7 +33,7 @@ void AppCommandActions::welcomeTour() {
 }
 
 void AppCommandActions::selectTool(CanvasTool tool) {
-    if (auto open = board()) open->tool.set(tool);
+    if (auto open = board()) open->chooseTool(tool);
 }
 
 void AppCommandActions::zoomBy(double factor) {
@@ -86,7 +86,7 @@ void AppCommandActions::toggleCollapse() {
 }
 
 void AppCommandActions::showHistory() {
-    if (auto open = board()) open->showHistory.set(true);
+    if (auto open = board()) open->openHistory();
 }
 
 void AppCommandActions::bringToFront() {

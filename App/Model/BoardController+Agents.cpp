@@ -88,7 +88,7 @@ void BoardController::agentSearch(std::string query, std::set<AgentMatch> kinds,
     }
     if (search->kinds.contains(AgentMatch::name)) {
         const std::size_t asked = std::max(kNameHitsAtLeast, 2 * search->limit);
-        offerHits(*search, searchIndex_.search(search->query, SearchFilter{}, asked, services_.loop->date(), services_.calendar),
+        offerHits(*search, search_.index().search(search->query, SearchFilter{}, asked, services_.loop->date(), services_.calendar),
                   AgentMatch::name);
     }
     searchContents(search);
@@ -108,12 +108,9 @@ void BoardController::searchContents(const std::shared_ptr<AgentSearchRun>& sear
         searchMeaning(search);
         return;
     }
-    std::vector<std::string> roots;
-    for (const SourceFolder& source : record.get().sources) {
-        if (auto url = resolvedSourceURLs_.find(source.id); url != resolvedSourceURLs_.end()) roots.push_back(url->second);
-    }
+    std::vector<std::string> roots = contentFolders();
     // A search of its own: the search field's is left alone.
-    search->contentSearch = makeContentSearch();
+    search->contentSearch = search_.makeContentSearch();
     std::weak_ptr<BoardController> weak = weak_from_this();
     ContentSearch& contents = *search->contentSearch;
     contents.run(search->query, std::move(roots), [weak, search](std::vector<std::string> paths) {
@@ -132,13 +129,12 @@ void BoardController::searchContents(const std::shared_ptr<AgentSearchRun>& sear
 }
 
 void BoardController::searchMeaning(const std::shared_ptr<AgentSearchRun>& search) {
-    if (!search->kinds.contains(AgentMatch::meaning) || semantic_.count() == 0) {
+    if (!search->kinds.contains(AgentMatch::meaning) || search_.semantic().count() == 0) {
         finishSearch(*search);
         return;
     }
-    if (!queryBuilderSnapshot_) queryBuilderSnapshot_ = std::make_shared<const FeatureBuilder>(queryBuilder_);
     std::weak_ptr<BoardController> weak = weak_from_this();
-    auto work = [weak, search = search, index = semanticSnapshot(), builder = queryBuilderSnapshot_, loop = services_.loop,
+    auto work = [weak, search = search, index = search_.semanticSnapshot(), builder = search_.queryBuilderSnapshot(), loop = services_.loop,
                  query = search->query, asked = std::max(kMeaningHitsAtLeast, search->limit)]() mutable {
         std::vector<UUID> ids;
         if (auto vector = builder->queryEmbedding(query)) {
@@ -164,17 +160,11 @@ void BoardController::finishSearch(AgentSearchRun& search) const {
     answer(std::move(search.completion), std::move(search.result));
 }
 
-std::shared_ptr<const SemanticIndex> BoardController::semanticSnapshot() const {
-    // One shared copy per state of the index, however many searches read it.
-    if (!semanticSnapshot_ || semanticSnapshot_->revision() != semantic_.revision())
-        semanticSnapshot_ = std::make_shared<const SemanticIndex>(semantic_);
-    return semanticSnapshot_;
-}
-
 std::optional<std::vector<UUID>> BoardController::agentSimilar(const UUID& id, int limit) const {
-    if (!semantic_.contains(id)) return std::nullopt;
+    const SemanticIndex& semantic = search_.semantic();
+    if (!semantic.contains(id)) return std::nullopt;
     std::vector<UUID> ids;
-    for (const auto& hit : semantic_.similar(id, static_cast<std::size_t>(std::max(0, limit)), kSimilarFloor)) {
+    for (const auto& hit : semantic.similar(id, static_cast<std::size_t>(std::max(0, limit)), kSimilarFloor)) {
         const CanvasItem* item = document_.find(hit.id);
         if (item && item->kind == ItemKind::file) ids.push_back(hit.id);
     }

@@ -165,4 +165,40 @@ void BoardController::addFiles(const std::vector<std::string>& paths, Point poin
     if (addedNone && !existing.empty()) view->focus(*std::min_element(existing.begin(), existing.end()));
 }
 
+std::vector<UUID> BoardController::addConverted(const std::vector<std::filesystem::path>& urls, const UUID& beside) {
+    std::vector<CanvasItem> cards;
+    auto reader = fileInfoReader();
+    for (const std::filesystem::path& url : urls) {
+        const std::string path = standardizedPath(url.string());
+        std::optional<FileInfo> info = reader->read(path);
+        if (!info) continue;
+        // The folder watcher may have been first: that card is placed, no second one made.
+        if (auto found = document_.itemByPath().find(path); found != document_.itemByPath().end()) {
+            if (const CanvasItem* existing = document_.find(found->second)) cards.push_back(*existing);
+            continue;
+        }
+        const auto& sources = record.get().sources;
+        auto source = std::find_if(sources.begin(), sources.end(),
+                                   [&](const SourceFolder& folder) { return folder.contains(path); });
+        std::optional<std::string> bookmark;
+        std::optional<UUID> sourceID;
+        if (source == sources.end()) {
+            // A loose file keeps its own access.
+            bookmark = securityScope().makeBookmark(path);
+            securityScope().open(bookmark, path);
+        } else {
+            sourceID = source->id;
+        }
+        CanvasItem card = CanvasItem::file(path, Point{0, 0}, CardSizing::size(*info), info->fileID, sourceID, bookmark);
+        fileInfos_.set(path, std::move(*info));
+        cards.push_back(std::move(card));
+    }
+    std::vector<UUID> placed = document_.place(cards, beside);
+    if (placed.empty()) return placed;
+    setSelection(IDSet(placed.begin(), placed.end()));
+    if (auto view = canvas()) view->refreshFileInfo();
+    rebuildSearchIndexSoon();
+    return placed;
+}
+
 }  // namespace tesselwick

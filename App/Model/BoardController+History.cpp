@@ -29,7 +29,7 @@ bool BoardController::restore(const BoardSnapshot& snapshot, const std::string& 
 void BoardController::undo() {
     if (organizeState.get().isPreview()) {
         organizeState.set(OrganizeState::idle());
-        savesSuspended_ = false;
+        saving_.setHeld(false);
         previewEdit_.reset();
     }
     document_.undo();

@@ -172,7 +172,7 @@ void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const 
     preserving.merge(ruleDestinations());
     // Whatever waits in the save debounce goes out now: the preview holds
     // saves, and a quit during it must lose nothing but the preview.
-    if (saveTask_.isPending() || !document_.dirty().empty()) flushSave();
+    if (saving_.isPending() || !document_.dirty().empty()) flushSave();
     Edit edit = document_.applyLayout(result, name, assignments, preserving);
     previewEdit_ = edit.isEmpty() ? std::nullopt : std::optional(std::move(edit));
     enterPreview(std::move(message));
@@ -215,7 +215,7 @@ void BoardController::runOrganizeWork(std::function<OrganizeStep(const CancelFla
 void BoardController::revertPreview() {
     if (!organizeState.get().isPreview()) return;
     organizeState.set(OrganizeState::idle());
-    savesSuspended_ = false;
+    saving_.setHeld(false);
     // Only the preview's own entry is undone; after a Ctrl+Z or another
     // recorded edit the newest entry is the user's, and stays.
     const Edit* newest = document_.newestUndo();

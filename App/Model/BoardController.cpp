@@ -1,6 +1,7 @@
 #include "Model/BoardController.h"
 
-#include "Map/SentenceEmbedder.h"
+#include "Foundation/TextTrimming.h"
+#include "Model/AppSettings.h"
 #include "Model/BoardControllerTexts.h"
 
 namespace tesselwick {
@@ -21,6 +22,9 @@ std::vector<CanvasItem> readItems(BoardStore& store, const UUID& board) {
 std::shared_ptr<BoardController> BoardController::make(BoardRecord record, std::shared_ptr<BoardStore> store,
                                                        ControllerServices services) {
     auto controller = std::make_shared<BoardController>(Key(), std::move(record), std::move(store), std::move(services));
+    controller->saving_.setSelf(std::shared_ptr<BoardSaving>(controller, &controller->saving_));
+    controller->search_.setSelf(std::shared_ptr<BoardSearch>(controller, &controller->search_));
+    controller->conversions_.setSelf(std::shared_ptr<ConversionJobs>(controller, &controller->conversions_));
     controller->load();
     controller->openLocations();
     return controller;
@@ -32,14 +36,43 @@ BoardController::BoardController(Key, BoardRecord record, std::shared_ptr<BoardS
       store_(std::move(store)),
       document_(readItems(*store_, record.id)),
       record(std::move(record)),
-      saveTask_(services_.loop, kSaveDelay),
-      queryBuilder_(SentenceEmbedder::make("en")),
-      contentSearch_(makeContentSearch()),
-      indexTask_(services_.loop, kIndexDelay),
-      contentSearchTask_(services_.loop, kContentSearchDelay),
-      relatedTask_(services_.loop, kRelatedDelay),
-      lastCheckpoint_(services_.loop->now()) {
+      saving_(document_, this->record, store_, services_),
+      search_(document_, fileInfos_, services_, store_, searchHooks()),
+      conversions_(document_, services_, conversionHooks()) {
     document_.takeDirty();  // loading marks nothing for saving
+}
+
+BoardSearch::Hooks BoardController::searchHooks() {
+    return {
+        .highlightChanged = [this] { if (auto view = canvas()) view->highlightChanged(); },
+        .show = [this](std::string text) { show(text); },
+        .mapOrganizer = [this] { return mapOrganizer(); },
+        .contentFolders = [this] { return contentFolders(); },
+    };
+}
+
+ConversionJobs::Hooks BoardController::conversionHooks() {
+    return {
+        .place = [this](const std::vector<std::filesystem::path>& urls, const UUID& beside) {
+            return addConverted(urls, beside);
+        },
+        .show = [this](std::string text) { show(text); },
+        .report = [this](const std::exception& error, const std::string& title) { report(error, title); },
+    };
+}
+
+std::vector<std::string> BoardController::contentFolders() const {
+    std::vector<std::string> folders;
+    for (const SourceFolder& source : record.get().sources) {
+        if (auto url = resolvedSourceURLs_.find(source.id); url != resolvedSourceURLs_.end()) {
+            folders.push_back(url->second);
+        }
+    }
+    return folders;
+}
+
+bool BoardController::analyzeContents() const {
+    return !services_.settings || services_.settings->analyzeContents.get();
 }
 
 void BoardController::load() {
@@ -131,13 +164,10 @@ void BoardController::close() {
         watcher_->stop();
         watcher_.reset();
     }
-    contentSearch_->cancel();
+    search_.stop();
     if (organizeTask_) organizeTask_->cancel();
     cancelFlag_->cancel();
     endInboxSort({});
-    semanticFlag_->cancel();
-    relatedTask_.cancel();
-    if (relatedRun_) relatedRun_->cancel();
     // The entries stay; their results are dropped and their scanners stop.
     for (auto& [id, ticket] : rescanTasks_) {
         ticket.token->cancel();
@@ -148,13 +178,17 @@ void BoardController::close() {
 void BoardController::keepPreview() {
     if (!organizeState.get().isPreview()) return;
     organizeState.set(OrganizeState::idle());
-    savesSuspended_ = false;
+    saving_.setHeld(false);
     scheduleSave();
 }
 
 void BoardController::enterPreview(std::string message) {
-    savesSuspended_ = true;
+    saving_.setHeld(true);
     organizeState.set(OrganizeState::preview(std::move(message)));
+}
+
+void BoardController::acknowledgeOrganizeFailure() {
+    if (organizeState.get().kind == OrganizeState::Kind::failed) organizeState.set(OrganizeState::idle());
 }
 
 void BoardController::cancelOrganize() {
@@ -162,6 +196,32 @@ void BoardController::cancelOrganize() {
     if (organizeTask_) organizeTask_->cancel();
     organizeState.set(OrganizeState::idle());
     endInboxSort({});
+}
+
+void BoardController::rename(const std::string& name) {
+    std::string_view trimmed = trimmingWhitespaceAndNewlines(name);
+    if (trimmed.empty()) return;
+    record.modify([&](BoardRecord& value) { value.name = std::string(trimmed); });
+    try {
+        saveRecord(record.get());
+    } catch (const std::exception&) {
+        // The next flush writes the record again.
+    }
+}
+
+bool BoardController::saveAISortRules(const AISortingSettings& settings) {
+    if (organizeState.get().isRunning()) cancelOrganize();
+    BoardRecord changed = record.get();
+    changed.aiSorting = settings;
+    if (saving_.isDetached()) return false;
+    try {
+        saveRecord(changed);
+    } catch (const std::exception& error) {
+        show(std::string(BoardControllerTexts::sortingRulesFailed) + error.what());
+        return false;
+    }
+    record.set(std::move(changed));
+    return true;
 }
 
 }  // namespace tesselwick

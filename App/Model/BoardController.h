@@ -34,6 +34,9 @@
 #include "Model/InboxSortOutcome.h"
 #include "Model/FolderWatcher.h"
 #include "Model/OrganizeState.h"
+#include "Model/BoardSaving.h"
+#include "Model/BoardSearch.h"
+#include "Model/ConversionJobs.h"
 #include "Persistence/BoardRecord.h"
 #include "Persistence/BoardSnapshot.h"
 #include "Persistence/BoardStore.h"
@@ -54,20 +57,21 @@ namespace tesselwick {
 ClusterSuggestions checkedSuggestions(const ClusterSuggestions& answer, std::size_t count);
 
 // The owner of the one open board, on the main thread: it loads the board,
-// keeps the views' published state, saves changes 0.6 s after the last one,
-// takes history checkpoints and runs the board's commands.
+// keeps the views' published state and runs the board's commands. Saving
+// (BoardSaving), search (BoardSearch) and conversion jobs (ConversionJobs)
+// are collaborators it owns; their delayed and background work shares its
+// lifetime.
 //
 // Only the application model holds it strongly. Timers, background work, the
-// canvas and the views hold it weakly and do nothing once it is gone. Each
-// topic's members live in BoardController+Topic.cpp.
+// canvas and the views hold it weakly and do nothing once it is gone.
 class BoardController : public std::enable_shared_from_this<BoardController> {
     struct Key {
         explicit Key() = default;
     };
 
 public:
-    static constexpr double kSaveDelay = 0.6;
-    static constexpr double kCheckpointInterval = 600;  // seconds between automatic checkpoints
+    static constexpr double kSaveDelay = BoardSaving::kSaveDelay;
+    static constexpr double kCheckpointInterval = BoardSaving::kCheckpointInterval;
     static constexpr double kNoticeDuration = 5;
     static constexpr double kChangeAnimation = 0.6;
 
@@ -92,6 +96,13 @@ public:
     // Stores the set; tells the canvas only when it differs from the old one.
     void setSelection(IDSet selection);
 
+    // The views' requests: a tool, the history or rules panel, a failure seen.
+    void chooseTool(CanvasTool choice) { tool.set(choice); }
+    void openHistory() { showHistory.set(true); }
+    void openAISortRules() { showAISortRules.set(true); }
+    // Clears a failed organize's message; any other state stays.
+    void acknowledgeOrganizeFailure();
+
     // Set by the canvas when it is made; held weakly.
     void setCanvas(std::weak_ptr<CanvasPort> canvas) { canvas_ = std::move(canvas); }
     std::shared_ptr<CanvasPort> canvas() const { return canvas_.lock(); }
@@ -99,11 +110,11 @@ public:
     const IDSet& knownGroups() const { return knownGroups_; }
     const FileInfoTable::ByPath& infoByPath() const { return fileInfos_.byPath(); }
     const FileInfoTable& fileInfos() const { return fileInfos_; }
-    const std::optional<IDSet>& highlight() const { return highlight_; }
+    const std::optional<IDSet>& highlight() const { return search_.highlight(); }
     const std::shared_ptr<CancelFlag>& cancelFlag() const { return cancelFlag_; }
-    const std::shared_ptr<CancelFlag>& semanticFlag() const { return semanticFlag_; }
-    bool savesSuspended() const { return savesSuspended_; }
-    double lastCheckpoint() const { return lastCheckpoint_; }
+    const std::shared_ptr<CancelFlag>& semanticFlag() const { return search_.semanticFlag(); }
+    bool savesSuspended() const { return saving_.isHeld(); }
+    double lastCheckpoint() const { return saving_.lastCheckpoint(); }
 
     // Before another board opens or this one is deleted: keeps a pending
     // preview, takes a checkpoint, saves, and stops the background work.
@@ -111,8 +122,8 @@ public:
     void close();
     // After this the controller writes nothing to the store: for a board being
     // deleted, whose record a late save would otherwise bring back.
-    void detachFromStore() { detached_ = true; }
-    bool isDetachedFromStore() const { return detached_; }
+    void detachFromStore() { saving_.detach(); }
+    bool isDetachedFromStore() const { return saving_.isDetached(); }
 
     // Accepts a pending organize preview: back to idle, saves released and
     // scheduled. Every board-editing command runs it first.
@@ -147,15 +158,10 @@ public:
     // one undoable edit and a notice.
     void renameWithAI(const UUID& region);
 
-    // --- Saving and history ---
-    // Saves kSaveDelay seconds after the last call.
-    void scheduleSave();
-    // Writes the record and the changed items now, first taking the automatic
-    // checkpoint when it is due. Nothing while saves are held. Failures go to
-    // the system log; the items they missed stay marked for the next flush.
-    void flushSave();
-    // Stores the arrangement as a snapshot unless it equals the newest one.
-    void checkpoint(const std::string& label, const std::string& author);
+    // --- Saving and history (BoardSaving) ---
+    void scheduleSave() { saving_.schedule(); }
+    void flushSave() { saving_.flush(); }
+    void checkpoint(const std::string& label, const std::string& author) { saving_.checkpoint(label, author); }
     // Brings a snapshot's arrangement back as one undoable edit, after a
     // checkpoint. False, with nothing changed, when it cannot be read.
     bool restore(const BoardSnapshot& snapshot, const std::string& author);
@@ -301,57 +307,40 @@ public:
     void addRow(const UUID& id);
     void flattenRows(const UUID& id);
 
-    // --- Search ---
-    static constexpr double kIndexDelay = 0.25;
-    static constexpr double kContentSearchDelay = 0.35;
-    static constexpr double kRelatedDelay = 0.3;
-    static constexpr std::size_t kResultLimit = 200;
-    static constexpr std::size_t kMeaningBatch = 100;
+    // --- Search (BoardSearch) ---
+    static constexpr double kIndexDelay = BoardSearch::kIndexDelay;
+    static constexpr double kContentSearchDelay = BoardSearch::kContentSearchDelay;
+    static constexpr double kRelatedDelay = BoardSearch::kRelatedDelay;
+    static constexpr std::size_t kResultLimit = BoardSearch::kResultLimit;
+    static constexpr std::size_t kMeaningBatch = BoardSearch::kMeaningBatch;
 
-    // Store the value; the search is recomputed only when it differs.
-    void setSearchText(std::string text);
-    void setFilter(SearchFilter value);
-    // Limits search to the cards below a region; anything else is ignored.
-    void searchWithin(const UUID& id);
-    void clearSearchScope();
-    // Highlights the files that look most like this file card's.
-    void findSimilar(const UUID& id);
-    void clearSimilar();
+    BoardSearch& search() { return search_; }
+    const BoardSearch& search() const { return search_; }
+    void setSearchText(std::string text) { search_.setSearchText(std::move(text)); }
+    void setFilter(SearchFilter value) { search_.setFilter(std::move(value)); }
+    void searchWithin(const UUID& id) { search_.searchWithin(id); }
+    void clearSearchScope() { search_.clearSearchScope(); }
+    void findSimilar(const UUID& id) { search_.findSimilar(id); }
+    void clearSimilar() { search_.clearSimilar(); }
+    const SearchIndex& searchIndex() const { return search_.index(); }
+    const SemanticIndex& semantic() const { return search_.semantic(); }
+    const std::unordered_map<UUID, std::string>& contents() const { return search_.contents(); }
+    const std::map<UUID, Date>& indexedStamp() const { return search_.indexedStamp(); }
+    const IDSet& scopeMembers() const { return search_.scopeMembers(); }
+    const Debouncer& relatedTask() const { return search_.relatedTask(); }
+    std::vector<FileRef> currentFileRefs() const { return search_.currentFileRefs(); }
+    bool inScope(const UUID& id) const { return search_.inScope(id); }
 
-    const SearchIndex& searchIndex() const { return searchIndex_; }
-    const SemanticIndex& semantic() const { return semantic_; }
-    const std::unordered_map<UUID, std::string>& contents() const { return contents_; }
-    const std::map<UUID, Date>& indexedStamp() const { return indexedStamp_; }
-    const IDSet& scopeMembers() const { return scopeMembers_; }
-    const Debouncer& relatedTask() const { return relatedTask_; }
-    // The board's files with their cached attributes, by path.
-    std::vector<FileRef> currentFileRefs() const;
-    // Whether the id is inside the search scope (always without one).
-    bool inScope(const UUID& id) const;
+    // --- Conversion jobs (ConversionJobs) and agent operations (+Agents.cpp) ---
+    using ToolJob = ConversionJobs::ToolJob;
+    using JobEnd = ConversionJobs::JobEnd;
 
-    // --- Conversion jobs and agent operations (BoardController+Conversion.cpp, +Agents.cpp) ---
-    // The one running conversion job; its progress runs from 0 to 1 over the
-    // whole job, and Stop cancels its control.
-    struct ToolJob {
-        std::string title;
-        double progress = 0;
-        std::shared_ptr<varnel::JobControl> control;
-        friend bool operator==(const ToolJob&, const ToolJob&) = default;
-    };
-    // Called once when a job, and any retry started from its folder panel,
-    // has ended, with the paths of the cards it placed in placing order.
-    using JobEnd = std::function<void(std::vector<std::string> placedPaths)>;
-
-    // Converts the file cards among the ids, in reading order, one step at a
-    // time, placing results beside their cards; results go to `destination`,
-    // else beside each request's first input. Returns whether a job started
-    // (none while another runs, or without a file card); `onEnd` is called
-    // only for a job that started.
+    ConversionJobs& conversions() { return conversions_; }
     bool run(const FileAction& action, const std::vector<UUID>& ids,
-             const std::optional<std::string>& destination, JobEnd onEnd = {});
-    // A refused read or write (EACCES or EPERM), looked for through nested
-    // exceptions at any depth.
-    static bool isPermissionError(const std::exception_ptr& error);
+             const std::optional<std::string>& destination, JobEnd onEnd = {}) {
+        return conversions_.run(action, ids, destination, std::move(onEnd));
+    }
+    static bool isPermissionError(const std::exception_ptr& error) { return ConversionJobs::isPermissionError(error); }
 
     enum class AgentMatch { name, contents, meaning };
     // Each answers once, on the main loop; once the controller is gone the
@@ -369,20 +358,9 @@ public:
                       std::function<void(std::vector<std::string>)> completion);
 
 private:
-    struct JobRun;
-    struct JobChain;
     struct AgentSearchRun;
-    bool startJob(const FileAction& action, const std::vector<UUID>& ids,
-                  const std::optional<std::string>& destination, const std::shared_ptr<JobChain>& chain);
-    static void runStep(const std::shared_ptr<JobRun>& run);
-    static void stepDone(const std::shared_ptr<JobRun>& run, const std::vector<std::filesystem::path>& urls);
-    static void stepFailed(const std::shared_ptr<JobRun>& run, const std::exception_ptr& error);
-    // Done or stopped: the job is cleared, its count told and its chain ended.
-    void endJob(JobRun& run);
-    // Turns one step's files into cards beside the card; returns the placed ids.
+    // Turns one conversion step's files into cards beside the card; returns the placed ids.
     std::vector<UUID> addConverted(const std::vector<std::filesystem::path>& urls, const UUID& beside);
-    std::optional<std::string> chooseOutputFolder(const std::filesystem::path& near);
-    void reportFailure(const std::exception_ptr& error, const std::string& title);
     void endInboxSort(InboxSortOutcome outcome);
     // Hands `value` to `completion` on the main loop while the controller lives.
     template <typename Value>
@@ -391,14 +369,11 @@ private:
     void searchContents(const std::shared_ptr<AgentSearchRun>& search);
     void searchMeaning(const std::shared_ptr<AgentSearchRun>& search);
     void finishSearch(AgentSearchRun& search) const;
-    std::shared_ptr<const SemanticIndex> semanticSnapshot() const;
 
     void load();
     void documentChanged(const IDSet& ids);
     IDSet regionIDs() const;
-    // Writes the record unless detached. Throws the store's errors.
-    void saveRecord(const BoardRecord& record);
-    void logLine(std::string_view prefix, const std::exception& error);
+    void saveRecord(const BoardRecord& record) { saving_.saveRecord(record); }
 
     // Source folders, rescans and the watcher.
     const SourceFolder* findSource(const UUID& id) const;
@@ -456,26 +431,13 @@ private:
     void organizeByMap(const std::vector<FileRef>& files);
     void runSimilarity(const std::vector<FileRef>& files, const BoardDocument::Assignments& assignments);
 
-    // Search state, content search, related terms and similar cards.
-    void rebuildSearchIndexSoon();
-    void rebuildSearchIndex();
-    void updateSearch();
-    void redrawHighlight();
+    void rebuildSearchIndexSoon() { search_.rebuildSoon(); }
+    BoardSearch::Hooks searchHooks();
+    ConversionJobs::Hooks conversionHooks();
+    // The source folders whose locations are known, for content searches.
+    std::vector<std::string> contentFolders() const;
     // The "analyzeContents" setting; on without settings.
     bool analyzeContents() const;
-    std::unique_ptr<ContentSearch> makeContentSearch() const;
-    void indexMeaning(const std::vector<FileRef>& refs);
-    struct MeaningRun;
-    void readMeaningBatch(std::shared_ptr<MeaningRun> run);
-    void applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, const std::vector<FileRef>& batch, const MapOrganizer::Analysis& analysis);
-    bool passesShownCardTest(const UUID& id, Date now) const;
-    void scheduleSpotlight(const std::string& text);
-    void contentAnswer(const std::string& text, const std::vector<std::string>& paths);
-    void scheduleRelated(const std::string& text);
-    void expandRelated(const std::string& text, std::vector<UUID> meaning, const std::shared_ptr<TaskToken>& token);
-    void mergeRelated(const std::vector<UUID>& ids, const std::string& text);
-    void refreshHighlight();
-    std::string trimmedSearchText() const;
 
     ControllerServices services_;
     std::shared_ptr<BoardStore> store_;
@@ -485,70 +447,55 @@ public:
     // Published state: views observe it; the commands keep it.
     Published<BoardRecord> record;
     Published<CanvasTool> tool{CanvasTool::select};
-    Published<std::optional<UUID>> searchScope;
-    Published<std::string> searchText;
-    Published<std::vector<UUID>> searchResults;
-    Published<std::vector<UUID>> contentMatches;
-    Published<std::vector<UUID>> relatedMatches;
-    Published<std::vector<std::string>> relatedTerms;
-    Published<std::optional<UUID>> similarSource;
-    Published<std::optional<std::string>> indexingStatus;
     Published<OrganizeState> organizeState;
     Published<bool> showAISortRules{false};
     Published<bool> showHistory{false};
     Published<std::optional<std::string>> scanStatus;
     Published<IDSet> needsAccess;
-    Published<std::int64_t> fileSetRevision{0};
     Published<std::int64_t> groupsRevision{0};
     Published<bool> isEmpty{true};
     Published<std::int64_t> inboxCount{0};
     Published<std::optional<std::string>> notice;
     // The files the notice offers to reveal; set before the notice it goes with.
     Published<std::vector<std::string>> noticeFiles;
-    Published<std::vector<std::string>> availableTags;
-    Published<std::int64_t> historyRevision{0};
-    // Set through setFilter, which recomputes the search.
-    Published<SearchFilter> filter;
-    Published<std::optional<ToolJob>> toolJob;
 
 private:
     IDSet selection_;
-    IDSet scopeMembers_;
     IDSet knownGroups_;
     FileInfoTable fileInfos_;  // infoByPath, also by file card
-    std::optional<IDSet> highlight_;
     std::weak_ptr<CanvasPort> canvas_;
     std::unique_ptr<FolderWatcher> watcher_;
-    Debouncer saveTask_;
     std::map<UUID, RescanTicket> rescanTasks_;
     std::optional<UUID> scanStatusFolder_;
     std::int64_t automaticInboxSorts_ = 0;
     std::shared_ptr<TaskToken> organizeTask_;
     std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
-    bool savesSuspended_ = false;
     std::optional<Edit> previewEdit_;  // the undo entry the pending preview made
     std::map<UUID, std::string> resolvedSourceURLs_;
-    std::unordered_map<UUID, std::string> contents_;
-    std::map<UUID, Date> indexedStamp_;
-    std::shared_ptr<CancelFlag> semanticFlag_ = std::make_shared<CancelFlag>();
-    SearchIndex searchIndex_;
-    SemanticIndex semantic_;
-    FeatureBuilder queryBuilder_;
-    std::unique_ptr<ContentSearch> contentSearch_;
-    Debouncer indexTask_;
-    Debouncer contentSearchTask_;
-    Debouncer relatedTask_;
-    // The related-terms work past its delay; cancelled with relatedTask.
-    std::shared_ptr<TaskToken> relatedRun_;
     std::optional<Pinching> pinching_;
-    double lastCheckpoint_;
-    bool detached_ = false;
     // Used when the services bring no security scope.
     std::shared_ptr<SecurityScope> ownSecurityScope_;
-    // Conversion jobs and agent operations.
     InboxSortDone inboxSortDone_;  // the running Inbox sort's caller
-    mutable std::shared_ptr<const SemanticIndex> semanticSnapshot_;
-    std::shared_ptr<const FeatureBuilder> queryBuilderSnapshot_;
+    // Built after the document, the record and the file table they read.
+    BoardSaving saving_;
+    BoardSearch search_;
+    ConversionJobs conversions_;
+
+public:
+    // The collaborators' published state, for the views that observe the board.
+    Published<std::optional<UUID>>& searchScope = search_.searchScope;
+    Published<std::string>& searchText = search_.searchText;
+    Published<std::vector<UUID>>& searchResults = search_.searchResults;
+    Published<std::vector<UUID>>& contentMatches = search_.contentMatches;
+    Published<std::vector<UUID>>& relatedMatches = search_.relatedMatches;
+    Published<std::vector<std::string>>& relatedTerms = search_.relatedTerms;
+    Published<std::optional<UUID>>& similarSource = search_.similarSource;
+    Published<std::optional<std::string>>& indexingStatus = search_.indexingStatus;
+    Published<std::int64_t>& fileSetRevision = search_.fileSetRevision;
+    Published<std::vector<std::string>>& availableTags = search_.availableTags;
+    Published<SearchFilter>& filter = search_.filter;
+    Published<std::int64_t>& historyRevision = saving_.historyRevision;
+    Published<std::optional<ToolJob>>& toolJob = conversions_.toolJob;
 };
 
 // "name", "contents", "meaning".

@@ -53,7 +53,7 @@ void BoardToolbar::buildPicker() {
     row->addWidget(picker);
     row->addStretch(1);
     connect(picker_, &QButtonGroup::idClicked, this, [this](int id) {
-        if (auto board = board_.lock()) board->tool.set(static_cast<CanvasTool>(id));
+        if (auto board = board_.lock()) board->chooseTool(static_cast<CanvasTool>(id));
     });
     auto follow = [this](CanvasTool tool) { tools_.at(tool)->setChecked(true); };
     if (auto board = board_.lock()) {
@@ -100,7 +100,7 @@ void BoardToolbar::buildControls() {
 
     history_ = control(kHistory, "clock.arrow.circlepath", withShortcut(kHistoryHelp, kHistoryKeys));
     connect(history_, &QToolButton::clicked, this, [this] {
-        if (auto board = board_.lock()) board->showHistory.set(true);
+        if (auto board = board_.lock()) board->openHistory();
     });
 
     sortOptions_ = control(kSortOptions, "line.3.horizontal.decrease", kSortOptionsHelp);
@@ -109,7 +109,7 @@ void BoardToolbar::buildControls() {
         if (auto board = board_.lock()) board->sortInbox(false);
     });
     connect(sortMenu->addAction(kSortingRules), &QAction::triggered, this, [this] {
-        if (auto board = board_.lock()) board->showAISortRules.set(true);
+        if (auto board = board_.lock()) board->openAISortRules();
     });
     sortOptions_->setMenu(sortMenu);
     sortOptions_->setPopupMode(QToolButton::InstantPopup);

@@ -134,9 +134,7 @@ void OrganizeBar::keepLayout() {
 }
 
 void OrganizeBar::acknowledgeFailure() {
-    auto board = board_.lock();
-    if (board && board->organizeState.get().kind == OrganizeState::Kind::failed)
-        board->organizeState.set(OrganizeState::idle());
+    if (auto board = board_.lock()) board->acknowledgeOrganizeFailure();
 }
 
 bool OrganizeBar::eventFilter(QObject* watched, QEvent* event) {

@@ -18,7 +18,7 @@ using Paths = std::vector<std::string>;
 
 // The conversion library's own engine on worker threads, over JPEGs written
 // by the library itself.
-class BoardControllerRealConversion : public ::testing::Test, protected ControllerFixture {
+class ConversionJobsRealEngine : public ::testing::Test, protected ControllerFixture {
 protected:
     FixtureTree tree;
     std::shared_ptr<BoardController> controller;
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(BoardControllerRealConversion, TwoJPEGsBecomePNGCardsBesideTheirSources) {
+TEST_F(ConversionJobsRealEngine, TwoJPEGsBecomePNGCardsBesideTheirSources) {
     openTwoJPEGs();
     const Paths made = convertToPNG();
     EXPECT_EQ(made, (Paths{tree.path("in/first.png"), tree.path("in/second.png")}));
@@ -66,7 +66,7 @@ TEST_F(BoardControllerRealConversion, TwoJPEGsBecomePNGCardsBesideTheirSources) 
     EXPECT_TRUE(dialogs->alerts.empty());
 }
 
-TEST_F(BoardControllerRealConversion, AReadOnlyFolderTakesThePermissionRoadToAChosenFolder) {
+TEST_F(ConversionJobsRealEngine, AReadOnlyFolderTakesThePermissionRoadToAChosenFolder) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bite as root";
     openTwoJPEGs();
     const std::string chosen = tree.folder("chosen");

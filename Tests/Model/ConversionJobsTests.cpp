@@ -18,7 +18,7 @@ using testing::ConversionFixture;
 using testing::ScriptedEngine;
 using Mode = FileAction::Mode;
 
-class BoardControllerConversion : public ::testing::Test, protected ConversionFixture {
+class ConversionJobsTest : public ::testing::Test, protected ConversionFixture {
 protected:
     std::shared_ptr<BoardController> controller;
 
@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(BoardControllerConversion, ASecondJobIsRefusedWithANoticeAndTheRunningJobGoesOn) {
+TEST_F(ConversionJobsTest, ASecondJobIsRefusedWithANoticeAndTheRunningJobGoesOn) {
     const std::vector<UUID> ids = openThree();
     ASSERT_TRUE(controller->run(action("png"), ids, std::nullopt));
     ASSERT_TRUE(controller->toolJob.get());
@@ -68,7 +68,7 @@ TEST_F(BoardControllerConversion, ASecondJobIsRefusedWithANoticeAndTheRunningJob
     EXPECT_EQ(inputNames(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
 }
 
-TEST_F(BoardControllerConversion, NothingStartsWithoutAFileCard) {
+TEST_F(ConversionJobsTest, NothingStartsWithoutAFileCard) {
     CanvasItem pathless = file(5, {{0, 600}, {200, 214}});
     pathless.path.reset();
     controller = openConversionBoard({note(1, {{0, 0}, {200, 180}}), label(2, {{300, 0}, {100, 30}}),
@@ -82,7 +82,7 @@ TEST_F(BoardControllerConversion, NothingStartsWithoutAFileCard) {
     EXPECT_EQ(workers->pending(), 0u);
 }
 
-TEST_F(BoardControllerConversion, ACombinedActionMakesOneStepPlacedBesideTheLowestRowsRightMostCard) {
+TEST_F(ConversionJobsTest, ACombinedActionMakesOneStepPlacedBesideTheLowestRowsRightMostCard) {
     // Two rows: three cards on top, two below; given in no particular order.
     controller = openConversionBoard({fileCard(1, "e.png", {{300, 400}, {200, 214}}),
                                       fileCard(2, "a.png", {{0, 0}, {200, 214}}),
@@ -99,7 +99,7 @@ TEST_F(BoardControllerConversion, ACombinedActionMakesOneStepPlacedBesideTheLowe
     EXPECT_EQ(result->frame.minY(), anchor.frame.minY());
 }
 
-TEST_F(BoardControllerConversion, StepsFollowReadingOrderByRoundedTopThenLeftEdge) {
+TEST_F(ConversionJobsTest, StepsFollowReadingOrderByRoundedTopThenLeftEdge) {
     controller = openConversionBoard({fileCard(1, "low-left.jpg", {{0, 10.6}, {200, 214}}),
                                       fileCard(2, "top-right.jpg", {{500, 10.4}, {200, 214}}),
                                       fileCard(3, "top-left.jpg", {{300, 10.2}, {200, 214}})});
@@ -108,7 +108,7 @@ TEST_F(BoardControllerConversion, StepsFollowReadingOrderByRoundedTopThenLeftEdg
     EXPECT_EQ(inputNames(), (std::vector<std::string>{"top-left.jpg", "top-right.jpg", "low-left.jpg"}));
 }
 
-TEST_F(BoardControllerConversion, ProgressSpansTheWholeJobAndALateReportOfAnEarlierJobIsDropped) {
+TEST_F(ConversionJobsTest, ProgressSpansTheWholeJobAndALateReportOfAnEarlierJobIsDropped) {
     controller = openConversionBoard({fileCard(1, "a.jpg", {{0, 0}, {200, 214}}), fileCard(2, "b.jpg", {{300, 0}, {200, 214}}),
                                       fileCard(3, "c.jpg", {{600, 0}, {200, 214}}), fileCard(4, "d.jpg", {{900, 0}, {200, 214}})});
     ASSERT_TRUE(controller->run(action("png"), {id(1), id(2), id(3), id(4)}, std::nullopt));
@@ -127,7 +127,7 @@ TEST_F(BoardControllerConversion, ProgressSpansTheWholeJobAndALateReportOfAnEarl
     EXPECT_EQ(controller->toolJob.get()->progress, 0);
 }
 
-TEST_F(BoardControllerConversion, AResultTheWatcherAlreadyShowsIsPlacedNotAddedTwice) {
+TEST_F(ConversionJobsTest, AResultTheWatcherAlreadyShowsIsPlacedNotAddedTwice) {
     const std::vector<UUID> ids = openThree();
     const std::string output = tree.file("in/a.png", "converted");
     controller->addFiles({output}, {2000, 2000});
@@ -145,7 +145,7 @@ TEST_F(BoardControllerConversion, AResultTheWatcherAlreadyShowsIsPlacedNotAddedT
     EXPECT_EQ(controller->notice.get(), ConversionTexts::added(1));
 }
 
-TEST_F(BoardControllerConversion, ResultsInASourceFolderBelongToItAndLooseResultsGetTheirOwnAccess) {
+TEST_F(ConversionJobsTest, ResultsInASourceFolderBelongToItAndLooseResultsGetTheirOwnAccess) {
     controller = openConversionBoard({fileCard(1, "a.jpg", {{0, 0}, {200, 214}})});
     tree.folder("Photos");
     controller->addSources({tree.path("Photos")}, true);
@@ -177,7 +177,7 @@ TEST_F(BoardControllerConversion, ResultsInASourceFolderBelongToItAndLooseResult
     EXPECT_EQ(controller->notice.get(), ConversionTexts::added(2));
 }
 
-TEST_F(BoardControllerConversion, AJobWhoseStepsReturnNothingEndsSilently) {
+TEST_F(ConversionJobsTest, AJobWhoseStepsReturnNothingEndsSilently) {
     const std::vector<UUID> ids = openThree();
     for (int i = 0; i < 3; ++i) engine.script.push_back(ScriptedEngine::returnsNothing());
     ASSERT_TRUE(controller->run(action("png"), ids, std::nullopt));
@@ -188,7 +188,7 @@ TEST_F(BoardControllerConversion, AJobWhoseStepsReturnNothingEndsSilently) {
     EXPECT_EQ(fileCards(), 3u);
 }
 
-TEST_F(BoardControllerConversion, ACancelEndsTheJobQuietlyWithTheCountOfFilesMadeSoFar) {
+TEST_F(ConversionJobsTest, ACancelEndsTheJobQuietlyWithTheCountOfFilesMadeSoFar) {
     struct Case {
         int stepsBeforeCancel;
         std::optional<std::string> notice;
@@ -210,7 +210,7 @@ TEST_F(BoardControllerConversion, ACancelEndsTheJobQuietlyWithTheCountOfFilesMad
     }
 }
 
-TEST_F(BoardControllerConversion, ARefusedWriteAsksForAFolderAndRetriesTheRestThere) {
+TEST_F(ConversionJobsTest, ARefusedWriteAsksForAFolderAndRetriesTheRestThere) {
     const std::vector<UUID> ids = openThree();
     const std::string chosen = tree.folder("chosen");
     dialogs->chosenFolder = chosen;
@@ -233,7 +233,7 @@ TEST_F(BoardControllerConversion, ARefusedWriteAsksForAFolderAndRetriesTheRestTh
     EXPECT_EQ(controller->notice.get(), ConversionTexts::added(2));  // the retry's own count
 }
 
-TEST_F(BoardControllerConversion, ARefusedCombinedStepRetriesEveryGivenCardInTheChosenFolder) {
+TEST_F(ConversionJobsTest, ARefusedCombinedStepRetriesEveryGivenCardInTheChosenFolder) {
     const std::vector<UUID> ids = openThree();
     const std::string chosen = tree.folder("chosen");
     dialogs->chosenFolder = chosen;
@@ -249,7 +249,7 @@ TEST_F(BoardControllerConversion, ARefusedCombinedStepRetriesEveryGivenCardInThe
     EXPECT_TRUE(dialogs->alerts.empty());
 }
 
-TEST_F(BoardControllerConversion, AFailureWithoutARetryIsReportedInAnAlert) {
+TEST_F(ConversionJobsTest, AFailureWithoutARetryIsReportedInAnAlert) {
     struct Case {
         const char* what;
         ScriptedEngine::Step failing;
@@ -285,7 +285,7 @@ TEST_F(BoardControllerConversion, AFailureWithoutARetryIsReportedInAnAlert) {
     }
 }
 
-TEST_F(BoardControllerConversion, ARetryRefusedAgainEndsInAnAlertWithoutASecondPanel) {
+TEST_F(ConversionJobsTest, ARetryRefusedAgainEndsInAnAlertWithoutASecondPanel) {
     const std::vector<UUID> ids = openThree();
     dialogs->chosenFolder = tree.folder("chosen");
     engine.script = {ScriptedEngine::refuses(), ScriptedEngine::refuses()};
@@ -298,7 +298,7 @@ TEST_F(BoardControllerConversion, ARetryRefusedAgainEndsInAnAlertWithoutASecondP
     EXPECT_FALSE(controller->toolJob.get());
 }
 
-TEST_F(BoardControllerConversion, AJobGivenADestinationNeverAsksForAFolder) {
+TEST_F(ConversionJobsTest, AJobGivenADestinationNeverAsksForAFolder) {
     const std::vector<UUID> ids = openThree();
     dialogs->chosenFolder = tree.folder("chosen");
     engine.script = {ScriptedEngine::refuses()};
@@ -349,10 +349,10 @@ TEST(ConversionPermissionError, RefusedReadsAndWritesAreFoundThroughNestedErrors
         {"not an exception class", std::make_exception_ptr(13), false},
         {"none", std::exception_ptr(), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(BoardController::isPermissionError(c.error), c.permission) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(ConversionJobs::isPermissionError(c.error), c.permission) << c.what;
 }
 
-TEST_F(BoardControllerConversion, AClosedBoardsJobKeepsConvertingButPlacesAndShowsNothing) {
+TEST_F(ConversionJobsTest, AClosedBoardsJobKeepsConvertingButPlacesAndShowsNothing) {
     const std::vector<UUID> ids = openThree();
     int published = 0;
     Observation watching = controller->toolJob.observe([&](const auto&) { ++published; });

@@ -12,7 +12,7 @@ namespace {
 
 using IDs = std::vector<UUID>;
 
-class BoardControllerSearch : public SearchFixture, public ::testing::Test {
+class BoardSearchTest : public SearchFixture, public ::testing::Test {
 protected:
     // Cards 1–4 and a group 10 holding 3 and 4; a note 20.
     std::shared_ptr<BoardController> openStandard() {
@@ -33,7 +33,7 @@ protected:
 
 }  // namespace
 
-TEST_F(BoardControllerSearch, TheQueryDecidesResultsAndHighlight) {
+TEST_F(BoardSearchTest, TheQueryDecidesResultsAndHighlight) {
     struct Case {
         std::string name;
         std::string text;
@@ -68,7 +68,7 @@ TEST_F(BoardControllerSearch, TheQueryDecidesResultsAndHighlight) {
     }
 }
 
-TEST_F(BoardControllerSearch, SettingAnEqualValueRecomputesNothing) {
+TEST_F(BoardSearchTest, SettingAnEqualValueRecomputesNothing) {
     auto controller = openStandard();
     controller->setSearchText("garden");
     const std::size_t redraws = highlightRedraws();
@@ -79,7 +79,7 @@ TEST_F(BoardControllerSearch, SettingAnEqualValueRecomputesNothing) {
     EXPECT_EQ(highlightRedraws(), redraws + 1) << "a different text recomputes, even when it trims alike";
 }
 
-TEST_F(BoardControllerSearch, ScopeRules) {
+TEST_F(BoardSearchTest, ScopeRules) {
     auto controller = openStandard();
     controller->searchWithin(id(20));
     controller->searchWithin(id(1));
@@ -92,7 +92,7 @@ TEST_F(BoardControllerSearch, ScopeRules) {
     EXPECT_EQ(controller->searchResults.get().size(), 3u);
 }
 
-TEST_F(BoardControllerSearch, ACardLeavingAFileAnotherCardShowsHandsTheSearchToThatCard) {
+TEST_F(BoardSearchTest, ACardLeavingAFileAnotherCardShowsHandsTheSearchToThatCard) {
     CanvasItem first = named(1, "budget.txt");
     CanvasItem second = file(5, {{0, 600}, {200, 214}});
     second.path = first.path;
@@ -110,7 +110,7 @@ TEST_F(BoardControllerSearch, ACardLeavingAFileAnotherCardShowsHandsTheSearchToT
     EXPECT_EQ(highlightOf(*controller), IDs{id(5)});
 }
 
-TEST_F(BoardControllerSearch, AFilterOnlySearchShowsTwoHundredButLightsEveryMatch) {
+TEST_F(BoardSearchTest, AFilterOnlySearchShowsTwoHundredButLightsEveryMatch) {
     std::vector<CanvasItem> cards;
     for (int n = 1; n <= 250; ++n) cards.push_back(named(n, "file " + std::to_string(1000 + n) + ".txt"));
     seed(cards);
@@ -124,7 +124,7 @@ TEST_F(BoardControllerSearch, AFilterOnlySearchShowsTwoHundredButLightsEveryMatc
     EXPECT_EQ(controller->highlight()->size(), 250u);
 }
 
-TEST_F(BoardControllerSearch, ReadingForMeaningReportsProgressPerBatch) {
+TEST_F(BoardSearchTest, ReadingForMeaningReportsProgressPerBatch) {
     std::vector<CanvasItem> cards;
     for (int n = 1; n <= 250; ++n) cards.push_back(named(n, "chapter " + std::to_string(n) + ".txt"));
     seed(cards);
@@ -142,7 +142,7 @@ TEST_F(BoardControllerSearch, ReadingForMeaningReportsProgressPerBatch) {
     EXPECT_EQ(controller->searchResults.get().size(), 200u) << "excerpts become searchable after the run";
 }
 
-TEST_F(BoardControllerSearch, StampsRemovalsAndStoppedRuns) {
+TEST_F(BoardSearchTest, StampsRemovalsAndStoppedRuns) {
     std::vector<CanvasItem> cards;
     for (int n = 1; n <= 150; ++n) cards.push_back(named(n, "chapter " + std::to_string(n) + ".txt"));
     unreadable.insert(id(5));
@@ -168,7 +168,7 @@ TEST_F(BoardControllerSearch, StampsRemovalsAndStoppedRuns) {
     EXPECT_FALSE(controller->indexedStamp().contains(id(3)));
 }
 
-TEST_F(BoardControllerSearch, ANewRunWithFilesToReadStopsTheOldOne) {
+TEST_F(BoardSearchTest, ANewRunWithFilesToReadStopsTheOldOne) {
     std::vector<CanvasItem> cards;
     for (int n = 1; n <= 150; ++n) cards.push_back(named(n, "chapter " + std::to_string(n) + ".txt"));
     seed(cards);
@@ -206,7 +206,7 @@ TEST_F(BoardControllerSearch, ANewRunWithFilesToReadStopsTheOldOne) {
     EXPECT_EQ(controller->semantic().count(), 101u);
 }
 
-TEST_F(BoardControllerSearch, ContentAnswersArriveAfterTheDelay) {
+TEST_F(BoardSearchTest, ContentAnswersArriveAfterTheDelay) {
     struct Case {
         std::string name;
         std::string text;
@@ -237,7 +237,7 @@ TEST_F(BoardControllerSearch, ContentAnswersArriveAfterTheDelay) {
     }
 }
 
-TEST_F(BoardControllerSearch, AOneLetterQueryClearsEarlierContentAfterTheDelay) {
+TEST_F(BoardSearchTest, AOneLetterQueryClearsEarlierContentAfterTheDelay) {
     auto controller = openStandard();
     controller->setSearchText("plan");
     loop->advance(0.35);
@@ -249,7 +249,7 @@ TEST_F(BoardControllerSearch, AOneLetterQueryClearsEarlierContentAfterTheDelay) 
     EXPECT_TRUE(controller->contentMatches.get().empty());
 }
 
-TEST_F(BoardControllerSearch, LateAnswersAreDropped) {
+TEST_F(BoardSearchTest, LateAnswersAreDropped) {
     auto controller = openStandard();
     controller->setSearchText("garden");
     loop->advance(0.35);
@@ -274,7 +274,7 @@ TEST_F(BoardControllerSearch, LateAnswersAreDropped) {
     EXPECT_TRUE(controller->relatedMatches.get().empty());
 }
 
-TEST_F(BoardControllerSearch, AReleasedControllerIsNotTouched) {
+TEST_F(BoardSearchTest, AReleasedControllerIsNotTouched) {
     auto controller = openStandard();
     controller->setSearchText("garden plan notes");
     loop->advance(0.35);
@@ -290,7 +290,7 @@ TEST_F(BoardControllerSearch, AReleasedControllerIsNotTouched) {
     SUCCEED();
 }
 
-TEST_F(BoardControllerSearch, RelatedMatchesByWordCount) {
+TEST_F(BoardSearchTest, RelatedMatchesByWordCount) {
     struct Case {
         std::string name;
         std::string text;
@@ -320,7 +320,7 @@ TEST_F(BoardControllerSearch, RelatedMatchesByWordCount) {
     }
 }
 
-TEST_F(BoardControllerSearch, AContentHitIsNotRepeatedAmongRelatedMatches) {
+TEST_F(BoardSearchTest, AContentHitIsNotRepeatedAmongRelatedMatches) {
     meaningText[id(2)] = "budget";
     auto controller = openStandard();
     controller->setSearchText("budget");
@@ -335,7 +335,7 @@ TEST_F(BoardControllerSearch, AContentHitIsNotRepeatedAmongRelatedMatches) {
     EXPECT_TRUE(controller->highlight()->contains(id(2)));
 }
 
-TEST_F(BoardControllerSearch, FindSimilar) {
+TEST_F(BoardSearchTest, FindSimilar) {
     auto controller = openStandard();
     controller->findSimilar(id(20));
     controller->findSimilar(id(10));
@@ -363,7 +363,7 @@ TEST_F(BoardControllerSearch, FindSimilar) {
     EXPECT_EQ(highlightOf(*controller), (IDs{id(1), id(2), id(3), id(4)}));
 }
 
-TEST_F(BoardControllerSearch, FindSimilarOnAFileNotReadYet) {
+TEST_F(BoardSearchTest, FindSimilarOnAFileNotReadYet) {
     std::vector<CanvasItem> cards;
     for (int n = 1; n <= 150; ++n) cards.push_back(named(n, "chapter " + std::to_string(n) + ".txt"));
     seed(cards);
@@ -381,7 +381,7 @@ TEST_F(BoardControllerSearch, FindSimilarOnAFileNotReadYet) {
     EXPECT_EQ(controller->notice.get(), std::string(BoardControllerTexts::notReadYet));
 }
 
-TEST_F(BoardControllerSearch, ARebuildLeavesFindSimilarAlone) {
+TEST_F(BoardSearchTest, ARebuildLeavesFindSimilarAlone) {
     auto controller = openStandard();
     controller->findSimilar(id(1));
     const std::size_t redraws = highlightRedraws();
@@ -393,7 +393,7 @@ TEST_F(BoardControllerSearch, ARebuildLeavesFindSimilarAlone) {
     EXPECT_FALSE(controller->similarSource.get()) << "any search update ends it";
 }
 
-TEST_F(BoardControllerSearch, ClosingStopsTheContentQueryAndRelatedTask) {
+TEST_F(BoardSearchTest, ClosingStopsTheContentQueryAndRelatedTask) {
     auto controller = openStandard();
     controller->setSearchText("garden plan");
     loop->advance(0.35);
@@ -404,7 +404,7 @@ TEST_F(BoardControllerSearch, ClosingStopsTheContentQueryAndRelatedTask) {
     EXPECT_FALSE(controller->relatedTask().isPending());
 }
 
-TEST_F(BoardControllerSearch, ARealRunReadsFilesThroughTheOrganizerAndTheStore) {
+TEST_F(BoardSearchTest, ARealRunReadsFilesThroughTheOrganizerAndTheStore) {
     fileInfoReader = nullptr;  // the local file system
     const std::string a = folder.file("garden plan.txt"), b = folder.file("garden notes.txt");
     for (const std::string& path : {a, b}) {
@@ -424,7 +424,7 @@ TEST_F(BoardControllerSearch, ARealRunReadsFilesThroughTheOrganizerAndTheStore) 
     EXPECT_EQ(controller->semantic().similar(id(1), 5, 0.5f).front().id, id(2));
 }
 
-TEST_F(BoardControllerSearch, ARelatedAnswerFirstKeepsTheOlderContentHitsLit) {
+TEST_F(BoardSearchTest, ARelatedAnswerFirstKeepsTheOlderContentHitsLit) {
     auto controller = openStandard();
     controller->setSearchText("plan");
     loop->advance(0.35);
@@ -444,7 +444,7 @@ TEST_F(BoardControllerSearch, ARelatedAnswerFirstKeepsTheOlderContentHitsLit) {
     EXPECT_EQ(controller->contentMatches.get(), IDs{id(4)});
 }
 
-TEST_F(BoardControllerSearch, HitsOutsideTheFilterAreDropped) {
+TEST_F(BoardSearchTest, HitsOutsideTheFilterAreDropped) {
     auto controller = openStandard();
     SearchFilter pictures;
     pictures.categories = {FileCategory::image};

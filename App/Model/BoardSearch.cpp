@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "Foundation/TextTrimming.h"
-#include "Model/AppSettings.h"
-#include "Model/BoardController.h"
+#include "Map/SentenceEmbedder.h"
+#include "Model/BoardSearch.h"
 #include "Model/BoardControllerTexts.h"
 #include "Platform/WalkingContentSearch.h"
 #include "Runtime/CancellationError.h"
@@ -28,53 +28,62 @@ std::optional<MapOrganizer::Analysis> analyzeWithOrganizer(const MapOrganizer& o
 
 }  // namespace
 
+BoardSearch::BoardSearch(const BoardDocument& document, const FileInfoTable& fileInfos,
+                         const ControllerServices& services, std::shared_ptr<BoardStore> store, Hooks hooks)
+    : document_(document),
+      fileInfos_(fileInfos),
+      services_(services),
+      store_(std::move(store)),
+      hooks_(std::move(hooks)),
+      queryBuilder_(SentenceEmbedder::make("en")),
+      contentSearch_(makeContentSearch()),
+      indexTask_(services_.loop, kIndexDelay),
+      contentSearchTask_(services_.loop, kContentSearchDelay),
+      relatedTask_(services_.loop, kRelatedDelay) {}
+
 // One semantic indexing run: its reader, its files and its flag.
-struct BoardController::MeaningRun {
+struct BoardSearch::MeaningRun {
     std::shared_ptr<const MapOrganizer> organizer;
     std::vector<FileRef> files;
     std::shared_ptr<CancelFlag> flag;
     std::size_t done = 0;
 };
 
-std::unique_ptr<ContentSearch> BoardController::makeContentSearch() const {
+std::unique_ptr<ContentSearch> BoardSearch::makeContentSearch() const {
     if (services_.contentSearch) return services_.contentSearch();
     return std::make_unique<WalkingContentSearch>(services_.loop, services_.workers, services_.signalSources);
 }
 
-bool BoardController::analyzeContents() const {
-    return !services_.settings || services_.settings->analyzeContents.get();
-}
+std::string BoardSearch::trimmedSearchText() const { return std::string(trimmingSpacesAndTabs(searchText.get())); }
 
-std::string BoardController::trimmedSearchText() const { return std::string(trimmingSpacesAndTabs(searchText.get())); }
-
-void BoardController::setSearchText(std::string text) {
+void BoardSearch::setSearchText(std::string text) {
     const bool changed = text != searchText.get();
     searchText.set(std::move(text));
-    if (changed) updateSearch();
+    if (changed) update();
 }
 
-void BoardController::setFilter(SearchFilter value) {
+void BoardSearch::setFilter(SearchFilter value) {
     const bool changed = !(value == filter.get());
     filter.set(std::move(value));
-    if (changed) updateSearch();
+    if (changed) update();
 }
 
-bool BoardController::inScope(const UUID& id) const { return !searchScope.get() || scopeMembers_.contains(id); }
+bool BoardSearch::inScope(const UUID& id) const { return !searchScope.get() || scopeMembers_.contains(id); }
 
-void BoardController::searchWithin(const UUID& id) {
+void BoardSearch::searchWithin(const UUID& id) {
     const CanvasItem* item = document_.find(id);
     if (!item || item->kind != ItemKind::region) return;
     searchScope.set(id);
-    updateSearch();
+    update();
 }
 
-void BoardController::clearSearchScope() {
+void BoardSearch::clearSearchScope() {
     if (!searchScope.get()) return;
     searchScope.set(std::nullopt);
-    updateSearch();
+    update();
 }
 
-void BoardController::updateSearch() {
+void BoardSearch::update() {
     similarSource.set(std::nullopt);
     if (std::optional<UUID> scope = searchScope.get()) {
         if (!document_.find(*scope)) {
@@ -94,7 +103,7 @@ void BoardController::updateSearch() {
     const SearchFilter& current = filter.get();
     std::vector<UUID> results;
     if (!query.empty() || current.isActive()) {
-        for (const UUID& id : searchIndex_.search(query, current, kResultLimit, now, services_.calendar)) {
+        for (const UUID& id : index_.search(query, current, kResultLimit, now, services_.calendar)) {
             if (inScope(id)) results.push_back(id);
         }
     }
@@ -102,12 +111,12 @@ void BoardController::updateSearch() {
 
     if (!query.empty()) {
         highlight_ = IDSet(results.begin(), results.end());
-        scheduleSpotlight(query);
+        scheduleContentSearch(query);
         scheduleRelated(query);
     } else {
         if (current.isActive()) {
             IDSet matching;
-            for (const UUID& id : searchIndex_.matching(current, now, services_.calendar)) {
+            for (const UUID& id : index_.matching(current, now, services_.calendar)) {
                 if (inScope(id)) matching.insert(id);
             }
             highlight_ = std::move(matching);
@@ -126,11 +135,11 @@ void BoardController::updateSearch() {
     redrawHighlight();
 }
 
-void BoardController::redrawHighlight() {
-    if (auto view = canvas()) view->highlightChanged();
+void BoardSearch::redrawHighlight() {
+    if (hooks_.highlightChanged) hooks_.highlightChanged();
 }
 
-std::vector<FileRef> BoardController::currentFileRefs() const {
+std::vector<FileRef> BoardSearch::currentFileRefs() const {
     std::vector<std::pair<const std::string*, UUID>> byPath;
     for (const auto& [path, id] : document_.itemByPath()) byPath.emplace_back(&path, id);
     // Sorted, so batches and ties come out the same on every run.
@@ -142,23 +151,41 @@ std::vector<FileRef> BoardController::currentFileRefs() const {
     return refs;
 }
 
-void BoardController::rebuildSearchIndexSoon() {
-    std::weak_ptr<BoardController> weak = weak_from_this();
+void BoardSearch::stop() {
+    contentSearch_->cancel();
+    semanticFlag_->cancel();
+    relatedTask_.cancel();
+    if (relatedRun_) relatedRun_->cancel();
+}
+
+std::shared_ptr<const SemanticIndex> BoardSearch::semanticSnapshot() const {
+    if (!semanticSnapshot_ || semanticSnapshot_->revision() != semantic_.revision())
+        semanticSnapshot_ = std::make_shared<const SemanticIndex>(semantic_);
+    return semanticSnapshot_;
+}
+
+std::shared_ptr<const FeatureBuilder> BoardSearch::queryBuilderSnapshot() {
+    if (!queryBuilderSnapshot_) queryBuilderSnapshot_ = std::make_shared<const FeatureBuilder>(queryBuilder_);
+    return queryBuilderSnapshot_;
+}
+
+void BoardSearch::rebuildSoon() {
+    std::weak_ptr<BoardSearch> weak = self_;
     indexTask_.trigger([weak] {
-        if (auto self = weak.lock()) self->rebuildSearchIndex();
+        if (auto self = weak.lock()) self->rebuild();
     });
 }
 
-void BoardController::rebuildSearchIndex() {
+void BoardSearch::rebuild() {
     std::vector<FileRef> refs = currentFileRefs();
-    searchIndex_ = SearchIndex(refs, contents_);
-    availableTags.set(searchIndex_.allTags());
+    index_ = SearchIndex(refs, contents_);
+    availableTags.set(index_.allTags());
     fileSetRevision.set(fileSetRevision.get() + 1);
-    if (!similarSource.get()) updateSearch();
+    if (!similarSource.get()) update();
     indexMeaning(refs);
 }
 
-void BoardController::indexMeaning(const std::vector<FileRef>& refs) {
+void BoardSearch::indexMeaning(const std::vector<FileRef>& refs) {
     IDSet current;
     for (const FileRef& ref : refs) current.insert(ref.id);
     std::vector<UUID> removed;
@@ -181,16 +208,16 @@ void BoardController::indexMeaning(const std::vector<FileRef>& refs) {
     semanticFlag_->cancel();
     semanticFlag_ = std::make_shared<CancelFlag>();
     run->flag = semanticFlag_;
-    run->organizer = std::make_shared<const MapOrganizer>(mapOrganizer());
+    run->organizer = std::make_shared<const MapOrganizer>(hooks_.mapOrganizer());
     readMeaningBatch(std::move(run));
 }
 
-void BoardController::readMeaningBatch(std::shared_ptr<MeaningRun> run) {
+void BoardSearch::readMeaningBatch(std::shared_ptr<MeaningRun> run) {
     const std::size_t end = std::min(run->files.size(), run->done + kMeaningBatch);
     std::vector<FileRef> batch(run->files.begin() + static_cast<std::ptrdiff_t>(run->done),
                                run->files.begin() + static_cast<std::ptrdiff_t>(end));
     MeaningReader reader = services_.meaningReader ? services_.meaningReader : MeaningReader(analyzeWithOrganizer);
-    std::weak_ptr<BoardController> weak = weak_from_this();
+    std::weak_ptr<BoardSearch> weak = self_;
     // The store stays open while the organizer, which does not own it, reads through it.
     services_.workers->run(Workers::Priority::utility, [weak, run, batch = std::move(batch), reader, store = store_,
                                                         loop = services_.loop]() mutable {
@@ -204,7 +231,7 @@ void BoardController::readMeaningBatch(std::shared_ptr<MeaningRun> run) {
     });
 }
 
-void BoardController::applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, const std::vector<FileRef>& batch,
+void BoardSearch::applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, const std::vector<FileRef>& batch,
                                         const MapOrganizer::Analysis& analysis) {
     for (const MapPoint& point : analysis.points) {
         auto meaning = analysis.meaning.find(point.id);
@@ -226,8 +253,8 @@ void BoardController::applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, 
         return;
     }
     indexingStatus.set(std::nullopt);
-    searchIndex_ = SearchIndex(currentFileRefs(), contents_);
-    if (!similarSource.get()) updateSearch();
+    index_ = SearchIndex(currentFileRefs(), contents_);
+    if (!similarSource.get()) update();
 }
 
 }  // namespace tesselwick

@@ -4,8 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "Layout/CardSizing.h"
-#include "Model/BoardController.h"
+#include "Model/ConversionJobs.h"
 #include "Model/ConversionTexts.h"
 #include "VarnelCore/VarnelError.h"
 
@@ -13,7 +12,7 @@ namespace tesselwick {
 
 // What one job and the retries started from its folder panel share: the
 // cards they placed and whoever waits for their end.
-struct BoardController::JobChain {
+struct ConversionJobs::JobChain {
     std::vector<std::string> placed;
     JobEnd onEnd;
 
@@ -24,7 +23,7 @@ struct BoardController::JobChain {
 
 // The job loop's state. It lives in the chain of steps, not in the
 // controller, so a closed board's job keeps converting.
-struct BoardController::JobRun {
+struct ConversionJobs::JobRun {
     struct Step {
         varnel::ConversionRequest request;
         UUID card;  // results are placed beside it
@@ -38,7 +37,7 @@ struct BoardController::JobRun {
     bool canRetry = false;
     std::function<void(std::size_t index, std::string folder)> retry;
     std::shared_ptr<JobChain> chain;
-    std::weak_ptr<BoardController> owner;
+    std::weak_ptr<ConversionJobs> owner;
     std::shared_ptr<MainLoop> loop;
     std::shared_ptr<Workers> workers;
     ConversionRunner engine;
@@ -62,7 +61,10 @@ bool isCancellation(const std::exception_ptr& error) {
 
 }  // namespace
 
-bool BoardController::isPermissionError(const std::exception_ptr& error) {
+ConversionJobs::ConversionJobs(const BoardDocument& document, const ControllerServices& services, Hooks hooks)
+    : document_(document), services_(services), hooks_(std::move(hooks)) {}
+
+bool ConversionJobs::isPermissionError(const std::exception_ptr& error) {
     std::exception_ptr current = error;
     while (current) {
         try {
@@ -79,17 +81,17 @@ bool BoardController::isPermissionError(const std::exception_ptr& error) {
     return false;
 }
 
-bool BoardController::run(const FileAction& action, const std::vector<UUID>& ids,
+bool ConversionJobs::run(const FileAction& action, const std::vector<UUID>& ids,
                           const std::optional<std::string>& destination, JobEnd onEnd) {
     auto chain = std::make_shared<JobChain>();
     chain->onEnd = std::move(onEnd);
     return startJob(action, ids, destination, chain);
 }
 
-bool BoardController::startJob(const FileAction& action, const std::vector<UUID>& ids,
+bool ConversionJobs::startJob(const FileAction& action, const std::vector<UUID>& ids,
                                const std::optional<std::string>& destination, const std::shared_ptr<JobChain>& chain) {
     if (toolJob.get()) {
-        show(std::string(ConversionTexts::anotherConversionRunning));
+        hooks_.show(std::string(ConversionTexts::anotherConversionRunning));
         return false;
     }
     std::vector<const CanvasItem*> cards;
@@ -121,7 +123,7 @@ bool BoardController::startJob(const FileAction& action, const std::vector<UUID>
     if (run->steps.empty()) return false;
     run->control = std::make_shared<varnel::JobControl>();
     run->canRetry = !destination;
-    std::weak_ptr<BoardController> weak = weak_from_this();
+    std::weak_ptr<ConversionJobs> weak = self_;
     run->retry = [weak, action, stepIDs, given = ids, chain](std::size_t index, std::string chosen) {
         auto self = weak.lock();
         if (!self) return;
@@ -141,7 +143,7 @@ bool BoardController::startJob(const FileAction& action, const std::vector<UUID>
     return true;
 }
 
-void BoardController::runStep(const std::shared_ptr<JobRun>& run) {
+void ConversionJobs::runStep(const std::shared_ptr<JobRun>& run) {
     auto step = [run = run]() mutable {  // its own copy, so it can move to the main loop
         const std::size_t index = run->index;
         const double share = 1.0 / static_cast<double>(run->steps.size());
@@ -177,11 +179,11 @@ void BoardController::runStep(const std::shared_ptr<JobRun>& run) {
     }
 }
 
-void BoardController::stepDone(const std::shared_ptr<JobRun>& run, const std::vector<std::filesystem::path>& urls) {
+void ConversionJobs::stepDone(const std::shared_ptr<JobRun>& run, const std::vector<std::filesystem::path>& urls) {
     run->count += urls.size();
     auto self = run->owner.lock();
     if (self) {
-        for (const UUID& id : self->addConverted(urls, run->steps[run->index].card)) {
+        for (const UUID& id : self->hooks_.place(urls, run->steps[run->index].card)) {
             if (const CanvasItem* card = self->document_.find(id); card && card->path)
                 run->chain->placed.push_back(*card->path);
         }
@@ -194,7 +196,7 @@ void BoardController::stepDone(const std::shared_ptr<JobRun>& run, const std::ve
     }
 }
 
-void BoardController::stepFailed(const std::shared_ptr<JobRun>& run, const std::exception_ptr& error) {
+void ConversionJobs::stepFailed(const std::shared_ptr<JobRun>& run, const std::exception_ptr& error) {
     auto self = run->owner.lock();
     if (!self) return;
     if (isCancellation(error)) {
@@ -214,50 +216,14 @@ void BoardController::stepFailed(const std::shared_ptr<JobRun>& run, const std::
     run->chain->end();
 }
 
-void BoardController::endJob(JobRun& run) {
+void ConversionJobs::endJob(JobRun& run) {
     // Cleared before the notice, so whoever waits sees no job.
     toolJob.set(std::nullopt);
-    if (run.count >= 1) show(ConversionTexts::added(run.count));
+    if (run.count >= 1) hooks_.show(ConversionTexts::added(run.count));
     run.chain->end();
 }
 
-std::vector<UUID> BoardController::addConverted(const std::vector<std::filesystem::path>& urls, const UUID& beside) {
-    std::vector<CanvasItem> cards;
-    auto reader = fileInfoReader();
-    for (const std::filesystem::path& url : urls) {
-        const std::string path = standardizedPath(url.string());
-        std::optional<FileInfo> info = reader->read(path);
-        if (!info) continue;
-        // The folder watcher may have been first: that card is placed, no second one made.
-        if (auto found = document_.itemByPath().find(path); found != document_.itemByPath().end()) {
-            if (const CanvasItem* existing = document_.find(found->second)) cards.push_back(*existing);
-            continue;
-        }
-        const auto& sources = record.get().sources;
-        auto source = std::find_if(sources.begin(), sources.end(),
-                                   [&](const SourceFolder& folder) { return folder.contains(path); });
-        std::optional<std::string> bookmark;
-        std::optional<UUID> sourceID;
-        if (source == sources.end()) {
-            // A loose file keeps its own access.
-            bookmark = securityScope().makeBookmark(path);
-            securityScope().open(bookmark, path);
-        } else {
-            sourceID = source->id;
-        }
-        CanvasItem card = CanvasItem::file(path, Point{0, 0}, CardSizing::size(*info), info->fileID, sourceID, bookmark);
-        fileInfos_.set(path, std::move(*info));
-        cards.push_back(std::move(card));
-    }
-    std::vector<UUID> placed = document_.place(cards, beside);
-    if (placed.empty()) return placed;
-    setSelection(IDSet(placed.begin(), placed.end()));
-    if (auto view = canvas()) view->refreshFileInfo();
-    rebuildSearchIndexSoon();
-    return placed;
-}
-
-std::optional<std::string> BoardController::chooseOutputFolder(const std::filesystem::path& near) {
+std::optional<std::string> ConversionJobs::chooseOutputFolder(const std::filesystem::path& near) {
     if (!services_.dialogs) return std::nullopt;
     std::optional<std::string> chosen =
         services_.dialogs->chooseFolder(near.parent_path().string(),
@@ -267,13 +233,13 @@ std::optional<std::string> BoardController::chooseOutputFolder(const std::filesy
     return chosen;
 }
 
-void BoardController::reportFailure(const std::exception_ptr& error, const std::string& title) {
+void ConversionJobs::reportFailure(const std::exception_ptr& error, const std::string& title) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& thrown) {
-        report(thrown, title);
+        hooks_.report(thrown, title);
     } catch (...) {
-        report(std::runtime_error("unknown error"), title);
+        hooks_.report(std::runtime_error("unknown error"), title);
     }
 }
 

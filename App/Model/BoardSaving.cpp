@@ -1,7 +1,6 @@
 #include <cmath>
 
-#include "Foundation/TextTrimming.h"
-#include "Model/BoardController.h"
+#include "Model/BoardSaving.h"
 #include "Model/BoardControllerTexts.h"
 
 namespace tesselwick {
@@ -20,24 +19,33 @@ BoardRecord storable(BoardRecord record) {
 
 }  // namespace
 
-void BoardController::saveRecord(const BoardRecord& record) {
+BoardSaving::BoardSaving(BoardDocument& document, const Published<BoardRecord>& record,
+                         std::shared_ptr<BoardStore> store, const ControllerServices& services)
+    : document_(document),
+      record_(record),
+      store_(std::move(store)),
+      services_(services),
+      saveTask_(services_.loop, kSaveDelay),
+      lastCheckpoint_(services_.loop->now()) {}
+
+void BoardSaving::saveRecord(const BoardRecord& record) {
     if (detached_) return;
     store_->save(storable(record));
 }
 
-void BoardController::logLine(std::string_view prefix, const std::exception& error) {
+void BoardSaving::logLine(std::string_view prefix, const std::exception& error) {
     if (services_.log) services_.log->write(BoardControllerTexts::logCategory, std::string(prefix) + error.what());
 }
 
-void BoardController::scheduleSave() {
-    std::weak_ptr<BoardController> weak = weak_from_this();
+void BoardSaving::schedule() {
+    std::weak_ptr<BoardSaving> weak = self_;
     saveTask_.trigger([weak] {
-        if (auto self = weak.lock()) self->flushSave();
+        if (auto self = weak.lock()) self->flush();
     });
 }
 
-void BoardController::flushSave() {
-    if (savesSuspended_ || detached_) return;
+void BoardSaving::flush() {
+    if (held_ || detached_) return;
     if (services_.loop->now() - lastCheckpoint_ > kCheckpointInterval) {
         checkpoint(std::string(BoardControllerTexts::yourArrangement), std::string(BoardControllerTexts::you));
     }
@@ -56,8 +64,8 @@ void BoardController::flushSave() {
     }
 
     try {
-        saveRecord(record.get());
-        store_->saveItems(record.get().id, upserts, deletions);
+        saveRecord(record_.get());
+        store_->saveItems(record_.get().id, upserts, deletions);
     } catch (const std::exception& error) {
         logLine(BoardControllerTexts::saveFailed, error);
         // Marked again, so the next flush writes what this one could not.
@@ -65,42 +73,16 @@ void BoardController::flushSave() {
     }
 }
 
-void BoardController::checkpoint(const std::string& label, const std::string& author) {
+void BoardSaving::checkpoint(const std::string& label, const std::string& author) {
     lastCheckpoint_ = services_.loop->now();
     if (document_.items().empty() || detached_) return;
     try {
         std::optional<BoardSnapshot> snapshot =
-            store_->saveSnapshot(record.get().id, label, author, document_.arrangement(), services_.loop->date());
+            store_->saveSnapshot(record_.get().id, label, author, document_.arrangement(), services_.loop->date());
         if (snapshot) historyRevision.set(historyRevision.get() + 1);
     } catch (const std::exception& error) {
         logLine(BoardControllerTexts::historyFailed, error);
     }
-}
-
-void BoardController::rename(const std::string& name) {
-    std::string_view trimmed = trimmingWhitespaceAndNewlines(name);
-    if (trimmed.empty()) return;
-    record.modify([&](BoardRecord& value) { value.name = std::string(trimmed); });
-    try {
-        saveRecord(record.get());
-    } catch (const std::exception&) {
-        // The next flush writes the record again.
-    }
-}
-
-bool BoardController::saveAISortRules(const AISortingSettings& settings) {
-    if (organizeState.get().isRunning()) cancelOrganize();
-    BoardRecord changed = record.get();
-    changed.aiSorting = settings;
-    if (detached_) return false;
-    try {
-        saveRecord(changed);
-    } catch (const std::exception& error) {
-        show(std::string(BoardControllerTexts::sortingRulesFailed) + error.what());
-        return false;
-    }
-    record.set(std::move(changed));
-    return true;
 }
 
 }  // namespace tesselwick

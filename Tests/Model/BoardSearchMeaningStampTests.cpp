@@ -9,7 +9,7 @@ using namespace tesselwick::testing;
 
 namespace {
 
-class BoardControllerMeaningStamps : public SourcesFixture, public ::testing::Test {
+class BoardSearchMeaningStamps : public SourcesFixture, public ::testing::Test {
 protected:
     std::vector<std::vector<std::string>> batches;  // names read, per batch
 
@@ -39,7 +39,7 @@ protected:
 
 }  // namespace
 
-TEST_F(BoardControllerMeaningStamps, OnlyAFileWithANewDateIsReadAgain) {
+TEST_F(BoardSearchMeaningStamps, OnlyAFileWithANewDateIsReadAgain) {
     tree.file("Docs/a.txt", "alpha");
     tree.file("Docs/b.txt", "beta");
     auto controller = BoardController::make(record, store, countingServices());

@@ -2,7 +2,7 @@
 
 #include "AI/QueryUnderstanding.h"
 #include "Foundation/Characters.h"
-#include "Model/BoardController.h"
+#include "Model/BoardSearch.h"
 #include "Model/BoardControllerTexts.h"
 #include "Search/RelatedRanking.h"
 
@@ -20,7 +20,7 @@ constexpr std::size_t kRelatedMinimumLength = 3;
 
 }  // namespace
 
-bool BoardController::passesShownCardTest(const UUID& id, Date now) const {
+bool BoardSearch::passesShownCardTest(const UUID& id, Date now) const {
     if (!inScope(id)) return false;
     const CanvasItem* item = document_.find(id);
     if (!item || !item->path) return false;
@@ -28,24 +28,18 @@ bool BoardController::passesShownCardTest(const UUID& id, Date now) const {
     return info && filter.get().matches(*info, now, services_.calendar);
 }
 
-void BoardController::scheduleSpotlight(const std::string& text) {
-    std::weak_ptr<BoardController> weak = weak_from_this();
+void BoardSearch::scheduleContentSearch(const std::string& text) {
+    std::weak_ptr<BoardSearch> weak = self_;
     contentSearchTask_.trigger([weak, text] {
         auto self = weak.lock();
         if (!self) return;
-        std::vector<std::string> folders;
-        for (const SourceFolder& source : self->record.get().sources) {
-            if (auto url = self->resolvedSourceURLs_.find(source.id); url != self->resolvedSourceURLs_.end()) {
-                folders.push_back(url->second);
-            }
-        }
-        self->contentSearch_->run(text, std::move(folders), [weak, text](std::vector<std::string> paths) {
+        self->contentSearch_->run(text, self->hooks_.contentFolders(), [weak, text](std::vector<std::string> paths) {
             if (auto owner = weak.lock()) owner->contentAnswer(text, paths);
         });
     });
 }
 
-void BoardController::contentAnswer(const std::string& text, const std::vector<std::string>& paths) {
+void BoardSearch::contentAnswer(const std::string& text, const std::vector<std::string>& paths) {
     if (trimmedSearchText() != text) return;
     const IDSet names(searchResults.get().begin(), searchResults.get().end());
     const Date now = services_.loop->date();
@@ -59,7 +53,7 @@ void BoardController::contentAnswer(const std::string& text, const std::vector<s
     refreshHighlight();
 }
 
-void BoardController::scheduleRelated(const std::string& text) {
+void BoardSearch::scheduleRelated(const std::string& text) {
     relatedTask_.cancel();
     if (relatedRun_) relatedRun_->cancel();
     relatedMatches.set({});
@@ -68,7 +62,7 @@ void BoardController::scheduleRelated(const std::string& text) {
 
     auto token = TaskToken::make();
     relatedRun_ = token;
-    std::weak_ptr<BoardController> weak = weak_from_this();
+    std::weak_ptr<BoardSearch> weak = self_;
     relatedTask_.trigger([weak, text, token, builder = queryBuilder_, semantic = semantic_,
                           workers = services_.workers, loop = services_.loop]() mutable {
         if (token->isCancelled() || !weak.lock()) return;
@@ -94,9 +88,9 @@ void BoardController::scheduleRelated(const std::string& text) {
     });
 }
 
-void BoardController::expandRelated(const std::string& text, std::vector<UUID> meaning,
+void BoardSearch::expandRelated(const std::string& text, std::vector<UUID> meaning,
                                     const std::shared_ptr<TaskToken>& token) {
-    std::weak_ptr<BoardController> weak = weak_from_this();
+    std::weak_ptr<BoardSearch> weak = self_;
     // Expansion may wait for the on-device model, so it runs on a worker too.
     services_.workers->run(Workers::Priority::userInitiated, [weak, text, token, meaning = std::move(meaning),
                                                               loop = services_.loop]() mutable {
@@ -106,18 +100,18 @@ void BoardController::expandRelated(const std::string& text, std::vector<UUID> m
             if (!self || token->isCancelled() || self->trimmedSearchText() != text) return;
             self->relatedTerms.set(terms);
             const Date now = self->services_.loop->date();
-            const BoardController& owner = *self;
+            const BoardSearch& owner = *self;
             std::vector<UUID> ranked = RelatedRanking::rank(
-                terms, QueryUnderstanding::ownTerms(text), meaning, self->searchIndex_.count(), kRankLimit,
+                terms, QueryUnderstanding::ownTerms(text), meaning, self->index_.count(), kRankLimit,
                 [&owner, now](const std::string& term) {
-                    return owner.searchIndex_.matches(term, owner.filter.get(), now, owner.services_.calendar);
+                    return owner.index_.matches(term, owner.filter.get(), now, owner.services_.calendar);
                 });
             self->mergeRelated(ranked, text);
         });
     });
 }
 
-void BoardController::mergeRelated(const std::vector<UUID>& ids, const std::string& text) {
+void BoardSearch::mergeRelated(const std::vector<UUID>& ids, const std::string& text) {
     if (trimmedSearchText() != text) return;
     IDSet taken(searchResults.get().begin(), searchResults.get().end());
     taken.insert(contentMatches.get().begin(), contentMatches.get().end());
@@ -132,7 +126,7 @@ void BoardController::mergeRelated(const std::vector<UUID>& ids, const std::stri
     refreshHighlight();
 }
 
-void BoardController::refreshHighlight() {
+void BoardSearch::refreshHighlight() {
     IDSet shown(searchResults.get().begin(), searchResults.get().end());
     shown.insert(contentMatches.get().begin(), contentMatches.get().end());
     shown.insert(relatedMatches.get().begin(), relatedMatches.get().end());
@@ -140,11 +134,11 @@ void BoardController::refreshHighlight() {
     redrawHighlight();
 }
 
-void BoardController::findSimilar(const UUID& id) {
+void BoardSearch::findSimilar(const UUID& id) {
     const CanvasItem* item = document_.find(id);
     if (!item || item->kind != ItemKind::file) return;
     if (!semantic_.contains(id)) {
-        show(std::string(indexingStatus.get() ? BoardControllerTexts::stillReading : BoardControllerTexts::notReadYet));
+        hooks_.show(std::string(indexingStatus.get() ? BoardControllerTexts::stillReading : BoardControllerTexts::notReadYet));
         return;
     }
     setSearchText("");
@@ -161,15 +155,15 @@ void BoardController::findSimilar(const UUID& id) {
     lit.insert(id);
     highlight_ = std::move(lit);
     redrawHighlight();
-    if (kept.empty()) show(std::string(BoardControllerTexts::nothingSimilar));
+    if (kept.empty()) hooks_.show(std::string(BoardControllerTexts::nothingSimilar));
 }
 
-void BoardController::clearSimilar() {
+void BoardSearch::clearSimilar() {
     if (!similarSource.get()) return;
     similarSource.set(std::nullopt);
     relatedMatches.set({});
     if (filter.get().isActive()) {
-        auto matching = searchIndex_.matching(filter.get(), services_.loop->date(), services_.calendar);
+        auto matching = index_.matching(filter.get(), services_.loop->date(), services_.calendar);
         highlight_ = IDSet(matching.begin(), matching.end());
     } else {
         highlight_.reset();

@@ -12,7 +12,7 @@ namespace {
 
 using testing::ControllerFixture;
 
-class BoardControllerSaving : public ::testing::Test, protected ControllerFixture {
+class BoardSavingTest : public ::testing::Test, protected ControllerFixture {
 protected:
     std::shared_ptr<BoardController> controller;
 
@@ -33,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(BoardControllerSaving, TenChangesATenthApartWriteOnce0_6SecondsAfterTheLast) {
+TEST_F(BoardSavingTest, TenChangesATenthApartWriteOnce0_6SecondsAfterTheLast) {
     for (int i = 0; i < 10; ++i) {
         move(1);
         loop->advance(0.1);
@@ -45,7 +45,7 @@ TEST_F(BoardControllerSaving, TenChangesATenthApartWriteOnce0_6SecondsAfterTheLa
     EXPECT_EQ(storedX(1), 100);
 }
 
-TEST_F(BoardControllerSaving, AFlushWithinTheDelayWritesOnceAndCancelsThePendingSave) {
+TEST_F(BoardSavingTest, AFlushWithinTheDelayWritesOnceAndCancelsThePendingSave) {
     move(1);
     loop->advance(0.3);
     controller->flushSave();
@@ -53,13 +53,13 @@ TEST_F(BoardControllerSaving, AFlushWithinTheDelayWritesOnceAndCancelsThePending
     EXPECT_EQ(writes(), (std::vector<std::string>{"board", "item 1"}));
 }
 
-TEST_F(BoardControllerSaving, EveryFlushWritesTheRecordEvenWithNothingChanged) {
+TEST_F(BoardSavingTest, EveryFlushWritesTheRecordEvenWithNothingChanged) {
     controller->flushSave();
     controller->flushSave();
     EXPECT_EQ(writes(), (std::vector<std::string>{"board", "board"}));
 }
 
-TEST_F(BoardControllerSaving, APreviewHoldsFlushesButNotTheRecordWritesAndKeepingItSavesEverything) {
+TEST_F(BoardSavingTest, APreviewHoldsFlushesButNotTheRecordWritesAndKeepingItSavesEverything) {
     // The layout is applied straight to the document, then shown as a preview.
     auto moveInDocument = [&](int n) {
         controller->document().perform("Layout by Type", [&](Transaction& t) {
@@ -91,7 +91,7 @@ struct CheckpointTimingCase {
     std::vector<std::string> writes;
 };
 
-class AutomaticCheckpoint : public BoardControllerSaving, public ::testing::WithParamInterface<CheckpointTimingCase> {};
+class AutomaticCheckpoint : public BoardSavingTest, public ::testing::WithParamInterface<CheckpointTimingCase> {};
 
 TEST_P(AutomaticCheckpoint, IsTakenByAFlushOnlyAfterTenMinutes) {
     const CheckpointTimingCase& c = GetParam();
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckpointTimingCase{"After601SecondsWithTheNewestArrangement", 601, false, true, {"board"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BoardControllerSaving, TheAutomaticCheckpointHoldsTheChangesAboutToBeSaved) {
+TEST_F(BoardSavingTest, TheAutomaticCheckpointHoldsTheChangesAboutToBeSaved) {
     loop->advance(601);
     move(1, 55);
     controller->flushSave();
@@ -131,7 +131,7 @@ TEST_F(BoardControllerSaving, TheAutomaticCheckpointHoldsTheChangesAboutToBeSave
     EXPECT_EQ(snapshots[0].created, Date{kStart.secondsSinceReferenceDate + 601});
 }
 
-TEST_F(BoardControllerSaving, ACheckpointOfAnEmptyBoardStoresNothingButRestartsTheClock) {
+TEST_F(BoardSavingTest, ACheckpointOfAnEmptyBoardStoresNothingButRestartsTheClock) {
     controller->perform("Delete", [&](Transaction& t) { controller->document().deleteItems({id(1), id(2)}, t); });
     controller->flushSave();
     clearWrites();
@@ -142,14 +142,14 @@ TEST_F(BoardControllerSaving, ACheckpointOfAnEmptyBoardStoresNothingButRestartsT
     EXPECT_EQ(controller->lastCheckpoint(), 300);
 }
 
-TEST_F(BoardControllerSaving, TwoCheckpointsOfOneArrangementStoreOneSnapshot) {
+TEST_F(BoardSavingTest, TwoCheckpointsOfOneArrangementStoreOneSnapshot) {
     controller->checkpoint("First", "You");
     controller->checkpoint("Second", "Claude");
     EXPECT_EQ(writes(), (std::vector<std::string>{"snapshot First"}));
     EXPECT_EQ(controller->historyRevision.get(), 1);
 }
 
-TEST_F(BoardControllerSaving, ACardMadeAndDeletedBeforeTheFlushIsADeleteOfNothing) {
+TEST_F(BoardSavingTest, ACardMadeAndDeletedBeforeTheFlushIsADeleteOfNothing) {
     controller->perform("Add Note", [](Transaction& t) { t.set(note(7, {{0, 600}, {200, 180}})); });
     controller->perform("Delete", [&](Transaction& t) { controller->document().deleteItems({id(7)}, t); });
     controller->flushSave();
@@ -164,7 +164,7 @@ struct RenameCase {
     const char* stored;  // nullptr: nothing happens
 };
 
-class Rename : public BoardControllerSaving, public ::testing::WithParamInterface<RenameCase> {};
+class Rename : public BoardSavingTest, public ::testing::WithParamInterface<RenameCase> {};
 
 TEST_P(Rename, TrimsBlanksAndStoresAtOnce) {
     const RenameCase& c = GetParam();
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Names, Rename,
                                            RenameCase{"Empty", "", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BoardControllerSaving, SavingSortingRulesDuringAnOrganizeCancelsItFirst) {
+TEST_F(BoardSavingTest, SavingSortingRulesDuringAnOrganizeCancelsItFirst) {
     controller->organizeState.set(OrganizeState::running(0.3, "Reading 2 files on this computer…"));
     AISortingSettings settings{true, {}};
     EXPECT_TRUE(controller->saveAISortRules(settings));
@@ -199,7 +199,7 @@ TEST_F(BoardControllerSaving, SavingSortingRulesDuringAnOrganizeCancelsItFirst) 
 
 // --- Store failures (tables dropped behind the store's back) ---
 
-TEST_F(BoardControllerSaving, AFailedFlushLogsAndTheAppGoesOn) {
+TEST_F(BoardSavingTest, AFailedFlushLogsAndTheAppGoesOn) {
     sqlite3("DROP TABLE items");
     move(1);
     controller->flushSave();
@@ -210,7 +210,7 @@ TEST_F(BoardControllerSaving, AFailedFlushLogsAndTheAppGoesOn) {
     EXPECT_EQ(log->lines.size(), 2u);
 }
 
-TEST_F(BoardControllerSaving, AFailedRecordWriteSkipsTheItems) {
+TEST_F(BoardSavingTest, AFailedRecordWriteSkipsTheItems) {
     sqlite3("CREATE TRIGGER refuse BEFORE UPDATE ON boards BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     move(1);
     controller->flushSave();
@@ -218,7 +218,7 @@ TEST_F(BoardControllerSaving, AFailedRecordWriteSkipsTheItems) {
     EXPECT_TRUE(writes().empty());
 }
 
-TEST_F(BoardControllerSaving, CardsAFailedFlushMissedAreWrittenByTheNextOne) {
+TEST_F(BoardSavingTest, CardsAFailedFlushMissedAreWrittenByTheNextOne) {
     sqlite3("CREATE TRIGGER refuse BEFORE UPDATE ON items BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     move(1);
     controller->flushSave();
@@ -230,7 +230,7 @@ TEST_F(BoardControllerSaving, CardsAFailedFlushMissedAreWrittenByTheNextOne) {
     EXPECT_EQ(storedX(1), 10);
 }
 
-TEST_F(BoardControllerSaving, AFailedCheckpointLogsAndTheSaveGoesOn) {
+TEST_F(BoardSavingTest, AFailedCheckpointLogsAndTheSaveGoesOn) {
     sqlite3("DROP TABLE snapshots");
     loop->advance(601);
     move(1);
@@ -241,7 +241,7 @@ TEST_F(BoardControllerSaving, AFailedCheckpointLogsAndTheSaveGoesOn) {
     EXPECT_EQ(controller->historyRevision.get(), 0);
 }
 
-TEST_F(BoardControllerSaving, SortingRulesThatCannotBeStoredAreReportedAndTheOldOnesStay) {
+TEST_F(BoardSavingTest, SortingRulesThatCannotBeStoredAreReportedAndTheOldOnesStay) {
     sqlite3("DROP TABLE boards");
     EXPECT_FALSE(controller->saveAISortRules(AISortingSettings{true, {}}));
     EXPECT_EQ(controller->record.get().aiSorting, AISortingSettings{});
@@ -249,7 +249,7 @@ TEST_F(BoardControllerSaving, SortingRulesThatCannotBeStoredAreReportedAndTheOld
     EXPECT_TRUE(log->lines.empty());
 }
 
-TEST_F(BoardControllerSaving, AFailedRenameKeepsTheNameForTheNextFlush) {
+TEST_F(BoardSavingTest, AFailedRenameKeepsTheNameForTheNextFlush) {
     sqlite3("CREATE TRIGGER refuse BEFORE UPDATE ON boards BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     controller->rename("Trip");
     EXPECT_EQ(controller->record.get().name, "Trip");
@@ -261,7 +261,7 @@ TEST_F(BoardControllerSaving, AFailedRenameKeepsTheNameForTheNextFlush) {
 
 // --- Closing, deleting and records that cannot be encoded ---
 
-TEST_F(BoardControllerSaving, ClosingDuringAPreviewKeepsItAndSavesEveryChange) {
+TEST_F(BoardSavingTest, ClosingDuringAPreviewKeepsItAndSavesEveryChange) {
     controller->document().perform("Layout by Type", [&](Transaction& t) {
         for (int n : {1, 2}) t.update(id(n), [](CanvasItem& item) { item.frame.origin.x += 10; });
     });
@@ -272,7 +272,7 @@ TEST_F(BoardControllerSaving, ClosingDuringAPreviewKeepsItAndSavesEveryChange) {
     EXPECT_EQ(storedX(2), 310);
 }
 
-TEST_F(BoardControllerSaving, ADetachedControllerNeverBringsADeletedBoardBack) {
+TEST_F(BoardSavingTest, ADetachedControllerNeverBringsADeletedBoardBack) {
     move(1);
     controller->detachFromStore();
     store->deleteBoard(record.id);
@@ -287,7 +287,7 @@ TEST_F(BoardControllerSaving, ADetachedControllerNeverBringsADeletedBoardBack) {
     EXPECT_TRUE(log->lines.empty());
 }
 
-TEST_F(BoardControllerSaving, ARecordWithACameraThatIsNotFiniteIsStoredWithTheDefaultCamera) {
+TEST_F(BoardSavingTest, ARecordWithACameraThatIsNotFiniteIsStoredWithTheDefaultCamera) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double infinity = std::numeric_limits<double>::infinity();
     for (Camera camera : {Camera(Point{nan, 0}, 1), Camera(Point{0, -infinity}, 1), Camera(Point{5, 5}, 1)}) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "Persistence/BoardStore.h"
 
 namespace tesselwick {
@@ -8,6 +10,15 @@ namespace {
 
 // A larger buffer, left by an unusually large board, is not kept.
 constexpr std::size_t kMaxKeptLoadBytes = std::size_t{32} << 20;
+
+// The page cache a batch of `rows` is saved with. With SQLite's default 2 MB,
+// a batch of tens of thousands of rows outgrows it: the id index's pages, hit
+// at random, are written to the log and read back again and again before the
+// commit. Half a KiB a row holds the pages such a batch changes.
+std::int64_t saveCacheKibibytes(std::size_t rows) {
+    constexpr std::size_t kMaxKibibytes = 64 * 1024;
+    return static_cast<std::int64_t>(std::min(rows / 2, kMaxKibibytes));
+}
 
 }  // namespace
 
@@ -58,7 +69,7 @@ void BoardStore::saveItems(const UUID& board, const std::vector<CanvasItem>& ups
                         row);
         }
         for (const UUID& id : remove) db_.execute("DELETE FROM items WHERE id = ?", {Value::text(id.text())});
-    });
+    }, saveCacheKibibytes(upsert.size() + remove.size()));
 }
 
 }  // namespace tesselwick

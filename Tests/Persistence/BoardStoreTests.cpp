@@ -188,8 +188,8 @@ TEST_F(BoardStoreTest, UnreadableItemRowsAreSkipped) {
     EXPECT_EQ(store->items(record.id), std::vector<CanvasItem>{good});
 }
 
-// Loads share one buffer for the rows' bytes: each must give its own board's
-// items, in stored order, after a larger or smaller board and from two threads.
+// Each load gives its own board's items, in stored order, after a larger or
+// smaller board and from two threads at once.
 TEST_F(BoardStoreTest, LoadsOneAfterAnotherAndAtOnceGiveEachBoardItsOwnItems) {
     BoardRecord large = board("Large"), small = board("Small"), empty = board("Empty");
     for (const BoardRecord& record : {large, small, empty}) store->save(record);

@@ -43,33 +43,57 @@ struct Scratch {
     std::string file(const char* name) const { return (folder / name).string(); }
 };
 
-constexpr int kCards = 20000;
+// A fresh store holding one board record and no items.
+struct EmptyBoardStore {
+    Scratch scratch;
+    BoardStore store{scratch.file("s.sqlite")};
+    UUID board = UUID::random();
+    EmptyBoardStore() {
+        BoardRecord record;
+        record.id = board;
+        store.save(record);
+    }
+};
 
 void BM_StoreSaveItems(benchmark::State& state) {
-    std::vector<CanvasItem> cards = makeCards(kCards);
+    const int count = int(state.range(0));
+    std::vector<CanvasItem> cards = makeCards(count);
     for (auto _ : state) {
         state.PauseTiming();
-        Scratch scratch;
-        BoardStore store(scratch.file("s.sqlite"));
-        BoardRecord record;
-        record.id = UUID::random();
-        store.save(record);
+        auto fresh = std::make_unique<EmptyBoardStore>();
         state.ResumeTiming();
-        store.saveItems(record.id, cards, {});
+        fresh->store.saveItems(fresh->board, cards, {});
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kCards);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
+// Repeated loads of one board: the store's buffers and SQLite's pages are warm.
 void BM_StoreLoadItems(benchmark::State& state) {
-    std::vector<CanvasItem> cards = makeCards(kCards);
-    Scratch scratch;
-    BoardStore store(scratch.file("s.sqlite"));
-    BoardRecord record;
-    record.id = UUID::random();
-    store.save(record);
-    store.saveItems(record.id, cards, {});
-    for (auto _ : state) benchmark::DoNotOptimize(store.items(record.id));
-    state.SetItemsProcessed(state.iterations() * kCards);
+    const int count = int(state.range(0));
+    EmptyBoardStore fresh;
+    fresh.store.saveItems(fresh.board, makeCards(count), {});
+    for (auto _ : state) benchmark::DoNotOptimize(fresh.store.items(fresh.board));
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The first load after the board was saved into a fresh store, as on opening it.
+void BM_StoreLoadItemsCold(benchmark::State& state) {
+    const int count = int(state.range(0));
+    std::vector<CanvasItem> cards = makeCards(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<EmptyBoardStore>();
+        fresh->store.saveItems(fresh->board, cards, {});
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(fresh->store.items(fresh->board));
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 // The floor: the same rows and blobs with one prepared statement.
@@ -104,23 +128,26 @@ std::vector<std::pair<std::string, std::string>> encodedRows(const std::vector<C
 }
 
 void BM_BareSQLiteInsert(benchmark::State& state) {
-    auto rows = encodedRows(makeCards(kCards));
+    const int count = int(state.range(0));
+    auto rows = encodedRows(makeCards(count));
     std::string board = UUID::random().text();
     for (auto _ : state) {
         state.PauseTiming();
-        Scratch scratch;
-        sqlite3* db = openBare(scratch.file("b.sqlite"));
+        auto scratch = std::make_unique<Scratch>();
+        sqlite3* db = openBare(scratch->file("b.sqlite"));
         state.ResumeTiming();
         insertBare(db, board, rows);
         state.PauseTiming();
         sqlite3_close(db);
+        scratch.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kCards);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void BM_BareSQLiteRead(benchmark::State& state) {
-    auto rows = encodedRows(makeCards(kCards));
+    const int count = int(state.range(0));
+    auto rows = encodedRows(makeCards(count));
     std::string board = UUID::random().text();
     Scratch scratch;
     sqlite3* db = openBare(scratch.file("b.sqlite"));
@@ -138,7 +165,7 @@ void BM_BareSQLiteRead(benchmark::State& state) {
         benchmark::DoNotOptimize(blobs);
     }
     sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * kCards);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 std::string snapshotJSON(int cards) {
@@ -166,10 +193,16 @@ void BM_SnapshotDecompress(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(json.size()));
 }
 
-BENCHMARK(BM_StoreSaveItems)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSQLiteInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreLoadItems)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSQLiteRead)->Unit(benchmark::kMillisecond);
+// Card counts from a small board to the largest one supported.
+void boardSizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_StoreSaveItems)->Apply(boardSizes);
+BENCHMARK(BM_BareSQLiteInsert)->Apply(boardSizes);
+BENCHMARK(BM_StoreLoadItems)->Apply(boardSizes);
+BENCHMARK(BM_StoreLoadItemsCold)->Apply(boardSizes);
+BENCHMARK(BM_BareSQLiteRead)->Apply(boardSizes);
 BENCHMARK(BM_SnapshotCompress)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotDecompress)->Unit(benchmark::kMicrosecond);
 

@@ -150,6 +150,26 @@ TEST_F(BoardStoreTest, NonFiniteItemFailsTheWholeBatch) {
     EXPECT_NO_THROW(store->saveItems(record.id, {}, {}));
 }
 
+// A batch large enough to be saved with a larger page cache rolls back just the same.
+TEST_F(BoardStoreTest, LargeBatchThatFailsLeavesTheStoreAsItWas) {
+    BoardRecord record = board("B");
+    store->save(record);
+    std::vector<CanvasItem> kept, batch;
+    for (int i = 0; i < 3000; ++i) kept.push_back(file(1 + i, {double(i), 0, 200, 214}));
+    store->saveItems(record.id, kept, {});
+    for (CanvasItem item : kept) {
+        item.frame.origin.y = 900;
+        batch.push_back(item);
+    }
+    for (int i = 0; i < 9000; ++i) batch.push_back(file(5000 + i, {double(i), 1, 200, 214}));
+    batch.push_back(file(20000, {0, std::numeric_limits<double>::quiet_NaN(), 200, 214}));
+    EXPECT_THROW(store->saveItems(record.id, batch, {kept.front().id}), JSONEncodeError);
+    EXPECT_EQ(store->items(record.id), kept);
+    batch.pop_back();
+    store->saveItems(record.id, batch, {});
+    EXPECT_EQ(store->items(record.id), batch);
+}
+
 TEST_F(BoardStoreTest, ItemsOfAnUnknownBoardBreakTheForeignKey) {
     EXPECT_THROW(store->saveItems(UUID::random(), {file(1, {0, 0, 1, 1})}, {}), SQLiteError);
     EXPECT_EQ(rowCount("items"), 0);
@@ -168,8 +188,8 @@ TEST_F(BoardStoreTest, UnreadableItemRowsAreSkipped) {
     EXPECT_EQ(store->items(record.id), std::vector<CanvasItem>{good});
 }
 
-// Loads share one buffer for the rows' bytes: each must give its own board's
-// items, in stored order, after a larger or smaller board and from two threads.
+// Each load gives its own board's items, in stored order, after a larger or
+// smaller board and from two threads at once.
 TEST_F(BoardStoreTest, LoadsOneAfterAnotherAndAtOnceGiveEachBoardItsOwnItems) {
     BoardRecord large = board("Large"), small = board("Small"), empty = board("Empty");
     for (const BoardRecord& record : {large, small, empty}) store->save(record);

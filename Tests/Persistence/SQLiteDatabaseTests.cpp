@@ -117,6 +117,43 @@ TEST_F(SQLiteDatabaseTest, TransactionCommitsOrLeavesNoTrace) {
     EXPECT_EQ(db.query("SELECT count(*) FROM t")[0][0], Value::integer(2));
 }
 
+// A transaction given a larger page cache has it until it ends, and leaves the
+// setting as it found it (in pages or in KiB), whether it commits or throws.
+TEST_F(SQLiteDatabaseTest, TransactionWithALargerCacheSetsTheCacheBack) {
+    struct Case {
+        std::int64_t before;  // cache_size setting: pages when positive, KiB when negative
+        std::int64_t inside;  // the setting seen by the body
+    };
+    const Case cases[] = {
+        {-2000, -8000},      // SQLite's default, raised
+        {500, -8000},        // 500 pages of 4 KiB, raised
+        {-100000, -100000},  // already larger: left alone
+        {3000, 3000},        // 3000 pages of 4 KiB, already larger
+    };
+    db.execute("CREATE TABLE t (x)");
+    for (const Case& c : cases) {
+        for (bool fails : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.before) + (fails ? " failing" : " committing"));
+            db.execute("PRAGMA cache_size = " + std::to_string(c.before));
+            std::int64_t seen = 0;
+            auto body = [&] {
+                db.execute("INSERT INTO t VALUES (1)");
+                seen = *db.query("PRAGMA cache_size")[0][0].asInteger();
+                if (fails) throw std::runtime_error("stop");
+            };
+            if (fails) {
+                EXPECT_THROW(db.transaction(body, 8000), std::runtime_error);
+            } else {
+                db.transaction(body, 8000);
+            }
+            EXPECT_EQ(seen, c.inside);
+            EXPECT_EQ(db.query("PRAGMA cache_size")[0][0], Value::integer(c.before));
+        }
+    }
+    // Only the committed rows are kept.
+    EXPECT_EQ(db.query("SELECT count(*) FROM t")[0][0], Value::integer(4));
+}
+
 TEST_F(SQLiteDatabaseTest, AnotherThreadWaitsForAnOpenTransaction) {
     db.execute("CREATE TABLE t (x)");
     std::atomic<bool> inside{false};

@@ -68,16 +68,6 @@ private:
 
     SQLiteDatabase db_;
     std::shared_ptr<const SnapshotCodec> codec_;
-
-    // The stored bytes of a board's items as they are read, then decoded once
-    // their number is known. Kept for the next load: megabytes of fresh
-    // memory cost more in page faults than reading them into it.
-    struct LoadBuffer {
-        std::mutex lock;
-        std::string bytes;
-        std::vector<std::pair<std::size_t, std::size_t>> rows;  // offset and size in `bytes`
-    };
-    LoadBuffer loadBuffer_;
 };
 
 }  // namespace tesselwick

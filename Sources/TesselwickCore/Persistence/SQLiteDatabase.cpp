@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <climits>
+#include <string>
 
 namespace tesselwick {
 
@@ -180,6 +181,31 @@ void SQLiteDatabase::transaction(const std::function<void()>& body) {
         rollback();
         throw;
     }
+}
+
+void SQLiteDatabase::executeOnce(const std::string& sql) {
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) fail();
+}
+
+std::int64_t SQLiteDatabase::kibibytes(std::int64_t cacheSize) {
+    if (cacheSize <= 0) return -cacheSize;  // a negative size is in KiB, a positive one in pages
+    return cacheSize * query("PRAGMA page_size").at(0).at(0).asInteger().value_or(0) / 1024;
+}
+
+void SQLiteDatabase::transaction(const std::function<void()>& body, std::int64_t cacheKibibytes) {
+    std::lock_guard guard(lock_);
+    std::int64_t kept = query("PRAGMA cache_size").at(0).at(0).asInteger().value_or(0);
+    if (cacheKibibytes <= kibibytes(kept)) return transaction(body);
+    const std::string restore = "PRAGMA cache_size = " + std::to_string(kept);
+    executeOnce("PRAGMA cache_size = -" + std::to_string(cacheKibibytes));
+    try {
+        transaction(body);
+    } catch (...) {
+        executeOnce(restore);
+        throw;
+    }
+    // Shrinking the cache again releases the pages the batch used.
+    executeOnce(restore);
 }
 
 }  // namespace tesselwick

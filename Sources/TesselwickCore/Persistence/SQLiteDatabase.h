@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -59,6 +60,9 @@ public:
                     const std::function<void(const RowView&)>& each);
     // Runs `body` inside BEGIN IMMEDIATE … COMMIT; a throw rolls back and rethrows.
     void transaction(const std::function<void()>& body);
+    // As transaction, with SQLite's page cache allowed at least `cacheKibibytes`
+    // until it ends, then set back, whether it commits or not.
+    void transaction(const std::function<void()>& body, std::int64_t cacheKibibytes);
 
 private:
     // Compiled statements are kept by their text: a save runs the same few
@@ -66,6 +70,10 @@ private:
     static constexpr std::size_t kMaxCachedStatements = 32;
 
     [[noreturn]] void fail() const;
+    // For statements whose text changes from call to call, kept out of the cache.
+    void executeOnce(const std::string& sql);
+    // A cache_size setting in KiB.
+    std::int64_t kibibytes(std::int64_t cacheSize);
     // The compiled first statement of `sql`, or nullptr when it holds none.
     sqlite3_stmt* prepared(std::string_view sql);
     void finalizeStatements();

@@ -27,11 +27,7 @@ bool BoardController::restore(const BoardSnapshot& snapshot, const std::string& 
 }
 
 void BoardController::undo() {
-    if (organizeState.get().isPreview()) {
-        organizeState.set(OrganizeState::idle());
-        saving_.setHeld(false);
-        previewEdit_.reset();
-    }
+    organizer_.dropPreview();
     document_.undo();
 }
 

@@ -25,6 +25,7 @@ std::shared_ptr<BoardController> BoardController::make(BoardRecord record, std::
     controller->saving_.setSelf(std::shared_ptr<BoardSaving>(controller, &controller->saving_));
     controller->search_.setSelf(std::shared_ptr<BoardSearch>(controller, &controller->search_));
     controller->conversions_.setSelf(std::shared_ptr<ConversionJobs>(controller, &controller->conversions_));
+    controller->organizer_.setSelf(std::shared_ptr<BoardOrganizer>(controller, &controller->organizer_));
     controller->load();
     controller->openLocations();
     return controller;
@@ -38,7 +39,8 @@ BoardController::BoardController(Key, BoardRecord record, std::shared_ptr<BoardS
       record(std::move(record)),
       saving_(document_, this->record, store_, services_),
       search_(document_, fileInfos_, services_, store_, searchHooks()),
-      conversions_(document_, services_, conversionHooks()) {
+      conversions_(document_, services_, conversionHooks()),
+      organizer_(document_, selection_, fileInfos_, this->record, store_, services_, organizerHooks()) {
     document_.takeDirty();  // loading marks nothing for saving
 }
 
@@ -46,7 +48,7 @@ BoardSearch::Hooks BoardController::searchHooks() {
     return {
         .highlightChanged = [this] { if (auto view = canvas()) view->highlightChanged(); },
         .show = [this](std::string text) { show(text); },
-        .mapOrganizer = [this] { return mapOrganizer(); },
+        .mapOrganizer = [this] { return organizer_.mapOrganizer(); },
         .contentFolders = [this] { return contentFolders(); },
     };
 }
@@ -58,6 +60,21 @@ ConversionJobs::Hooks BoardController::conversionHooks() {
         },
         .show = [this](std::string text) { show(text); },
         .report = [this](const std::exception& error, const std::string& title) { report(error, title); },
+    };
+}
+
+BoardOrganizer::Hooks BoardController::organizerHooks() {
+    return {
+        .checkpoint = [this](const std::string& label, const std::string& author) { checkpoint(label, author); },
+        .scheduleSave = [this] { scheduleSave(); },
+        .flushSave = [this] { flushSave(); },
+        .savePending = [this] { return saving_.isPending(); },
+        .holdSaves = [this](bool held) { saving_.setHeld(held); },
+        .show = [this](std::string text) { show(text); },
+        .canvas = [this] { return canvas(); },
+        .animateNextChange = [this] { animateNextChange(); },
+        .cardSizes = [this](const std::vector<UUID>& ids) { return cardSizes(ids); },
+        .analyzeContents = [this] { return analyzeContents(); },
     };
 }
 
@@ -165,37 +182,12 @@ void BoardController::close() {
         watcher_.reset();
     }
     search_.stop();
-    if (organizeTask_) organizeTask_->cancel();
-    cancelFlag_->cancel();
-    endInboxSort({});
+    organizer_.stop();
     // The entries stay; their results are dropped and their scanners stop.
     for (auto& [id, ticket] : rescanTasks_) {
         ticket.token->cancel();
         ticket.flag->cancel();
     }
-}
-
-void BoardController::keepPreview() {
-    if (!organizeState.get().isPreview()) return;
-    organizeState.set(OrganizeState::idle());
-    saving_.setHeld(false);
-    scheduleSave();
-}
-
-void BoardController::enterPreview(std::string message) {
-    saving_.setHeld(true);
-    organizeState.set(OrganizeState::preview(std::move(message)));
-}
-
-void BoardController::acknowledgeOrganizeFailure() {
-    if (organizeState.get().kind == OrganizeState::Kind::failed) organizeState.set(OrganizeState::idle());
-}
-
-void BoardController::cancelOrganize() {
-    cancelFlag_->cancel();
-    if (organizeTask_) organizeTask_->cancel();
-    organizeState.set(OrganizeState::idle());
-    endInboxSort({});
 }
 
 void BoardController::rename(const std::string& name) {

@@ -34,6 +34,7 @@
 #include "Model/InboxSortOutcome.h"
 #include "Model/FolderWatcher.h"
 #include "Model/OrganizeState.h"
+#include "Model/BoardOrganizer.h"
 #include "Model/BoardSaving.h"
 #include "Model/BoardSearch.h"
 #include "Model/ConversionJobs.h"
@@ -53,14 +54,11 @@
 
 namespace tesselwick {
 
-// A namer's answer, `count` entries, each checked like any suggested group name.
-ClusterSuggestions checkedSuggestions(const ClusterSuggestions& answer, std::size_t count);
-
 // The owner of the one open board, on the main thread: it loads the board,
 // keeps the views' published state and runs the board's commands. Saving
-// (BoardSaving), search (BoardSearch) and conversion jobs (ConversionJobs)
-// are collaborators it owns; their delayed and background work shares its
-// lifetime.
+// (BoardSaving), search (BoardSearch), organizing (BoardOrganizer) and
+// conversion jobs (ConversionJobs) are collaborators it owns; their delayed
+// and background work shares its lifetime.
 //
 // Only the application model holds it strongly. Timers, background work, the
 // canvas and the views hold it weakly and do nothing once it is gone.
@@ -101,7 +99,7 @@ public:
     void openHistory() { showHistory.set(true); }
     void openAISortRules() { showAISortRules.set(true); }
     // Clears a failed organize's message; any other state stays.
-    void acknowledgeOrganizeFailure();
+    void acknowledgeOrganizeFailure() { organizer_.acknowledgeFailure(); }
 
     // Set by the canvas when it is made; held weakly.
     void setCanvas(std::weak_ptr<CanvasPort> canvas) { canvas_ = std::move(canvas); }
@@ -111,7 +109,7 @@ public:
     const FileInfoTable::ByPath& infoByPath() const { return fileInfos_.byPath(); }
     const FileInfoTable& fileInfos() const { return fileInfos_; }
     const std::optional<IDSet>& highlight() const { return search_.highlight(); }
-    const std::shared_ptr<CancelFlag>& cancelFlag() const { return cancelFlag_; }
+    const std::shared_ptr<CancelFlag>& cancelFlag() const { return organizer_.cancelFlag(); }
     const std::shared_ptr<CancelFlag>& semanticFlag() const { return search_.semanticFlag(); }
     bool savesSuspended() const { return saving_.isHeld(); }
     double lastCheckpoint() const { return saving_.lastCheckpoint(); }
@@ -125,38 +123,20 @@ public:
     void detachFromStore() { saving_.detach(); }
     bool isDetachedFromStore() const { return saving_.isDetached(); }
 
+    // --- Organizing (BoardOrganizer) ---
+    BoardOrganizer& organizer() { return organizer_; }
     // Accepts a pending organize preview: back to idle, saves released and
     // scheduled. Every board-editing command runs it first.
-    void keepPreview();
-    // Shows a layout just applied as a preview; saves are held until it is
-    // kept or reverted.
-    void enterPreview(std::string message);
-    // Stops a running organize or Inbox sort and returns to idle. The saves
-    // hold is left as it is.
-    void cancelOrganize();
-    // Lays the files in scope out by the strategy, as a preview; or fails, or
-    // tells why nothing was done.
-    void organize(LayoutStrategy strategy);
-    // The welcome guide's "Arrange": "Lay Out By Type", or, when every file
-    // card waits in the Inbox, the Inbox's files laid out by type.
-    void arrangeForGuide();
-    // The file cards "Lay Out By" acts on: two or more selected ones, else
-    // every card outside the regions the user made.
-    std::vector<UUID> layoutScope() const;
-    // Undoes the pending preview's own edit and releases the saves.
-    void revertPreview();
-    // Files the Inbox by the rules, into the groups its files resemble and
-    // into new groups; a manual result is a preview, an automatic one is
-    // applied and told in a notice. `done` learns how this sort ended: at
-    // once when none started, else when it finishes, fails or is stopped.
-    void sortInbox(bool automatic, InboxSortDone done = {});
-    // What an Inbox sort may file into: the open, unprotected groups other
-    // than the Inbox with direct file cards, each with the references of
-    // its first 40 such cards by id whose attributes are known.
-    std::map<UUID, std::vector<SharedFileRef>> inboxCandidates() const;
-    // Asks the group namer for the region's name; the answer comes later as
-    // one undoable edit and a notice.
-    void renameWithAI(const UUID& region);
+    void keepPreview() { organizer_.keepPreview(); }
+    void enterPreview(std::string message) { organizer_.enterPreview(std::move(message)); }
+    void revertPreview() { organizer_.revertPreview(); }
+    void cancelOrganize() { organizer_.cancel(); }
+    void organize(LayoutStrategy strategy) { organizer_.organize(strategy); }
+    void arrangeForGuide() { organizer_.arrangeForGuide(); }
+    std::vector<UUID> layoutScope() const { return organizer_.layoutScope(); }
+    void sortInbox(bool automatic, InboxSortDone done = {}) { organizer_.sortInbox(automatic, std::move(done)); }
+    std::map<UUID, std::vector<SharedFileRef>> inboxCandidates() const { return organizer_.inboxCandidates(); }
+    void renameWithAI(const UUID& region) { organizer_.renameWithAI(region); }
 
     // --- Saving and history (BoardSaving) ---
     void scheduleSave() { saving_.schedule(); }
@@ -228,7 +208,7 @@ public:
     const std::map<UUID, RescanTicket>& rescanTasks() const { return rescanTasks_; }
     const FolderWatcher* watcher() const { return watcher_.get(); }
     // How often new files asked for an automatic Inbox sort.
-    std::int64_t automaticInboxSortRequests() const { return automaticInboxSorts_; }
+    std::int64_t automaticInboxSortRequests() const { return organizer_.automaticInboxSortRequests(); }
 
     // --- Applying scans and card sizes ---
     // The size the card's file calls for; none for a card that is not a file,
@@ -361,7 +341,6 @@ private:
     struct AgentSearchRun;
     // Turns one conversion step's files into cards beside the card; returns the placed ids.
     std::vector<UUID> addConverted(const std::vector<std::filesystem::path>& urls, const UUID& beside);
-    void endInboxSort(InboxSortOutcome outcome);
     // Hands `value` to `completion` on the main loop while the controller lives.
     template <typename Value>
     void answer(std::function<void(Value)> completion, Value value) const;
@@ -396,44 +375,10 @@ private:
     std::vector<BoardDocument::RowPlan> rowPlans(const std::vector<UUID>& cards, RowPlan plan) const;
     SecurityScope& securityScope();
     std::shared_ptr<const FileInfoReader> fileInfoReader() const;
-    // Organizing (BoardController+Organize.cpp).
-    std::vector<FileRef> fileRefs(const std::vector<UUID>& ids) const;
-    // Accepts a preview and takes the checkpoint before a layout; false while one runs.
-    bool beginOrganizing(LayoutStrategy strategy);
-    // Lays out the scope's files by a strategy other than similarity.
-    void layOut(LayoutStrategy strategy, const std::vector<UUID>& scope);
-    void applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
-                     const std::vector<std::optional<std::string>>& subtitles, std::string message,
-                     const BoardDocument::Assignments& assignments);
-    // As above, with the members' card sizes already known.
-    void applyLayout(const std::vector<LayoutGroup>& groups, const std::unordered_map<UUID, Size>& sizes,
-                     const std::string& name, const std::vector<std::optional<std::string>>& subtitles,
-                     std::string message, const BoardDocument::Assignments& assignments);
-    IDSet ruleDestinations() const;
-    MapOrganizer mapOrganizer() const;
-    // What an organize's background work hands back to the main loop.
-    using OrganizeStep = std::function<void(BoardController&, const std::shared_ptr<TaskToken>&)>;
-    // Runs `work` as the organize task on the user-initiated workers. Its next
-    // step, or the state its error leads to, comes back on the main loop
-    // unless the task was cancelled or the controller is gone.
-    void runOrganizeWork(std::function<OrganizeStep(const CancelFlag&)> work);
-    void applyAIName(const UUID& region, const ClusterSuggestion& suggestion);
-    struct MapResult;
-    void finishMap(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token);
-    void nameMapGroups(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token);
-    void applyMap(const MapResult& result);
-    std::vector<ClusterSample> samples(const std::vector<std::pair<std::string, std::vector<UUID>>>& groups,
-                                       const std::unordered_map<UUID, std::string>& snippets, bool naming) const;
-    std::vector<UUID> eligibleInboxFiles() const;
-    void nameInboxGroups(InboxSortResult result, std::size_t total, bool automatic,
-                         const std::shared_ptr<TaskToken>& token);
-    void finishInboxSort(InboxSortResult result, std::size_t total, bool automatic);
-    void organizeByMap(const std::vector<FileRef>& files);
-    void runSimilarity(const std::vector<FileRef>& files, const BoardDocument::Assignments& assignments);
-
     void rebuildSearchIndexSoon() { search_.rebuildSoon(); }
     BoardSearch::Hooks searchHooks();
     ConversionJobs::Hooks conversionHooks();
+    BoardOrganizer::Hooks organizerHooks();
     // The source folders whose locations are known, for content searches.
     std::vector<std::string> contentFolders() const;
     // The "analyzeContents" setting; on without settings.
@@ -447,7 +392,6 @@ public:
     // Published state: views observe it; the commands keep it.
     Published<BoardRecord> record;
     Published<CanvasTool> tool{CanvasTool::select};
-    Published<OrganizeState> organizeState;
     Published<bool> showAISortRules{false};
     Published<bool> showHistory{false};
     Published<std::optional<std::string>> scanStatus;
@@ -467,19 +411,15 @@ private:
     std::unique_ptr<FolderWatcher> watcher_;
     std::map<UUID, RescanTicket> rescanTasks_;
     std::optional<UUID> scanStatusFolder_;
-    std::int64_t automaticInboxSorts_ = 0;
-    std::shared_ptr<TaskToken> organizeTask_;
-    std::shared_ptr<CancelFlag> cancelFlag_ = std::make_shared<CancelFlag>();
-    std::optional<Edit> previewEdit_;  // the undo entry the pending preview made
     std::map<UUID, std::string> resolvedSourceURLs_;
     std::optional<Pinching> pinching_;
     // Used when the services bring no security scope.
     std::shared_ptr<SecurityScope> ownSecurityScope_;
-    InboxSortDone inboxSortDone_;  // the running Inbox sort's caller
     // Built after the document, the record and the file table they read.
     BoardSaving saving_;
     BoardSearch search_;
     ConversionJobs conversions_;
+    BoardOrganizer organizer_;
 
 public:
     // The collaborators' published state, for the views that observe the board.
@@ -496,6 +436,7 @@ public:
     Published<SearchFilter>& filter = search_.filter;
     Published<std::int64_t>& historyRevision = saving_.historyRevision;
     Published<std::optional<ToolJob>>& toolJob = conversions_.toolJob;
+    Published<OrganizeState>& organizeState = organizer_.organizeState;
 };
 
 // "name", "contents", "meaning".

@@ -10,7 +10,7 @@ namespace {
 
 using testing::SourcesFixture;
 
-class BoardControllerLayout : public ::testing::Test, protected SourcesFixture {
+class BoardOrganizerLayout : public ::testing::Test, protected SourcesFixture {
 protected:
     // A board over real files of three kinds.
     std::shared_ptr<BoardController> openWithFiles() {
@@ -45,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(BoardControllerLayout, LayingOutByTypeIsAPreviewWithItsCheckpointMessageAndCamera) {
+TEST_F(BoardOrganizerLayout, LayingOutByTypeIsAPreviewWithItsCheckpointMessageAndCamera) {
     auto controller = openWithFiles();
     canvas->calls.clear();
     controller->organize(LayoutStrategy::type);
@@ -62,7 +62,7 @@ TEST_F(BoardControllerLayout, LayingOutByTypeIsAPreviewWithItsCheckpointMessageA
     EXPECT_EQ(guide->steps, std::vector<GuideStep>{GuideStep::arrange});
 }
 
-TEST_F(BoardControllerLayout, EveryGroupingStrategyNamesItsEditAndMessage) {
+TEST_F(BoardOrganizerLayout, EveryGroupingStrategyNamesItsEditAndMessage) {
     struct Case {
         LayoutStrategy strategy;
         std::string edit;
@@ -84,7 +84,7 @@ TEST_F(BoardControllerLayout, EveryGroupingStrategyNamesItsEditAndMessage) {
     }
 }
 
-TEST_F(BoardControllerLayout, TheScopeFollowsTheSelectionAndTheRegionsTheUserMade) {
+TEST_F(BoardOrganizerLayout, TheScopeFollowsTheSelectionAndTheRegionsTheUserMade) {
     auto controller = openWithFiles();
     const UUID a = cardOf(*controller, "a.txt"), b = cardOf(*controller, "b.txt");
     userRegion(*controller, {a, b});
@@ -101,7 +101,7 @@ TEST_F(BoardControllerLayout, TheScopeFollowsTheSelectionAndTheRegionsTheUserMad
     EXPECT_EQ(sorted(controller->layoutScope()), sorted({a, b}));  // two inside a user region
 }
 
-TEST_F(BoardControllerLayout, AWalkPastTheNestingLimitThroughGeneratedRegionsCountsAsInScope) {
+TEST_F(BoardOrganizerLayout, AWalkPastTheNestingLimitThroughGeneratedRegionsCountsAsInScope) {
     auto controller = openWithFiles();
     const UUID a = cardOf(*controller, "a.txt");
     controller->document().perform("Nest", [&](Transaction& transaction) {
@@ -120,7 +120,7 @@ TEST_F(BoardControllerLayout, AWalkPastTheNestingLimitThroughGeneratedRegionsCou
     EXPECT_NE(std::find(scope.begin(), scope.end(), a), scope.end());
 }
 
-TEST_F(BoardControllerLayout, FewerThanTwoFilesFailsAfterTheCheckpoint) {
+TEST_F(BoardOrganizerLayout, FewerThanTwoFilesFailsAfterTheCheckpoint) {
     auto controller = openWithFiles();
     std::vector<UUID> all;
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.zip", "e.pdf"}) all.push_back(cardOf(*controller, name));
@@ -134,7 +134,7 @@ TEST_F(BoardControllerLayout, FewerThanTwoFilesFailsAfterTheCheckpoint) {
     EXPECT_FALSE(controller->savesSuspended());
 }
 
-TEST_F(BoardControllerLayout, APreviewWritesNothingUntilItIsKept) {
+TEST_F(BoardOrganizerLayout, APreviewWritesNothingUntilItIsKept) {
     auto controller = openWithFiles();
     controller->organize(LayoutStrategy::type);
     clearWrites();
@@ -153,7 +153,7 @@ TEST_F(BoardControllerLayout, APreviewWritesNothingUntilItIsKept) {
     }
 }
 
-TEST_F(BoardControllerLayout, RevertRestoresTheBoardAndIsSavedOnce) {
+TEST_F(BoardOrganizerLayout, RevertRestoresTheBoardAndIsSavedOnce) {
     auto controller = openWithFiles();
     const ItemMap before = controller->document().items();
     controller->organize(LayoutStrategy::type);
@@ -168,7 +168,7 @@ TEST_F(BoardControllerLayout, RevertRestoresTheBoardAndIsSavedOnce) {
     for (const CanvasItem& stored : storedItems()) EXPECT_EQ(stored.frame, before.at(stored.id).frame);
 }
 
-TEST_F(BoardControllerLayout, RevertAfterCtrlZLeavesTheUsersOwnEditAlone) {
+TEST_F(BoardOrganizerLayout, RevertAfterCtrlZLeavesTheUsersOwnEditAlone) {
     auto controller = openWithFiles();
     const UUID a = cardOf(*controller, "a.txt");
     controller->document().perform("Move", [&](Transaction& transaction) {
@@ -185,7 +185,7 @@ TEST_F(BoardControllerLayout, RevertAfterCtrlZLeavesTheUsersOwnEditAlone) {
     EXPECT_FALSE(controller->savesSuspended());
 }
 
-TEST_F(BoardControllerLayout, AChangeStillInTheSaveDelayIsWrittenBeforeThePreviewHoldsSaves) {
+TEST_F(BoardOrganizerLayout, AChangeStillInTheSaveDelayIsWrittenBeforeThePreviewHoldsSaves) {
     auto controller = openWithFiles();
     const UUID a = cardOf(*controller, "a.txt");
     controller->document().perform("Move", [&](Transaction& transaction) {
@@ -201,7 +201,7 @@ TEST_F(BoardControllerLayout, AChangeStillInTheSaveDelayIsWrittenBeforeThePrevie
     EXPECT_EQ(found->frame.origin, (Point{-900, -900}));
 }
 
-TEST_F(BoardControllerLayout, OrganizingAgainDuringAPreviewKeepsItFirst) {
+TEST_F(BoardOrganizerLayout, OrganizingAgainDuringAPreviewKeepsItFirst) {
     auto controller = openWithFiles();
     controller->organize(LayoutStrategy::type);
     controller->organize(LayoutStrategy::folder);

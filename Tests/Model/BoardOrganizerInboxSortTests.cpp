@@ -26,13 +26,13 @@ TEST(InboxSortMessage, PartsFollowTheCounts) {
     for (const Case& c : cases) EXPECT_EQ(OrganizeTexts::sortedInbox(c.filed, c.total, c.made, c.left), c.message);
 }
 
-class BoardControllerInboxSort : public ::testing::Test, protected InboxFixture {
+class BoardOrganizerInboxSort : public ::testing::Test, protected InboxFixture {
 protected:
     UUID cardOf(const std::string& name) { return card(*controller, "Docs/" + name)->id; }
     bool inInbox(const std::string& name) { return card(*controller, "Docs/" + name)->parentID == controller->document().inbox()->id; }
 };
 
-TEST_F(BoardControllerInboxSort, AManualSortClustersLeftoversIntoNewGroupsAsAPreview) {
+TEST_F(BoardOrganizerInboxSort, AManualSortClustersLeftoversIntoNewGroupsAsAPreview) {
     openWithInbox({"report one.txt", "report two.txt", "report three.txt"});
     ASSERT_EQ(controller->document().inboxFiles().size(), 3u);
     controller->sortInbox(false);
@@ -53,7 +53,7 @@ TEST_F(BoardControllerInboxSort, AManualSortClustersLeftoversIntoNewGroupsAsAPre
     EXPECT_EQ(controller->document().inboxFiles().size(), 3u);
 }
 
-TEST_F(BoardControllerInboxSort, AnAutomaticSortIsAppliedAtOnceAndReportedInANotice) {
+TEST_F(BoardOrganizerInboxSort, AnAutomaticSortIsAppliedAtOnceAndReportedInANotice) {
     openWithInbox({"report one.txt", "report two.txt"});
     controller->sortInbox(true);
     EXPECT_EQ(store->snapshots(record.id).at(0).author, "Automatic sorting");
@@ -64,7 +64,7 @@ TEST_F(BoardControllerInboxSort, AnAutomaticSortIsAppliedAtOnceAndReportedInANot
     EXPECT_TRUE(controller->notice.get()->starts_with("Filed 0 of 2 Inbox files into existing groups, made "));
 }
 
-TEST_F(BoardControllerInboxSort, ASingleLeftoverStaysWithTheNotice) {
+TEST_F(BoardOrganizerInboxSort, ASingleLeftoverStaysWithTheNotice) {
     openWithInbox({"lonely.txt"});
     controller->sortInbox(false);
     finishWork();
@@ -73,7 +73,7 @@ TEST_F(BoardControllerInboxSort, ASingleLeftoverStaysWithTheNotice) {
     EXPECT_TRUE(inInbox("lonely.txt"));
 }
 
-TEST_F(BoardControllerInboxSort, FilesMatchingRulesAreFiledByThemAlone) {
+TEST_F(BoardOrganizerInboxSort, FilesMatchingRulesAreFiledByThemAlone) {
     openWithInbox({"a.txt", "b.txt"});
     UUID group;
     controller->document().perform("Group", [&](Transaction& transaction) {
@@ -93,7 +93,7 @@ TEST_F(BoardControllerInboxSort, FilesMatchingRulesAreFiledByThemAlone) {
     EXPECT_EQ(controller->document().find(cardOf("b.txt"))->parentID, group);
 }
 
-TEST_F(BoardControllerInboxSort, OnlyOpenUnprotectedGroupsReceiveFiles) {
+TEST_F(BoardOrganizerInboxSort, OnlyOpenUnprotectedGroupsReceiveFiles) {
     struct Case {
         std::string name;
         bool collapsed, protectedGroup;
@@ -132,7 +132,7 @@ TEST_F(BoardControllerInboxSort, OnlyOpenUnprotectedGroupsReceiveFiles) {
     }
 }
 
-TEST_F(BoardControllerInboxSort, NothingEligibleDoesNothingAndTakesNoCheckpoint) {
+TEST_F(BoardOrganizerInboxSort, NothingEligibleDoesNothingAndTakesNoCheckpoint) {
     tree.file("Docs/old.txt");
     controller = openBoard();
     controller->addSources({tree.path("Docs")}, true);
@@ -143,7 +143,7 @@ TEST_F(BoardControllerInboxSort, NothingEligibleDoesNothingAndTakesNoCheckpoint)
     EXPECT_EQ(store->snapshots(record.id).size(), snapshots);
 }
 
-TEST_F(BoardControllerInboxSort, CancelStopsTheSortAndItsResultIsDropped) {
+TEST_F(BoardOrganizerInboxSort, CancelStopsTheSortAndItsResultIsDropped) {
     openWithInbox({"report one.txt", "report two.txt"});
     controller->enterPreview("held");  // a hold the cancel must not touch
     controller->keepPreview();
@@ -157,7 +157,7 @@ TEST_F(BoardControllerInboxSort, CancelStopsTheSortAndItsResultIsDropped) {
     EXPECT_FALSE(controller->savesSuspended());
 }
 
-TEST_F(BoardControllerInboxSort, ACardDeletedMidRunIsNeitherMovedNorCounted) {
+TEST_F(BoardOrganizerInboxSort, ACardDeletedMidRunIsNeitherMovedNorCounted) {
     openWithInbox({"report one.txt", "report two.txt", "report three.txt"});
     controller->sortInbox(false);
     const UUID gone = cardOf("report two.txt");
@@ -169,7 +169,7 @@ TEST_F(BoardControllerInboxSort, ACardDeletedMidRunIsNeitherMovedNorCounted) {
     EXPECT_TRUE(message.ends_with("1 left in the Inbox.")) << message;
 }
 
-TEST_F(BoardControllerInboxSort, ClosingTheBoardMidRunTouchesNothing) {
+TEST_F(BoardOrganizerInboxSort, ClosingTheBoardMidRunTouchesNothing) {
     openWithInbox({"report one.txt", "report two.txt"});
     controller->sortInbox(false);
     const ItemMap before = controller->document().items();
@@ -184,7 +184,7 @@ TEST_F(BoardControllerInboxSort, ClosingTheBoardMidRunTouchesNothing) {
 namespace tesselwick {
 namespace {
 
-TEST(BoardControllerInboxSortNaming, NewGroupsTakeCheckedNamesAndAFailureIsSilent) {
+TEST(BoardOrganizerInboxSortNaming, NewGroupsTakeCheckedNamesAndAFailureIsSilent) {
     struct Case {
         std::string name;
         NamingOutcome outcome;

@@ -10,7 +10,7 @@ namespace {
 
 using testing::ControllerFixture;
 
-class BoardControllerRenameWithAI : public ::testing::Test, protected ControllerFixture {
+class BoardOrganizerRenameWithAI : public ::testing::Test, protected ControllerFixture {
 protected:
     CanvasItem region = CanvasItem::region("Stuff", Rect{{0, 0}, {600, 400}}, std::nullopt);
     CanvasItem empty = CanvasItem::region("Empty", Rect{{0, 800}, {600, 400}}, std::nullopt);
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(BoardControllerRenameWithAI, AUsableNameIsOneEditAndANotice) {
+TEST_F(BoardOrganizerRenameWithAI, AUsableNameIsOneEditAndANotice) {
     auto controller = open();
     controller->renameWithAI(region.id);
     EXPECT_EQ(controller->notice.get(), "Naming “Stuff” with the test namer…");
@@ -59,7 +59,7 @@ TEST_F(BoardControllerRenameWithAI, AUsableNameIsOneEditAndANotice) {
     EXPECT_EQ(controller->notice.get(), "Renamed to “Letters”.");
 }
 
-TEST_F(BoardControllerRenameWithAI, FailuresLeaveTheBoardAndSayWhy) {
+TEST_F(BoardOrganizerRenameWithAI, FailuresLeaveTheBoardAndSayWhy) {
     struct Case {
         std::string name;
         NamingOutcome outcome;
@@ -86,7 +86,7 @@ TEST_F(BoardControllerRenameWithAI, FailuresLeaveTheBoardAndSayWhy) {
     }
 }
 
-TEST_F(BoardControllerRenameWithAI, WithoutANamerOrFilesTheNoticeExplains) {
+TEST_F(BoardOrganizerRenameWithAI, WithoutANamerOrFilesTheNoticeExplains) {
     struct Case {
         std::string name;
         bool plan;
@@ -111,7 +111,7 @@ TEST_F(BoardControllerRenameWithAI, WithoutANamerOrFilesTheNoticeExplains) {
     }
 }
 
-TEST_F(BoardControllerRenameWithAI, ARegionDeletedBeforeTheAnswerIsNotRenamed) {
+TEST_F(BoardOrganizerRenameWithAI, ARegionDeletedBeforeTheAnswerIsNotRenamed) {
     auto controller = open();
     controller->renameWithAI(region.id);
     controller->document().perform("Delete", [&](Transaction& transaction) { transaction.remove(region.id); });
@@ -120,7 +120,7 @@ TEST_F(BoardControllerRenameWithAI, ARegionDeletedBeforeTheAnswerIsNotRenamed) {
     EXPECT_NE(controller->notice.get(), "Renamed to “Letters”.");
 }
 
-TEST_F(BoardControllerRenameWithAI, ARenameDuringAPreviewKeepsItAndStacksOnTop) {
+TEST_F(BoardOrganizerRenameWithAI, ARenameDuringAPreviewKeepsItAndStacksOnTop) {
     auto controller = open();
     controller->enterPreview("held");
     controller->renameWithAI(region.id);
@@ -136,7 +136,7 @@ TEST_F(BoardControllerRenameWithAI, ARenameDuringAPreviewKeepsItAndStacksOnTop) 
 namespace tesselwick {
 namespace {
 
-TEST_F(BoardControllerRenameWithAI, SamplesNameTheFirstTwentyMembersCountingThoseWithoutAPath) {
+TEST_F(BoardOrganizerRenameWithAI, SamplesNameTheFirstTwentyMembersCountingThoseWithoutAPath) {
     struct Case {
         bool paths;
         std::size_t names;

@@ -13,7 +13,7 @@ namespace {
 
 using testing::SourcesFixture;
 
-class BoardControllerOrganizeByMap : public ::testing::Test, protected SourcesFixture {
+class BoardOrganizerOrganizeByMap : public ::testing::Test, protected SourcesFixture {
 protected:
     std::shared_ptr<BoardController> controller;
     void openWithTexts() {
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(BoardControllerOrganizeByMap, ARealRunOverTextFilesEndsInAPreview) {
+TEST_F(BoardOrganizerOrganizeByMap, ARealRunOverTextFilesEndsInAPreview) {
     openWithTexts();
     controller->organize(LayoutStrategy::similarity);
     EXPECT_EQ(controller->organizeState.get(), OrganizeState::running(0, "Reading 6 files on this computer…"));
@@ -52,7 +52,7 @@ TEST_F(BoardControllerOrganizeByMap, ARealRunOverTextFilesEndsInAPreview) {
     EXPECT_GE(regionTitles().size(), 1u);
 }
 
-TEST_F(BoardControllerOrganizeByMap, ProgressSwitchesToClusteringAtTheReportedFraction) {
+TEST_F(BoardOrganizerOrganizeByMap, ProgressSwitchesToClusteringAtTheReportedFraction) {
     openWithTexts();
     std::vector<std::string> messages;
     auto observation = controller->organizeState.observe([&](const OrganizeState& state) {
@@ -65,7 +65,7 @@ TEST_F(BoardControllerOrganizeByMap, ProgressSwitchesToClusteringAtTheReportedFr
     EXPECT_EQ(messages.back(), "Clustering…");
 }
 
-TEST_F(BoardControllerOrganizeByMap, ProtectingAGroupWhileItRunsCancelsIt) {
+TEST_F(BoardOrganizerOrganizeByMap, ProtectingAGroupWhileItRunsCancelsIt) {
     openWithTexts();
     UUID group;
     controller->document().perform("Group", [&](Transaction& transaction) {
@@ -81,7 +81,7 @@ TEST_F(BoardControllerOrganizeByMap, ProtectingAGroupWhileItRunsCancelsIt) {
     EXPECT_NE(controller->document().undoName(), "Organize by Map");
 }
 
-TEST_F(BoardControllerOrganizeByMap, CancelIsFinalAndLateProgressIsDropped) {
+TEST_F(BoardOrganizerOrganizeByMap, CancelIsFinalAndLateProgressIsDropped) {
     openWithTexts();
     controller->organize(LayoutStrategy::similarity);
     const ItemMap before = controller->document().items();
@@ -91,7 +91,7 @@ TEST_F(BoardControllerOrganizeByMap, CancelIsFinalAndLateProgressIsDropped) {
     EXPECT_EQ(controller->document().items(), before);
 }
 
-TEST_F(BoardControllerOrganizeByMap, ABoardClosedMidRunIsNotTouched) {
+TEST_F(BoardOrganizerOrganizeByMap, ABoardClosedMidRunIsNotTouched) {
     openWithTexts();
     controller->organize(LayoutStrategy::similarity);
     const ItemMap before = controller->document().items();
@@ -100,7 +100,7 @@ TEST_F(BoardControllerOrganizeByMap, ABoardClosedMidRunIsNotTouched) {
     EXPECT_EQ(controller->document().items(), before);
 }
 
-TEST_F(BoardControllerOrganizeByMap, NamerAnswersAreCheckedAndFailuresNoted) {
+TEST_F(BoardOrganizerOrganizeByMap, NamerAnswersAreCheckedAndFailuresNoted) {
     struct Case {
         std::string name;
         std::function<NamingOutcome(std::size_t groups)> answer;
@@ -152,7 +152,7 @@ TEST_F(BoardControllerOrganizeByMap, NamerAnswersAreCheckedAndFailuresNoted) {
     }
 }
 
-TEST_F(BoardControllerOrganizeByMap, RulesAloneFileEverythingOrLeaveNothingToDo) {
+TEST_F(BoardOrganizerOrganizeByMap, RulesAloneFileEverythingOrLeaveNothingToDo) {
     openWithTexts();
     UUID group;
     controller->document().perform("Group", [&](Transaction& transaction) {
@@ -177,7 +177,7 @@ TEST_F(BoardControllerOrganizeByMap, RulesAloneFileEverythingOrLeaveNothingToDo)
     EXPECT_EQ(controller->organizeState.get(), OrganizeState::idle());
 }
 
-TEST_F(BoardControllerOrganizeByMap, ABoardSortingOnlyTheInboxSortsItInstead) {
+TEST_F(BoardOrganizerOrganizeByMap, ABoardSortingOnlyTheInboxSortsItInstead) {
     openWithTexts();
     BoardRecord changed = controller->record.get();
     changed.aiSorting.onlyInbox = true;
@@ -198,10 +198,10 @@ struct ContentsCase {
     bool read;
 };
 
-class BoardControllerOrganizeContents : public BoardControllerOrganizeByMap,
+class BoardOrganizerOrganizeContents : public BoardOrganizerOrganizeByMap,
                                         public ::testing::WithParamInterface<ContentsCase> {};
 
-TEST_P(BoardControllerOrganizeContents, FollowTheAnalyzeContentsSetting) {
+TEST_P(BoardOrganizerOrganizeContents, FollowTheAnalyzeContentsSetting) {
     testing::TemporaryFolder config;
     if (GetParam().setting) {
         auto app = std::make_shared<AppSettings>(std::make_shared<Defaults>((config.path() / "defaults.json").string()),
@@ -218,7 +218,7 @@ TEST_P(BoardControllerOrganizeContents, FollowTheAnalyzeContentsSetting) {
     EXPECT_EQ(store->signals(info).has_value(), GetParam().read);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, BoardControllerOrganizeContents,
+INSTANTIATE_TEST_SUITE_P(Settings, BoardOrganizerOrganizeContents,
                          ::testing::Values(ContentsCase{"none", std::nullopt, true}, ContentsCase{"on", true, true},
                                            ContentsCase{"off", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });

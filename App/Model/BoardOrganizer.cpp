@@ -5,7 +5,7 @@
 #include "Layout/CardSizing.h"
 #include "Layout/GroupLayout.h"
 #include "Layout/Grouping.h"
-#include "Model/BoardController.h"
+#include "Model/BoardOrganizer.h"
 #include "Model/OrganizeTexts.h"
 #include "Runtime/CancellationError.h"
 
@@ -33,8 +33,55 @@ std::vector<UUID> allMembers(const std::vector<LayoutGroup>& groups) {
 
 }  // namespace
 
-void BoardController::organize(LayoutStrategy strategy) {
-    if (strategy == LayoutStrategy::similarity && record.get().aiSorting.onlyInbox) {
+BoardOrganizer::BoardOrganizer(BoardDocument& document, const IDSet& selection, const FileInfoTable& fileInfos,
+                               const Published<BoardRecord>& record, std::shared_ptr<BoardStore> store,
+                               const ControllerServices& services, Hooks hooks)
+    : document_(document),
+      selection_(selection),
+      fileInfos_(fileInfos),
+      record_(record),
+      store_(std::move(store)),
+      services_(services),
+      hooks_(std::move(hooks)) {}
+
+void BoardOrganizer::keepPreview() {
+    if (!organizeState.get().isPreview()) return;
+    organizeState.set(OrganizeState::idle());
+    hooks_.holdSaves(false);
+    hooks_.scheduleSave();
+}
+
+void BoardOrganizer::enterPreview(std::string message) {
+    hooks_.holdSaves(true);
+    organizeState.set(OrganizeState::preview(std::move(message)));
+}
+
+void BoardOrganizer::dropPreview() {
+    if (!organizeState.get().isPreview()) return;
+    organizeState.set(OrganizeState::idle());
+    hooks_.holdSaves(false);
+    previewEdit_.reset();
+}
+
+void BoardOrganizer::acknowledgeFailure() {
+    if (organizeState.get().kind == OrganizeState::Kind::failed) organizeState.set(OrganizeState::idle());
+}
+
+void BoardOrganizer::cancel() {
+    cancelFlag_->cancel();
+    if (organizeTask_) organizeTask_->cancel();
+    organizeState.set(OrganizeState::idle());
+    endInboxSort({});
+}
+
+void BoardOrganizer::stop() {
+    if (organizeTask_) organizeTask_->cancel();
+    cancelFlag_->cancel();
+    endInboxSort({});
+}
+
+void BoardOrganizer::organize(LayoutStrategy strategy) {
+    if (strategy == LayoutStrategy::similarity && record_.get().aiSorting.onlyInbox) {
         sortInbox(false);
         return;
     }
@@ -46,7 +93,7 @@ void BoardController::organize(LayoutStrategy strategy) {
     layOut(strategy, layoutScope());
 }
 
-void BoardController::arrangeForGuide() {
+void BoardOrganizer::arrangeForGuide() {
     // Right after a folder's subfolders come in, every file waits in the
     // Inbox, which "Lay Out By" leaves alone: the guide arranges those.
     std::vector<UUID> waiting = document_.inboxFiles();
@@ -59,16 +106,16 @@ void BoardController::arrangeForGuide() {
     if (beginOrganizing(LayoutStrategy::type)) layOut(LayoutStrategy::type, waiting);
 }
 
-bool BoardController::beginOrganizing(LayoutStrategy strategy) {
+bool BoardOrganizer::beginOrganizing(LayoutStrategy strategy) {
     keepPreview();
     if (organizeState.get().isRunning()) return false;
     // Taken before the scope is known, so a failing command leaves one too.
-    checkpoint(std::string(OrganizeTexts::beforeLayOutBy) + std::string(displayName(strategy)),
-               std::string(OrganizeTexts::you));
+    hooks_.checkpoint(std::string(OrganizeTexts::beforeLayOutBy) + std::string(displayName(strategy)),
+                      std::string(OrganizeTexts::you));
     return true;
 }
 
-void BoardController::layOut(LayoutStrategy strategy, const std::vector<UUID>& scope) {
+void BoardOrganizer::layOut(LayoutStrategy strategy, const std::vector<UUID>& scope) {
     std::string display(displayName(strategy));
     std::vector<FileRef> files = fileRefs(scope);
     if (files.size() < 2) {
@@ -76,7 +123,7 @@ void BoardController::layOut(LayoutStrategy strategy, const std::vector<UUID>& s
         return;
     }
     std::vector<LayoutGroup> groups =
-        grouped(strategy, files, services_.loop->date(), services_.calendar, record.get().sources);
+        grouped(strategy, files, services_.loop->date(), services_.calendar, record_.get().sources);
     std::string message = OrganizeTexts::arranged(files.size(), display, groups.size());
     // Every file in scope is a file card with cached attributes: its card size is theirs.
     std::unordered_map<UUID, Size> sizes;
@@ -85,7 +132,7 @@ void BoardController::layOut(LayoutStrategy strategy, const std::vector<UUID>& s
     applyLayout(groups, sizes, std::string(OrganizeTexts::layoutBy) + display, {}, std::move(message), {});
 }
 
-std::vector<UUID> BoardController::layoutScope() const {
+std::vector<UUID> BoardOrganizer::layoutScope() const {
     std::vector<UUID> selected;
     for (const UUID& id : selection_) {
         const CanvasItem* item = document_.find(id);
@@ -112,7 +159,7 @@ std::vector<UUID> BoardController::layoutScope() const {
     return scope;
 }
 
-std::vector<FileRef> BoardController::fileRefs(const std::vector<UUID>& ids) const {
+std::vector<FileRef> BoardOrganizer::fileRefs(const std::vector<UUID>& ids) const {
     std::vector<FileRef> files;
     files.reserve(ids.size());
     for (const UUID& id : ids) {
@@ -123,16 +170,16 @@ std::vector<FileRef> BoardController::fileRefs(const std::vector<UUID>& ids) con
     return files;
 }
 
-IDSet BoardController::ruleDestinations() const {
+IDSet BoardOrganizer::ruleDestinations() const {
     IDSet destinations;
-    for (const AISortRule& rule : record.get().aiSorting.rules) {
+    for (const AISortRule& rule : record_.get().aiSorting.rules) {
         if (rule.destination) destinations.insert(*rule.destination);
     }
     return destinations;
 }
 
-void BoardController::organizeByMap(const std::vector<FileRef>& files) {
-    AISortingRules::Plan plan = AISortingRules::plan(files, record.get().aiSorting.rules, document_);
+void BoardOrganizer::organizeByMap(const std::vector<FileRef>& files) {
+    AISortingRules::Plan plan = AISortingRules::plan(files, record_.get().aiSorting.rules, document_);
     std::unordered_set<UUID> inDestinations;
     for (const UUID& destination : ruleDestinations()) {
         for (const UUID& id : document_.descendants(destination)) inDestinations.insert(id);
@@ -145,17 +192,17 @@ void BoardController::organizeByMap(const std::vector<FileRef>& files) {
         applyLayout({}, std::string(OrganizeTexts::sortWithRules), {},
                     OrganizeTexts::filedByRules(plan.assignments.size()), plan.assignments);
     } else {
-        show(std::string(OrganizeTexts::nothingToSort));
+        hooks_.show(std::string(OrganizeTexts::nothingToSort));
     }
 }
 
-void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
+void BoardOrganizer::applyLayout(const std::vector<LayoutGroup>& groups, const std::string& name,
                                   const std::vector<std::optional<std::string>>& subtitles, std::string message,
                                   const BoardDocument::Assignments& assignments) {
-    applyLayout(groups, cardSizes(allMembers(groups)), name, subtitles, std::move(message), assignments);
+    applyLayout(groups, hooks_.cardSizes(allMembers(groups)), name, subtitles, std::move(message), assignments);
 }
 
-void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const std::unordered_map<UUID, Size>& sizes,
+void BoardOrganizer::applyLayout(const std::vector<LayoutGroup>& groups, const std::unordered_map<UUID, Size>& sizes,
                                   const std::string& name, const std::vector<std::optional<std::string>>& subtitles,
                                   std::string message, const BoardDocument::Assignments& assignments) {
     if (services_.guide) services_.guide->record(GuideStep::arrange);
@@ -167,23 +214,23 @@ void BoardController::applyLayout(const std::vector<LayoutGroup>& groups, const 
     for (std::size_t j = 0; j < result.regions.size() && j < subtitles.size(); ++j) {
         result.regions[j].subtitle = subtitles[j];
     }
-    animateNextChange();
+    hooks_.animateNextChange();
     IDSet preserving = document_.aiFixedRegions();
     preserving.merge(ruleDestinations());
     // Whatever waits in the save debounce goes out now: the preview holds
     // saves, and a quit during it must lose nothing but the preview.
-    if (saving_.isPending() || !document_.dirty().empty()) flushSave();
+    if (hooks_.savePending() || !document_.dirty().empty()) hooks_.flushSave();
     Edit edit = document_.applyLayout(result, name, assignments, preserving);
     previewEdit_ = edit.isEmpty() ? std::nullopt : std::optional(std::move(edit));
     enterPreview(std::move(message));
-    if (auto view = canvas(); view && result.bounds()) view->zoom(*result.bounds(), true, 1.5);
+    if (auto view = hooks_.canvas(); view && result.bounds()) view->zoom(*result.bounds(), true, 1.5);
 }
 
-void BoardController::runOrganizeWork(std::function<OrganizeStep(const CancelFlag&)> work) {
+void BoardOrganizer::runOrganizeWork(std::function<OrganizeStep(const CancelFlag&)> work) {
     cancelFlag_->reset();
     auto token = TaskToken::make();
     organizeTask_ = token;
-    std::weak_ptr<BoardController> weak = weak_from_this();
+    std::weak_ptr<BoardOrganizer> weak = self_;
     auto loop = services_.loop;
     auto flag = cancelFlag_;
     auto job = [weak, token, loop, flag, work = std::move(work)] {
@@ -194,13 +241,13 @@ void BoardController::runOrganizeWork(std::function<OrganizeStep(const CancelFla
         };
         try {
             OrganizeStep next = work(*flag);
-            post([flag, next](BoardController& self, const std::shared_ptr<TaskToken>& token) {
+            post([flag, next](BoardOrganizer& self, const std::shared_ptr<TaskToken>& token) {
                 if (!flag->isCancelled()) next(self, token);
             });
         } catch (const CancellationError&) {
-            post([](BoardController& self, const auto&) { self.organizeState.set(OrganizeState::idle()); });
+            post([](BoardOrganizer& self, const auto&) { self.organizeState.set(OrganizeState::idle()); });
         } catch (const std::exception& error) {
-            post([description = std::string(error.what())](BoardController& self, const auto&) {
+            post([description = std::string(error.what())](BoardOrganizer& self, const auto&) {
                 self.organizeState.set(OrganizeState::failed(description));
             });
         }
@@ -212,19 +259,19 @@ void BoardController::runOrganizeWork(std::function<OrganizeStep(const CancelFla
     }
 }
 
-void BoardController::revertPreview() {
+void BoardOrganizer::revertPreview() {
     if (!organizeState.get().isPreview()) return;
     organizeState.set(OrganizeState::idle());
-    saving_.setHeld(false);
+    hooks_.holdSaves(false);
     // Only the preview's own entry is undone; after a Ctrl+Z or another
     // recorded edit the newest entry is the user's, and stays.
     const Edit* newest = document_.newestUndo();
     if (previewEdit_ && newest && *newest == *previewEdit_) {
-        animateNextChange();
+        hooks_.animateNextChange();
         document_.undo();
     }
     previewEdit_.reset();
-    scheduleSave();
+    hooks_.scheduleSave();
 }
 
 }  // namespace tesselwick

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "AI/ClusterNameValidator.h"
-#include "Model/BoardController.h"
+#include "Model/BoardOrganizer.h"
 #include "Model/OrganizeTexts.h"
 
 namespace tesselwick {
@@ -22,15 +22,15 @@ std::string describe(const std::exception_ptr& error) {
 
 }  // namespace
 
-void BoardController::renameWithAI(const UUID& id) {
+void BoardOrganizer::renameWithAI(const UUID& id) {
     const CanvasItem* region = document_.find(id);
     if (!region || region->kind != ItemKind::region) return;
     std::optional<NamingPlan> plan = services_.namingPlan ? services_.namingPlan() : std::nullopt;
     if (!plan) {
         // The on-device model is never available here.
         GroupNaming setting = services_.groupNaming ? services_.groupNaming() : GroupNaming::keywords;
-        show(std::string(setting == GroupNaming::keywords ? OrganizeTexts::chooseANamer
-                                                           : OrganizeTexts::onDeviceUnavailable));
+        hooks_.show(std::string(setting == GroupNaming::keywords ? OrganizeTexts::chooseANamer
+                                                                  : OrganizeTexts::onDeviceUnavailable));
         return;
     }
     std::vector<UUID> members;
@@ -38,7 +38,7 @@ void BoardController::renameWithAI(const UUID& id) {
         if (child.kind == ItemKind::file) members.push_back(child.id);
     }
     if (members.empty()) {
-        show(std::string(OrganizeTexts::addFilesFirst));
+        hooks_.show(std::string(OrganizeTexts::addFilesFirst));
         return;
     }
     std::sort(members.begin(), members.end());
@@ -55,28 +55,28 @@ void BoardController::renameWithAI(const UUID& id) {
     }
     std::string name = region->text.value_or(std::string(OrganizeTexts::group));
     std::vector<ClusterSample> request = samples({{name, members}}, snippets, plan->includesExcerpts);
-    show(OrganizeTexts::naming(name, plan->label));
-    std::weak_ptr<BoardController> weak = weak_from_this();
+    hooks_.show(OrganizeTexts::naming(name, plan->label));
+    std::weak_ptr<BoardOrganizer> weak = self_;
     std::string label = plan->label;
     plan->run(std::move(request), [weak, id, label](NamingOutcome outcome) {
         auto self = weak.lock();
         if (!self) return;
         if (outcome.error) {
-            self->show(std::string(OrganizeTexts::namingFailed) + describe(outcome.error));
+            self->hooks_.show(std::string(OrganizeTexts::namingFailed) + describe(outcome.error));
             return;
         }
         ClusterSuggestions checked = checkedSuggestions(outcome.suggestions.empty() ? ClusterSuggestions{}
                                                                                   : ClusterSuggestions{outcome.suggestions[0]},
                                                         1);
         if (!checked[0]) {
-            self->show(OrganizeTexts::noUsableName(label));
+            self->hooks_.show(OrganizeTexts::noUsableName(label));
             return;
         }
         self->applyAIName(id, *checked[0]);
     });
 }
 
-void BoardController::applyAIName(const UUID& id, const ClusterSuggestion& suggestion) {
+void BoardOrganizer::applyAIName(const UUID& id, const ClusterSuggestion& suggestion) {
     const CanvasItem* region = document_.find(id);
     // The region went while the namer worked: nothing to rename.
     if (!region || region->kind != ItemKind::region) return;
@@ -87,7 +87,7 @@ void BoardController::applyAIName(const UUID& id, const ClusterSuggestion& sugge
             item.subtitle = suggestion.suggestion;
         });
     });
-    show(OrganizeTexts::renamedTo(suggestion.name));
+    hooks_.show(OrganizeTexts::renamedTo(suggestion.name));
 }
 
 }  // namespace tesselwick

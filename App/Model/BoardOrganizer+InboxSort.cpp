@@ -6,7 +6,7 @@
 #include "Map/InboxSorter.h"
 #include "Map/SentenceEmbedder.h"
 #include "Map/SimilarityMap.h"
-#include "Model/BoardController.h"
+#include "Model/BoardOrganizer.h"
 #include "Model/OrganizeTexts.h"
 #include "Runtime/CancellationError.h"
 
@@ -60,21 +60,21 @@ InboxSortResult sortInBackground(const MapOrganizer& organizer, const AISortingR
 
 }  // namespace
 
-MapOrganizer BoardController::mapOrganizer() const {
-    bool analyze = analyzeContents();
+MapOrganizer BoardOrganizer::mapOrganizer() const {
+    bool analyze = hooks_.analyzeContents();
     FeatureBuilder builder(SentenceEmbedder::make("en"), services_.signalSources);
     builder.useImages = analyze;
     builder.useContent = analyze;
     return MapOrganizer(std::move(builder), analyze ? store_.get() : nullptr);
 }
 
-std::vector<UUID> BoardController::eligibleInboxFiles() const {
+std::vector<UUID> BoardOrganizer::eligibleInboxFiles() const {
     std::vector<UUID> files = document_.inboxFiles();
     std::erase_if(files, [&](const UUID& id) { return document_.isExcludedFromAISorting(id); });
     return files;
 }
 
-std::map<UUID, std::vector<SharedFileRef>> BoardController::inboxCandidates() const {
+std::map<UUID, std::vector<SharedFileRef>> BoardOrganizer::inboxCandidates() const {
     std::map<UUID, std::vector<SharedFileRef>> candidates;
     for (const auto& [parent, children] : document_.childrenByParent()) {
         const CanvasItem* region = document_.find(parent);
@@ -97,7 +97,7 @@ std::map<UUID, std::vector<SharedFileRef>> BoardController::inboxCandidates() co
     return candidates;
 }
 
-void BoardController::sortInbox(bool automatic, InboxSortDone done) {
+void BoardOrganizer::sortInbox(bool automatic, InboxSortDone done) {
     if (automatic) ++automaticInboxSorts_;
     if (organizeState.get().isRunning()) {
         if (done) done({});
@@ -109,10 +109,10 @@ void BoardController::sortInbox(bool automatic, InboxSortDone done) {
         if (done) done({});
         return;
     }
-    checkpoint(std::string(OrganizeTexts::beforeSortingInbox),
-               std::string(automatic ? OrganizeTexts::automaticSorting : OrganizeTexts::you));
+    hooks_.checkpoint(std::string(OrganizeTexts::beforeSortingInbox),
+                      std::string(automatic ? OrganizeTexts::automaticSorting : OrganizeTexts::you));
     std::vector<FileRef> files = fileRefs(eligible);
-    AISortingRules::Plan plan = AISortingRules::plan(files, record.get().aiSorting.rules, document_);
+    AISortingRules::Plan plan = AISortingRules::plan(files, record_.get().aiSorting.rules, document_);
     std::map<UUID, std::vector<SharedFileRef>> candidates = inboxCandidates();
     organizeState.set(OrganizeState::running(0, OrganizeTexts::sortingInbox(files.size())));
     std::size_t total = eligible.size();
@@ -127,18 +127,18 @@ void BoardController::sortInbox(bool automatic, InboxSortDone done) {
             throw;
         } catch (const std::exception& error) {
             // Failed like any organize, and the caller hears why.
-            return [description = std::string(error.what())](BoardController& self, const auto&) {
+            return [description = std::string(error.what())](BoardOrganizer& self, const auto&) {
                 self.organizeState.set(OrganizeState::failed(description));
                 self.endInboxSort({std::nullopt, description});
             };
         }
-        return [result, total, automatic](BoardController& self, const std::shared_ptr<TaskToken>& token) {
+        return [result, total, automatic](BoardOrganizer& self, const std::shared_ptr<TaskToken>& token) {
             self.nameInboxGroups(std::move(*result), total, automatic, token);
         };
     });
 }
 
-void BoardController::nameInboxGroups(InboxSortResult result, std::size_t total, bool automatic,
+void BoardOrganizer::nameInboxGroups(InboxSortResult result, std::size_t total, bool automatic,
                                       const std::shared_ptr<TaskToken>& token) {
     std::optional<NamingPlan> plan;
     if (!result.newGroups.empty() && services_.namingPlan) plan = services_.namingPlan();
@@ -154,7 +154,7 @@ void BoardController::nameInboxGroups(InboxSortResult result, std::size_t total,
             if (auto cached = store_->signals(file.info); cached && cached->snippet) snippets.emplace(file.id, *cached->snippet);
         }
     }
-    std::weak_ptr<BoardController> weak = weak_from_this();
+    std::weak_ptr<BoardOrganizer> weak = self_;
     auto shared = std::make_shared<InboxSortResult>(std::move(result));
     plan->run(samples(named, snippets, plan->includesExcerpts),
               [weak, token, shared, total, automatic](NamingOutcome outcome) {
@@ -171,7 +171,7 @@ void BoardController::nameInboxGroups(InboxSortResult result, std::size_t total,
               });
 }
 
-void BoardController::finishInboxSort(InboxSortResult result, std::size_t total, bool automatic) {
+void BoardOrganizer::finishInboxSort(InboxSortResult result, std::size_t total, bool automatic) {
     // The board went on while the files were read: only cards still in the
     // Inbox move, only into groups that still stand, and no group is left empty.
     std::vector<UUID> inbox = document_.inboxFiles();
@@ -191,17 +191,17 @@ void BoardController::finishInboxSort(InboxSortResult result, std::size_t total,
     std::string message = OrganizeTexts::sortedInbox(filed, total, result.newGroups.size(), left);
     if (moved == 0) {
         organizeState.set(OrganizeState::idle());
-        show(std::string(OrganizeTexts::nothingLooksLikeAGroup));
+        hooks_.show(std::string(OrganizeTexts::nothingLooksLikeAGroup));
         endInboxSort({std::string(OrganizeTexts::nothingLooksLikeAGroup), std::nullopt});
         return;
     }
-    animateNextChange();
-    if (!automatic) flushSave();  // the preview holds saves; what came before it goes out now
+    hooks_.animateNextChange();
+    if (!automatic) hooks_.flushSave();  // the preview holds saves; what came before it goes out now
     Edit edit = document_.fileInbox(result.assignments, result.newGroups, std::string(OrganizeTexts::sortInbox),
                                     document_.aiFixedRegions());
     if (automatic) {
         organizeState.set(OrganizeState::idle());
-        show(message);
+        hooks_.show(message);
         endInboxSort({message, std::nullopt});
         return;
     }
@@ -210,13 +210,13 @@ void BoardController::finishInboxSort(InboxSortResult result, std::size_t total,
         if (!change.after || change.after->kind != ItemKind::file || !change.after->parentID) continue;
         if (const CanvasItem* region = document_.find(*change.after->parentID)) frames.push_back(region->frame);
     }
-    if (auto view = canvas(); view && !frames.empty()) view->zoom(*Rect::unionOf(frames), true, 1);
+    if (auto view = hooks_.canvas(); view && !frames.empty()) view->zoom(*Rect::unionOf(frames), true, 1);
     previewEdit_ = edit.isEmpty() ? std::nullopt : std::optional(std::move(edit));
     enterPreview(message);
     endInboxSort({std::move(message), std::nullopt});
 }
 
-void BoardController::endInboxSort(InboxSortOutcome outcome) {
+void BoardOrganizer::endInboxSort(InboxSortOutcome outcome) {
     if (InboxSortDone done = std::exchange(inboxSortDone_, nullptr)) done(std::move(outcome));
 }
 

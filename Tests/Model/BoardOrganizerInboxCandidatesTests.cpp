@@ -10,7 +10,7 @@ namespace {
 
 using testing::SourcesFixture;
 
-class BoardControllerInboxCandidates : public ::testing::Test, protected SourcesFixture {
+class BoardOrganizerInboxCandidates : public ::testing::Test, protected SourcesFixture {
 protected:
     std::shared_ptr<BoardController> controller;
     std::vector<UUID> scanned;  // the scanned cards, in id order
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(BoardControllerInboxCandidates, OpenUnprotectedGroupsGiveTheirFirstFortyDirectCards) {
+TEST_F(BoardOrganizerInboxCandidates, OpenUnprotectedGroupsGiveTheirFirstFortyDirectCards) {
     openWithFiles(53);
     const Rect frame{{-5000, 0}, {400, 400}};
     controller->document().perform("Set up", [&](Transaction& t) {
@@ -109,7 +109,7 @@ TEST_F(BoardControllerInboxCandidates, OpenUnprotectedGroupsGiveTheirFirstFortyD
 
 // The candidates read attributes by card id; that table must follow every
 // way cards and attributes change.
-TEST_F(BoardControllerInboxCandidates, FollowEditsUndoRedoRescansAndTrash) {
+TEST_F(BoardOrganizerInboxCandidates, FollowEditsUndoRedoRescansAndTrash) {
     openWithFiles(6);
     const Rect frame{{-5000, 0}, {400, 400}};
     controller->document().perform("Set up", [&](Transaction& t) {

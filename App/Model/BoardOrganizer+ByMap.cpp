@@ -1,6 +1,6 @@
 #include "AI/ClusterNameValidator.h"
 #include "Map/SimilarityMap.h"
-#include "Model/BoardController.h"
+#include "Model/BoardOrganizer.h"
 #include "Model/OrganizeTexts.h"
 
 namespace tesselwick {
@@ -33,7 +33,7 @@ ClusterSuggestions checkedSuggestions(const ClusterSuggestions& answer, std::siz
 }
 
 // One organize by map on its way from the workers to the board.
-struct BoardController::MapResult {
+struct BoardOrganizer::MapResult {
     std::size_t files = 0;
     BoardDocument::Assignments assignments;
     MapOrganizer::Output output;
@@ -42,14 +42,14 @@ struct BoardController::MapResult {
     std::string namingNote;
 };
 
-void BoardController::runSimilarity(const std::vector<FileRef>& files, const BoardDocument::Assignments& assignments) {
+void BoardOrganizer::runSimilarity(const std::vector<FileRef>& files, const BoardDocument::Assignments& assignments) {
     MapOrganizer organizer = mapOrganizer();
     std::size_t count = files.size();
     organizeState.set(OrganizeState::running(0, OrganizeTexts::reading(count)));
     auto result = std::make_shared<MapResult>();
     result->files = count;
     result->assignments = assignments;
-    std::weak_ptr<BoardController> weak = weak_from_this();
+    std::weak_ptr<BoardOrganizer> weak = self_;
     auto loop = services_.loop;
     auto progress = [weak, loop, count](double fraction) {
         loop->post([weak, count, fraction] {
@@ -63,11 +63,11 @@ void BoardController::runSimilarity(const std::vector<FileRef>& files, const Boa
     };
     runOrganizeWork([organizer = std::move(organizer), files, result, progress](const CancelFlag& flag) -> OrganizeStep {
         result->output = organizer.run(files, [&flag] { return flag.isCancelled(); }, progress);
-        return [result](BoardController& self, const std::shared_ptr<TaskToken>& token) { self.finishMap(result, token); };
+        return [result](BoardOrganizer& self, const std::shared_ptr<TaskToken>& token) { self.finishMap(result, token); };
     });
 }
 
-void BoardController::finishMap(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token) {
+void BoardOrganizer::finishMap(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token) {
     if (cancelFlag_->isCancelled() || token->isCancelled()) return;
     for (const SimilarityMap::Cluster& cluster : result->output.clusters) {
         result->groups.push_back({cluster.name, cluster.members, cluster.anchor});
@@ -80,7 +80,7 @@ void BoardController::finishMap(std::shared_ptr<MapResult> result, const std::sh
     }
 }
 
-void BoardController::nameMapGroups(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token) {
+void BoardOrganizer::nameMapGroups(std::shared_ptr<MapResult> result, const std::shared_ptr<TaskToken>& token) {
     std::optional<NamingPlan> plan = services_.namingPlan();
     if (!plan) {
         applyMap(*result);
@@ -90,7 +90,7 @@ void BoardController::nameMapGroups(std::shared_ptr<MapResult> result, const std
     std::vector<std::pair<std::string, std::vector<UUID>>> named;
     for (const LayoutGroup& group : result->groups) named.emplace_back(group.title, group.members);
     std::vector<ClusterSample> requests = samples(named, result->output.snippets, plan->includesExcerpts);
-    std::weak_ptr<BoardController> weak = weak_from_this();
+    std::weak_ptr<BoardOrganizer> weak = self_;
     std::string label = plan->label;
     plan->run(std::move(requests), [weak, result, token, label](NamingOutcome outcome) {
         auto self = weak.lock();
@@ -116,7 +116,7 @@ void BoardController::nameMapGroups(std::shared_ptr<MapResult> result, const std
     });
 }
 
-void BoardController::applyMap(const MapResult& result) {
+void BoardOrganizer::applyMap(const MapResult& result) {
     if (cancelFlag_->isCancelled()) return;
     // Cards deleted while the files were read are left out; no group stays empty.
     std::vector<LayoutGroup> groups;
@@ -137,7 +137,7 @@ void BoardController::applyMap(const MapResult& result) {
     applyLayout(groups, std::string(OrganizeTexts::organizeByMap), subtitles, std::move(message), assignments);
 }
 
-std::vector<ClusterSample> BoardController::samples(
+std::vector<ClusterSample> BoardOrganizer::samples(
     const std::vector<std::pair<std::string, std::vector<UUID>>>& groups,
     const std::unordered_map<UUID, std::string>& snippets, bool naming) const {
     std::vector<ClusterSample> result;

@@ -62,9 +62,11 @@ void FileInfoTable::pointSlot(const std::string& path, const Shared* info) {
 }
 
 FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path) {
+    // Looked up before the slot is made: the two look-ups miss the cache
+    // independently, so they overlap instead of waiting on each other.
+    auto known = byPath_.find(path);
     auto [entry, added] = slots_.try_emplace(path);
     if (added) {
-        auto known = byPath_.find(path);
         entry->second.info = known == byPath_.end() ? nullptr : &known->second;
         entry->second.position = slotOrder_.size();
         slotOrder_.push_back({&*entry, entry->second.info ? entry->second.info->get() : nullptr});
@@ -104,14 +106,16 @@ void FileInfoTable::dropCard(std::unordered_map<UUID, Held>::iterator held) {
 
 bool FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
     const bool isFile = item && item->kind == ItemKind::file;
-    auto held = cards_.find(id);
     if (!isFile) {
+        auto held = cards_.find(id);
         if (held == cards_.end()) return false;
         dropCard(held);
         return true;
     }
-    if (held == cards_.end()) {
-        held = cards_.emplace(id, Held{fileCards_.size(), item->path ? holdSlot(*item->path) : nullptr}).first;
+    // One look-up whether the card is new or known: a scan adds many at once.
+    auto [held, added] = cards_.try_emplace(id);
+    if (added) {
+        held->second = Held{fileCards_.size(), item->path ? holdSlot(*item->path) : nullptr};
         fileCards_.push_back({id, std::nullopt, {}, std::nullopt});
         place(held->second, *item);
         return true;

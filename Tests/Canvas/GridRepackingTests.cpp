@@ -211,6 +211,35 @@ TEST(TidyGridRegions, OverlapsAreFoundAcrossCellEdgesNegativeCoordinatesAndHugeC
     }
 }
 
+TEST(TidyGridRegions, AWideGridFindsTheOneOverlapAmongHundredsOfCards) {
+    // 40 columns by 15 rows, each card 200 by 214 with 20 points between.
+    struct Case {
+        const char* name;
+        int moved;  // card index nudged, -1 for none
+        Point to;
+        bool overlapping;
+    };
+    const std::vector<Case> cases{
+        {"every card apart", -1, {}, false},
+        {"a card onto its right neighbour", 57, {17 * 220 + 150, 1 * 234}, true},
+        {"the last card onto the first", 599, {100, 100}, true},
+        {"a card into the gap of a far cell", 300, {39 * 220 + 5000, 14 * 234}, false},
+    };
+    for (const Case& c : cases) {
+        CanvasItem grid = regionItem(Rect(0, 0, 40 * 220 + 6000, 15 * 234 + 400));
+        std::vector<CanvasItem> items{grid};
+        for (int i = 0; i < 600; ++i) {
+            Point origin{static_cast<double>(i % 40) * 220, static_cast<double>(i / 40) * 234};
+            if (i == c.moved) origin = c.to;
+            CanvasItem item = CanvasItem::file("/files/" + std::to_string(i), origin, Size{200, 214});
+            item.parentID = grid.id;
+            items.push_back(item);
+        }
+        BoardDocument document(items);
+        EXPECT_EQ(document.tidyGridRegions(), c.overlapping) << c.name;
+    }
+}
+
 TEST(TidyGridRegions, ARepackedGridThatGrowsPushesItsNeighbours) {
     CanvasItem grid = regionItem(Rect(0, 0, 264, 318));
     CanvasItem a = card(32, 72, grid.id);

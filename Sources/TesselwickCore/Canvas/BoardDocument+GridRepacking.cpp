@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "Canvas/BoardDocument.h"
 #include "Foundation/Numeric.h"
@@ -27,6 +29,38 @@ bool shrunkIntersects(const Rect& frame, const Rect& other) {
 // Two frames overlap when one, shrunk by a point on every side, still shares
 // area with the other; touching or hairline overlaps do not count.
 bool overlaps(const Rect& a, const Rect& b) { return shrunkIntersects(a, b) || shrunkIntersects(b, a); }
+
+// Sorts (cell, frame index) entries as std::sort would. Entries arrive in
+// frame order, so a stable count over the cells of a compact grid, the usual
+// case, gives the same order in linear time.
+void sortByCell(std::vector<std::pair<std::uint64_t, std::uint32_t>>& entries) {
+    constexpr std::size_t kMostCellsPerEntry = 4;
+    if (entries.empty()) return;
+    auto xOf = [](std::uint64_t key) { return key >> 32; };
+    auto yOf = [](std::uint64_t key) { return key & 0xffffffffu; };
+    std::uint64_t x0 = xOf(entries[0].first), x1 = x0, y0 = yOf(entries[0].first), y1 = y0;
+    for (const auto& [key, index] : entries) {
+        x0 = std::min(x0, xOf(key));
+        x1 = std::max(x1, xOf(key));
+        y0 = std::min(y0, yOf(key));
+        y1 = std::max(y1, yOf(key));
+    }
+    const std::uint64_t height = y1 - y0 + 1;
+    const std::uint64_t width = x1 - x0 + 1;
+    const std::uint64_t limit = kMostCellsPerEntry * entries.size() + 1024;
+    if (width > limit || height > limit || width * height > limit) {
+        std::sort(entries.begin(), entries.end());
+        return;
+    }
+    // Keys order by x, then y: the dense slot does the same.
+    auto slot = [&](std::uint64_t key) { return (xOf(key) - x0) * height + (yOf(key) - y0); };
+    std::vector<std::uint32_t> starts(width * height + 1, 0);
+    for (const auto& entry : entries) ++starts[slot(entry.first) + 1];
+    for (std::size_t i = 1; i < starts.size(); ++i) starts[i] += starts[i - 1];
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(entries.size());
+    for (const auto& entry : entries) sorted[starts[slot(entry.first)]++] = entry;
+    entries = std::move(sorted);
+}
 
 // Whether any two of the frames overlap. Frames are listed under the cells of
 // a coarse grid they cover and compared only with frames sharing a cell (two
@@ -67,7 +101,7 @@ bool anyOverlap(std::vector<Rect> frames) {
             }
         }
     }
-    std::sort(cellEntries.begin(), cellEntries.end());
+    sortByCell(cellEntries);
     for (std::size_t start = 0; start < cellEntries.size();) {
         std::size_t end = start + 1;
         while (end < cellEntries.size() && cellEntries[end].first == cellEntries[start].first) ++end;

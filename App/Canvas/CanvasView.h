@@ -15,6 +15,7 @@
 #include "Canvas/Balls/BallTransition.h"
 #include "Canvas/Camera.h"
 #include "Canvas/CanvasKeyHandler.h"
+#include "Canvas/CanvasMenuHandler.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
 #include "Canvas/Haptics.h"
@@ -430,9 +431,8 @@ private:
     static void sortInReadingOrder(std::vector<const CanvasItem*>& items);
     void scrubHoveredVideo(Point world);
     void setHover(std::optional<UUID> id);
-    void addFileTools(const std::vector<CanvasItem>& cards, QMenu& menu);
-    void addRowItems(const CanvasItem& region, QMenu& menu);
-    void addSelectionItems(const std::vector<CanvasItem>& selected, QMenu& menu);
+    class MenuHost;
+    std::shared_ptr<CanvasMenuHost> makeMenuHost();
     bool acceptsDrop(const QDropEvent& event) const;
     // Shows the new selection in a preview this canvas drives.
     void reloadPreview();
@@ -460,6 +460,8 @@ private:
     std::optional<double> spinHeldSince_;
     std::unique_ptr<CanvasKeyHost> keyHost_ = makeKeyHost();
     CanvasKeyHandler keys_{*keyHost_};
+    std::shared_ptr<CanvasMenuHost> menuHost_ = makeMenuHost();
+    CanvasMenuHandler menus_{menuHost_};
 };
 
 template <typename T>

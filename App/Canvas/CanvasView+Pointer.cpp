@@ -95,7 +95,7 @@ void CanvasView::mouseDown(const PointerEvent& event, int clickCount) {
         case CanvasTool::text: {
             ItemKind kind = board->tool.get() == CanvasTool::note ? ItemKind::note : ItemKind::label;
             createTextItem(kind, event.world);
-            board->tool.set(CanvasTool::select);
+            board->chooseTool(CanvasTool::select);
             break;
         }
         case CanvasTool::connector:
@@ -322,7 +322,7 @@ void CanvasView::releaseMoving(const Drag::Moving& moving, const PointerEvent& e
 
 void CanvasView::releaseRegion(const Drag::CreatingRegion& creating, Point world) {
     auto board = controller.lock();
-    board->tool.set(CanvasTool::select);
+    board->chooseTool(CanvasTool::select);
     Rect rect = CanvasInput::spanned(creating.start, world);
     if (!CanvasInput::drawsRegion(rect, camera.zoom)) return;
     const BoardDocument& document = board->document();
@@ -338,7 +338,7 @@ void CanvasView::releaseRegion(const Drag::CreatingRegion& creating, Point world
 
 void CanvasView::releaseConnector(const Drag::Connecting& connecting, Point world) {
     auto board = controller.lock();
-    board->tool.set(CanvasTool::select);
+    board->chooseTool(CanvasTool::select);
     auto hit = board->document().hitTest(world);
     if (!hit || hit->id == connecting.from) return;
     CanvasItem line;

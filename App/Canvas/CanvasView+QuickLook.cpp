@@ -6,6 +6,27 @@
 
 namespace tesselwick {
 
+void CanvasView::sortInReadingOrder(std::vector<const CanvasItem*>& items) {
+    std::sort(items.begin(), items.end(), [](const CanvasItem* a, const CanvasItem* b) {
+        if (BoardDocument::readsBefore(*a, *b)) return true;
+        if (BoardDocument::readsBefore(*b, *a)) return false;
+        return a->id < b->id;
+    });
+}
+
+std::vector<CanvasItem> CanvasView::selectedItems() const {
+    std::vector<const CanvasItem*> found;
+    auto board = controller.lock();
+    if (!board) return {};
+    for (const UUID& id : board->selection())
+        if (const CanvasItem* item = board->document().find(id)) found.push_back(item);
+    sortInReadingOrder(found);
+    std::vector<CanvasItem> items;
+    items.reserve(found.size());
+    for (const CanvasItem* item : found) items.push_back(*item);
+    return items;
+}
+
 std::vector<UUID> CanvasView::quickLookItems() const {
     std::vector<UUID> ids;
     auto board = controller.lock();

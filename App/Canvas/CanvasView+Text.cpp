@@ -1,5 +1,6 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <cmath>
 
 #include "Canvas/CanvasInput.h"
@@ -68,6 +69,13 @@ void CanvasView::endTextEditing() {
     // When focus went elsewhere in the window, it stays there.
     if (hadFocus) setFocus(Qt::OtherFocusReason);
     commitText(id, text);
+}
+
+bool CanvasView::performKeyEquivalent(QKeyEvent& event) {
+    const bool commit = textEditor && event.modifiers().testFlag(Qt::ControlModifier) &&
+                        (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter);
+    if (commit) endTextEditing();
+    return commit;
 }
 
 void CanvasView::commitText(const UUID& id, const std::string& text) {

@@ -180,7 +180,7 @@ void CanvasView::showSortMenu(const UUID& id) {
         });
     menu->addSeparator();
     addClosure(*menu, WheelTexts::aiSortRules, [weak] {
-        if (auto current = weak.lock()) current->showAISortRules.set(true);
+        if (auto current = weak.lock()) current->openAISortRules();
     });
     popUpAtPointer(menu);
 }

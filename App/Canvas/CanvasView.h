@@ -14,6 +14,8 @@
 #include "Canvas/Balls/BallScene.h"
 #include "Canvas/Balls/BallTransition.h"
 #include "Canvas/Camera.h"
+#include "Canvas/CanvasKeyHandler.h"
+#include "Canvas/CanvasMenuHandler.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
 #include "Canvas/Haptics.h"
@@ -267,11 +269,8 @@ public:
     virtual bool performKeyEquivalent(QKeyEvent& event);
 
     // --- Keys, edit commands, hover, context menu, file drops and preview ---
-    enum class EditCommand { undo, redo, selectAll, deleteItems, copy, paste };
-    struct CommandState {
-        bool enabled = false;
-        QString title;
-    };
+    using EditCommand = CanvasEditCommand;
+    using CommandState = CanvasCommandState;
     void perform(EditCommand command);
     // Whether the command's menu item is enabled, and its title.
     CommandState validate(EditCommand command) const;
@@ -304,8 +303,6 @@ public:
     std::optional<std::string> previewItem(PreviewPanel& panel, int index) override;
     QRect sourceFrameOnScreen(PreviewPanel& panel, const std::optional<std::string>& path) override;
     bool handle(PreviewPanel& panel, QKeyEvent& event) override;
-    static constexpr double kNudgeStep = 5;
-    static constexpr double kLargeNudgeStep = 50;
     static constexpr double kMinimumScrubWidth = 90;
     static constexpr double kScrubEndFraction = 0.995;
     static constexpr double kMaximumFramePixels = 1024;
@@ -427,19 +424,15 @@ private:
     void rebindQuietly(const UUID& id);
     bool pinchGroupsEnabled() const;
     // Keys, hover, menu, files (CanvasView+Keys/Hover/Menu/Files.cpp).
-    bool handleKey(const QKeyEvent& event);
-    void nudge(int key, bool large);
-    void selectAll();
-    void undo();
-    void redo();
+    class KeyHost;
+    std::unique_ptr<CanvasKeyHost> makeKeyHost();
     // Selected items in reading order, then id.
     std::vector<CanvasItem> selectedItems() const;
     static void sortInReadingOrder(std::vector<const CanvasItem*>& items);
     void scrubHoveredVideo(Point world);
     void setHover(std::optional<UUID> id);
-    void addFileTools(const std::vector<CanvasItem>& cards, QMenu& menu);
-    void addRowItems(const CanvasItem& region, QMenu& menu);
-    void addSelectionItems(const std::vector<CanvasItem>& selected, QMenu& menu);
+    class MenuHost;
+    std::shared_ptr<CanvasMenuHost> makeMenuHost();
     bool acceptsDrop(const QDropEvent& event) const;
     // Shows the new selection in a preview this canvas drives.
     void reloadPreview();
@@ -465,6 +458,10 @@ private:
     std::optional<CameraAnimation> animation_;
     double spinHeld_ = 0;  // media time the spin stood still, before spinHeldSince_
     std::optional<double> spinHeldSince_;
+    std::unique_ptr<CanvasKeyHost> keyHost_ = makeKeyHost();
+    CanvasKeyHandler keys_{*keyHost_};
+    std::shared_ptr<CanvasMenuHost> menuHost_ = makeMenuHost();
+    CanvasMenuHandler menus_{menuHost_};
 };
 
 template <typename T>

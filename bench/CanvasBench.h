@@ -17,6 +17,29 @@
 
 namespace tesselwick::bench {
 
+// 100 groups of 200 cards, ten across. With `firstAsBall`, group 0 is
+// collapsed into a ball of 300 × 356 points where groups 0, 1, 10 and 11 meet.
+inline std::vector<CanvasItem> hundredGroups(bool firstAsBall = false) {
+    std::vector<CanvasItem> items;
+    for (int g = 0; g < 100; ++g) {
+        Rect frame((g % 10) * 4600.0, (g / 10) * 2600.0, 4440, 2450);
+        if (firstAsBall && g == 0) frame = Rect(4100, 2200, 300, 356);
+        CanvasItem group = CanvasItem::region("Group " + std::to_string(g), frame, CanvasColor::blue);
+        group.isCollapsed = firstAsBall && g == 0;
+        items.push_back(group);
+        for (int i = 0; i < 200; ++i) {
+            std::string path = "/bench/" + std::to_string(g) + "/" + std::to_string(i) + (i % 2 ? ".jpg" : ".txt");
+            CanvasItem card = CanvasItem::file(path, {frame.origin.x + 20 + (i % 20) * 220.0,
+                                                      frame.origin.y + 60 + (i / 20) * 234.0},
+                                               {200, 214});
+            card.parentID = group.id;
+            items.push_back(card);
+        }
+    }
+    return items;
+}
+
+
 struct CanvasBench {
     QTemporaryDir folder;
     std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});

@@ -18,29 +18,10 @@ namespace {
 
 using namespace tesselwick;
 
-// 100 groups of 200 cards, ten groups across.
-std::vector<CanvasItem> boardItems() {
-    std::vector<CanvasItem> items;
-    for (int g = 0; g < 100; ++g) {
-        Rect frame((g % 10) * 4600.0, (g / 10) * 2600.0, 4440, 2450);
-        CanvasItem group = CanvasItem::region("Group " + std::to_string(g), frame, CanvasColor::blue);
-        items.push_back(group);
-        for (int i = 0; i < 200; ++i) {
-            std::string path = "/bench/" + std::to_string(g) + "/" + std::to_string(i) + (i % 2 ? ".jpg" : ".txt");
-            CanvasItem card = CanvasItem::file(path, {frame.origin.x + 20 + (i % 20) * 220.0,
-                                                      frame.origin.y + 60 + (i / 20) * 234.0},
-                                               {200, 214});
-            card.parentID = group.id;
-            items.push_back(card);
-        }
-    }
-    return items;
-}
-
 struct Board : bench::CanvasBench {
     Rect content;
 
-    Board() : CanvasBench(std::make_shared<bench::InstantThumbnails>(), boardItems(), Camera({-1, -1}, 1)) {
+    Board() : CanvasBench(std::make_shared<bench::InstantThumbnails>(), bench::hundredGroups(), Camera({-1, -1}, 1)) {
         content = *controller->document().contentBounds();
     }
 

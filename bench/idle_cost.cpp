@@ -19,28 +19,6 @@ using namespace tesselwick;
 
 constexpr double kStretch = 2;  // seconds of event loop per run
 
-// 100 groups of 200 cards, ten across; group 0 is collapsed into a ball of
-// 300 × 356 points in the corner where groups 0, 1, 10 and 11 meet.
-std::vector<CanvasItem> boardItems() {
-    std::vector<CanvasItem> items;
-    for (int g = 0; g < 100; ++g) {
-        Rect frame((g % 10) * 4600.0, (g / 10) * 2600.0, 4440, 2450);
-        if (g == 0) frame = Rect(4100, 2200, 300, 356);
-        CanvasItem group = CanvasItem::region("Group " + std::to_string(g), frame, CanvasColor::blue);
-        group.isCollapsed = g == 0;
-        items.push_back(group);
-        for (int i = 0; i < 200; ++i) {
-            std::string path = "/bench/" + std::to_string(g) + "/" + std::to_string(i) + (i % 2 ? ".jpg" : ".txt");
-            CanvasItem card = CanvasItem::file(path, {frame.origin.x + 20 + (i % 20) * 220.0,
-                                                      frame.origin.y + 60 + (i / 20) * 234.0},
-                                               {200, 214});
-            card.parentID = group.id;
-            items.push_back(card);
-        }
-    }
-    return items;
-}
-
 // Counts the view's paints and the pixels they cover.
 class PaintCounter final : public QObject {
 public:
@@ -60,7 +38,7 @@ protected:
 struct Board : bench::CanvasBench {
     PaintCounter counter;
 
-    Board() : CanvasBench(std::make_shared<bench::InstantThumbnails>(), boardItems(), Camera({-1, -1}, 1)) {
+    Board() : CanvasBench(std::make_shared<bench::InstantThumbnails>(), bench::hundredGroups(true), Camera({-1, -1}, 1)) {
         view->installEventFilter(&counter);
     }
 };

@@ -25,6 +25,7 @@
 #include "Persistence/BoardStore.h"
 #include "Persistence/TemporaryFolder.h"
 #include "Platform/Defaults.h"
+#include "Support/FreePort.h"
 
 namespace tesselwick::testing {
 
@@ -42,17 +43,6 @@ inline bool eventually(const std::function<bool()>& condition, std::chrono::mill
         QCoreApplication::processEvents();
     }
     return true;
-}
-
-// A free loopback port, released for the program to take.
-inline std::uint16_t freePort() {
-    for (std::uint16_t port = 47400 + static_cast<std::uint16_t>(::getpid() % 500);; ++port) {
-        try {
-            TestClient probe(port);
-        } catch (const std::exception&) {
-            return port;
-        }
-    }
 }
 
 class ProgramFixture : public ::testing::Test {

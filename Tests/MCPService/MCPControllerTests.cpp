@@ -19,6 +19,7 @@
 #include "Platform/InMemorySecretStore.h"
 #include "Runtime/ManualLoop.h"
 #include "Runtime/ThreadWorkers.h"
+#include "Support/FreePort.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -44,8 +45,6 @@ struct HeldPort {
     int fd = -1;
     std::uint16_t port = 0;
 };
-
-std::uint16_t freePort() { return HeldPort(0, false).port; }
 
 struct ControllerFixture {
     ControllerFixture() {

@@ -19,6 +19,7 @@
 #include "Model/FakePorts.h"
 #include "Runtime/ThreadWorkers.h"
 #include "SettingsViewsFixture.h"
+#include "Support/FreePort.h"
 #include "Views/Settings/AIAppsSettingsPane.h"
 #include "Views/ViewStyle.h"
 
@@ -27,16 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Kind = MCPController::Status::Kind;
-
-std::uint16_t freePort() {
-    for (std::uint16_t port = 46300 + static_cast<std::uint16_t>(::getpid() % 700);; ++port) {
-        try {
-            TestClient probe(port);
-        } catch (const std::exception&) {
-            return port;
-        }
-    }
-}
 
 // The pane over real settings and the real service on a free port, its
 // token in memory; the service's start and stop follow the switch.

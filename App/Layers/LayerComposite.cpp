@@ -70,26 +70,44 @@ bool LayerComposite::paint(FrameTarget& target, double opacity, const LayerState
                clampToInt(std::ceil(top + (extent.origin.y + reach.height - origin.y) * sy)));
     if (size.isEmpty()) return true;
     std::uint64_t id = compositeKey(key, sx, sy);
-    RenderCache& cache = RenderCache::shared();
-    const QImage* image = recent && recent->id == id && recent->generation == cache.generation() ? recent->image
-                                                                                               : cache.cachedImage(id);
+    const QImage* image = cached(id, recent);
     if (!image) {
-        std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
-        if (made_ >= kFrameBudget || madePixels_ + pixels > kFramePixelBudget) return false;
         bool smallImage = size.width() <= kMaxSide && size.height() <= kMaxSide;
-        if (!smallImage && !RenderCache::shared().askedBefore(id)) return false;
-        ++made_;
-        madePixels_ += pixels;
-        cache.insert(id, flatten(s, size, QTransform(sx, 0, 0, sy, left - origin.x * sx, top - origin.y * sy)));
-        image = cache.cachedImage(id);
-        if (!image) return false;  // larger than the whole cache
+        if (!mayMake(id, size, !smallImage)) return false;
+        image = keep(id, flatten(s, size, QTransform(sx, 0, 0, sy, left - origin.x * sx, top - origin.y * sy)));
+        if (!image) return false;
     }
-    if (recent) *recent = {id, cache.generation(), image};
+    copy(target, QPoint(clampToInt(std::round(origin.x * sx + dx) - left), clampToInt(std::round(origin.y * sy + dy) - top)),
+         id, *image, recent);
+    return true;
+}
+
+const QImage* LayerComposite::cached(std::uint64_t id, const Recent* recent) {
+    RenderCache& cache = RenderCache::shared();
+    if (recent && recent->id == id && recent->generation == cache.generation()) return recent->image;
+    return cache.cachedImage(id);
+}
+
+bool LayerComposite::mayMake(std::uint64_t id, QSize size, bool onlyIfAskedBefore) {
+    std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
+    if (made_ >= kFrameBudget || madePixels_ + pixels > kFramePixelBudget) return false;
+    if (onlyIfAskedBefore && !RenderCache::shared().askedBefore(id)) return false;
+    ++made_;
+    madePixels_ += pixels;
+    return true;
+}
+
+const QImage* LayerComposite::keep(std::uint64_t id, QImage image) {
+    RenderCache& cache = RenderCache::shared();
+    cache.insert(id, std::move(image));
+    return cache.cachedImage(id);  // null when larger than the whole cache
+}
+
+void LayerComposite::copy(FrameTarget& target, QPoint at, std::uint64_t id, const QImage& image, Recent* recent) {
+    if (recent) *recent = {id, RenderCache::shared().generation(), &image};
     // A pixel-for-pixel copy: smoothing left on by an earlier layer would send it down Qt's slow span path.
     target.painterAsIs().setRenderHint(QPainter::SmoothPixmapTransform, false);
-    target.copy(QPoint(clampToInt(std::round(origin.x * sx + dx) - left), clampToInt(std::round(origin.y * sy + dy) - top)),
-                *image);
-    return true;
+    target.copy(at, image);
 }
 
 namespace {
@@ -516,15 +534,9 @@ void LayerComposite::prefetchRasterizedPixels(const Layer& layer, bool held) {
 bool LayerComposite::paintMany(FrameTarget& target, std::uint64_t id, QPoint at, QSize size, Recent* recent,
                                const std::function<bool(QPainter&)>& make) {
     if (size.isEmpty()) return false;
-    RenderCache& cache = RenderCache::shared();
-    const QImage* image = recent && recent->id == id && recent->generation == cache.generation() ? recent->image
-                                                                                               : cache.cachedImage(id);
+    const QImage* image = cached(id, recent);
     if (!image) {
-        std::int64_t pixels = static_cast<std::int64_t>(size.width()) * size.height();
-        if (made_ >= kFrameBudget || madePixels_ + pixels > kFramePixelBudget) return false;
-        if (!RenderCache::shared().askedBefore(id)) return false;
-        ++made_;
-        madePixels_ += pixels;
+        if (!mayMake(id, size, true)) return false;
         QImage made(size, QImage::Format_ARGB32_Premultiplied);
         made.fill(Qt::transparent);
         bool kept = false;
@@ -536,13 +548,10 @@ bool LayerComposite::paintMany(FrameTarget& target, std::uint64_t id, QPoint at,
             RenderCache::shared().forgetAsk(id);  // tried again a frame later, once what it draws from is cached
             return false;
         }
-        cache.insert(id, std::move(made));
-        image = cache.cachedImage(id);
+        image = keep(id, std::move(made));
         if (!image) return false;
     }
-    if (recent) *recent = {id, cache.generation(), image};
-    target.painterAsIs().setRenderHint(QPainter::SmoothPixmapTransform, false);
-    target.copy(at, *image);
+    copy(target, at, id, *image, recent);
     return true;
 }
 

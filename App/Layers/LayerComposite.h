@@ -84,6 +84,13 @@ public:
     int made() const;
 
 private:
+    // The image kept under `id`, from `recent` while it holds.
+    static const QImage* cached(std::uint64_t id, const Recent* recent);
+    // Whether a new image of `size` fits this frame's budget, counting it when it does.
+    bool mayMake(std::uint64_t id, QSize size, bool onlyIfAskedBefore);
+    static const QImage* keep(std::uint64_t id, QImage image);
+    static void copy(FrameTarget& target, QPoint at, std::uint64_t id, const QImage& image, Recent* recent);
+
     int made_ = 0;
     int rasterized_ = 0;  // rasterized looks put together
     int partsBefore_ = partsMadeOnThread();

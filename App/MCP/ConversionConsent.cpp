@@ -9,7 +9,7 @@
 
 #include "MCP/ToolArguments.h"
 #include "Tools/FileActions.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace tesselwick {
 

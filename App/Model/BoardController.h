@@ -50,7 +50,7 @@
 #include "Search/SearchIndex.h"
 #include "Search/SemanticIndex.h"
 #include "Tools/FileAction.h"
-#include "VarnelCore/JobControl.h"
+#include "VarnelCore/Model/JobControl.h"
 
 namespace tesselwick {
 

@@ -6,7 +6,7 @@
 
 #include "Model/ConversionJobs.h"
 #include "Model/ConversionTexts.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace tesselwick {
 

@@ -12,7 +12,7 @@
 #include "Model/ControllerServices.h"
 #include "Runtime/Published.h"
 #include "Tools/FileAction.h"
-#include "VarnelCore/JobControl.h"
+#include "VarnelCore/Model/JobControl.h"
 
 namespace tesselwick {
 

@@ -7,7 +7,7 @@
 
 #include "Model/BoardController.h"
 #include "System/SymbolIcons.h"
-#include "VarnelCore/JobControl.h"
+#include "VarnelCore/Model/JobControl.h"
 #include "Views/DataText.h"
 #include "Views/MaterialCapsule.h"
 #include "Views/PresenceRules.h"

@@ -15,7 +15,7 @@
 #include "VarnelCore/FileErrors.h"
 #include "VarnelCore/FileRules.h"
 #include "VarnelCore/ScopedUTF8Locale.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel::ArchiveEngine {
 namespace {

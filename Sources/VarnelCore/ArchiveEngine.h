@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "VarnelCore/ArchiveLimits.h"
-#include "VarnelCore/JobControl.h"
+#include "VarnelCore/Model/JobControl.h"
 
 // Unpacking and packing archives on libarchive. Only folders and regular files
 // go either way, under safe relative paths.

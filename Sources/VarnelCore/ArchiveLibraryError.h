@@ -2,7 +2,7 @@
 
 #include <archive.h>
 
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 

@@ -8,9 +8,9 @@
 
 #include "VarnelCore/ConversionEngine.h"
 #include "VarnelCore/FileErrors.h"
-#include "VarnelCore/FilePaths.h"
-#include "VarnelCore/Leftover.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/FilePaths.h"
+#include "VarnelCore/Model/Leftover.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel::ConversionEngine {
 namespace {

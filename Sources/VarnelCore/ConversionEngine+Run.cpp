@@ -8,11 +8,11 @@
 #include "VarnelCore/AtomicFile.h"
 #include "VarnelCore/ConversionEngine.h"
 #include "VarnelCore/DocumentEngine.h"
-#include "VarnelCore/FileKind.h"
-#include "VarnelCore/FilePaths.h"
+#include "VarnelCore/Model/FileKind.h"
+#include "VarnelCore/Model/FilePaths.h"
 #include "VarnelCore/ImageEngine.h"
 #include "VarnelCore/MediaEngine.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 #include "VarnelCore/WorkFolder.h"
 
 namespace varnel::ConversionEngine {

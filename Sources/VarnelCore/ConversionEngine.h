@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "VarnelCore/ConversionRequest.h"
-#include "VarnelCore/JobControl.h"
+#include "VarnelCore/Model/ConversionRequest.h"
+#include "VarnelCore/Model/JobControl.h"
 #include "VarnelCore/LocalProcess.h"
 
 // The conversion library's one entry point: checks a request, runs its engine

@@ -2,11 +2,11 @@
 
 #include "VarnelCore/AtomicFile.h"
 #include "VarnelCore/DocumentEngine.h"
-#include "VarnelCore/FilePaths.h"
+#include "VarnelCore/Model/FilePaths.h"
 #include "VarnelCore/FileRules.h"
 #include "VarnelCore/ImageEngine.h"
-#include "VarnelCore/VarnelError.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelError.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel::DocumentEngine {
 namespace {

@@ -8,7 +8,7 @@
 #include "VarnelCore/FileContents.h"
 #include "VarnelCore/ImageFile.h"
 #include "VarnelCore/PDFSurfaceFile.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel::DocumentEngine {
 namespace {

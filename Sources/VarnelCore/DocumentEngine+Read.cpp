@@ -6,10 +6,10 @@
 #include "VarnelCore/FileContents.h"
 #include "VarnelCore/FileErrors.h"
 #include "VarnelCore/FileRules.h"
-#include "VarnelCore/FilePaths.h"
+#include "VarnelCore/Model/FilePaths.h"
 #include "VarnelCore/RTFText.h"
-#include "VarnelCore/VarnelError.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelError.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel::DocumentEngine {
 PDFDocument pdf(const std::filesystem::path& url) {

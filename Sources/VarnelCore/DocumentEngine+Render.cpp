@@ -4,7 +4,7 @@
 #include "VarnelCore/CairoImages.h"
 #include "VarnelCore/DocumentEngine.h"
 #include "VarnelCore/ImageEngine.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel::DocumentEngine {
 

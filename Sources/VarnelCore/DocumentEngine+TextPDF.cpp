@@ -6,8 +6,8 @@
 
 #include "VarnelCore/DocumentEngine.h"
 #include "VarnelCore/PDFSurfaceFile.h"
-#include "VarnelCore/VarnelError.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelError.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel::DocumentEngine {
 namespace {

@@ -9,10 +9,10 @@
 #include "VarnelCore/AtomicFile.h"
 #include "VarnelCore/DocumentEngine.h"
 #include "VarnelCore/FileErrors.h"
-#include "VarnelCore/Leftover.h"
+#include "VarnelCore/Model/Leftover.h"
 #include "VarnelCore/LocalProcess.h"
 #include "VarnelCore/UUIDText.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel::DocumentEngine {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "VarnelCore/ConversionOptions.h"
+#include "VarnelCore/Model/ConversionOptions.h"
 #include "VarnelCore/Image.h"
-#include "VarnelCore/JobControl.h"
+#include "VarnelCore/Model/JobControl.h"
 #include "VarnelCore/PDFDocument.h"
 
 // The conversion library's PDF and text work. Every operation is synchronous

@@ -4,8 +4,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "VarnelCore/VarnelError.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelError.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel::FileRules {
 namespace {

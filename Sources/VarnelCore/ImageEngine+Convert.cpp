@@ -8,7 +8,7 @@
 #include "VarnelCore/ImageEngine.h"
 #include "VarnelCore/ImageFile.h"
 #include "VarnelCore/ImageResizing.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 #include "VarnelCore/VipsImages.h"
 
 namespace varnel::ImageEngine {

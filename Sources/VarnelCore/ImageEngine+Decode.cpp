@@ -1,7 +1,7 @@
 #include "VarnelCore/FileRules.h"
 #include "VarnelCore/ImageEngine.h"
 #include "VarnelCore/ImageFile.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 #include "VarnelCore/VipsImages.h"
 
 namespace varnel::ImageEngine {

@@ -2,13 +2,13 @@
 #include <cmath>
 
 #include "Foundation/Numeric.h"
-#include "VarnelCore/FilePaths.h"
+#include "VarnelCore/Model/FilePaths.h"
 #include "VarnelCore/FileRules.h"
 #include "VarnelCore/ImageEngine.h"
-#include "VarnelCore/Leftover.h"
+#include "VarnelCore/Model/Leftover.h"
 #include "VarnelCore/LocalProcess.h"
 #include "VarnelCore/UUIDText.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 #include "VarnelCore/VipsImages.h"
 
 namespace varnel::ImageEngine {

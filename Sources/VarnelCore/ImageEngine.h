@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "VarnelCore/ConversionOptions.h"
+#include "VarnelCore/Model/ConversionOptions.h"
 #include "VarnelCore/Image.h"
-#include "VarnelCore/JobControl.h"
+#include "VarnelCore/Model/JobControl.h"
 
 // The conversion library's still-image work. Every operation is synchronous,
 // runs on the job's thread and writes at most the one output it is given.

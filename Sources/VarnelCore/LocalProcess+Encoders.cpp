@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "VarnelCore/LocalProcess.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel::LocalProcess {
 namespace {

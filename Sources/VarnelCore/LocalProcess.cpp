@@ -17,8 +17,8 @@
 
 #include "VarnelCore/FileErrors.h"
 #include "VarnelCore/UUIDText.h"
-#include "VarnelCore/VarnelError.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelError.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "VarnelCore/JobControl.h"
+#include "VarnelCore/Model/JobControl.h"
 
 // The conversion library's link to outside programs: finding ffmpeg, running
 // one child process to completion and asking ffmpeg for its encoders.

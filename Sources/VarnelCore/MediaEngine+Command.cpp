@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "VarnelCore/FileKind.h"
-#include "VarnelCore/FilePaths.h"
+#include "VarnelCore/Model/FileKind.h"
+#include "VarnelCore/Model/FilePaths.h"
 #include "VarnelCore/MediaArguments.h"
 #include "VarnelCore/MediaEngine.h"
-#include "VarnelCore/VarnelError.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelError.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel::MediaEngine {
 namespace {

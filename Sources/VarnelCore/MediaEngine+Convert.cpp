@@ -1,8 +1,8 @@
 #include "VarnelCore/ImageEngine.h"
-#include "VarnelCore/Leftover.h"
+#include "VarnelCore/Model/Leftover.h"
 #include "VarnelCore/MediaEngine.h"
 #include "VarnelCore/UUIDText.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel::MediaEngine {
 namespace {

@@ -4,8 +4,8 @@
 #include "VarnelCore/AtomicFile.h"
 #include "VarnelCore/MediaArguments.h"
 #include "VarnelCore/MediaEngine.h"
-#include "VarnelCore/VarnelError.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelError.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel::MediaEngine {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "VarnelCore/ConversionOptions.h"
-#include "VarnelCore/JobControl.h"
+#include "VarnelCore/Model/ConversionOptions.h"
+#include "VarnelCore/Model/JobControl.h"
 #include "VarnelCore/LocalProcess.h"
 #include "VarnelCore/MediaProbe.h"
 

@@ -8,7 +8,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include "VarnelCore/PDFPageSource.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

@@ -3,7 +3,7 @@
 #include <poppler.h>
 
 #include "VarnelCore/PDFPageSource.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 

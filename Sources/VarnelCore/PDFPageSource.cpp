@@ -1,6 +1,6 @@
 #include "VarnelCore/PDFPageSource.h"
 
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 

@@ -7,7 +7,7 @@
 
 #include "VarnelCore/AtomicFile.h"
 #include "VarnelCore/FileErrors.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "VarnelCore/CairoImages.h"
-#include "VarnelCore/Leftover.h"
+#include "VarnelCore/Model/Leftover.h"
 
 namespace varnel {
 

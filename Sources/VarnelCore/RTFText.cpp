@@ -14,8 +14,8 @@
 #include "VarnelCore/CodePageDecoder.h"
 #include "VarnelCore/FileErrors.h"
 #include "VarnelCore/FileRules.h"
-#include "VarnelCore/VarnelError.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelError.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel {
 namespace {

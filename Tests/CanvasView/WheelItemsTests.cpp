@@ -1,6 +1,6 @@
 #include <QLineEdit>
 
-#include "VarnelCore/FileTool.h"
+#include "VarnelCore/Model/FileTool.h"
 #include "VarnelCore/LocalProcess.h"
 #include "WheelFixture.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SourcesFixture.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace tesselwick::testing {
 

@@ -7,7 +7,7 @@
 #include "ArchiveFixtures.h"
 #include "TempFolder.h"
 #include "VarnelCore/ArchiveEngine.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

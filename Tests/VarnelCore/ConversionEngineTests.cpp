@@ -12,7 +12,7 @@
 #include "TempFolder.h"
 #include "VarnelCore/ConversionEngine.h"
 #include "VarnelCore/MediaProbe.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

@@ -4,7 +4,7 @@
 #include "PDFFixtures.h"
 #include "TempFolder.h"
 #include "VarnelCore/DocumentEngine.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

@@ -5,7 +5,7 @@
 #include "ArchiveFixtures.h"
 #include "TempFolder.h"
 #include "VarnelCore/DocumentEngine.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

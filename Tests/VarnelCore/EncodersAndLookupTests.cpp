@@ -5,7 +5,7 @@
 
 #include "TempFolder.h"
 #include "VarnelCore/LocalProcess.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

@@ -4,10 +4,10 @@
 #include <limits>
 #include <numbers>
 
-#include "VarnelCore/NormalizedCrop.h"
-#include "VarnelCore/TrimRange.h"
-#include "VarnelCore/VarnelError.h"
-#include "VarnelCore/WheelGeometry.h"
+#include "VarnelCore/Model/NormalizedCrop.h"
+#include "VarnelCore/Model/TrimRange.h"
+#include "VarnelCore/Model/VarnelError.h"
+#include "VarnelCore/Model/WheelGeometry.h"
 
 namespace varnel {
 namespace {

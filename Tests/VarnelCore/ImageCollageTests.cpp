@@ -3,7 +3,7 @@
 #include "ImageFixtures.h"
 #include "TempFolder.h"
 #include "VarnelCore/ImageEngine.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

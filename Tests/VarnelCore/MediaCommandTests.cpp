@@ -6,7 +6,7 @@
 
 #include "VarnelCore/MediaArguments.h"
 #include "VarnelCore/MediaEngine.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

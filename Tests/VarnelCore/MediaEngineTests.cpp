@@ -7,7 +7,7 @@
 #include "MediaFixtures.h"
 #include "TempFolder.h"
 #include "VarnelCore/MediaEngine.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

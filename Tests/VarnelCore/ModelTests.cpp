@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
-#include "VarnelCore/ConversionOptions.h"
-#include "VarnelCore/ConversionRequest.h"
-#include "VarnelCore/FileKind.h"
+#include "VarnelCore/Model/ConversionOptions.h"
+#include "VarnelCore/Model/ConversionRequest.h"
+#include "VarnelCore/Model/FileKind.h"
 #include "VarnelCore/FileRules.h"
-#include "VarnelCore/FileTool.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/FileTool.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

@@ -3,7 +3,7 @@
 #include "TempFolder.h"
 #include "VarnelCore/DocumentEngine.h"
 #include "VarnelCore/RTFText.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "Model/BoardControllerTexts.h"
 #include "Model/OrganizeTexts.h"
-#include "VarnelCore/JobControl.h"
+#include "VarnelCore/Model/JobControl.h"
 #include "Views/InboxBar.h"
 #include "Views/MaterialCapsule.h"
 #include "Views/OrganizeBar.h"

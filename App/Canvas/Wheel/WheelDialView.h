@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Canvas/Wheel/WheelItem.h"
-#include "VarnelCore/WheelGeometry.h"
+#include "VarnelCore/Model/WheelGeometry.h"
 
 namespace tesselwick {
 

@@ -5,8 +5,8 @@
 
 #include "Foundation/FNV1a.h"
 #include "Tools/FileActions.h"
-#include "VarnelCore/FileKind.h"
-#include "VarnelCore/FilePaths.h"
+#include "VarnelCore/Model/FileKind.h"
+#include "VarnelCore/Model/FilePaths.h"
 
 namespace tesselwick {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "VarnelCore/ConversionOptions.h"
-#include "VarnelCore/ConversionRequest.h"
-#include "VarnelCore/FileTool.h"
+#include "VarnelCore/Model/ConversionOptions.h"
+#include "VarnelCore/Model/ConversionRequest.h"
+#include "VarnelCore/Model/FileTool.h"
 
 namespace tesselwick {
 

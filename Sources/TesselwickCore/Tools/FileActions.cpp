@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "VarnelCore/FileKind.h"
-#include "VarnelCore/FilePaths.h"
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/FileKind.h"
+#include "VarnelCore/Model/FilePaths.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace tesselwick::FileActions {
 namespace {

@@ -1,10 +1,10 @@
-#include "VarnelCore/NormalizedCrop.h"
+#include "VarnelCore/Model/NormalizedCrop.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Foundation/Numeric.h"
-#include "VarnelCore/VarnelError.h"
+#include "VarnelCore/Model/VarnelError.h"
 
 namespace varnel {
 namespace {

@@ -1,7 +1,7 @@
-#include "VarnelCore/FileTool.h"
+#include "VarnelCore/Model/FileTool.h"
 
-#include "VarnelCore/FileKind.h"
-#include "VarnelCore/FilePaths.h"
+#include "VarnelCore/Model/FileKind.h"
+#include "VarnelCore/Model/FilePaths.h"
 
 namespace varnel {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "VarnelCore/VarnelTexts.h"
+#include "VarnelCore/Model/VarnelTexts.h"
 
 namespace varnel {
 

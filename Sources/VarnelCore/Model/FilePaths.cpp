@@ -1,8 +1,8 @@
-#include "VarnelCore/FilePaths.h"
+#include "VarnelCore/Model/FilePaths.h"
 
 #include <sys/stat.h>
 
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel::paths {
 

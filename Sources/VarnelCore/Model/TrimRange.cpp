@@ -1,4 +1,4 @@
-#include "VarnelCore/TrimRange.h"
+#include "VarnelCore/Model/TrimRange.h"
 
 #include <algorithm>
 #include <cmath>

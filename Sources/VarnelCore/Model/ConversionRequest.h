@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "VarnelCore/ConversionOptions.h"
+#include "VarnelCore/Model/ConversionOptions.h"
 
 namespace varnel {
 

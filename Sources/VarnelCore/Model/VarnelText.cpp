@@ -1,4 +1,4 @@
-#include "VarnelCore/VarnelText.h"
+#include "VarnelCore/Model/VarnelText.h"
 
 namespace varnel::strings {
 

@@ -1,4 +1,4 @@
-#include "VarnelCore/WheelGeometry.h"
+#include "VarnelCore/Model/WheelGeometry.h"
 
 #include <algorithm>
 #include <cmath>

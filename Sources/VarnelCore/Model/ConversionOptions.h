@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "VarnelCore/FileTool.h"
-#include "VarnelCore/NormalizedCrop.h"
+#include "VarnelCore/Model/FileTool.h"
+#include "VarnelCore/Model/NormalizedCrop.h"
 
 namespace varnel {
 

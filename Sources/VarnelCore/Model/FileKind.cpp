@@ -1,8 +1,8 @@
-#include "VarnelCore/FileKind.h"
+#include "VarnelCore/Model/FileKind.h"
 
 #include <algorithm>
 
-#include "VarnelCore/FilePaths.h"
+#include "VarnelCore/Model/FilePaths.h"
 
 namespace varnel {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "VarnelCore/PixelRect.h"
+#include "VarnelCore/Model/PixelRect.h"
 
 namespace varnel {
 

@@ -101,6 +101,9 @@ public:
     // Clears a failed organize's message; any other state stays.
     void acknowledgeOrganizeFailure() { organizer_.acknowledgeFailure(); }
 
+    // The view's camera, stored with the record at the next save.
+    void setCamera(const Camera& camera);
+
     // Set by the canvas when it is made; held weakly.
     void setCanvas(std::weak_ptr<CanvasPort> canvas) { canvas_ = std::move(canvas); }
     std::shared_ptr<CanvasPort> canvas() const { return canvas_.lock(); }
@@ -286,6 +289,16 @@ public:
     // Adds an empty row "New Row" and starts editing its title.
     void addRow(const UUID& id);
     void flattenRows(const UUID& id);
+
+    // The group edits of the agent's tools, each one undoable edit under
+    // `name`, after a pending preview is kept.
+    Edit moveCards(const std::vector<UUID>& ids, const UUID& target, std::string name);
+    // The new group's id; none when no id names a card that can be grouped.
+    std::optional<UUID> makeGroup(std::string title, const std::vector<UUID>& ids,
+                                  std::optional<CanvasColor> color, std::string name);
+    Edit reorderCards(const UUID& region, const std::vector<UUID>& leading, std::string name);
+    Edit arrangeGroups(const std::vector<UUID>& leading, std::optional<int> perRow, std::string name);
+    Edit arrangeRows(const UUID& group, const std::vector<BoardDocument::RowPlan>& rows, std::string name);
 
     // --- Search (BoardSearch) ---
     static constexpr double kIndexDelay = BoardSearch::kIndexDelay;

@@ -399,5 +399,36 @@ TEST_F(BoardControllerRegions, CommandsKeepAPendingPreview) {
     }
 }
 
+// The agent's group edits: each keeps a pending preview, releases the held
+// saves and leaves one undo entry under its name that takes it back.
+TEST_F(BoardControllerRegions, GroupEditsKeepAPendingPreviewAndUndoAsOneEntry) {
+    struct Case {
+        const char* name;
+        std::function<void(BoardController&)> edit;
+    };
+    seed({region(1, {{0, 0}, {500, 600}}), file(2, {{32, 72}, {200, 214}}, id(1)), file(3, {{252, 72}, {200, 214}}, id(1)),
+          file(4, {{3000, 0}, {200, 214}}), region(5, {{2000, 0}, {400, 300}})});
+    for (const Case& c : {
+             Case{"Move", [](BoardController& b) { b.moveCards({id(4)}, id(1), "Move"); }},
+             Case{"New Group", [](BoardController& b) { b.makeGroup("Trip", {id(4)}, std::nullopt, "New Group"); }},
+             Case{"Reorder", [](BoardController& b) { b.reorderCards(id(1), {id(3)}, "Reorder"); }},
+             Case{"Arrange Groups", [](BoardController& b) { b.arrangeGroups({id(5), id(1)}, 1, "Arrange Groups"); }},
+             Case{"Rows", [](BoardController& b) { b.arrangeRows(id(1), {{"A", {id(2)}}, {"B", {id(3)}}}, "Rows"); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto controller = openBoard();
+        const std::vector<CanvasItem> before = controller->document().arrangement();
+        controller->enterPreview("Preview");
+        c.edit(*controller);
+        EXPECT_EQ(controller->organizeState.get(), OrganizeState::idle());
+        EXPECT_FALSE(controller->savesSuspended());
+        EXPECT_EQ(controller->document().undoName(), c.name);
+        EXPECT_NE(controller->document().arrangement(), before);
+        controller->undo();
+        EXPECT_EQ(controller->document().arrangement(), before);
+        EXPECT_FALSE(controller->document().canUndo());
+    }
+}
+
 }  // namespace
 }  // namespace tesselwick

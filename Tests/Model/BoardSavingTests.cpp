@@ -83,6 +83,21 @@ TEST_F(BoardSavingTest, APreviewHoldsFlushesButNotTheRecordWritesAndKeepingItSav
     EXPECT_EQ(writes(), (std::vector<std::string>{"board", "item 1", "item 2"}));
 }
 
+// A camera change is the record's alone: it goes out with the next debounced
+// save, and no item is written for it.
+TEST_F(BoardSavingTest, TheCameraReachesTheRecordAndTheDatabaseWithTheNextSave) {
+    Camera camera;
+    camera.origin = Point{-120, 40};
+    camera.zoom = 2.5;
+    controller->setCamera(camera);
+    EXPECT_EQ(controller->record.get().camera, camera);
+    loop->advance(BoardController::kSaveDelay - 0.01);
+    EXPECT_TRUE(writes().empty());
+    loop->advance(0.01);
+    EXPECT_EQ(writes(), (std::vector<std::string>{"board"}));
+    EXPECT_EQ(store->boards().at(0).camera, camera);
+}
+
 struct CheckpointTimingCase {
     const char* name;
     double secondsLater;

@@ -63,6 +63,9 @@ namespace tesselwick {
 // Only the application model holds it strongly. Timers, background work, the
 // canvas and the views hold it weakly and do nothing once it is gone.
 class BoardController : public std::enable_shared_from_this<BoardController> {
+    // The tests' way to edit below the commands, defined with the tests.
+    friend class BoardControllerTestAccess;
+
     struct Key {
         explicit Key() = default;
     };

@@ -62,7 +62,7 @@ TEST_F(BoardSavingTest, EveryFlushWritesTheRecordEvenWithNothingChanged) {
 TEST_F(BoardSavingTest, APreviewHoldsFlushesButNotTheRecordWritesAndKeepingItSavesEverything) {
     // The layout is applied straight to the document, then shown as a preview.
     auto moveInDocument = [&](int n) {
-        controller->document().perform("Layout by Type", [&](Transaction& t) {
+        controller->perform("Layout by Type", [&](Transaction& t) {
             t.update(id(n), [](CanvasItem& item) { item.frame.origin.y += 500; });
         });
     };
@@ -277,7 +277,7 @@ TEST_F(BoardSavingTest, AFailedRenameKeepsTheNameForTheNextFlush) {
 // --- Closing, deleting and records that cannot be encoded ---
 
 TEST_F(BoardSavingTest, ClosingDuringAPreviewKeepsItAndSavesEveryChange) {
-    controller->document().perform("Layout by Type", [&](Transaction& t) {
+    controller->perform("Layout by Type", [&](Transaction& t) {
         for (int n : {1, 2}) t.update(id(n), [](CanvasItem& item) { item.frame.origin.x += 10; });
     });
     controller->enterPreview("Arranged 2 files by type into 1 groups.");

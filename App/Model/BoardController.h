@@ -89,7 +89,7 @@ public:
 
     // --- State and loading ---
     const std::shared_ptr<BoardStore>& store() const { return store_; }
-    BoardDocument& document() { return document_; }
+    // Read-only: every change goes through the controller's commands.
     const BoardDocument& document() const { return document_; }
     const ControllerServices& services() const { return services_; }
 

@@ -105,7 +105,7 @@ private:
             if (item.kind == ItemKind::file) cards.push_back(id);
             if (item.kind == ItemKind::region) scanGroups.push_back(id);
         }
-        board->document().perform("Group", [&](Transaction& transaction) {
+        board->perform("Group", [&](Transaction& transaction) {
             for (const UUID& id : scanGroups) transaction.remove(id);
             std::vector<UUID> groups;
             for (int g = 0; g < kGroups; ++g) {

@@ -13,6 +13,7 @@
 #include "Model/BoardController.h"
 #include "Runtime/ManualLoop.h"
 #include "Runtime/ManualWorkers.h"
+#include "Support/BoardControllerTestAccess.h"
 
 namespace tesselwick {
 namespace {
@@ -71,14 +72,13 @@ void BM_ControllerChangeAndFlush(benchmark::State& state) {
     services.workers = std::make_shared<ManualWorkers>();
     services.calendar = Calendar("UTC", "en_US");
     auto controller = BoardController::make(board.record, board.store, services);
-    BoardDocument& document = controller->document();
+    const BoardDocument& document = controller->document();
     for (auto _ : state) {
         state.PauseTiming();
         // The edit itself is the document's work; the hook it calls is timed below.
         BoardDocument::ChangeCallback hook = document.onChange();
-        document.setOnChange({});
-        Edit edit = document.perform("Move", false, [&](Transaction& t) { moveEveryCard(t, document.items()); });
-        document.setOnChange(hook);
+        Edit edit = BoardControllerTestAccess::performUnheard(
+            *controller, "Move", [&](Transaction& t) { moveEveryCard(t, document.items()); });
         IDSet changed;
         for (const auto& [id, change] : edit.changes) {
             changed.insert(id);

@@ -123,7 +123,7 @@ struct Grouped : BenchBoard {
         controller->addFiles(paths, {0, 0});
         std::vector<UUID> cards;
         for (const auto& [id, item] : controller->document().items()) cards.push_back(id);
-        controller->document().perform("Groups", [&](Transaction& transaction) {
+        controller->perform("Groups", [&](Transaction& transaction) {
             std::vector<UUID> groups;
             for (int g = 0; g < kCandidateGroups; ++g) {
                 Rect frame{{double(g % 50) * 1500, double(g / 50) * 1700}, {1400, 1600}};

@@ -105,7 +105,7 @@ void CanvasKeyHandler::nudge(int key, bool large) {
     if (key == Qt::Key_Up) offset.height = -step;
     if (key == Qt::Key_Down) offset.height = step;
     const IDSet ids = board->selection();
-    BoardDocument& document = board->document();
+    const BoardDocument& document = board->document();
     board->perform(std::string(CanvasCommandTexts::nudge),
                    [&](Transaction& transaction) { document.move(ids, offset, transaction); });
 }

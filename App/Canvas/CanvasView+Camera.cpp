@@ -41,8 +41,7 @@ void CanvasView::setCamera(const Camera& next, bool notify) {
         scheduleSettle();
     }
     if (notify && board) {
-        board->record.modify([&](BoardRecord& record) { record.camera = camera; });
-        board->scheduleSave();
+        board->setCamera(camera);
     }
 }
 

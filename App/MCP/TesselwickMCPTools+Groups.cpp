@@ -13,7 +13,7 @@ JSONValue TesselwickMCPTools::moveFilesToGroup(const Arguments& arguments, const
     std::int64_t moved = 0;
     change(*board, app, ToolTexts::moved(count(static_cast<std::int64_t>(cards.size()), "file"), name), true,
            [&]() -> std::optional<std::string> {
-               Edit edit = board->document().moveCards(cards, group, ToolTexts::moveTo(name));
+               Edit edit = board->moveCards(cards, group, ToolTexts::moveTo(name));
                for (const UUID& card : cards) {
                    auto found = edit.changes.find(card);
                    if (found != edit.changes.end() && found->second.altersItem()) ++moved;
@@ -37,7 +37,7 @@ JSONValue TesselwickMCPTools::createGroup(const Arguments& arguments, const std:
 
     std::optional<UUID> made;
     change(*board, app, ToolTexts::madeTheGroup(name), true, [&]() -> std::optional<std::string> {
-        made = board->document().makeGroup(name, cards, color, ToolTexts::newGroup(name));
+        made = board->makeGroup(name, cards, color, ToolTexts::newGroup(name));
         // The checkpoint just taken stays.
         if (!made) throw Failure(ToolTexts::noGroupMade);
         return ToolTexts::madeTheGroup(name) + " with " + count(static_cast<std::int64_t>(cards.size()), "file");

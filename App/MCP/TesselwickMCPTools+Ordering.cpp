@@ -52,7 +52,7 @@ JSONValue TesselwickMCPTools::runOrdering(Tool tool, const Arguments& arguments,
 }
 
 JSONValue TesselwickMCPTools::arrangeRows(BoardController& board, const Arguments& arguments, const std::string& app) {
-    BoardDocument& document = board.document();
+    const BoardDocument& document = board.document();
     const UUID group = resolveGroup(arguments.string("group"), board, false);
     if (document.find(group)->role == RegionRole::row) throw Failure(ToolTexts::thatsARow);
     const JSONValue* rowsMember = arguments.member("rows");
@@ -81,7 +81,7 @@ JSONValue TesselwickMCPTools::arrangeRows(BoardController& board, const Argument
     const std::string title = titleOf(*document.find(group));
 
     change(board, app, ToolTexts::arrangedRowsIn(title), true, [&]() -> std::optional<std::string> {
-        document.arrangeRows(group, plan, std::string(ToolTexts::arrangeRowsEdit));
+        board.arrangeRows(group, plan, std::string(ToolTexts::arrangeRowsEdit));
         const auto rows = static_cast<std::int64_t>(document.rowIDs(group).size());
         return ToolTexts::arrangedIn(title, count(rows, "row"));
     });
@@ -98,7 +98,7 @@ JSONValue TesselwickMCPTools::arrangeRows(BoardController& board, const Argument
 }
 
 JSONValue TesselwickMCPTools::reorderFiles(BoardController& board, const Arguments& arguments, const std::string& app) {
-    BoardDocument& document = board.document();
+    const BoardDocument& document = board.document();
     const UUID group = resolveGroup(arguments.string("group"), board, true);
     if (document.isRowsGroup(group)) throw Failure(ToolTexts::laidOutInRows);
     if (!document.isGridRegion(group)) throw Failure(ToolTexts::onlyGroupsOfCards);
@@ -106,7 +106,7 @@ JSONValue TesselwickMCPTools::reorderFiles(BoardController& board, const Argumen
     const std::string title = titleOf(*document.find(group));
 
     change(board, app, ToolTexts::reordered(title), true, [&]() -> std::optional<std::string> {
-        document.reorderCards(group, cards, std::string(ToolTexts::reorderEdit));
+        board.reorderCards(group, cards, std::string(ToolTexts::reorderEdit));
         return ToolTexts::reordered(title);
     });
     JSONValue::Array order;
@@ -129,7 +129,7 @@ JSONValue TesselwickMCPTools::arrangeGroups(BoardController& board, const Argume
     }
 
     change(board, app, ToolTexts::arrangedTheGroups, true, [&]() -> std::optional<std::string> {
-        board.document().arrangeGroups(groups, perRow, std::string(ToolTexts::arrangeGroupsEdit));
+        board.arrangeGroups(groups, perRow, std::string(ToolTexts::arrangeGroupsEdit));
         if (auto canvas = board.canvas()) canvas->zoomToFit(true);
         return std::string(ToolTexts::arrangedTheBoardsGroups);
     });

@@ -160,4 +160,32 @@ void BoardController::flattenRows(const UUID& id) {
     document_.flattenRows(id);
 }
 
+Edit BoardController::moveCards(const std::vector<UUID>& ids, const UUID& target, std::string name) {
+    keepPreview();
+    return document_.moveCards(ids, target, std::move(name));
+}
+
+std::optional<UUID> BoardController::makeGroup(std::string title, const std::vector<UUID>& ids,
+                                               std::optional<CanvasColor> color, std::string name) {
+    keepPreview();
+    return document_.makeGroup(std::move(title), ids, color, std::move(name));
+}
+
+Edit BoardController::reorderCards(const UUID& region, const std::vector<UUID>& leading, std::string name) {
+    keepPreview();
+    return document_.reorderCards(region, leading, std::move(name));
+}
+
+Edit BoardController::arrangeGroups(const std::vector<UUID>& leading, std::optional<int> perRow,
+                                   std::string name) {
+    keepPreview();
+    return document_.arrangeGroups(leading, perRow, std::move(name));
+}
+
+Edit BoardController::arrangeRows(const UUID& group, const std::vector<BoardDocument::RowPlan>& rows,
+                                  std::string name) {
+    keepPreview();
+    return document_.arrangeRows(group, rows, std::move(name));
+}
+
 }  // namespace tesselwick

@@ -190,6 +190,11 @@ void BoardController::close() {
     }
 }
 
+void BoardController::setCamera(const Camera& camera) {
+    record.modify([&](BoardRecord& value) { value.camera = camera; });
+    scheduleSave();
+}
+
 void BoardController::rename(const std::string& name) {
     std::string_view trimmed = trimmingWhitespaceAndNewlines(name);
     if (trimmed.empty()) return;

@@ -63,6 +63,9 @@ namespace tesselwick {
 // Only the application model holds it strongly. Timers, background work, the
 // canvas and the views hold it weakly and do nothing once it is gone.
 class BoardController : public std::enable_shared_from_this<BoardController> {
+    // The tests' way to edit below the commands, defined with the tests.
+    friend class BoardControllerTestAccess;
+
     struct Key {
         explicit Key() = default;
     };
@@ -86,7 +89,7 @@ public:
 
     // --- State and loading ---
     const std::shared_ptr<BoardStore>& store() const { return store_; }
-    BoardDocument& document() { return document_; }
+    // Read-only: every change goes through the controller's commands.
     const BoardDocument& document() const { return document_; }
     const ControllerServices& services() const { return services_; }
 
@@ -100,6 +103,9 @@ public:
     void openAISortRules() { showAISortRules.set(true); }
     // Clears a failed organize's message; any other state stays.
     void acknowledgeOrganizeFailure() { organizer_.acknowledgeFailure(); }
+
+    // The view's camera, stored with the record at the next save.
+    void setCamera(const Camera& camera);
 
     // Set by the canvas when it is made; held weakly.
     void setCanvas(std::weak_ptr<CanvasPort> canvas) { canvas_ = std::move(canvas); }
@@ -286,6 +292,16 @@ public:
     // Adds an empty row "New Row" and starts editing its title.
     void addRow(const UUID& id);
     void flattenRows(const UUID& id);
+
+    // The group edits of the agent's tools, each one undoable edit under
+    // `name`, after a pending preview is kept.
+    Edit moveCards(const std::vector<UUID>& ids, const UUID& target, std::string name);
+    // The new group's id; none when no id names a card that can be grouped.
+    std::optional<UUID> makeGroup(std::string title, const std::vector<UUID>& ids,
+                                  std::optional<CanvasColor> color, std::string name);
+    Edit reorderCards(const UUID& region, const std::vector<UUID>& leading, std::string name);
+    Edit arrangeGroups(const std::vector<UUID>& leading, std::optional<int> perRow, std::string name);
+    Edit arrangeRows(const UUID& group, const std::vector<BoardDocument::RowPlan>& rows, std::string name);
 
     // --- Search (BoardSearch) ---
     static constexpr double kIndexDelay = BoardSearch::kIndexDelay;

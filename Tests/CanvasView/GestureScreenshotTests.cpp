@@ -6,6 +6,7 @@
 #include "GestureFixture.h"
 #include "Layers/MainLoopLayerClock.h"
 #include "Layers/QtLayerClock.h"
+#include "Support/BoardControllerTestAccess.h"
 #include "Support/Screenshots.h"
 
 namespace tesselwick::testing {
@@ -66,7 +67,7 @@ public:
             items.push_back(file(10 + i, Rect(32 + (i % 2) * 220.0, 72 + (i / 2) * 234.0, 200, 214), id(2)));
         open(items, Camera({-60, -60}, 1));
         view->resize(1000, 700);
-        controller->document().tidyGridRegions();
+        BoardControllerTestAccess::tidyGridRegions(*controller);
         canvasColor = view->palette.canvas;
     }
     void TearDown() override {

@@ -1,4 +1,5 @@
 #include "GestureFixture.h"
+#include "Support/BoardControllerTestAccess.h"
 
 namespace tesselwick::testing {
 
@@ -23,7 +24,7 @@ class GridDragTest : public GestureFixture {
 public:
     void SetUp() override {
         open(twoGrids(), Camera({-100, -100}, 0.5));
-        controller->document().tidyGridRegions();
+        BoardControllerTestAccess::tidyGridRegions(*controller);
         for (int n : {10, 11, 12, 13, 20, 21}) slots[n] = item(n).frame.origin;
         for (int n : {2, 3}) groups[n] = item(n).frame;
     }
@@ -61,7 +62,7 @@ TEST_F(GridDragTest, CardsMakeRoomWhileDraggingAndDropIntoTheirSlotAsOneUndo) {
     EXPECT_EQ(order(2), (std::vector<UUID>{id(11), id(12), id(13)}));
     EXPECT_EQ(undoName(), "Move");
 
-    controller->document().undo();
+    controller->undo();
     for (int n : {10, 11, 12, 13, 20, 21}) EXPECT_EQ(item(n).frame.origin, slots[n]) << n;
     EXPECT_EQ(item(10).parentID, id(2));
     for (int n : {2, 3}) EXPECT_EQ(item(n).frame, groups[n]) << n;
@@ -129,7 +130,7 @@ TEST_F(GridDragTest, LeavingForEmptyCanvasClosesTheGapAndDropsByPosition) {
 
 // The Inbox goes with its last card on the drop, never while the cards may still go back.
 TEST_F(GridDragTest, DraggingEveryCardOutOfTheInboxRemovesItOnTheDrop) {
-    controller->document().perform("Seed", false, [&](Transaction& t) {
+    BoardControllerTestAccess::performInDocument(*controller, "Seed", false, [&](Transaction& t) {
         t.update(id(2), [](CanvasItem& region) { region.role = RegionRole::inbox; });
     });
     const ItemMap before = controller->document().items();
@@ -144,7 +145,7 @@ TEST_F(GridDragTest, DraggingEveryCardOutOfTheInboxRemovesItOnTheDrop) {
         EXPECT_NE(controller->document().find(id(2)), nullptr) << "kept while dragging";
         release(drop);
         EXPECT_FALSE(controller->document().inbox().has_value());
-        controller->document().undo();
+        controller->undo();
         EXPECT_EQ(controller->document().items(), before);
     }
 }
@@ -166,14 +167,14 @@ TEST_F(GridDragTest, OnlyCardsAndNotesExactly200WideGetGridTreatment) {
     for (double width : {200.0, 210.0}) {
         SCOPED_TRACE(width);
         CanvasItem memo = note(30, Rect(1400, 600, width, 180));
-        controller->document().perform("Seed", false, [&](Transaction& t) { t.set(memo); });
+        BoardControllerTestAccess::performInDocument(*controller, "Seed", false, [&](Transaction& t) { t.set(memo); });
         controller->setSelection({id(30), id(10)});
         Point grab = item(30).frame.center();
         press(grab);
         moveTo({grab.x + 40, grab.y});
         EXPECT_EQ(view->gridDrag.has_value(), width == 200);
         release({grab.x + 40, grab.y});
-        controller->document().undo();
+        controller->undo();
     }
 }
 

@@ -89,7 +89,7 @@ TEST_F(PointerGestures, EveryMoveIsOneNamedUndoStep) {
     dragAlong({150, 130}, {250, 130});
     EXPECT_EQ(undoName(), "Move Items");
     EXPECT_EQ(item(5).frame.origin, (Point{100, 400}));
-    controller->document().undo();
+    controller->undo();
     EXPECT_EQ(item(1).frame.origin, (Point{50, 30}));
     EXPECT_EQ(item(5).frame.origin, (Point{0, 400}));
     EXPECT_EQ(undoName(), "Move");
@@ -121,7 +121,7 @@ TEST_F(PointerGestures, GroupsAreGrabbedBySelectionHeaderOrBall) {
     dragAlong({500, 150}, {500, 250});
     EXPECT_EQ(item(2).frame.origin, (Point{400, 100}));
     EXPECT_EQ(item(3).frame.origin, (Point{432, 172}));
-    controller->document().undo();
+    controller->undo();
     // The header of an unselected open group selects and moves it.
     controller->setSelection({});
     Rect header = ItemLayer::headerRect(item(2), 1, view->titleSpace(item(2)));
@@ -184,8 +184,8 @@ TEST_F(PointerGestures, ResizingKeepsTheSmallestSizeAndAdoptsEnclosedSiblings) {
     moveTo({-500, -500});
     release({-500, -500});
     EXPECT_EQ(item(6).frame.size, (Size{200, 120}));
-    controller->document().undo();
-    controller->document().undo();
+    controller->undo();
+    controller->undo();
     EXPECT_EQ(item(6).frame, group.frame);
     EXPECT_FALSE(item(7).parentID);
 }
@@ -207,7 +207,7 @@ TEST_F(PointerGestures, ColumnEdgesChangeTheCountOnlyWhenItChanges) {
     EXPECT_EQ(view->animationDuration, 0.2);
     release({720, 300});
     EXPECT_EQ(undoName(), "Change Columns");
-    controller->document().undo();
+    controller->undo();
     EXPECT_EQ(item(2).frame.size.width, 484);
     // A grid group offers no resize handle.
     controller->setSelection({id(2)});

@@ -12,7 +12,7 @@ class GroupFactsTest : public ToolsFixture, public ::testing::Test {};
 // The one-pass facts answer as the document's own queries do, region by region.
 TEST_F(GroupFactsTest, AgreeWithTheDocumentsQueries) {
     // A collapsed group is no grid.
-    document().perform("Collapse", [&](Transaction& transaction) {
+    board()->perform("Collapse", [&](Transaction& transaction) {
         transaction.update(drafts, [](CanvasItem& item) { item.isCollapsed = true; });
     });
     const BoardDocument& doc = document();

@@ -31,7 +31,7 @@ TEST_F(ToolAuthorTest, ReservedNamesBecomeAnAIAppInChangesAndRestores) {
 
     board()->checkpoint("Mine", "You");
     const std::string id = newestSnapshot()->id.text();
-    document().moveCards({loose}, photos, "Move");
+    board()->moveCards({loose}, photos, "Move");
     auto restored = call("restore_history", R"({"id":)" + quotedJSON(id) + "}", MCPClient{"you ", std::nullopt});
     ASSERT_TRUE(restored && !restored->isError) << (restored ? restored->text : "");
     EXPECT_EQ(newestSnapshot()->author, "An AI app");

@@ -125,7 +125,7 @@ std::vector<ChangeCase> changeCases() {
          [](ToolsFixture& f) {
              f.board()->checkpoint("Mine", "You");
              const std::string id = f.newestSnapshot()->id.text();
-             f.document().moveCards({f.loose}, f.photos, "Move");
+             f.board()->moveCards({f.loose}, f.photos, "Move");
              return R"({"id":)" + ToolsFixture::quotedJSON(lowercased(id)) + "}";
          },
          claude, "Before restoring " + DateTexts::dateAndTime(newYork(), ToolsFixture::kStart), "Claude",
@@ -177,9 +177,9 @@ TEST(ToolChangeTest, EveryChangingTool) {
         BoardDocument stored(f.model->store()->items(f.projects.id));
         EXPECT_EQ(BoardDocument::fingerprint(stored.arrangement()), after);
 
-        f.document().undo();
+        f.board()->undo();
         EXPECT_EQ(f.fingerprint(), before);
-        f.document().redo();
+        f.board()->redo();
         EXPECT_EQ(f.fingerprint(), after);
     }
 }
@@ -215,7 +215,7 @@ TEST_F(ToolChangeEdgeTest, GroupTools) {
     EXPECT_EQ(answer("rename_group", R"({"group":"Paywall","name":"Checkout"})").encoded(),
               R"({"renamed":"Paywall","to":"Checkout"})");
     EXPECT_EQ(document().find(paywall)->text, "Checkout");
-    const UUID untitled = *document().makeGroup("", {innerCard}, std::nullopt, "New Group");
+    const UUID untitled = *board()->makeGroup("", {innerCard}, std::nullopt, "New Group");
     EXPECT_EQ(answer("rename_group", R"({"group":)" + quotedJSON(untitled.text()) + R"(,"name":"Named"})").encoded(),
               R"({"renamed":"Untitled","to":"Named"})");
 
@@ -240,14 +240,14 @@ TEST_F(ToolChangeEdgeTest, OrderingTools) {
 
     // At most 100 ids of a large group.
     std::vector<UUID> many;
-    document().perform("Add", [&](Transaction& transaction) {
+    board()->perform("Add", [&](Transaction& transaction) {
         for (int i = 0; i < 150; ++i) {
             CanvasItem card = CanvasItem::file("/home/agent/Many/" + std::to_string(i), {0, 5000.0 + i}, CanvasItem::fileCardSize);
             many.push_back(card.id);
             transaction.set(card);
         }
     });
-    document().makeGroup("Many", many, std::nullopt, "New Group");
+    board()->makeGroup("Many", many, std::nullopt, "New Group");
     JSONValue large = answer("reorder_files", R"({"group":"Many","files":)" + idsJSON({many[149]}) + "}");
     ASSERT_EQ(large["order"]->arrayValue()->size(), 100u);
     EXPECT_EQ((*large["order"]->arrayValue())[0].stringValue(), many[149].text());

@@ -80,7 +80,7 @@ TEST_F(ToolListingTest, ListGroups) {
 
     // Written directly, the answer is the encoder's own text, even for a title
     // that needs escapes or is not UTF-8.
-    document().perform("Rename", [&](Transaction& transaction) {
+    board()->perform("Rename", [&](Transaction& transaction) {
         transaction.update(inner, [](CanvasItem& item) { item.text = "Say \"hi\"\n\\ /\xFF\x01"; });
     });
     const std::string text = call("list_groups")->text;
@@ -134,7 +134,7 @@ TEST_F(ToolListingTest, History) {
     // An empty history names the board.
     EXPECT_EQ(answer("list_history").encoded(), R"({"board":"Projects","history":[]})");
     for (int i = 0; i < 25; ++i) {
-        document().perform("Nudge", [&](Transaction& transaction) {
+        board()->perform("Nudge", [&](Transaction& transaction) {
             transaction.update(loose, [&](CanvasItem& item) { item.frame.origin.x += 10; });
         });
         loop->advance(1);

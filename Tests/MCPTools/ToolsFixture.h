@@ -64,7 +64,7 @@ public:
     }
 
     std::shared_ptr<BoardController> board() const { return model->current.get(); }
-    BoardDocument& document() const { return board()->document(); }
+    const BoardDocument& document() const { return board()->document(); }
     std::string fingerprint() const { return BoardDocument::fingerprint(document().arrangement()); }
     std::size_t snapshotCount() const { return model->store()->snapshots(board()->record.get().id).size(); }
     std::optional<BoardSnapshot> newestSnapshot() const {
@@ -169,14 +169,14 @@ private:
     }
 
     void groupProjects() {
-        BoardDocument& doc = document();
-        photos = *doc.makeGroup("Photos", photoCards, CanvasColor::yellow, "New Group");
-        drafts = *doc.makeGroup("Drafts", {draftCard}, std::nullopt, "New Group");
-        draftsLower = *doc.makeGroup("drafts", {draftLowerCard}, std::nullopt, "New Group");
-        screens = *doc.makeGroup("Screens", screenCards, CanvasColor::blue, "New Group");
-        doc.arrangeRows(screens, {{"Onboarding", {screenCards[0], screenCards[1]}}, {"Paywall", {screenCards[2]}}},
-                        "Arrange Rows");
-        std::vector<UUID> rows = doc.rowIDs(screens);
+        BoardController& controller = *board();
+        photos = *controller.makeGroup("Photos", photoCards, CanvasColor::yellow, "New Group");
+        drafts = *controller.makeGroup("Drafts", {draftCard}, std::nullopt, "New Group");
+        draftsLower = *controller.makeGroup("drafts", {draftLowerCard}, std::nullopt, "New Group");
+        screens = *controller.makeGroup("Screens", screenCards, CanvasColor::blue, "New Group");
+        controller.arrangeRows(screens, {{"Onboarding", {screenCards[0], screenCards[1]}}, {"Paywall", {screenCards[2]}}},
+                               "Arrange Rows");
+        std::vector<UUID> rows = document().rowIDs(screens);
         onboarding = rows.at(0);
         paywall = rows.at(1);
         lastRow = rows.at(2);

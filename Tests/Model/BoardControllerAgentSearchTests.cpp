@@ -128,9 +128,9 @@ TEST_F(BoardControllerAgentSearch, EachKindIsCheckedAgainstTheBoardWhenItsHitsAr
     search("invoice", {Match::contents, Match::meaning});
     // A card deleted while the content query gathers is not a content hit;
     // one deleted while the meaning work runs is not a meaning hit.
-    controller->document().perform("Delete", [&](Transaction& transaction) { transaction.remove(id(3)); });
+    controller->perform("Delete", [&](Transaction& transaction) { transaction.remove(id(3)); });
     content->answer({"/files/3.txt", "/files/1.txt"});
-    controller->document().perform("Delete", [&](Transaction& transaction) { transaction.remove(id(5)); });
+    controller->perform("Delete", [&](Transaction& transaction) { transaction.remove(id(5)); });
     drain();
     EXPECT_EQ(answer, (Hits{{id(1), Match::contents}}));
 }

@@ -23,7 +23,7 @@ protected:
     }
     void protectInboxFiles() {
         for (const UUID& id : controller->document().inboxFiles()) {
-            controller->document().perform("Protect", [&](Transaction& transaction) {
+            controller->perform("Protect", [&](Transaction& transaction) {
                 transaction.update(id, [](CanvasItem& item) { item.excludesAISorting = true; });
             });
         }

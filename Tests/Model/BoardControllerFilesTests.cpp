@@ -85,9 +85,9 @@ TEST_F(BoardControllerFiles, FilesAlreadyOnTheBoardAreSelectedAndFocusedOnlyWhen
     EXPECT_EQ(item(*controller, paths[0]).frame, oldFrame);
     EXPECT_EQ(canvas->calls.back(), "focus");
     EXPECT_EQ(canvas->ids.back(), old);
-    controller->document().undo();
+    controller->undo();
     EXPECT_FALSE(controller->document().canUndo()) << "no edit recorded";
-    controller->document().redo();
+    controller->redo();
 
     canvas->calls.clear();
     controller->addFiles(paths, {500, 500});
@@ -257,10 +257,10 @@ TEST_F(BoardControllerTrash, TrashedCardsGoForGoodWhileFailedOnesStayAndAreListe
     EXPECT_EQ(controller->document().undoName(), "Move") << "the removal itself is not undoable";
 
     // Undoing everything never brings a trashed card back.
-    while (controller->document().canUndo()) controller->document().undo();
+    while (controller->document().canUndo()) controller->undo();
     for (const UUID& gone : trashed) EXPECT_EQ(controller->document().find(gone), nullptr);
     EXPECT_EQ(controller->document().find(failed), nullptr) << "the failed card's own add was undone";
-    while (controller->document().canRedo()) controller->document().redo();
+    while (controller->document().canRedo()) controller->redo();
     for (const UUID& gone : trashed) EXPECT_EQ(controller->document().find(gone), nullptr);
     EXPECT_NE(controller->document().find(failed), nullptr);
 }

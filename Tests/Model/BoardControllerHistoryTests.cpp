@@ -51,7 +51,7 @@ TEST_F(BoardControllerRestore, RestoresAsOneUndoableEditAfterANamedCheckpoint) {
     EXPECT_NE(card1->frame, card2->frame) << "the grid was tidied";
     EXPECT_EQ(controller->document().undoName(), std::string(BoardControllerTexts::restoreArrangement));
 
-    controller->document().undo();
+    controller->undo();
     EXPECT_EQ(controller->document().arrangement(), before);
     EXPECT_FALSE(controller->document().canUndo() && controller->document().undoName() == "Tidy");
 

@@ -57,7 +57,7 @@ TEST_F(BoardControllerLoading, ABoardOfOnlyAnEmptyInboxOpensNotEmptyUntilTheNext
     EXPECT_FALSE(controller->isEmpty.get());
     controller->perform("Add Note", [](Transaction& t) { t.set(note(5, {{0, 0}, {200, 180}})); });
     EXPECT_FALSE(controller->isEmpty.get());
-    controller->document().undo();
+    controller->undo();
     EXPECT_TRUE(controller->isEmpty.get());
 }
 

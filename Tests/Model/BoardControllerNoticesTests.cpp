@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardControllerNotices, AnEditDuringAPreviewKeepsItAndUndoTakesBackOnlyTheEdit) {
-    controller->document().perform("Layout by Type", [](Transaction& t) {
+    controller->perform("Layout by Type", [](Transaction& t) {
         t.update(id(1), [](CanvasItem& item) { item.frame.origin.y = 700; });
     });
     controller->enterPreview("Arranged 3 files by type into 1 groups.");
@@ -130,7 +130,7 @@ TEST_F(BoardControllerNotices, AnEditDuringAPreviewKeepsItAndUndoTakesBackOnlyTh
     EXPECT_EQ(controller->organizeState.get(), OrganizeState::idle());
     EXPECT_FALSE(controller->savesSuspended());
     EXPECT_GT(controller->document().find(id(1))->z, 0);
-    controller->document().undo();
+    controller->undo();
     EXPECT_EQ(controller->document().arrangement(), previewed);
     EXPECT_EQ(controller->document().undoName(), "Layout by Type");
 }

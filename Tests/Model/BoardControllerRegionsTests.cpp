@@ -2,6 +2,7 @@
 
 #include "ControllerFixture.h"
 #include "Model/BoardControllerTexts.h"
+#include "Support/BoardControllerTestAccess.h"
 
 namespace tesselwick {
 namespace {
@@ -46,7 +47,7 @@ protected:
         Names names;
         while (auto name = controller.document().undoName()) {
             names.push_back(*name);
-            controller.document().undo();
+            controller.undo();
         }
         return names;
     }
@@ -261,7 +262,7 @@ TEST_F(BoardControllerPinch, AnAbandonedPinchGoesBackAtRestAndLeavesACardRemoved
     auto controller = openPinchBoard();
     ASSERT_TRUE(controller->beginInteractiveToggle(id(1)));
     ASSERT_TRUE(controller->pinching()->edit.changes.contains(id(2))) << "the expand moved the card";
-    controller->document().perform("Sync", false, [&](Transaction& transaction) { transaction.remove(id(2)); });
+    BoardControllerTestAccess::performInDocument(*controller, "Sync", false, [&](Transaction& transaction) { transaction.remove(id(2)); });
 
     controller->finishInteractiveToggle(false);
     EXPECT_FALSE(controller->document().find(id(1))->isCollapsed) << "unchanged until the animation rests";
@@ -277,9 +278,9 @@ TEST_F(BoardControllerPinch, AnAbandonedPinchGoesBackAtRestAndLeavesACardRemoved
 TEST_F(BoardControllerPinch, AKeptPinchRecordsOnlyWhatStillStands) {
     auto controller = openPinchBoard();
     ASSERT_TRUE(controller->beginInteractiveToggle(id(1)));
-    controller->document().perform("Sync", false, [&](Transaction& transaction) { transaction.remove(id(2)); });
+    BoardControllerTestAccess::performInDocument(*controller, "Sync", false, [&](Transaction& transaction) { transaction.remove(id(2)); });
     controller->finishInteractiveToggle(true);
-    controller->document().undo();
+    controller->undo();
     EXPECT_TRUE(controller->document().find(id(1))->isCollapsed);
     EXPECT_EQ(controller->document().find(id(2)), nullptr);
 }
@@ -312,7 +313,7 @@ TEST_F(BoardControllerRegions, DeletingAGroupKeepsItsCardsOneLevelUp) {
           file(4, {{252, 72}, {200, 214}}, id(2)), file(5, {{472, 72}, {200, 214}}, id(2))});
     for (std::optional<UUID> outer : {std::optional(id(1)), std::optional<UUID>()}) {
         auto controller = openBoard();
-        controller->document().perform("Set", false, [&](Transaction& transaction) {
+        BoardControllerTestAccess::performInDocument(*controller, "Set", false, [&](Transaction& transaction) {
             transaction.update(id(2), [&](CanvasItem& item) { item.parentID = outer; });
         });
         controller->setSelection({id(2)});
@@ -343,7 +344,7 @@ TEST_F(BoardControllerRegions, DeletingTwoRowsAndANoteGivesTwoUndoEntriesRowsFir
     seed({region(1, {{0, 0}, {500, 600}}), file(2, {{32, 72}, {200, 214}}, id(1)), file(3, {{252, 72}, {200, 214}}, id(1)),
           note(4, {{2000, 0}, {200, 180}}), sourced, file(6, {{3000, 0}, {200, 214}})});
     auto controller = openBoard();
-    controller->document().arrangeRows(id(1), {{"A", {id(2)}}, {"B", {id(3)}}}, "Rows");
+    controller->arrangeRows(id(1), {{"A", {id(2)}}, {"B", {id(3)}}}, "Rows");
     std::vector<UUID> rows = controller->document().rowIDs(id(1));
     ASSERT_EQ(rows.size(), 2u);
     controller->setSelection({rows[0], rows[1], id(4), id(5), id(6)});
@@ -396,6 +397,37 @@ TEST_F(BoardControllerRegions, CommandsKeepAPendingPreview) {
         commands[i]();
         EXPECT_FALSE(controller->organizeState.get().isPreview()) << "command " << i;
         EXPECT_FALSE(controller->savesSuspended()) << "command " << i;
+    }
+}
+
+// The agent's group edits: each keeps a pending preview, releases the held
+// saves and leaves one undo entry under its name that takes it back.
+TEST_F(BoardControllerRegions, GroupEditsKeepAPendingPreviewAndUndoAsOneEntry) {
+    struct Case {
+        const char* name;
+        std::function<void(BoardController&)> edit;
+    };
+    seed({region(1, {{0, 0}, {500, 600}}), file(2, {{32, 72}, {200, 214}}, id(1)), file(3, {{252, 72}, {200, 214}}, id(1)),
+          file(4, {{3000, 0}, {200, 214}}), region(5, {{2000, 0}, {400, 300}})});
+    for (const Case& c : {
+             Case{"Move", [](BoardController& b) { b.moveCards({id(4)}, id(1), "Move"); }},
+             Case{"New Group", [](BoardController& b) { b.makeGroup("Trip", {id(4)}, std::nullopt, "New Group"); }},
+             Case{"Reorder", [](BoardController& b) { b.reorderCards(id(1), {id(3)}, "Reorder"); }},
+             Case{"Arrange Groups", [](BoardController& b) { b.arrangeGroups({id(5), id(1)}, 1, "Arrange Groups"); }},
+             Case{"Rows", [](BoardController& b) { b.arrangeRows(id(1), {{"A", {id(2)}}, {"B", {id(3)}}}, "Rows"); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto controller = openBoard();
+        const std::vector<CanvasItem> before = controller->document().arrangement();
+        controller->enterPreview("Preview");
+        c.edit(*controller);
+        EXPECT_EQ(controller->organizeState.get(), OrganizeState::idle());
+        EXPECT_FALSE(controller->savesSuspended());
+        EXPECT_EQ(controller->document().undoName(), c.name);
+        EXPECT_NE(controller->document().arrangement(), before);
+        controller->undo();
+        EXPECT_EQ(controller->document().arrangement(), before);
+        EXPECT_FALSE(controller->document().canUndo());
     }
 }
 

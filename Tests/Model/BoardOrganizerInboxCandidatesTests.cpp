@@ -58,7 +58,7 @@ protected:
 TEST_F(BoardOrganizerInboxCandidates, OpenUnprotectedGroupsGiveTheirFirstFortyDirectCards) {
     openWithFiles(53);
     const Rect frame{{-5000, 0}, {400, 400}};
-    controller->document().perform("Set up", [&](Transaction& t) {
+    controller->perform("Set up", [&](Transaction& t) {
         auto region = [&](int n, std::optional<UUID> parent = std::nullopt) {
             CanvasItem made = ControllerFixture::region(n, frame);
             made.parentID = parent;
@@ -112,7 +112,7 @@ TEST_F(BoardOrganizerInboxCandidates, OpenUnprotectedGroupsGiveTheirFirstFortyDi
 TEST_F(BoardOrganizerInboxCandidates, FollowEditsUndoRedoRescansAndTrash) {
     openWithFiles(6);
     const Rect frame{{-5000, 0}, {400, 400}};
-    controller->document().perform("Set up", [&](Transaction& t) {
+    controller->perform("Set up", [&](Transaction& t) {
         t.set(ControllerFixture::region(1, frame));
         for (const UUID& card : scanned) t.update(card, [&](CanvasItem& item) { item.parentID = id(1); });
         t.set(ControllerFixture::file(2, frame, id(1)));  // no attributes
@@ -120,7 +120,7 @@ TEST_F(BoardOrganizerInboxCandidates, FollowEditsUndoRedoRescansAndTrash) {
     ASSERT_EQ(byPath(id(1)).size(), 6u);
     expectInStep(id(1));
 
-    controller->document().perform("Delete", [&](Transaction& t) {
+    controller->perform("Delete", [&](Transaction& t) {
         controller->document().deleteItems({scanned[0], scanned[1]}, t);
     });
     ASSERT_EQ(byPath(id(1)).size(), 4u);

@@ -76,7 +76,7 @@ TEST_F(BoardOrganizerInboxSort, ASingleLeftoverStaysWithTheNotice) {
 TEST_F(BoardOrganizerInboxSort, FilesMatchingRulesAreFiledByThemAlone) {
     openWithInbox({"a.txt", "b.txt"});
     UUID group;
-    controller->document().perform("Group", [&](Transaction& transaction) {
+    controller->perform("Group", [&](Transaction& transaction) {
         CanvasItem region = CanvasItem::region("Texts", Rect{{3000, 0}, {400, 400}}, std::nullopt);
         group = region.id;
         transaction.set(region);
@@ -112,7 +112,7 @@ TEST_F(BoardOrganizerInboxSort, OnlyOpenUnprotectedGroupsReceiveFiles) {
         board->addSources({fixture.tree.path("Docs")}, true);
         fixture.runScans();
         UUID group;
-        board->document().perform("Group", [&](Transaction& transaction) {
+        board->perform("Group", [&](Transaction& transaction) {
             CanvasItem region = CanvasItem::region("Reports", Rect{{-3000, 0}, {900, 400}}, std::nullopt);
             region.isCollapsed = c.collapsed;
             if (c.protectedGroup) region.excludesAISorting = true;
@@ -161,7 +161,7 @@ TEST_F(BoardOrganizerInboxSort, ACardDeletedMidRunIsNeitherMovedNorCounted) {
     openWithInbox({"report one.txt", "report two.txt", "report three.txt"});
     controller->sortInbox(false);
     const UUID gone = cardOf("report two.txt");
-    controller->document().perform("Delete", [&](Transaction& transaction) { transaction.remove(gone); });
+    controller->perform("Delete", [&](Transaction& transaction) { transaction.remove(gone); });
     finishWork();
     ASSERT_TRUE(controller->organizeState.get().isPreview());
     EXPECT_FALSE(controller->document().find(gone));

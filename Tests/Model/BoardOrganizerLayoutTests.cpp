@@ -4,6 +4,7 @@
 
 #include "Model/OrganizeTexts.h"
 #include "SourcesFixture.h"
+#include "Support/BoardControllerTestAccess.h"
 
 namespace tesselwick {
 namespace {
@@ -37,7 +38,7 @@ protected:
     // Puts the cards into a region the user made.
     UUID userRegion(BoardController& controller, const std::vector<UUID>& cards) {
         CanvasItem region = CanvasItem::region("Mine", Rect{{5000, 5000}, {800, 800}}, std::nullopt);
-        controller.document().perform("Group", [&](Transaction& transaction) {
+        controller.perform("Group", [&](Transaction& transaction) {
             transaction.set(region);
             for (const UUID& id : cards) transaction.update(id, [&](CanvasItem& item) { item.parentID = region.id; });
         });
@@ -104,7 +105,7 @@ TEST_F(BoardOrganizerLayout, TheScopeFollowsTheSelectionAndTheRegionsTheUserMade
 TEST_F(BoardOrganizerLayout, AWalkPastTheNestingLimitThroughGeneratedRegionsCountsAsInScope) {
     auto controller = openWithFiles();
     const UUID a = cardOf(*controller, "a.txt");
-    controller->document().perform("Nest", [&](Transaction& transaction) {
+    controller->perform("Nest", [&](Transaction& transaction) {
         std::optional<UUID> parent;
         // 66 generated regions above a user region: the walk never reaches it.
         for (int level = 0; level < 67; ++level) {
@@ -171,11 +172,11 @@ TEST_F(BoardOrganizerLayout, RevertRestoresTheBoardAndIsSavedOnce) {
 TEST_F(BoardOrganizerLayout, RevertAfterCtrlZLeavesTheUsersOwnEditAlone) {
     auto controller = openWithFiles();
     const UUID a = cardOf(*controller, "a.txt");
-    controller->document().perform("Move", [&](Transaction& transaction) {
+    controller->perform("Move", [&](Transaction& transaction) {
         transaction.update(a, [](CanvasItem& item) { item.frame.origin = {-900, -900}; });
     });
     controller->organize(LayoutStrategy::type);
-    controller->document().undo();  // Ctrl+Z takes the layout back
+    BoardControllerTestAccess::undoInDocument(*controller);  // Ctrl+Z takes the layout back
     const ItemMap afterUndo = controller->document().items();
 
     controller->revertPreview();  // then the bar's Undo
@@ -188,7 +189,7 @@ TEST_F(BoardOrganizerLayout, RevertAfterCtrlZLeavesTheUsersOwnEditAlone) {
 TEST_F(BoardOrganizerLayout, AChangeStillInTheSaveDelayIsWrittenBeforeThePreviewHoldsSaves) {
     auto controller = openWithFiles();
     const UUID a = cardOf(*controller, "a.txt");
-    controller->document().perform("Move", [&](Transaction& transaction) {
+    controller->perform("Move", [&](Transaction& transaction) {
         transaction.update(a, [](CanvasItem& item) { item.frame.origin = {-900, -900}; });
     });
     loop->advance(0.3);

@@ -68,7 +68,7 @@ TEST_F(BoardOrganizerOrganizeByMap, ProgressSwitchesToClusteringAtTheReportedFra
 TEST_F(BoardOrganizerOrganizeByMap, ProtectingAGroupWhileItRunsCancelsIt) {
     openWithTexts();
     UUID group;
-    controller->document().perform("Group", [&](Transaction& transaction) {
+    controller->perform("Group", [&](Transaction& transaction) {
         CanvasItem region = CanvasItem::region("Keep", Rect{{-3000, 0}, {400, 400}}, std::nullopt);
         group = region.id;
         transaction.set(region);
@@ -155,7 +155,7 @@ TEST_F(BoardOrganizerOrganizeByMap, NamerAnswersAreCheckedAndFailuresNoted) {
 TEST_F(BoardOrganizerOrganizeByMap, RulesAloneFileEverythingOrLeaveNothingToDo) {
     openWithTexts();
     UUID group;
-    controller->document().perform("Group", [&](Transaction& transaction) {
+    controller->perform("Group", [&](Transaction& transaction) {
         CanvasItem region = CanvasItem::region("Texts", Rect{{-3000, 0}, {400, 400}}, std::nullopt);
         group = region.id;
         transaction.set(region);

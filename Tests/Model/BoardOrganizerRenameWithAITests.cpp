@@ -114,7 +114,7 @@ TEST_F(BoardOrganizerRenameWithAI, WithoutANamerOrFilesTheNoticeExplains) {
 TEST_F(BoardOrganizerRenameWithAI, ARegionDeletedBeforeTheAnswerIsNotRenamed) {
     auto controller = open();
     controller->renameWithAI(region.id);
-    controller->document().perform("Delete", [&](Transaction& transaction) { transaction.remove(region.id); });
+    controller->perform("Delete", [&](Transaction& transaction) { transaction.remove(region.id); });
     answer(NamingOutcome{{ClusterSuggestion{"Letters", std::nullopt}}, nullptr});
     EXPECT_EQ(controller->document().undoName(), "Delete");
     EXPECT_NE(controller->notice.get(), "Renamed to “Letters”.");

@@ -62,7 +62,7 @@ TEST_F(BoardSavingTest, EveryFlushWritesTheRecordEvenWithNothingChanged) {
 TEST_F(BoardSavingTest, APreviewHoldsFlushesButNotTheRecordWritesAndKeepingItSavesEverything) {
     // The layout is applied straight to the document, then shown as a preview.
     auto moveInDocument = [&](int n) {
-        controller->document().perform("Layout by Type", [&](Transaction& t) {
+        controller->perform("Layout by Type", [&](Transaction& t) {
             t.update(id(n), [](CanvasItem& item) { item.frame.origin.y += 500; });
         });
     };
@@ -81,6 +81,21 @@ TEST_F(BoardSavingTest, APreviewHoldsFlushesButNotTheRecordWritesAndKeepingItSav
     EXPECT_FALSE(controller->savesSuspended());
     loop->advance(BoardController::kSaveDelay);
     EXPECT_EQ(writes(), (std::vector<std::string>{"board", "item 1", "item 2"}));
+}
+
+// A camera change is the record's alone: it goes out with the next debounced
+// save, and no item is written for it.
+TEST_F(BoardSavingTest, TheCameraReachesTheRecordAndTheDatabaseWithTheNextSave) {
+    Camera camera;
+    camera.origin = Point{-120, 40};
+    camera.zoom = 2.5;
+    controller->setCamera(camera);
+    EXPECT_EQ(controller->record.get().camera, camera);
+    loop->advance(BoardController::kSaveDelay - 0.01);
+    EXPECT_TRUE(writes().empty());
+    loop->advance(0.01);
+    EXPECT_EQ(writes(), (std::vector<std::string>{"board"}));
+    EXPECT_EQ(store->boards().at(0).camera, camera);
 }
 
 struct CheckpointTimingCase {
@@ -262,7 +277,7 @@ TEST_F(BoardSavingTest, AFailedRenameKeepsTheNameForTheNextFlush) {
 // --- Closing, deleting and records that cannot be encoded ---
 
 TEST_F(BoardSavingTest, ClosingDuringAPreviewKeepsItAndSavesEveryChange) {
-    controller->document().perform("Layout by Type", [&](Transaction& t) {
+    controller->perform("Layout by Type", [&](Transaction& t) {
         for (int n : {1, 2}) t.update(id(n), [](CanvasItem& item) { item.frame.origin.x += 10; });
     });
     controller->enterPreview("Arranged 2 files by type into 1 groups.");

@@ -110,7 +110,7 @@ TEST_F(ShelfCollectionsTest, EveryKindInOrderWithItsFilesTitlesAndSymbols) {
     UUID oldCard = card("Old/o.txt", old, Rect(1000, 0, 40, 40));
     auto controller = open();
     // A file the scans found whose card was then removed from the board.
-    controller->document().perform("Remove", [&](Transaction& transaction) { transaction.remove(oldCard); });
+    controller->perform("Remove", [&](Transaction& transaction) { transaction.remove(oldCard); });
 
     std::vector<PinnedFile> pins{{"/gone/pinned.txt", std::nullopt}, {tree.path("Docs/a.txt"), std::nullopt}};
     auto collections = ShelfCollection::collections(pins, controller.get());
@@ -176,7 +176,7 @@ TEST_F(ShelfCollectionsTest, FolderListsFollowTheirFolderPackagesAndLimit) {
     folder.isDirectory = true;
     folder.created = Date{9999};
     files.push_back(&folder);
-    controller->document().perform("Card", [&](Transaction& transaction) {
+    controller->perform("Card", [&](Transaction& transaction) {
         CanvasItem item = CanvasItem::file(folder.path, Point{0, 200}, Size{40, 40});
         item.id = UUID::random();
         transaction.set(item);
@@ -208,7 +208,7 @@ TEST_F(ShelfCollectionsTest, AFileTwoCardsShowIsListedOnceAndWhileEitherRemains)
     card("Docs/b.txt", docs, Rect(0, 50, 40, 40));
     auto controller = open();
     UUID second = UUID::random();
-    controller->document().perform("Card", [&](Transaction& transaction) {
+    controller->perform("Card", [&](Transaction& transaction) {
         CanvasItem item = CanvasItem::file(tree.path("Docs/a.txt"), Point{100, 0}, Size{40, 40});
         item.id = second;
         transaction.set(item);
@@ -219,7 +219,7 @@ TEST_F(ShelfCollectionsTest, AFileTwoCardsShowIsListedOnceAndWhileEitherRemains)
     };
     const std::vector<Paths> both{{"Docs/a.txt", "Docs/b.txt"}, {"Docs/a.txt", "Docs/b.txt"}};
     EXPECT_EQ(recentAndFolder(), both);
-    controller->document().perform("Remove", [&](Transaction& transaction) { transaction.remove(second); });
+    controller->perform("Remove", [&](Transaction& transaction) { transaction.remove(second); });
     EXPECT_EQ(recentAndFolder(), both) << "the first card still shows a.txt";
 }
 
@@ -240,7 +240,7 @@ TEST_F(ShelfCollectionsTest, GroupsFollowEveryChangeAndCardsInOnePlaceGoByID) {
         return found ? relative(found->urls) : Paths{};
     };
     EXPECT_EQ(members(), (Paths{"Docs/b.txt", "Docs/a.txt"})) << "the lower id first";
-    auto edit = [&](const std::function<void(Transaction&)>& body) { controller->document().perform("Edit", body); };
+    auto edit = [&](const std::function<void(Transaction&)>& body) { controller->perform("Edit", body); };
     edit([&](Transaction& transaction) {
         CanvasItem item = CanvasItem::file(tree.file("Docs/c.txt"), Point{10, 10}, Size{40, 40});
         item.id = testing::ControllerFixture::id(1);
@@ -258,7 +258,7 @@ TEST_F(ShelfCollectionsTest, GroupsFollowEveryChangeAndCardsInOnePlaceGoByID) {
     EXPECT_EQ(members(), (Paths{"Docs/c.txt", "Docs/renamed.txt"})) << "a new path";
     edit([&](Transaction& transaction) { transaction.remove(testing::ControllerFixture::id(1)); });
     EXPECT_EQ(members(), Paths{"Docs/renamed.txt"}) << "removed";
-    controller->document().undo();
+    controller->undo();
     EXPECT_EQ(members(), (Paths{"Docs/c.txt", "Docs/renamed.txt"})) << "back by undo";
 }
 

@@ -55,7 +55,7 @@ protected:
         board = openBoard(false);
         runScans();
         const UUID orphan = board->document().itemByPath().at(tree.path("Docs/orphan-report.pdf"));
-        board->document().perform("Remove", [&](Transaction& transaction) { transaction.remove(orphan); });
+        board->perform("Remove", [&](Transaction& transaction) { transaction.remove(orphan); });
     }
 
     Paths search(const Paths& pins, const std::string& query) {

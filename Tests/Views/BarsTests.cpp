@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <functional>
 
+#include "Support/BoardControllerTestAccess.h"
 #include "Views/InboxBar.h"
 #include "Views/MaterialCapsule.h"
 #include "Views/OrganizeBar.h"
@@ -220,7 +221,7 @@ TEST_F(OrganizeBarTest, KeepLayoutSavesOnce0Point6SecondsLater) {
     const UUID id = board().record.get().id;
     board().enterPreview("Arranged.");
     // Straight into the document: the controller's own commands would keep the preview first.
-    board().document().perform("Add Note", true, [](Transaction& t) {
+    BoardControllerTestAccess::performInDocument(board(), "Add Note", true, [](Transaction& t) {
         CanvasItem note;
         note.id = UUID::random();
         note.kind = ItemKind::note;

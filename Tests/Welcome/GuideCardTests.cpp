@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "Support/BoardControllerTestAccess.h"
 #include "Welcome/GuideCardFace.h"
 #include "Welcome/PillButton.h"
 #include "Welcome/ProgressRing.h"
@@ -183,11 +184,12 @@ TEST_F(GuideCardTest, ActionsAsRows) {
 
 // Every file card goes into a fresh Inbox and the folder's group goes, as
 // when a folder's subfolders have just been turned on.
-void moveEveryFileToTheInbox(BoardDocument& document) {
+void moveEveryFileToTheInbox(BoardController& board) {
+    const BoardDocument& document = board.document();
     std::vector<UUID> files;
     for (const auto& [id, item] : document.items())
         if (item.kind == ItemKind::file) files.push_back(id);
-    document.perform("Into the Inbox", false, [&](Transaction& transaction) {
+    BoardControllerTestAccess::performInDocument(board, "Into the Inbox", false, [&](Transaction& transaction) {
         for (const auto& [id, item] : document.items()) {
             if (item.kind == ItemKind::region) transaction.remove(id);
             if (item.kind == ItemKind::file) transaction.update(id, [](CanvasItem& card) { card.parentID.reset(); });
@@ -198,9 +200,9 @@ void moveEveryFileToTheInbox(BoardDocument& document) {
 
 TEST_F(GuideCardTest, ArrangeRecordsTheStepOnlyWhenTheBoardWasArranged) {
     GuideCard& card = cardOnFiles();
-    BoardDocument& document = board().document();
+    const BoardDocument& document = board().document();
     // The folder's group made the user's own: nothing is left to lay out.
-    document.perform("Mine", false, [&](Transaction& transaction) {
+    BoardControllerTestAccess::performInDocument(board(), "Mine", false, [&](Transaction& transaction) {
         for (const auto& [id, item] : document.items())
             if (item.kind == ItemKind::region)
                 transaction.update(id, [](CanvasItem& region) { region.isGenerated = false; });
@@ -211,7 +213,7 @@ TEST_F(GuideCardTest, ArrangeRecordsTheStepOnlyWhenTheBoardWasArranged) {
     EXPECT_FALSE(guide->guide.get().completed.contains(GuideStep::arrange)) << "refused, so not done";
 
     // Every file in the Inbox: the guide lays those out and the Inbox goes.
-    moveEveryFileToTheInbox(document);
+    moveEveryFileToTheInbox(board());
     const std::size_t waiting = document.inboxFiles().size();
     ASSERT_GE(waiting, 2u);
     card.perform(GuideStep::arrange);

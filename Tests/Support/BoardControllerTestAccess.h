@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "Model/BoardController.h"
+
+namespace tesselwick {
+
+// Edits below the controller's commands, for the few fixtures no command can
+// set up: changes that stay out of the history (as a rescan's do), edits and
+// undos that leave a pending preview alone, and a change the change hook
+// does not hear of.
+class BoardControllerTestAccess {
+public:
+    static Edit performInDocument(BoardController& controller, std::string name, bool undoable,
+                                  const BoardDocument::EditBody& body) {
+        return controller.document_.perform(std::move(name), undoable, body);
+    }
+    static void undoInDocument(BoardController& controller) { controller.document_.undo(); }
+    static bool tidyGridRegions(BoardController& controller) { return controller.document_.tidyGridRegions(); }
+    // An unrecorded edit applied with the change hook removed, which is put back after.
+    static Edit performUnheard(BoardController& controller, std::string name, const BoardDocument::EditBody& body) {
+        BoardDocument& document = controller.document_;
+        BoardDocument::ChangeCallback hook = document.onChange();
+        document.setOnChange({});
+        Edit edit = document.perform(std::move(name), false, body);
+        document.setOnChange(std::move(hook));
+        return edit;
+    }
+};
+
+}  // namespace tesselwick

@@ -16,7 +16,7 @@ namespace tesselwick::testing {
 namespace {
 
 // The widget at device pixel ratio 2 over the window colour, saved as screenshots/first-hour/<name>.png.
-QImage shoot(QWidget& widget, const QString& name) {
+QImage shootFirstHour(QWidget& widget, const QString& name) {
     QCoreApplication::processEvents();
     QImage image = renderAt2x(widget, QApplication::palette().color(QPalette::Window));
     keepScreenshot(image, TESSELWICK_FIRST_HOUR_SCREENSHOTS_DIR, name);
@@ -78,7 +78,7 @@ TEST_F(LiveAppearanceTest, TheToolbarAndSettingsFollowASwitchWhileOpen) {
         {AppAppearance::light, "light"}, {AppAppearance::dark, "dark"}, {AppAppearance::light, "light-again"}};
     for (const auto& [look, name] : steps) {
         appearance.apply(look);
-        const QImage bar = shoot(*toolbar, QStringLiteral("toolbar-%1").arg(name));
+        const QImage bar = shootFirstHour(*toolbar, QStringLiteral("toolbar-%1").arg(name));
         for (QAbstractButton* button : {static_cast<QAbstractButton*>(content->addFolderButton()),
                                         static_cast<QAbstractButton*>(content->historyButton()),
                                         static_cast<QAbstractButton*>(content->toolButton(CanvasTool::hand)),
@@ -93,7 +93,7 @@ TEST_F(LiveAppearanceTest, TheToolbarAndSettingsFollowASwitchWhileOpen) {
 
         for (int tab = 0; tab < settingsWindow.tabs()->count(); ++tab) {
             settingsWindow.tabs()->setCurrentIndex(tab);
-            const QImage shown = shoot(settingsWindow, QStringLiteral("settings-%1-%2").arg(tab).arg(name));
+            const QImage shown = shootFirstHour(settingsWindow, QStringLiteral("settings-%1-%2").arg(tab).arg(name));
             auto* area = qobject_cast<QScrollArea*>(settingsWindow.tabs()->currentWidget());
             ASSERT_TRUE(area);
             // Just inside the pane's padding, where nothing but the pane's background shows.
@@ -117,7 +117,7 @@ TEST_F(LiveAppearanceTest, TheToolbarAndSettingsFollowASwitchWhileOpen) {
                 << name << " tab icon";
         }
         settingsWindow.tabs()->setCurrentIndex(0);
-        const QImage general = shoot(settingsWindow, QStringLiteral("settings-%1").arg(name));
+        const QImage general = shootFirstHour(settingsWindow, QStringLiteral("settings-%1").arg(name));
         auto* segments = settingsWindow.findChild<QWidget*>("appearance");
         ASSERT_TRUE(segments);
         const auto buttons = segments->findChildren<QAbstractButton*>();
@@ -125,7 +125,7 @@ TEST_F(LiveAppearanceTest, TheToolbarAndSettingsFollowASwitchWhileOpen) {
         // The segment of the look now shown, as a user picking it leaves it.
         const int picked = look == AppAppearance::dark ? 2 : 1;
         buttons[picked]->setChecked(true);
-        const QImage chosen = shoot(settingsWindow, QStringLiteral("settings-segments-%1").arg(name));
+        const QImage chosen = shootFirstHour(settingsWindow, QStringLiteral("settings-segments-%1").arg(name));
         const QColor selected = average(chosen, placeIn(settingsWindow, *buttons[picked]));
         for (int other = 0; other < 3; ++other)
             if (other != picked)

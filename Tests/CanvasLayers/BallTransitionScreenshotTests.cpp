@@ -12,7 +12,7 @@ namespace {
 using namespace testing;
 using BT = BallTransition;
 
-constexpr double kScale = 2;
+constexpr double kBallScale = 2;
 
 QColor hue(int i) { return QColor::fromHsv((i * 40) % 360, 220, 230); }
 
@@ -53,15 +53,15 @@ protected:
         return timeline.end;
     }
     QImage render() const {
-        QImage image(600 * kScale, 500 * kScale, QImage::Format_ARGB32_Premultiplied);
+        QImage image(600 * kBallScale, 500 * kBallScale, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        painter.scale(kScale, kScale);
+        painter.scale(kBallScale, kBallScale);
         LayerRenderer::render(painter, *root, loop.now());
         return image;
     }
     static QColor at(const QImage& image, Point p) {
-        return image.pixelColor(static_cast<int>(p.x * kScale), static_cast<int>(p.y * kScale));
+        return image.pixelColor(static_cast<int>(p.x * kBallScale), static_cast<int>(p.y * kBallScale));
     }
 };
 

@@ -12,7 +12,7 @@
 namespace tesselwick::testing {
 namespace {
 
-const std::string kToken = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ-_01234";
+const std::string kSetupToken = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ-_01234";
 
 struct SetupFixture : ExtensionFixture {
     ManualLoop loop;
@@ -42,10 +42,10 @@ struct SetupFixture : ExtensionFixture {
 TEST(MCPControllerSetup, SnippetsUseTheControllersAddressTokenBridgeAndPort) {
     SetupFixture fixture;
     for (AIApp app : kAllAIApps) EXPECT_EQ(fixture.controller->snippet(app), "") << "no token yet: " << text(app);
-    fixture.controller->token.set(kToken);
+    fixture.controller->token.set(kSetupToken);
     for (AIApp app : kAllAIApps)
         EXPECT_EQ(fixture.controller->snippet(app),
-                  snippet(app, "http://127.0.0.1:47318/mcp", kToken, fixture.bundle.bridge.string(), 47318))
+                  snippet(app, "http://127.0.0.1:47318/mcp", kSetupToken, fixture.bundle.bridge.string(), 47318))
             << text(app);
 }
 
@@ -70,10 +70,10 @@ TEST(MCPControllerSetup, InstallOpensLinksOrThePackage) {
     };
     for (const Case& c : cases) {
         SetupFixture fixture;
-        fixture.controller->token.set(kToken);
+        fixture.controller->token.set(kSetupToken);
         if (!c.refused) fixture.workspace->installed.insert("claude-desktop.desktop");
         if (c.refused)
-            fixture.workspace->refuses.insert(installLink(c.app, fixture.controller->url(), kToken).value_or(""));
+            fixture.workspace->refuses.insert(installLink(c.app, fixture.controller->url(), kSetupToken).value_or(""));
         std::string message;
         try {
             fixture.controller->install(c.app);
@@ -93,7 +93,7 @@ TEST(MCPControllerSetup, InstallOpensLinksOrThePackage) {
 
 TEST(MCPControllerSetup, ThePackageCarriesTheCatalogTokenPortAndIcon) {
     SetupFixture fixture;
-    fixture.controller->token.set(kToken);
+    fixture.controller->token.set(kSetupToken);
     fixture.workspace->installed.insert("claude-desktop.desktop");
     fixture.controller->install(AIApp::claudeDesktop);
     std::vector<std::string> made = namesIn(fixture.runtime.path());
@@ -101,13 +101,13 @@ TEST(MCPControllerSetup, ThePackageCarriesTheCatalogTokenPortAndIcon) {
     std::vector<ArchivedFile> files = readArchive(fixture.runtime.path() / made[0] / "Tesselwick.mcpb");
     ASSERT_EQ(files.size(), 3u);
     JSONValue manifest = JSONValue::decode(files[0].bytes);
-    JSONValue expected = ClaudeExtension::manifest(kToken, 47318, MCPToolCatalog::catalog(), "");
+    JSONValue expected = ClaudeExtension::manifest(kSetupToken, 47318, MCPToolCatalog::catalog(), "");
     // The version is the build's own.
     ASSERT_TRUE(manifest["version"] && manifest["version"]->stringValue());
     manifest.mutableObject()->erase("version");
     expected.mutableObject()->erase("version");
     EXPECT_EQ(manifest, expected);
-    EXPECT_EQ(manifest["user_config"]->operator[]("token")->operator[]("default")->stringValue(), kToken);
+    EXPECT_EQ(manifest["user_config"]->operator[]("token")->operator[]("default")->stringValue(), kSetupToken);
     EXPECT_EQ(files[1].bytes, "icon bytes");
     // Quit takes the package and its token away.
     fixture.controller->shutdown();

@@ -44,7 +44,7 @@ protected:
     std::vector<double> reported;
 };
 
-ConversionOptions optionsFor(FileTool tool) {
+ConversionOptions defaultOptionsFor(FileTool tool) {
     ConversionOptions options;
     options.tool = tool;
     return options;
@@ -134,7 +134,7 @@ TEST_F(MediaEngineTest, ToolsWriteWhatTheyPromise) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ConversionOptions options = optionsFor(c.tool);
+        ConversionOptions options = defaultOptionsFor(c.tool);
         c.set(options);
         reported.clear();
         auto output = convert(c.input, options, c.output);
@@ -170,7 +170,7 @@ TEST_F(MediaEngineTest, ToolsWriteWhatTheyPromise) {
 }
 
 TEST_F(MediaEngineTest, ProgressIsReportedWhileConverting) {
-    convert(media.longVideo(), optionsFor(FileTool::convert), "long.mkv");
+    convert(media.longVideo(), defaultOptionsFor(FileTool::convert), "long.mkv");
     ASSERT_FALSE(reported.empty());
     for (double value : reported) {
         EXPECT_GE(value, 0.02);
@@ -184,7 +184,7 @@ TEST_F(MediaEngineTest, SnapshotLandsUnderItsExactNameWhateverItHolds) {
     for (std::string stem : {"clip %d", "frame %03d"}) {
         auto input = root / (stem + ".mp4");
         std::filesystem::copy_file(media.video(), input);
-        auto options = optionsFor(FileTool::snapshot);
+        auto options = defaultOptionsFor(FileTool::snapshot);
         options.start = 0.5;
         convert(input, options, stem + "-snapshot.png");
         EXPECT_EQ(workItems(), std::vector<std::string>{stem + "-snapshot.png"});
@@ -193,7 +193,7 @@ TEST_F(MediaEngineTest, SnapshotLandsUnderItsExactNameWhateverItHolds) {
 }
 
 TEST_F(MediaEngineTest, AudioVideoKeepsTheAudioLengthAndRemovesItsCover) {
-    auto options = optionsFor(FileTool::audioVideo);
+    auto options = defaultOptionsFor(FileTool::audioVideo);
     options.coverImage = testing::saved(testing::solid(121, 67, testing::kBlue), root / "cover.png");
     auto output = convert(media.tone(), options, "tone-audioVideo.mp4");
     auto video = streamOf(output, "video");
@@ -222,10 +222,10 @@ TEST_F(MediaEngineTest, AudioVideoKeepsTheAudioLengthAndRemovesItsCover) {
 
 TEST_F(MediaEngineTest, FfmpegFailuresAndStopsPassOn) {
     auto broken = file("broken.mp4", std::string(4096, 'z'));
-    EXPECT_THROW(convert(broken, optionsFor(FileTool::convert), "b.mp4"), VarnelError);
+    EXPECT_THROW(convert(broken, defaultOptionsFor(FileTool::convert), "b.mp4"), VarnelError);
     control.cancel();
-    EXPECT_THROW(convert(media.video(), optionsFor(FileTool::convert), "c.mp4"), CancellationError);
-    EXPECT_THROW(convert(media.tone(), optionsFor(FileTool::convert), "c.wav"), CancellationError);
+    EXPECT_THROW(convert(media.video(), defaultOptionsFor(FileTool::convert), "c.mp4"), CancellationError);
+    EXPECT_THROW(convert(media.tone(), defaultOptionsFor(FileTool::convert), "c.wav"), CancellationError);
 }
 
 // Setting the sandbox variable limits the lookup to the test program's folder.
@@ -254,11 +254,11 @@ TEST_F(MissingFfmpegTest, EachOperationSaysSo) {
     auto input = root / "clip.mp4";
     std::filesystem::copy_file(media.video(), input);
     ASSERT_FALSE(LocalProcess::ffmpeg());
-    EXPECT_EQ(failureOf([&] { convert(input, optionsFor(FileTool::convert), "a.mp4"); }),
+    EXPECT_EQ(failureOf([&] { convert(input, defaultOptionsFor(FileTool::convert), "a.mp4"); }),
               texts::kMediaEngineMissingRebuild);
     EXPECT_EQ(failureOf([&] { MediaEngine::join({input, input}, work, control, {}); }),
               texts::kMediaEngineMissingForJoin);
-    auto split = optionsFor(FileTool::splitVideo);
+    auto split = defaultOptionsFor(FileTool::splitVideo);
     split.splitPoints = "1";
     EXPECT_EQ(failureOf([&] { MediaEngine::split(input, split, work, control, {}); }),
               texts::kMediaEngineMissingRebuild);

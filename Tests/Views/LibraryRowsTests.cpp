@@ -9,7 +9,7 @@ namespace {
 
 using Span = SearchFilter::ModifiedWithin;
 
-SearchFilter filterOf(std::set<FileCategory> categories, Span span, std::optional<std::string> tag) {
+SearchFilter rowFilterOf(std::set<FileCategory> categories, Span span, std::optional<std::string> tag) {
     SearchFilter filter;
     filter.categories = std::move(categories);
     filter.modifiedWithin = span;
@@ -49,7 +49,7 @@ TEST_F(LibraryRowsTest, SearchingAndEachRowsSelectionFollowTheBoardAndTheShelf) 
     for (const Case& c : cases) {
         board().searchText.set(c.text);
         board().searchScope.set(c.scoped ? std::optional(UUID::random()) : std::nullopt);
-        board().filter.set(filterOf(c.categories, c.span, c.tag));
+        board().filter.set(rowFilterOf(c.categories, c.span, c.tag));
         shelf->set(c.shelfVisible, c.shelfPeeking, 0);
         const std::string label = std::string("'") + c.text + "' scoped " + std::to_string(c.scoped) + " span " +
                                   std::string(text(c.span)) + " tag " + c.tag.value_or("-");
@@ -66,7 +66,7 @@ TEST_F(LibraryRowsTest, AllFilesClearsTextScopeAndFilterInOrderThenFitsTheBoard)
     auto canvas = std::make_shared<FakeCanvas>();
     board().setCanvas(canvas);
     board().setSearchText("plan");
-    board().setFilter(filterOf({FileCategory::text}, Span::week, "Work"));
+    board().setFilter(rowFilterOf({FileCategory::text}, Span::week, "Work"));
     board().searchWithin(board().groups().front().id);
     ASSERT_TRUE(board().searchScope.get());
     EXPECT_FALSE(libraryRows().row(LibraryRows::allFiles)->config().selected);
@@ -105,10 +105,10 @@ TEST_F(LibraryRowsTest, RecentTogglesAWeekKeepingKindsAndTag) {
         SearchFilter after;
     };
     const Case cases[] = {
-        {filterOf({}, Span::any, {}), filterOf({}, Span::week, {})},
-        {filterOf({}, Span::week, {}), filterOf({}, Span::any, {})},
-        {filterOf({}, Span::day, "Work"), filterOf({}, Span::week, "Work")},
-        {filterOf({FileCategory::image}, Span::week, {}), filterOf({FileCategory::image}, Span::any, {})},
+        {rowFilterOf({}, Span::any, {}), rowFilterOf({}, Span::week, {})},
+        {rowFilterOf({}, Span::week, {}), rowFilterOf({}, Span::any, {})},
+        {rowFilterOf({}, Span::day, "Work"), rowFilterOf({}, Span::week, "Work")},
+        {rowFilterOf({FileCategory::image}, Span::week, {}), rowFilterOf({FileCategory::image}, Span::any, {})},
     };
     for (const Case& c : cases) {
         board().setFilter(c.before);

@@ -21,13 +21,13 @@ namespace {
 
 const ToolWindow::Question kQuestion{"Allow <b>Claude</b> to convert 1 file to PNG?", "“<i>a</i>.jpg”", "Convert"};
 
-struct WindowFixture {
+struct ToolWindowFixture {
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
     QtToolWindow tools{[this] { return main.get(); }};
     std::vector<bool> answers;
 
-    WindowFixture() { main->show(); }
-    ~WindowFixture() { QApplication::processEvents(); }
+    ToolWindowFixture() { main->show(); }
+    ~ToolWindowFixture() { QApplication::processEvents(); }
 
     void ask() { tools.ask(kQuestion, [this](bool confirmed) { answers.push_back(confirmed); }); }
 
@@ -41,7 +41,7 @@ struct WindowFixture {
 };
 
 TEST(QtToolWindow, ShowsTheQuestionAsAWindowModalBoxInPlainText) {
-    WindowFixture fixture;
+    ToolWindowFixture fixture;
     EXPECT_TRUE(fixture.tools.canAsk());
     fixture.tools.activate();
     fixture.ask();
@@ -68,19 +68,19 @@ TEST(QtToolWindow, ShowsTheQuestionAsAWindowModalBoxInPlainText) {
 TEST(QtToolWindow, EveryWayTheQuestionEnds) {
     struct Case {
         const char* name;
-        std::function<void(WindowFixture&)> act;
+        std::function<void(ToolWindowFixture&)> act;
         bool answer;
     };
     const Case cases[] = {
-        {"Convert", [](WindowFixture& f) { f.button("Convert")->click(); }, true},
-        {"Don’t Allow", [](WindowFixture& f) { f.button(QString::fromUtf8("Don’t Allow"))->click(); }, false},
-        {"ended as declined", [](WindowFixture& f) { f.tools.endQuestion(false); }, false},
-        {"ended as confirmed", [](WindowFixture& f) { f.tools.endQuestion(true); }, true},
-        {"the window closes", [](WindowFixture& f) { f.main->close(); }, false},
-        {"the window is deleted", [](WindowFixture& f) { f.main.reset(); }, false},
+        {"Convert", [](ToolWindowFixture& f) { f.button("Convert")->click(); }, true},
+        {"Don’t Allow", [](ToolWindowFixture& f) { f.button(QString::fromUtf8("Don’t Allow"))->click(); }, false},
+        {"ended as declined", [](ToolWindowFixture& f) { f.tools.endQuestion(false); }, false},
+        {"ended as confirmed", [](ToolWindowFixture& f) { f.tools.endQuestion(true); }, true},
+        {"the window closes", [](ToolWindowFixture& f) { f.main->close(); }, false},
+        {"the window is deleted", [](ToolWindowFixture& f) { f.main.reset(); }, false},
     };
     for (const Case& c : cases) {
-        WindowFixture fixture;
+        ToolWindowFixture fixture;
         fixture.ask();
         QPointer<QMessageBox> box = fixture.tools.questionBox();
         c.act(fixture);
@@ -118,7 +118,7 @@ TEST(QtToolWindow, FindsAWindowThatCanTakeAQuestion) {
     }
     // A dialog already open on the window keeps the question out.
     {
-        WindowFixture fixture;
+        ToolWindowFixture fixture;
         QDialog dialog(fixture.main.get());
         dialog.open();
         EXPECT_FALSE(fixture.tools.canAsk());

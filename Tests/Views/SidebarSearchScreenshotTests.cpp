@@ -28,7 +28,7 @@ QImage shootWidget(QWidget& widget, const QString& name) {
 }
 
 // A blank render has one or two colours; a drawn one has text and edges.
-void expectDrawn(const QImage& image, const QString& name) {
+void expectSidebarDrawn(const QImage& image, const QString& name) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 3)
         for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
@@ -74,7 +74,7 @@ public:
         settleLayouts();
         const QRect area = inWindow(&panel()).adjusted(-16, -16, 16, 16);
         QImage image = shoot(*window, area, name);
-        expectDrawn(image, name);
+        expectSidebarDrawn(image, name);
         const QRect summary = inWindow(panel().summaryLabel()).translated(-area.topLeft());
         EXPECT_TRUE(hasColourNear(image, summary, panel().palette().color(QPalette::WindowText), 90)) << name.toStdString();
         return image;
@@ -86,7 +86,7 @@ TEST_F(SidebarSearchScreenshotTest, FullSidebar) {
     QWidget* sidebar = window->sidebar();
     const QRect area = inWindow(sidebar);
     QImage image = shoot(*window, area, "sidebar");
-    expectDrawn(image, "sidebar");
+    expectSidebarDrawn(image, "sidebar");
     BoardSections& view = sections();
     for (SidebarSection* section : {view.folders(), view.groups(), view.types(), view.tags()})
         EXPECT_TRUE(section->isVisible()) << section->headerText().toStdString();
@@ -108,9 +108,9 @@ TEST_F(SidebarSearchScreenshotTest, FullSidebar) {
 TEST_F(SidebarSearchScreenshotTest, InboxAndFolderMenus) {
     openSidebarBoard();
     std::unique_ptr<QMenu> inbox(libraryRows().inboxMenu(window.get()));
-    expectDrawn(shootWidget(*inbox, "menu-inbox"), "menu-inbox");
+    expectSidebarDrawn(shootWidget(*inbox, "menu-inbox"), "menu-inbox");
     std::unique_ptr<QMenu> folder(sections().folderMenu(board().record.get().sources.at(0), window.get()));
-    expectDrawn(shootWidget(*folder, "menu-folder"), "menu-folder");
+    expectSidebarDrawn(shootWidget(*folder, "menu-folder"), "menu-folder");
 }
 
 TEST_F(SidebarSearchScreenshotTest, PanelStates) {

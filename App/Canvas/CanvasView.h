@@ -16,6 +16,7 @@
 #include "Canvas/Camera.h"
 #include "Canvas/CanvasKeyHandler.h"
 #include "Canvas/CanvasMenuHandler.h"
+#include "Canvas/CanvasTextEditing.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
 #include "Canvas/Haptics.h"
@@ -103,8 +104,6 @@ public:
     std::optional<MainLoop::TimerID> settleWork;
     bool animateNext = false;
     std::optional<MainLoop::TimerID> cameraAnimation;
-    std::optional<UUID> editingID;
-    QPointer<QWidget> textEditor;
     bool spaceHeld = false;
     bool spaceUsedForPan = false;
     std::optional<Point> lastMouseWorld;
@@ -260,6 +259,9 @@ public:
     void beginEditingText(const UUID& id);
     void endTextEditing();
     void positionEditor();
+    // The item whose text is being edited, and its editor.
+    const std::optional<UUID>& editingID() const { return text_.editingID(); }
+    const QPointer<QWidget>& textEditor() const { return text_.editor(); }
     // Ends a gesture whose release will not come: cancels the live edit and
     // a pinch's open or close.
     void abandonGestures();
@@ -419,8 +421,8 @@ private:
     // Double click (CanvasView+HitTests.cpp).
     void handleDoubleClick(Point world);
     // Text (CanvasView+Text.cpp).
-    bool textCommand(const char* command);
-    void commitText(const UUID& id, const std::string& text);
+    class TextHost;
+    std::unique_ptr<CanvasTextHost> makeTextHost();
     void rebindQuietly(const UUID& id);
     bool pinchGroupsEnabled() const;
     // Keys, hover, menu, files (CanvasView+Keys/Hover/Menu/Files.cpp).
@@ -462,6 +464,8 @@ private:
     CanvasKeyHandler keys_{*keyHost_};
     std::shared_ptr<CanvasMenuHost> menuHost_ = makeMenuHost();
     CanvasMenuHandler menus_{menuHost_};
+    std::unique_ptr<CanvasTextHost> textHost_ = makeTextHost();
+    CanvasTextEditing text_{*textHost_};
 };
 
 template <typename T>

@@ -141,7 +141,7 @@ TEST_F(GestureScreenshots, Editors) {
                           Case{"edit-group-title", 2, "Holiday photos"}}) {
         SCOPED_TRACE(c.name);
         view->beginEditingText(id(c.n));
-        auto* editor = static_cast<QPlainTextEdit*>(view->textEditor.data());
+        auto* editor = static_cast<QPlainTextEdit*>(view->textEditor().data());
         editor->setPlainText(c.text);
         QImage image = shoot(*view, c.name);
         QRect area = editor->geometry();

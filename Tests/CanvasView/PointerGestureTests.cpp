@@ -230,8 +230,8 @@ TEST_F(PointerGestures, DrawnRegionsAndConnectors) {
     EXPECT_EQ(made.text, "New Region");
     EXPECT_EQ(made.frame, Rect(0, 800, 31, 31));
     EXPECT_EQ(made.color, canvasColorCycling(5));
-    EXPECT_EQ(view->editingID, made.id);
-    EXPECT_TRUE(view->textEditor);
+    EXPECT_EQ(view->editingID(), made.id);
+    EXPECT_TRUE(view->textEditor());
     view->endTextEditing();
 
     // A connector back onto its source makes nothing; onto another item, one "Connect".
@@ -298,7 +298,7 @@ TEST_F(PointerGestures, DoubleClicksAreExactlyTheSecondPress) {
     EXPECT_TRUE(std::holds_alternative<Drag::Panning>(view->drag));
     release({300, 700});
     EXPECT_EQ(undoName(), before);
-    EXPECT_FALSE(view->textEditor);
+    EXPECT_FALSE(view->textEditor());
 }
 
 TEST_F(PointerGestures, PanningFollowsThePointer) {

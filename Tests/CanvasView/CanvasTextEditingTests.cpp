@@ -14,7 +14,7 @@ namespace tesselwick::testing {
 
 class TextEditing : public GestureFixture {
 public:
-    QPlainTextEdit* editor() const { return static_cast<QPlainTextEdit*>(view->textEditor.data()); }
+    QPlainTextEdit* editor() const { return static_cast<QPlainTextEdit*>(view->textEditor().data()); }
     void key(int code, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
         QCoreApplication::sendEvent(editor(), &press);
@@ -113,8 +113,8 @@ TEST_F(TextEditing, CommitsByKindAndTrimming) {
         const CanvasItem* stored = controller->document().find(id(1));
         EXPECT_EQ(stored ? stored->text : std::nullopt, c.stored);
         EXPECT_EQ(undoName(), c.undo);
-        EXPECT_FALSE(view->textEditor);
-        EXPECT_FALSE(view->editingID);
+        EXPECT_FALSE(view->textEditor());
+        EXPECT_FALSE(view->editingID());
         view.reset();
     }
 }
@@ -143,30 +143,30 @@ TEST_F(TextEditing, KeysAndFocusEndTheEditAsTheKindAsks) {
     // Return starts a new line in a note; Escape ends the edit and keeps the text.
     view->beginEditingText(id(1));
     type("a\nb");
-    EXPECT_TRUE(view->textEditor);
+    EXPECT_TRUE(view->textEditor());
     key(Qt::Key_Escape);
-    EXPECT_FALSE(view->textEditor);
+    EXPECT_FALSE(view->textEditor());
     EXPECT_EQ(item(1).text, "a\nb");
     // Return ends a label.
     view->beginEditingText(id(2));
     type("x\n");
-    EXPECT_FALSE(view->textEditor);
+    EXPECT_FALSE(view->textEditor());
     EXPECT_EQ(item(2).text, "x");
     // Asking to edit a file card leaves the edit in progress alone; a second note commits the first.
     view->beginEditingText(id(1));
     type("c");
     view->beginEditingText(id(3));
-    EXPECT_EQ(view->editingID, id(1));
+    EXPECT_EQ(view->editingID(), id(1));
     view->beginEditingText(id(2));
     EXPECT_EQ(item(1).text, "c");
-    EXPECT_EQ(view->editingID, id(2));
+    EXPECT_EQ(view->editingID(), id(2));
     // Switching windows or opening a menu keeps the edit; other focus changes end it.
     for (Qt::FocusReason keeps : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
         loseFocus(keeps);
-        EXPECT_EQ(view->editingID, id(2));
+        EXPECT_EQ(view->editingID(), id(2));
     }
     loseFocus(Qt::MouseFocusReason);
-    EXPECT_FALSE(view->editingID);
+    EXPECT_FALSE(view->editingID());
 }
 
 TEST_F(TextEditing, PastedRichTextArrivesPlainAndPressesEndTheEdit) {
@@ -180,7 +180,7 @@ TEST_F(TextEditing, PastedRichTextArrivesPlainAndPressesEndTheEdit) {
     EXPECT_EQ(editor()->toPlainText(), "bold words");
     // A press elsewhere commits first.
     press({600, 600});
-    EXPECT_FALSE(view->textEditor);
+    EXPECT_FALSE(view->textEditor());
     EXPECT_EQ(item(1).text, "bold words");
     release({600, 600});
 }
@@ -199,7 +199,7 @@ TEST_F(TypedTextSurvivesTest, TextBeingTypedIsStoredWhenAnotherBoardOpens) {
     auto canvasView = std::make_unique<CanvasView>(controller, hud, services);
     canvasView->resize(800, 600);
     canvasView->createTextItem(ItemKind::note, {100, 100});
-    auto* editor = static_cast<QPlainTextEdit*>(canvasView->textEditor.data());
+    auto* editor = static_cast<QPlainTextEdit*>(canvasView->textEditor().data());
     ASSERT_TRUE(editor);
     editor->insertPlainText("Remember the milk");
     model->open(second.id);

@@ -16,7 +16,9 @@
 #include "Canvas/Camera.h"
 #include "Canvas/CanvasKeyHandler.h"
 #include "Canvas/CanvasMenuHandler.h"
+#include "Canvas/CanvasServices.h"
 #include "Canvas/CanvasTextEditing.h"
+#include "Canvas/CanvasWheelHandler.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
 #include "Canvas/Haptics.h"
@@ -45,16 +47,6 @@ class QMenu;
 class QDropEvent;
 
 namespace tesselwick {
-
-// What the canvas needs from the app besides its controller.
-struct CanvasServices {
-    std::shared_ptr<MainLoop> loop;
-    std::shared_ptr<Workers> workers;
-    std::shared_ptr<ThumbnailProvider> thumbnails;
-    std::shared_ptr<VideoFrames> videoFrames;
-    std::shared_ptr<Workspace> workspace;  // may be null: no reduced motion
-    std::shared_ptr<Haptics> haptics = nullptr;  // none: no haptic feedback
-};
 
 class InPlaceTextEditor;
 
@@ -119,8 +111,6 @@ public:
     // Cards under the pointer: bound at once even when the change they are part of animates.
     IDSet carriedIDs;
     double animationDuration = 0.6;
-    QPointer<FileWheelView> fileWheel;
-    Layer::Ref wheelGhost;
 
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);
@@ -309,7 +299,7 @@ public:
     static constexpr double kScrubEndFraction = 0.995;
     static constexpr double kMaximumFramePixels = 1024;
 
-    // --- Action wheel (CanvasView+Wheel.cpp, CanvasView+WheelItems.cpp) ---
+    // --- Action wheel (CanvasView+Wheel.cpp; CanvasWheelHandler does the work) ---
     // Shift or Alt went down or up, with the pointer in view points.
     void flagsChanged(Qt::KeyboardModifiers modifiers, Point location);
     // Focuses the window's board search field on the next loop turn.
@@ -317,13 +307,11 @@ public:
     std::vector<WheelItem> conversionItems(const std::vector<CanvasItem>& files, bool tools);
     std::vector<WheelItem> groupItems(const CanvasItem& group, const std::vector<CanvasItem>& files);
     void showColorMenu(const UUID& id);
-    void showSortMenu(const UUID& id);
-    // Shows the menu at the pointer on the next loop turn, while the canvas is visible; it is deleted once closed.
-    void popUpAtPointer(QMenu* menu);
+    // The open wheel and the ghost of the cards dragged to it.
+    const QPointer<FileWheelView>& fileWheel() const { return wheels_.fileWheel(); }
+    const Layer::Ref& wheelGhost() const { return wheels_.ghost(); }
     // Toggles the preview window for the selection; unset: quickLookSelection.
     std::function<void()> wheelQuickLook;
-    static constexpr double kWheelFadeIn = 0.12;
-    static constexpr double kWheelFadeOut = 0.1;
 
     static constexpr double kSettleDelay = 0.18;
     static constexpr double kCameraAnimationDuration = 0.45;
@@ -440,19 +428,12 @@ private:
     void reloadPreview();
 
     // Action wheel (CanvasView+Wheel.cpp).
+    class WheelPort;
     class WheelHost;
-    std::shared_ptr<ActionWheelPort> makeWheelHost();
+    std::shared_ptr<ActionWheelPort> makeWheelPort();
+    std::unique_ptr<CanvasWheelHost> makeWheelHost();
     // Passes Shift and Alt presses and releases to flagsChanged; false for other keys.
     bool modifierKeyEvent(const QKeyEvent& event);
-    bool presentWheel(const IDSet& ids, Point at, bool tools, Point grabbedAt);
-    void dismissWheel();
-    void placeWheelGhost(Point at);
-    Rect wheelAnchor(const IDSet& ids, std::optional<Point> grabbedAt) const;
-    Rect wheelArea() const;
-    void showWheelGhost(const QImage& image, double aspect, Point at);
-    QImage groupPreview(const CanvasItem& group, const std::vector<CanvasItem>& files) const;
-    // The card's picture on screen, else its file's icon; null without either.
-    QImage wheelCardImage(const CanvasItem& file) const;
 
     CanvasServices services_;
     std::shared_ptr<Bridge> bridge_;
@@ -466,6 +447,8 @@ private:
     CanvasMenuHandler menus_{menuHost_};
     std::unique_ptr<CanvasTextHost> textHost_ = makeTextHost();
     CanvasTextEditing text_{*textHost_};
+    std::unique_ptr<CanvasWheelHost> wheelHost_ = makeWheelHost();
+    CanvasWheelHandler wheels_{*wheelHost_, services_};
 };
 
 template <typename T>

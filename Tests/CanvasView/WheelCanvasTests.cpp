@@ -213,7 +213,7 @@ TEST_F(WheelCanvas, PanelSitsBesideItsAnchorAndTheGhostTrailsThePointer) {
         EXPECT_TRUE(wheel()->isVisible());
 
         // The ghost: 120 wide for a wide card, at least 60 for a tall one.
-        const Layer::Ref ghost = view->wheelGhost;
+        const Layer::Ref ghost = view->wheelGhost();
         ASSERT_TRUE(ghost);
         const double aspect = frame.width() / frame.height();
         const double width = aspect >= 1 ? 120 : 120 * std::max(aspect, 0.5);
@@ -231,7 +231,7 @@ TEST_F(WheelCanvas, PanelSitsBesideItsAnchorAndTheGhostTrailsThePointer) {
         EXPECT_DOUBLE_EQ(ghost->position().x, next.x - width / 2 + 8);
         EXPECT_DOUBLE_EQ(ghost->position().y, next.y - ghost->bounds().height() / 2 + 8);
         releaseView(pointer);
-        EXPECT_EQ(view->wheelGhost, nullptr);
+        EXPECT_EQ(view->wheelGhost(), nullptr);
         EXPECT_EQ(ghost->superlayer(), nullptr);
     }
 }

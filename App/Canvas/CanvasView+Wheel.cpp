@@ -56,7 +56,7 @@ public:
             view_.quickLookSelection();
     }
     void focusToolbarSearch() override { view_.focusToolbarSearch(); }
-    void cancelGridDrag() override { view_.gridDrag.reset(); }
+    void cancelGridDrag() override { view_.gestures_.cancelGridDrag(); }
 
 private:
     CanvasView& view_;
@@ -77,21 +77,7 @@ std::vector<WheelItem> CanvasView::groupItems(const CanvasItem& group, const std
 void CanvasView::showColorMenu(const UUID& id) { wheels_.showColorMenu(id); }
 
 void CanvasView::flagsChanged(Qt::KeyboardModifiers modifiers, Point location) {
-    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-    const bool alt = modifiers.testFlag(Qt::AltModifier);
-    if (std::holds_alternative<Drag::Wheel>(drag)) {
-        if (!shift) {
-            closeWheel();
-            drag = Drag::None{};
-            return;
-        }
-        wheels_.setAlternate(alt, location);
-        return;
-    }
-    if (auto* moving = std::get_if<Drag::Moving>(&drag); moving && moving->began && shift) {
-        const Drag::Moving move = *moving;
-        openWheel(move.ids, location, alt, move.startWorld);
-    }
+    gestures_.flagsChanged(modifiers, location);
 }
 
 bool CanvasView::modifierKeyEvent(const QKeyEvent& event) {

@@ -15,6 +15,7 @@
 #include "Canvas/Balls/BallTransition.h"
 #include "Canvas/Camera.h"
 #include "Canvas/CanvasKeyHandler.h"
+#include "Canvas/CanvasGestureHandler.h"
 #include "Canvas/CanvasMenuHandler.h"
 #include "Canvas/CanvasServices.h"
 #include "Canvas/CanvasTextEditing.h"
@@ -205,32 +206,16 @@ public:
     void refreshTitleSpace();
 
     // --- Pointer, grid drag, scroll, pinch, hit tests and text editing ---
-    // The state of one pinch: over a group until the first magnification
-    // decides, driving that group's open or close, or zooming.
-    struct PinchDeciding {
-        UUID region;
-        bool opening = false;
-    };
-    struct PinchToggling {
-        bool opening = false;
-        double progress = 0;
-    };
-    struct PinchZooming {};
-    using PinchState = std::variant<PinchDeciding, PinchToggling, PinchZooming>;
-    // Cards moved over grid groups, which make room for them.
-    struct GridDrag {
-        std::vector<UUID> ids;  // reading order
-        IDSet sources;          // grid groups that held them
-        std::optional<UUID> target;
-        std::optional<std::size_t> index;
-    };
-    struct ColumnEdge {
-        UUID id;
-        bool anchorRight = false;
-    };
-    DragState drag = Drag::None{};
-    std::optional<PinchState> pinch;
-    std::optional<GridDrag> gridDrag;
+    using PinchDeciding = CanvasGestureHandler::PinchDeciding;
+    using PinchToggling = CanvasGestureHandler::PinchToggling;
+    using PinchZooming = CanvasGestureHandler::PinchZooming;
+    using PinchState = CanvasGestureHandler::PinchState;
+    using GridDrag = CanvasGestureHandler::GridDrag;
+    using ColumnEdge = CanvasColumnEdge;
+    // The gesture in progress, the pinch and the cards dragged over grid groups.
+    const DragState& drag() const { return gestures_.drag(); }
+    const std::optional<PinchState>& pinch() const { return gestures_.pinch(); }
+    const std::optional<GridDrag>& gridDrag() const { return gestures_.gridDrag(); }
     // The action wheel; none until its feature attaches one.
     std::shared_ptr<ActionWheelPort> wheel;
     // The "pinchGroups" setting: whether a pinch over a group opens or closes it; unset means on.
@@ -240,10 +225,6 @@ public:
     std::optional<ColumnEdge> columnEdge(Point world) const;
     std::optional<ColumnEdge> columnEdge(const BoardDocument& document, Point world) const;
     void createTextItem(ItemKind kind, Point world);
-    void beginGridDrag(const IDSet& ids);
-    bool openWheel(const IDSet& ids, Point viewPoint, bool tools, Point grabbedAt);
-    void closeWheel();
-    PinchState pinchTarget(Point world) const;
     // Zooms about a view point by a factor; nothing for an unusable factor.
     void zoomAbout(Point viewPoint, double factor);
     void beginEditingText(const UUID& id);
@@ -372,40 +353,12 @@ private:
                                                     const std::optional<FileInfo>& info) const;
     Size viewSize() const;
 
-    // Pointer (CanvasView+Pointer.cpp).
-    struct PointerEvent {
-        Point view;
-        Point world;
-        bool shift = false;
-        bool command = false;
-        bool option = false;
-    };
+    // Pointer (CanvasView+Pointer.cpp; CanvasGestureHandler does the work).
+    using PointerEvent = CanvasGestureHandler::PointerEvent;
+    class GestureHost;
+    std::unique_ptr<CanvasGestureHost> makeGestureHost();
     PointerEvent pointerEvent(const QMouseEvent& event) const;
-    void mouseDown(const PointerEvent& event, int clickCount);
-    void pressWithSelectTool(const PointerEvent& event);
-    void mouseDragged(const PointerEvent& event);
-    bool dragMoving(Drag::Moving& moving, const PointerEvent& event);
-    void dragMarquee(const Drag::Marquee& marquee, Point world);
-    void dragLasso(Drag::Lasso& lasso, Point world);
-    void mouseUp(const PointerEvent& event);
-    void releaseMoving(const Drag::Moving& moving, const PointerEvent& event);
-    void releaseRegion(const Drag::CreatingRegion& creating, Point world);
-    void releaseConnector(const Drag::Connecting& connecting, Point world);
-    void releaseWheel();
-    void showOverlay(const LayerPath& path);
-    void setCursorAfterGesture();
-    // A live step shown over `duration` seconds.
-    void liveAnimated(double duration, const BoardDocument::EditBody& body);
     TitleSpace currentTitleSpace(const CanvasItem& group) const;
-    // Grid drag (CanvasView+GridDrag.cpp).
-    void moveDragged(const IDSet& ids, Size offset, Point world);
-    bool retargetGridDrag(Point world, std::vector<UUID>& targetOrder);
-    void finishGridDrag(const IDSet& ids);
-    // Scroll and pinch (CanvasView+Magnify.cpp).
-    void magnify(double magnification, Qt::NativeGestureType type, Point viewPoint);
-    void magnifyStep(double magnification, Point viewPoint);
-    void endPinch(bool cancelled);
-    void smartMagnify(Point viewPoint);
     // Double click (CanvasView+HitTests.cpp).
     void handleDoubleClick(Point world);
     // Text (CanvasView+Text.cpp).
@@ -449,6 +402,8 @@ private:
     CanvasTextEditing text_{*textHost_};
     std::unique_ptr<CanvasWheelHost> wheelHost_ = makeWheelHost();
     CanvasWheelHandler wheels_{*wheelHost_, services_};
+    std::unique_ptr<CanvasGestureHost> gestureHost_ = makeGestureHost();
+    CanvasGestureHandler gestures_{*gestureHost_};
 };
 
 template <typename T>

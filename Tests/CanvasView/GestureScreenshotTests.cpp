@@ -120,8 +120,8 @@ TEST_F(GestureScreenshots, GridRoomMidDrag) {
     press(grab);
     moveTo({grab.x + 300, grab.y + 400});
     moveTo(target);
-    ASSERT_TRUE(view->gridDrag && view->gridDrag->target);
-    EXPECT_EQ(view->gridDrag->index, 2u);
+    ASSERT_TRUE(view->gridDrag() && view->gridDrag()->target);
+    EXPECT_EQ(view->gridDrag()->index, 2u);
     loop->advance(1);
     QImage room = shoot(*view, "grid-room");
     QColor groupBackground = pixel(room, at({item(2).frame.minX() + 12, landing.midY()}));

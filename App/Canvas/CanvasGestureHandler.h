@@ -50,7 +50,7 @@ public:
     // The next change the board reports animates over `duration`; or, cancelled, none does.
     virtual void animateNextChange(double duration) = 0;
     virtual void cancelNextAnimation() = 0;
-    // Cards under the pointer, bound at once even when the change they are part of animates.
+    // Cards under the pointer, bound at once even when the change that moves them animates.
     virtual void setCarried(const IDSet& ids) = 0;
     // Starts a drag of the file cards among `ids` out of the canvas.
     virtual void beginFileDrag(const IDSet& ids, Point viewPoint) = 0;

@@ -35,7 +35,7 @@ void CanvasView::setCamera(const Camera& next, bool notify) {
     }
     updateVisible();
     auto board = controller.lock();
-    if (editingID && board && board->document().find(*editingID)) positionEditor();
+    if (editingID() && board && board->document().find(*editingID())) positionEditor();
     if (camera.zoom != oldZoom) {
         hud->zoom.set(camera.zoom);
         scheduleSettle();

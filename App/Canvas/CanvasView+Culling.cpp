@@ -186,7 +186,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
     layer->zoom = camera.zoom;
     layer->backing = backingScale();
     layer->isSelected = board->selection().count(item.id) > 0;
-    bool editing = editingID == item.id;
+    bool editing = editingID() == item.id;
     layer->setFrame(item.frame);
     layer->setZPosition(item.z);
     layer->setOpacity(opacity);

@@ -128,7 +128,7 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
     if (controller) camera = controller->record.get().camera;
     double zoom = camera.zoom;
     services_.loop->post(onView([zoom](CanvasView& view) { view.hud->zoom.set(zoom); }));
-    wheel = makeWheelHost();
+    wheel = makeWheelPort();
     if (controller) controller->setCanvas(bridge_);
 }
 

@@ -15,7 +15,11 @@
 #include "Canvas/Balls/BallTransition.h"
 #include "Canvas/Camera.h"
 #include "Canvas/CanvasKeyHandler.h"
+#include "Canvas/CanvasGestureHandler.h"
 #include "Canvas/CanvasMenuHandler.h"
+#include "Canvas/CanvasServices.h"
+#include "Canvas/CanvasTextEditing.h"
+#include "Canvas/CanvasWheelHandler.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
 #include "Canvas/Haptics.h"
@@ -44,16 +48,6 @@ class QMenu;
 class QDropEvent;
 
 namespace tesselwick {
-
-// What the canvas needs from the app besides its controller.
-struct CanvasServices {
-    std::shared_ptr<MainLoop> loop;
-    std::shared_ptr<Workers> workers;
-    std::shared_ptr<ThumbnailProvider> thumbnails;
-    std::shared_ptr<VideoFrames> videoFrames;
-    std::shared_ptr<Workspace> workspace;  // may be null: no reduced motion
-    std::shared_ptr<Haptics> haptics = nullptr;  // none: no haptic feedback
-};
 
 class InPlaceTextEditor;
 
@@ -103,8 +97,6 @@ public:
     std::optional<MainLoop::TimerID> settleWork;
     bool animateNext = false;
     std::optional<MainLoop::TimerID> cameraAnimation;
-    std::optional<UUID> editingID;
-    QPointer<QWidget> textEditor;
     bool spaceHeld = false;
     bool spaceUsedForPan = false;
     std::optional<Point> lastMouseWorld;
@@ -120,8 +112,6 @@ public:
     // Cards under the pointer: bound at once even when the change they are part of animates.
     IDSet carriedIDs;
     double animationDuration = 0.6;
-    QPointer<FileWheelView> fileWheel;
-    Layer::Ref wheelGhost;
 
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);
@@ -216,32 +206,16 @@ public:
     void refreshTitleSpace();
 
     // --- Pointer, grid drag, scroll, pinch, hit tests and text editing ---
-    // The state of one pinch: over a group until the first magnification
-    // decides, driving that group's open or close, or zooming.
-    struct PinchDeciding {
-        UUID region;
-        bool opening = false;
-    };
-    struct PinchToggling {
-        bool opening = false;
-        double progress = 0;
-    };
-    struct PinchZooming {};
-    using PinchState = std::variant<PinchDeciding, PinchToggling, PinchZooming>;
-    // Cards moved over grid groups, which make room for them.
-    struct GridDrag {
-        std::vector<UUID> ids;  // reading order
-        IDSet sources;          // grid groups that held them
-        std::optional<UUID> target;
-        std::optional<std::size_t> index;
-    };
-    struct ColumnEdge {
-        UUID id;
-        bool anchorRight = false;
-    };
-    DragState drag = Drag::None{};
-    std::optional<PinchState> pinch;
-    std::optional<GridDrag> gridDrag;
+    using PinchDeciding = CanvasGestureHandler::PinchDeciding;
+    using PinchToggling = CanvasGestureHandler::PinchToggling;
+    using PinchZooming = CanvasGestureHandler::PinchZooming;
+    using PinchState = CanvasGestureHandler::PinchState;
+    using GridDrag = CanvasGestureHandler::GridDrag;
+    using ColumnEdge = CanvasColumnEdge;
+    // The gesture in progress, the pinch and the cards dragged over grid groups.
+    const DragState& drag() const { return gestures_.drag(); }
+    const std::optional<PinchState>& pinch() const { return gestures_.pinch(); }
+    const std::optional<GridDrag>& gridDrag() const { return gestures_.gridDrag(); }
     // The action wheel; none until its feature attaches one.
     std::shared_ptr<ActionWheelPort> wheel;
     // The "pinchGroups" setting: whether a pinch over a group opens or closes it; unset means on.
@@ -251,15 +225,14 @@ public:
     std::optional<ColumnEdge> columnEdge(Point world) const;
     std::optional<ColumnEdge> columnEdge(const BoardDocument& document, Point world) const;
     void createTextItem(ItemKind kind, Point world);
-    void beginGridDrag(const IDSet& ids);
-    bool openWheel(const IDSet& ids, Point viewPoint, bool tools, Point grabbedAt);
-    void closeWheel();
-    PinchState pinchTarget(Point world) const;
     // Zooms about a view point by a factor; nothing for an unusable factor.
     void zoomAbout(Point viewPoint, double factor);
     void beginEditingText(const UUID& id);
     void endTextEditing();
     void positionEditor();
+    // The item whose text is being edited, and its editor.
+    const std::optional<UUID>& editingID() const { return text_.editingID(); }
+    const QPointer<QWidget>& textEditor() const { return text_.editor(); }
     // Ends a gesture whose release will not come: cancels the live edit and
     // a pinch's open or close.
     void abandonGestures();
@@ -307,7 +280,7 @@ public:
     static constexpr double kScrubEndFraction = 0.995;
     static constexpr double kMaximumFramePixels = 1024;
 
-    // --- Action wheel (CanvasView+Wheel.cpp, CanvasView+WheelItems.cpp) ---
+    // --- Action wheel (CanvasView+Wheel.cpp; CanvasWheelHandler does the work) ---
     // Shift or Alt went down or up, with the pointer in view points.
     void flagsChanged(Qt::KeyboardModifiers modifiers, Point location);
     // Focuses the window's board search field on the next loop turn.
@@ -315,13 +288,11 @@ public:
     std::vector<WheelItem> conversionItems(const std::vector<CanvasItem>& files, bool tools);
     std::vector<WheelItem> groupItems(const CanvasItem& group, const std::vector<CanvasItem>& files);
     void showColorMenu(const UUID& id);
-    void showSortMenu(const UUID& id);
-    // Shows the menu at the pointer on the next loop turn, while the canvas is visible; it is deleted once closed.
-    void popUpAtPointer(QMenu* menu);
+    // The open wheel and the ghost of the cards dragged to it.
+    const QPointer<FileWheelView>& fileWheel() const { return wheels_.fileWheel(); }
+    const Layer::Ref& wheelGhost() const { return wheels_.ghost(); }
     // Toggles the preview window for the selection; unset: quickLookSelection.
     std::function<void()> wheelQuickLook;
-    static constexpr double kWheelFadeIn = 0.12;
-    static constexpr double kWheelFadeOut = 0.1;
 
     static constexpr double kSettleDelay = 0.18;
     static constexpr double kCameraAnimationDuration = 0.45;
@@ -382,45 +353,17 @@ private:
                                                     const std::optional<FileInfo>& info) const;
     Size viewSize() const;
 
-    // Pointer (CanvasView+Pointer.cpp).
-    struct PointerEvent {
-        Point view;
-        Point world;
-        bool shift = false;
-        bool command = false;
-        bool option = false;
-    };
+    // Pointer (CanvasView+Pointer.cpp; CanvasGestureHandler does the work).
+    using PointerEvent = CanvasGestureHandler::PointerEvent;
+    class GestureHost;
+    std::unique_ptr<CanvasGestureHost> makeGestureHost();
     PointerEvent pointerEvent(const QMouseEvent& event) const;
-    void mouseDown(const PointerEvent& event, int clickCount);
-    void pressWithSelectTool(const PointerEvent& event);
-    void mouseDragged(const PointerEvent& event);
-    bool dragMoving(Drag::Moving& moving, const PointerEvent& event);
-    void dragMarquee(const Drag::Marquee& marquee, Point world);
-    void dragLasso(Drag::Lasso& lasso, Point world);
-    void mouseUp(const PointerEvent& event);
-    void releaseMoving(const Drag::Moving& moving, const PointerEvent& event);
-    void releaseRegion(const Drag::CreatingRegion& creating, Point world);
-    void releaseConnector(const Drag::Connecting& connecting, Point world);
-    void releaseWheel();
-    void showOverlay(const LayerPath& path);
-    void setCursorAfterGesture();
-    // A live step shown over `duration` seconds.
-    void liveAnimated(double duration, const BoardDocument::EditBody& body);
     TitleSpace currentTitleSpace(const CanvasItem& group) const;
-    // Grid drag (CanvasView+GridDrag.cpp).
-    void moveDragged(const IDSet& ids, Size offset, Point world);
-    bool retargetGridDrag(Point world, std::vector<UUID>& targetOrder);
-    void finishGridDrag(const IDSet& ids);
-    // Scroll and pinch (CanvasView+Magnify.cpp).
-    void magnify(double magnification, Qt::NativeGestureType type, Point viewPoint);
-    void magnifyStep(double magnification, Point viewPoint);
-    void endPinch(bool cancelled);
-    void smartMagnify(Point viewPoint);
     // Double click (CanvasView+HitTests.cpp).
     void handleDoubleClick(Point world);
     // Text (CanvasView+Text.cpp).
-    bool textCommand(const char* command);
-    void commitText(const UUID& id, const std::string& text);
+    class TextHost;
+    std::unique_ptr<CanvasTextHost> makeTextHost();
     void rebindQuietly(const UUID& id);
     bool pinchGroupsEnabled() const;
     // Keys, hover, menu, files (CanvasView+Keys/Hover/Menu/Files.cpp).
@@ -438,19 +381,12 @@ private:
     void reloadPreview();
 
     // Action wheel (CanvasView+Wheel.cpp).
+    class WheelPort;
     class WheelHost;
-    std::shared_ptr<ActionWheelPort> makeWheelHost();
+    std::shared_ptr<ActionWheelPort> makeWheelPort();
+    std::unique_ptr<CanvasWheelHost> makeWheelHost();
     // Passes Shift and Alt presses and releases to flagsChanged; false for other keys.
     bool modifierKeyEvent(const QKeyEvent& event);
-    bool presentWheel(const IDSet& ids, Point at, bool tools, Point grabbedAt);
-    void dismissWheel();
-    void placeWheelGhost(Point at);
-    Rect wheelAnchor(const IDSet& ids, std::optional<Point> grabbedAt) const;
-    Rect wheelArea() const;
-    void showWheelGhost(const QImage& image, double aspect, Point at);
-    QImage groupPreview(const CanvasItem& group, const std::vector<CanvasItem>& files) const;
-    // The card's picture on screen, else its file's icon; null without either.
-    QImage wheelCardImage(const CanvasItem& file) const;
 
     CanvasServices services_;
     std::shared_ptr<Bridge> bridge_;
@@ -462,6 +398,12 @@ private:
     CanvasKeyHandler keys_{*keyHost_};
     std::shared_ptr<CanvasMenuHost> menuHost_ = makeMenuHost();
     CanvasMenuHandler menus_{menuHost_};
+    std::unique_ptr<CanvasTextHost> textHost_ = makeTextHost();
+    CanvasTextEditing text_{*textHost_};
+    std::unique_ptr<CanvasWheelHost> wheelHost_ = makeWheelHost();
+    CanvasWheelHandler wheels_{*wheelHost_, services_};
+    std::unique_ptr<CanvasGestureHost> gestureHost_ = makeGestureHost();
+    CanvasGestureHandler gestures_{*gestureHost_};
 };
 
 template <typename T>

@@ -121,8 +121,8 @@ TEST_F(GestureScreenshots, GridRoomMidDrag) {
     press(grab);
     moveTo({grab.x + 300, grab.y + 400});
     moveTo(target);
-    ASSERT_TRUE(view->gridDrag && view->gridDrag->target);
-    EXPECT_EQ(view->gridDrag->index, 2u);
+    ASSERT_TRUE(view->gridDrag() && view->gridDrag()->target);
+    EXPECT_EQ(view->gridDrag()->index, 2u);
     loop->advance(1);
     QImage room = shoot(*view, "grid-room");
     QColor groupBackground = pixel(room, at({item(2).frame.minX() + 12, landing.midY()}));
@@ -142,7 +142,7 @@ TEST_F(GestureScreenshots, Editors) {
                           Case{"edit-group-title", 2, "Holiday photos"}}) {
         SCOPED_TRACE(c.name);
         view->beginEditingText(id(c.n));
-        auto* editor = static_cast<QPlainTextEdit*>(view->textEditor.data());
+        auto* editor = static_cast<QPlainTextEdit*>(view->textEditor().data());
         editor->setPlainText(c.text);
         QImage image = shoot(*view, c.name);
         QRect area = editor->geometry();

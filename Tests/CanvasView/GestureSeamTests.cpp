@@ -27,14 +27,14 @@ TEST_F(GestureSeams, ShiftMidMoveOpensTheWheelWhichRunsTheChosenActionAfterClosi
     // The cards are back where they were and no gesture is open.
     EXPECT_EQ(item(1).frame.origin, (Point{0, 0}));
     EXPECT_FALSE(controller->document().isInGesture());
-    ASSERT_TRUE(std::holds_alternative<Drag::Wheel>(view->drag));
-    EXPECT_EQ(std::get<Drag::Wheel>(view->drag).ids, IDSet{id(1)});
+    ASSERT_TRUE(std::holds_alternative<Drag::Wheel>(view->drag()));
+    EXPECT_EQ(std::get<Drag::Wheel>(view->drag()).ids, IDSet{id(1)});
     EXPECT_EQ(guide->steps.size(), 1u);
     moveTo({180, 120}, Qt::ShiftModifier);
     release({180, 120});
     EXPECT_EQ(wheel->calls, (std::vector<std::string>{"open 1 tools", "track", "ghost", "take", "close", "perform"}));
     EXPECT_FALSE(controller->document().canUndo());
-    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
+    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
 
     // Released over no segment: it only closes.
     wheel->calls.clear();
@@ -79,7 +79,7 @@ TEST_F(GestureSeams, FileCardsLeavingTheViewBecomeAFileDragNotesMoveOn) {
     press({100, 100});
     moveTo({150, 100});
     moveToView({-40, 300});
-    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
+    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
     EXPECT_EQ(item(1).frame.origin, (Point{0, 0}));
     EXPECT_FALSE(controller->document().isInGesture());
     EXPECT_EQ(dragOut->dragged, std::vector<IDSet>{IDSet{id(1)}});
@@ -116,7 +116,7 @@ TEST_F(GestureSeams, ALostReleaseCancelsTheGesture) {
         EXPECT_FALSE(controller->document().isInGesture());
         EXPECT_FALSE(controller->document().canUndo());
         if (view) {
-            EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
+            EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
         }
         view.reset();
     }

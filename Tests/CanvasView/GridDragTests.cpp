@@ -38,15 +38,15 @@ TEST_F(GridDragTest, CardsMakeRoomWhileDraggingAndDropIntoTheirSlotAsOneUndo) {
     press(grab);
     // Within its own group the card floats and its slot stays open.
     moveTo({grab.x + 20, grab.y + 10});
-    ASSERT_TRUE(view->gridDrag);
-    EXPECT_EQ(view->gridDrag->target, id(2));
-    EXPECT_EQ(view->gridDrag->sources, IDSet{id(2)});
+    ASSERT_TRUE(view->gridDrag());
+    EXPECT_EQ(view->gridDrag()->target, id(2));
+    EXPECT_EQ(view->gridDrag()->sources, IDSet{id(2)});
     for (int n : {11, 12, 13}) EXPECT_EQ(item(n).frame.origin, slots[n]) << n;
     // Over B: A closes its gap, B opens a slot before its first card.
     Point overB = item(20).frame.center();
     moveTo({overB.x - 80, overB.y});
-    EXPECT_EQ(view->gridDrag->target, id(3));
-    EXPECT_EQ(view->gridDrag->index, 0u);
+    EXPECT_EQ(view->gridDrag()->target, id(3));
+    EXPECT_EQ(view->gridDrag()->index, 0u);
     EXPECT_EQ(item(11).frame.origin, slots[10]);
     EXPECT_EQ(item(20).frame.origin, slots[21]);
     EXPECT_EQ(item(10).parentID, id(2));  // not yet re-parented
@@ -55,7 +55,7 @@ TEST_F(GridDragTest, CardsMakeRoomWhileDraggingAndDropIntoTheirSlotAsOneUndo) {
     moveTo({overB.x - 78, overB.y + 2});
     EXPECT_EQ(item(20).frame, before);
     release({overB.x - 78, overB.y + 2});
-    EXPECT_FALSE(view->gridDrag);
+    EXPECT_FALSE(view->gridDrag());
     EXPECT_EQ(item(10).parentID, id(3));
     EXPECT_EQ(item(10).frame.origin, slots[20]);
     EXPECT_EQ(order(3), (std::vector<UUID>{id(10), id(20), id(21)}));
@@ -79,7 +79,7 @@ TEST_F(GridDragTest, TheCarriedCardFollowsAtOnceWhileTheOthersSlideAside) {
     for (auto& [id, layer] : view->layersByID) layer->removeAllAnimations();
     Point overB = item(20).frame.center();
     moveTo({overB.x - 80, overB.y});
-    ASSERT_EQ(view->gridDrag->target, id(3));
+    ASSERT_EQ(view->gridDrag()->target, id(3));
     const auto& layers = view->layersByID;
     EXPECT_FALSE(layers.at(id(10))->hasAnimations());
     EXPECT_EQ(layers.at(id(10))->frame(), item(10).frame);
@@ -103,9 +103,9 @@ TEST_F(GridDragTest, MovingWithinItsOwnGroupMovesItsSlotThere) {
     press(grab);
     Point beforeLast = {item(13).frame.midX() - 60, item(13).frame.midY()};
     moveTo(beforeLast);
-    ASSERT_TRUE(view->gridDrag);
-    EXPECT_EQ(view->gridDrag->target, id(2));
-    EXPECT_EQ(view->gridDrag->index, 2u);
+    ASSERT_TRUE(view->gridDrag());
+    EXPECT_EQ(view->gridDrag()->target, id(2));
+    EXPECT_EQ(view->gridDrag()->index, 2u);
     EXPECT_EQ(item(11).frame.origin, slots[10]);
     EXPECT_EQ(item(12).frame.origin, slots[11]);
     EXPECT_EQ(item(13).frame.origin, slots[13]);
@@ -118,10 +118,10 @@ TEST_F(GridDragTest, LeavingForEmptyCanvasClosesTheGapAndDropsByPosition) {
     Point grab = item(13).frame.center();
     press(grab);
     moveTo({grab.x + 10, grab.y});
-    EXPECT_EQ(view->gridDrag->target, id(2));
+    EXPECT_EQ(view->gridDrag()->target, id(2));
     moveTo({grab.x, grab.y + 900});
-    EXPECT_FALSE(view->gridDrag->target);
-    EXPECT_FALSE(view->gridDrag->index);
+    EXPECT_FALSE(view->gridDrag()->target);
+    EXPECT_FALSE(view->gridDrag()->index);
     EXPECT_EQ(order(2), (std::vector<UUID>{id(10), id(11), id(12), id(13)}));  // still its child until the drop
     release({grab.x, grab.y + 900});
     EXPECT_FALSE(item(13).parentID);
@@ -156,8 +156,8 @@ TEST_F(GridDragTest, SeveralCardsKeepTheirReadingOrderInTheTarget) {
     press(grab);
     Point overB = item(21).frame.center();
     moveTo({overB.x + 80, overB.y});
-    ASSERT_TRUE(view->gridDrag);
-    EXPECT_EQ(view->gridDrag->ids, (std::vector<UUID>{id(10), id(11), id(13)}));
+    ASSERT_TRUE(view->gridDrag());
+    EXPECT_EQ(view->gridDrag()->ids, (std::vector<UUID>{id(10), id(11), id(13)}));
     release({overB.x + 80, overB.y});
     EXPECT_EQ(order(3), (std::vector<UUID>{id(20), id(21), id(10), id(11), id(13)}));
     EXPECT_EQ(undoName(), "Move Items");
@@ -172,7 +172,7 @@ TEST_F(GridDragTest, OnlyCardsAndNotesExactly200WideGetGridTreatment) {
         Point grab = item(30).frame.center();
         press(grab);
         moveTo({grab.x + 40, grab.y});
-        EXPECT_EQ(view->gridDrag.has_value(), width == 200);
+        EXPECT_EQ(view->gridDrag().has_value(), width == 200);
         release({grab.x + 40, grab.y});
         controller->undo();
     }

@@ -75,12 +75,12 @@ TEST_F(HitTests, DoubleClicksActOnWhatTheyMeet) {
     EXPECT_EQ(workspace->calls, std::vector<std::string>{"open /files/1.txt"});
     // A note starts editing.
     doubleClick({100, 400});
-    EXPECT_EQ(view->editingID, id(3));
+    EXPECT_EQ(view->editingID(), id(3));
     view->endTextEditing();
     // A group's header renames it; its body fits it, never beyond zoom 1.5.
     Rect header = ItemLayer::headerRect(item(2), 1, view->titleSpace(item(2)));
     doubleClick({header.minX() + header.size.width * 0.6, header.midY()});
-    EXPECT_EQ(view->editingID, id(2));
+    EXPECT_EQ(view->editingID(), id(2));
     view->endTextEditing();
     doubleClick({600, 400});
     loop->advance(1);
@@ -111,7 +111,7 @@ TEST_F(HitTests, NewNotesAreCentredSelectedEditedAndNestedInOpenGroups) {
         EXPECT_EQ(made.color, CanvasColor::yellow);
         EXPECT_EQ(made.text, "");
         EXPECT_EQ(made.parentID, c.parent ? std::optional<UUID>(id(*c.parent)) : std::nullopt);
-        EXPECT_EQ(view->editingID, made.id);
+        EXPECT_EQ(view->editingID(), made.id);
         EXPECT_EQ(undoName(), "Add Sticky Note");
     }
     // Left empty, the last note goes again as its own undo step.

@@ -98,7 +98,7 @@ TEST_F(CanvasKeys, ReturnOpensOneFileOrEditsOneTextAndIgnoresOtherSelections) {
         select(c.selection);
         key(Qt::Key_Return, Qt::NoModifier, "\r");
         EXPECT_EQ(workspace->calls, c.opened);
-        EXPECT_EQ(view->textEditor != nullptr, c.edits);
+        EXPECT_EQ(view->textEditor() != nullptr, c.edits);
         view->endTextEditing();
     }
 }
@@ -186,12 +186,12 @@ TEST_F(CanvasKeys, PlainLettersPickToolsAndModifiedOnesPassOn) {
 TEST_F(CanvasKeys, CtrlReturnCommitsTheTextBeingEdited) {
     openActive({note(1, Rect(0, 0, 200, 180))});
     view->beginEditingText(id(1));
-    ASSERT_TRUE(view->textEditor);
+    ASSERT_TRUE(view->textEditor());
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_FALSE(view->performKeyEquivalent(plain));
     QKeyEvent commit(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier, "\r");
     EXPECT_TRUE(view->performKeyEquivalent(commit));
-    EXPECT_FALSE(view->textEditor);
+    EXPECT_FALSE(view->textEditor());
     EXPECT_FALSE(view->performKeyEquivalent(commit));
 }
 

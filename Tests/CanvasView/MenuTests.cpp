@@ -160,9 +160,9 @@ TEST_F(CanvasMenu, EmptyCanvasOffersNewItemsPasteAndZoom) {
     EXPECT_TRUE(controller->selection().empty());
     EXPECT_EQ(lines(*menu), (Lines{"Add Sticky Note Here", "Add Text Here", "Paste", "-", "Zoom to Fit"}));
     ASSERT_TRUE(choose(*menu, "Add Sticky Note Here"));
-    ASSERT_TRUE(view->editingID);
+    ASSERT_TRUE(view->editingID());
     EXPECT_EQ(undoName(), "Add Sticky Note");
-    const CanvasItem* made = controller->document().find(*view->editingID);
+    const CanvasItem* made = controller->document().find(*view->editingID());
     ASSERT_TRUE(made);
     EXPECT_EQ(made->kind, ItemKind::note);
     EXPECT_TRUE(made->frame.contains({500, 500}));
@@ -198,7 +198,7 @@ TEST_F(CanvasMenu, EntriesReachTheControllerTheCanvasAndTheShelf) {
     run({3}, {650, 100}, "Bring to Front");
     EXPECT_EQ(undoName(), "Bring to Front");
     run({3}, {650, 100}, "Edit Text");
-    EXPECT_EQ(view->editingID, id(3));
+    EXPECT_EQ(view->editingID(), id(3));
     view->endTextEditing();
 
     // Without a Shelf the entry is there and does nothing.

@@ -97,7 +97,7 @@ TEST_F(ScrollPinch, PinchOverABallOpensItWhenSpreadFarEnough) {
         Camera before = view->camera;
         pinch({960, 180}, c.steps);
         EXPECT_EQ(view->camera, before);
-        EXPECT_FALSE(view->pinch);
+        EXPECT_FALSE(view->pinch());
         loop->advance(2);  // a given-up change goes back once its animation has run back
         if (c.kept) {
             EXPECT_FALSE(item(4).isCollapsed);
@@ -134,10 +134,10 @@ TEST_F(ScrollPinch, WhatAPinchStartsOver) {
         gesture(Qt::ZoomNativeGesture, at, c.m);
         if (c.zooms) {
             EXPECT_NEAR(view->camera.zoom, 1 + c.m, 1e-12);
-            EXPECT_TRUE(std::holds_alternative<CanvasView::PinchZooming>(*view->pinch));
+            EXPECT_TRUE(std::holds_alternative<CanvasView::PinchZooming>(*view->pinch()));
         } else {
             EXPECT_EQ(view->camera.zoom, 1);
-            EXPECT_TRUE(std::holds_alternative<CanvasView::PinchToggling>(*view->pinch));
+            EXPECT_TRUE(std::holds_alternative<CanvasView::PinchToggling>(*view->pinch()));
         }
         gesture(Qt::EndNativeGesture, at);
         if (!c.zooms) {

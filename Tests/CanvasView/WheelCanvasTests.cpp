@@ -60,7 +60,7 @@ TEST_F(WheelCanvas, OpensOnlyForFilesWithActionsOrOneGroup) {
         shiftDrag(row.dragged, row.grab);
         if (!row.centreTitle) {
             EXPECT_EQ(wheel(), nullptr);
-            ASSERT_TRUE(std::holds_alternative<Drag::Moving>(view->drag));
+            ASSERT_TRUE(std::holds_alternative<Drag::Moving>(view->drag()));
             EXPECT_EQ(controller->document().find(*row.dragged.begin())->frame.origin.x,
                       start.begin()->second.origin.x + 40);
             EXPECT_TRUE(guide->steps.empty());
@@ -69,8 +69,8 @@ TEST_F(WheelCanvas, OpensOnlyForFilesWithActionsOrOneGroup) {
         }
         ASSERT_NE(wheel(), nullptr);
         EXPECT_EQ(wheel()->dial->centerTitle, *row.centreTitle);
-        ASSERT_TRUE(std::holds_alternative<Drag::Wheel>(view->drag));
-        EXPECT_EQ(std::get<Drag::Wheel>(view->drag).ids, row.dragged);
+        ASSERT_TRUE(std::holds_alternative<Drag::Wheel>(view->drag()));
+        EXPECT_EQ(std::get<Drag::Wheel>(view->drag()).ids, row.dragged);
         for (const auto& [moved, frame] : start) EXPECT_EQ(controller->document().find(moved)->frame, frame);
         EXPECT_FALSE(controller->document().isInGesture());
         EXPECT_EQ(guide->steps, std::vector<GuideStep>{GuideStep::convert});
@@ -106,7 +106,7 @@ TEST_F(WheelCanvas, ShiftPressedMidMoveOpensAndItsReleaseClosesWithoutRunning) {
     EXPECT_EQ(wheel()->dial->hovered, 0);
     key(Qt::Key_Shift, false, Qt::NoModifier);
     EXPECT_EQ(wheel(), nullptr);
-    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
+    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
     releaseView(pointer, Qt::NoModifier);
     EXPECT_FALSE(controller->toolJob.get());
     EXPECT_EQ(item(1).frame, kFirst);
@@ -175,7 +175,7 @@ TEST_F(WheelCanvas, ReleaseRunsTheHoveredSegmentOnlyOnASegment) {
         moveView(onDial(point), Qt::ShiftModifier);
         releaseView(pointer);
         EXPECT_EQ(wheel(), nullptr);
-        EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
+        EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
         ASSERT_EQ(controller->toolJob.get().has_value(), row.runs);
         if (row.runs) {
             EXPECT_EQ(controller->toolJob.get()->title, first);
@@ -213,7 +213,7 @@ TEST_F(WheelCanvas, PanelSitsBesideItsAnchorAndTheGhostTrailsThePointer) {
         EXPECT_TRUE(wheel()->isVisible());
 
         // The ghost: 120 wide for a wide card, at least 60 for a tall one.
-        const Layer::Ref ghost = view->wheelGhost;
+        const Layer::Ref ghost = view->wheelGhost();
         ASSERT_TRUE(ghost);
         const double aspect = frame.width() / frame.height();
         const double width = aspect >= 1 ? 120 : 120 * std::max(aspect, 0.5);
@@ -231,7 +231,7 @@ TEST_F(WheelCanvas, PanelSitsBesideItsAnchorAndTheGhostTrailsThePointer) {
         EXPECT_DOUBLE_EQ(ghost->position().x, next.x - width / 2 + 8);
         EXPECT_DOUBLE_EQ(ghost->position().y, next.y - ghost->bounds().height() / 2 + 8);
         releaseView(pointer);
-        EXPECT_EQ(view->wheelGhost, nullptr);
+        EXPECT_EQ(view->wheelGhost(), nullptr);
         EXPECT_EQ(ghost->superlayer(), nullptr);
     }
 }

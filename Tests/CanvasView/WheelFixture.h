@@ -120,7 +120,7 @@ public:
         moveView({pointer.x + 20, pointer.y}, Qt::ShiftModifier | extra);
     }
 
-    FileWheelView* wheel() const { return view->fileWheel.data(); }
+    FileWheelView* wheel() const { return view->fileWheel().data(); }
     // A view point over the dial's point.
     Point onDial(QPointF dialPoint) const {
         const QPoint origin = wheel()->geometry().topLeft();

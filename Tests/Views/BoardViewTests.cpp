@@ -148,7 +148,7 @@ TEST_F(BoardViewTest, ANoteTypedInPlaceIsStoredInTheOldBoardAfterASwitch) {
     const UUID first = board().record.get().id;
     CanvasView* canvas = boardView().canvas();
     canvas->createTextItem(ItemKind::note, {100, 100});
-    auto* editor = static_cast<QPlainTextEdit*>(canvas->textEditor.data());
+    auto* editor = static_cast<QPlainTextEdit*>(canvas->textEditor().data());
     ASSERT_TRUE(editor);
     editor->insertPlainText("Remember the milk");
     app().open(second.id);

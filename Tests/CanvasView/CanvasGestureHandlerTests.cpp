@@ -1,3 +1,5 @@
+#include "Canvas/CanvasGestureHandler.h"
+#include "ControllerFixture.h"
 #include "GestureFixture.h"
 
 namespace tesselwick::testing {
@@ -50,9 +52,9 @@ TEST_F(PointerGestures, EachPressStartsItsGesture) {
         open(gestureBoard());
         controller->tool.set(c.tool);
         press(c.point, c.modifiers, c.button);
-        EXPECT_EQ(view->drag.index(), static_cast<std::size_t>(c.expected));
+        EXPECT_EQ(view->drag().index(), static_cast<std::size_t>(c.expected));
         release(c.point, c.modifiers, c.button);
-        EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
+        EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
         if (c.tool == CanvasTool::hand) {
             EXPECT_TRUE(view->spaceUsedForPan);
         }
@@ -67,7 +69,7 @@ TEST_F(PointerGestures, AClickBelowTheThresholdIsNoGestureAndNoUndoStep) {
     open(gestureBoard(), Camera({-100, -100}, 0.5));
     press({100, 100});
     moveTo({106, 100});  // 3 screen points at zoom 0.5
-    EXPECT_FALSE(std::get<Drag::Moving>(view->drag).began);
+    EXPECT_FALSE(std::get<Drag::Moving>(view->drag()).began);
     EXPECT_FALSE(view->lastMouseWorld);
     release({106, 100});
     EXPECT_EQ(item(1).frame, Rect(0, 0, 200, 214));
@@ -101,7 +103,7 @@ TEST_F(PointerGestures, ModifierClicksToggleAndOneMemberClickNarrows) {
         controller->setSelection({id(1), id(5)});
         press({100, 100}, modifier);
         EXPECT_EQ(controller->selection(), IDSet{id(5)});
-        EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
+        EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
         release({100, 100}, modifier);
         view.reset();
     }
@@ -128,7 +130,7 @@ TEST_F(PointerGestures, GroupsAreGrabbedBySelectionHeaderOrBall) {
     Point onTitle{header.minX() + header.size.width * 0.6, header.midY()};
     press(onTitle);
     EXPECT_EQ(controller->selection(), IDSet{id(2)});
-    EXPECT_TRUE(std::holds_alternative<Drag::Moving>(view->drag));
+    EXPECT_TRUE(std::holds_alternative<Drag::Moving>(view->drag()));
     release(onTitle);
     // Its chevron only toggles it.
     controller->setSelection({});
@@ -174,7 +176,7 @@ TEST_F(PointerGestures, ResizingKeepsTheSmallestSizeAndAdoptsEnclosedSiblings) {
     open({group, note, card, inside});
     controller->setSelection({id(6)});
     press({395, 995});
-    ASSERT_TRUE(std::holds_alternative<Drag::Resizing>(view->drag));
+    ASSERT_TRUE(std::holds_alternative<Drag::Resizing>(view->drag()));
     moveTo({600, 1200});
     EXPECT_EQ(item(6).frame, Rect(0, 700, 605, 505));
     release({600, 1200});
@@ -198,7 +200,7 @@ TEST_F(PointerGestures, ColumnEdgesChangeTheCountOnlyWhenItChanges) {
     ASSERT_TRUE(controller->document().isGridRegion(id(2)));
     EXPECT_EQ(BoardDocument::gridColumns(item(2)), 2);
     press({482, 300});
-    ASSERT_TRUE(std::holds_alternative<Drag::ResizingColumns>(view->drag));
+    ASSERT_TRUE(std::holds_alternative<Drag::ResizingColumns>(view->drag()));
     moveTo({560, 300});  // not a column's worth
     EXPECT_EQ(item(2).frame.size.width, 484);
     EXPECT_FALSE(view->animateNext);
@@ -212,7 +214,7 @@ TEST_F(PointerGestures, ColumnEdgesChangeTheCountOnlyWhenItChanges) {
     // A grid group offers no resize handle.
     controller->setSelection({id(2)});
     press({470, 510});
-    EXPECT_FALSE(std::holds_alternative<Drag::Resizing>(view->drag));
+    EXPECT_FALSE(std::holds_alternative<Drag::Resizing>(view->drag()));
     release({470, 510});
 }
 
@@ -230,8 +232,8 @@ TEST_F(PointerGestures, DrawnRegionsAndConnectors) {
     EXPECT_EQ(made.text, "New Region");
     EXPECT_EQ(made.frame, Rect(0, 800, 31, 31));
     EXPECT_EQ(made.color, canvasColorCycling(5));
-    EXPECT_EQ(view->editingID, made.id);
-    EXPECT_TRUE(view->textEditor);
+    EXPECT_EQ(view->editingID(), made.id);
+    EXPECT_TRUE(view->textEditor());
     view->endTextEditing();
 
     // A connector back onto its source makes nothing; onto another item, one "Connect".
@@ -288,17 +290,17 @@ TEST_F(PointerGestures, DoubleClicksAreExactlyTheSecondPress) {
     EXPECT_EQ(undoName(), "Add Sticky Note");
     view->endTextEditing();
     press({300, 700});
-    EXPECT_TRUE(std::holds_alternative<Drag::Marquee>(view->drag));
+    EXPECT_TRUE(std::holds_alternative<Drag::Marquee>(view->drag()));
     release({300, 700});
     // With the hand tool a double click only pans.
     std::string before = undoName();
     controller->tool.set(CanvasTool::hand);
     click({300, 700});
     mouse(QEvent::MouseButtonDblClick, at({300, 700}), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    EXPECT_TRUE(std::holds_alternative<Drag::Panning>(view->drag));
+    EXPECT_TRUE(std::holds_alternative<Drag::Panning>(view->drag()));
     release({300, 700});
     EXPECT_EQ(undoName(), before);
-    EXPECT_FALSE(view->textEditor);
+    EXPECT_FALSE(view->textEditor());
 }
 
 TEST_F(PointerGestures, PanningFollowsThePointer) {
@@ -310,7 +312,7 @@ TEST_F(PointerGestures, PanningFollowsThePointer) {
     EXPECT_EQ(view->camera.origin, (Point{-140, -80}));
     EXPECT_EQ(controller->record.get().camera, view->camera);
     mouse(QEvent::MouseButtonRelease, {start.x + 40, start.y - 20}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
+    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
 }
 
 TEST_F(PointerGestures, ConnectorsArePickedOnlyWhereNothingElseIs) {
@@ -327,7 +329,7 @@ TEST_F(PointerGestures, ConnectorsArePickedOnlyWhereNothingElseIs) {
     // Over empty canvas the line is picked; Shift toggles it.
     click({100, 800});
     EXPECT_EQ(controller->selection(), IDSet{id(20)});
-    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag));
+    EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
     click({100, 800}, Qt::ShiftModifier);
     EXPECT_TRUE(controller->selection().empty());
     // Where it crosses a card, the card wins; a marquee never takes it.
@@ -335,6 +337,113 @@ TEST_F(PointerGestures, ConnectorsArePickedOnlyWhereNothingElseIs) {
     EXPECT_EQ(controller->selection(), IDSet{id(6)});
     dragAlong({-50, 700}, {250, 1300});
     EXPECT_EQ(controller->selection(), IDSet{id(6)});
+}
+
+// The handler over a real controller with no canvas view: the host records what it is asked.
+class CanvasGestureHandlerHostTest : public ::testing::Test, public ControllerFixture {
+public:
+    struct RecordingHost : CanvasGestureHost {
+        std::shared_ptr<BoardController> controller;
+        Camera view{{0, 0}, 1};
+        std::vector<Camera> cameras;
+        int presses = 0;
+        int gesturesEnded = 0;
+        bool panned = false;
+        std::vector<Qt::CursorShape> cursors;
+        std::vector<bool> overlays;  // whether each outline shown had a path
+        std::optional<Point> pointer;
+        bool pinchGroups = true;
+
+        std::shared_ptr<BoardController> board() const override { return controller; }
+        const Camera& camera() const override { return view; }
+        void setCamera(const Camera& camera, bool) override {
+            view = camera;
+            cameras.push_back(camera);
+        }
+        void animateCamera(const Camera& target) override { setCamera(target, true); }
+        void zoomToFit() override {}
+        Rect usableViewport() const override { return Rect(0, 0, 1280, 800); }
+        Size viewSize() const override { return {1280, 800}; }
+        void pressed() override { ++presses; }
+        bool spaceHeld() const override { return false; }
+        void setSpaceUsedForPan(bool used) override { panned = used; }
+        void setCursorShape(Qt::CursorShape shape) override { cursors.push_back(shape); }
+        void beginEditingText(const UUID&) override {}
+        void endTextEditing() override {}
+        void createTextItem(ItemKind, Point) override {}
+        void handleDoubleClick(Point) override {}
+        std::optional<CanvasItem> regionHeader(Point) const override { return std::nullopt; }
+        std::optional<CanvasColumnEdge> columnEdge(Point) const override { return std::nullopt; }
+        std::optional<UUID> connector(Point) const override { return std::nullopt; }
+        TitleSpace titleSpace(const CanvasItem& group) const override {
+            return TitleSpaces::titleSpace(&controller->document(), group, view.zoom);
+        }
+        void animateNextChange(double) override {}
+        void cancelNextAnimation() override {}
+        void setCarried(const IDSet&) override {}
+        void beginFileDrag(const IDSet&, Point) override {}
+        ActionWheelPort* wheel() const override { return nullptr; }
+        void setWheelAlternate(bool, Point) override {}
+        void overviewGestureEnded() override { ++gesturesEnded; }
+        void showOverlay(const LayerPath& path) override { overlays.push_back(!path.isEmpty()); }
+        void pointerAt(Point world) override { pointer = world; }
+        bool pinchGroupsEnabled() const override { return pinchGroups; }
+    };
+
+    RecordingHost host;
+    CanvasGestureHandler gestures{host};
+
+    void SetUp() override {
+        seed({file(1, Rect(0, 0, 200, 214)), note(2, Rect(600, 600, 200, 180))});
+        host.controller = openBoard(false);
+    }
+    // At zoom 1 from the origin, view and board points are the same.
+    static CanvasGestureHandler::PointerEvent at(Point p) { return {p, p}; }
+    Rect frame(int n) const { return host.controller->document().find(id(n))->frame; }
+};
+
+TEST_F(CanvasGestureHandlerHostTest, TheHandToolPansTheCameraAndSetsTheCursors) {
+    host.controller->chooseTool(CanvasTool::hand);
+    gestures.mouseDown(at({100, 100}), 1);
+    EXPECT_EQ(host.presses, 1);
+    EXPECT_TRUE(host.panned);
+    gestures.mouseDragged(at({130, 90}));
+    ASSERT_EQ(host.cameras.size(), 1u);
+    EXPECT_EQ(host.cameras.back().origin, Point(-30, 10));
+    EXPECT_EQ(host.pointer, Point(130, 90));
+    gestures.mouseUp(at({130, 90}));
+    EXPECT_EQ(host.cursors, (std::vector<Qt::CursorShape>{Qt::ClosedHandCursor, Qt::ArrowCursor}));
+    EXPECT_EQ(host.gesturesEnded, 1);
+    EXPECT_TRUE(std::holds_alternative<Drag::None>(gestures.drag()));
+}
+
+TEST_F(CanvasGestureHandlerHostTest, AMarqueeSelectsWhatItSpansAndItsOutlineGoesOnRelease) {
+    gestures.mouseDown(at({-50, -50}), 1);
+    ASSERT_TRUE(std::holds_alternative<Drag::Marquee>(gestures.drag()));
+    gestures.mouseDragged(at({300, 300}));
+    EXPECT_EQ(host.controller->selection(), IDSet{id(1)});
+    gestures.mouseUp(at({300, 300}));
+    EXPECT_EQ(host.overlays, (std::vector<bool>{true, false}));
+}
+
+TEST_F(CanvasGestureHandlerHostTest, AnAbandonedMoveIsUndoneAndAnAbandonedPinchForgotten) {
+    const Rect before = frame(1);
+    gestures.mouseDown(at({100, 100}), 1);
+    gestures.mouseDragged(at({200, 150}));
+    ASSERT_TRUE(std::get<Drag::Moving>(gestures.drag()).began);
+    EXPECT_EQ(frame(1).origin, Point(100, 50));
+    gestures.abandon();
+    EXPECT_EQ(frame(1), before);
+    EXPECT_TRUE(std::holds_alternative<Drag::None>(gestures.drag()));
+
+    host.pinchGroups = false;
+    gestures.magnify(0, Qt::BeginNativeGesture, {640, 400});
+    gestures.magnify(0.5, Qt::ZoomNativeGesture, {640, 400});
+    ASSERT_TRUE(gestures.pinch());
+    EXPECT_TRUE(std::holds_alternative<CanvasGestureHandler::PinchZooming>(*gestures.pinch()));
+    EXPECT_DOUBLE_EQ(host.view.zoom, 1.5);
+    gestures.abandon();
+    EXPECT_FALSE(gestures.pinch());
 }
 
 }  // namespace tesselwick::testing

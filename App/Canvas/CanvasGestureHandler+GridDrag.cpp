@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "Canvas/CanvasView.h"
+#include "Canvas/CanvasGestureHandler.h"
 
 namespace tesselwick {
 
@@ -14,8 +14,8 @@ void closeGaps(const BoardDocument& document, const IDSet& regions, const IDSet&
 
 }  // namespace
 
-void CanvasView::beginGridDrag(const IDSet& ids) {
-    auto board = controller.lock();
+void CanvasGestureHandler::beginGridDrag(const IDSet& ids) {
+    auto board = host_.board();
     if (!board) return;
     const BoardDocument& document = board->document();
     std::vector<CanvasItem> items;
@@ -23,7 +23,7 @@ void CanvasView::beginGridDrag(const IDSet& ids) {
         if (const CanvasItem* item = document.find(id)) items.push_back(*item);
     bool fits = !items.empty() && std::all_of(items.begin(), items.end(), BoardDocument::fitsGrid);
     if (!fits) {
-        gridDrag.reset();
+        gridDrag_.reset();
         return;
     }
     std::stable_sort(items.begin(), items.end(), BoardDocument::readsBefore);
@@ -32,27 +32,27 @@ void CanvasView::beginGridDrag(const IDSet& ids) {
         next.ids.push_back(item.id);
         if (item.parentID && document.isGridRegion(*item.parentID)) next.sources.insert(*item.parentID);
     }
-    gridDrag = std::move(next);
+    gridDrag_ = std::move(next);
 }
 
 // Moves the dragged cards with the pointer. When their grid slot changes, the
 // same live step opens the new slot and closes the old ones, so the canvas
 // takes in one change per pointer move: the cards under the pointer at once,
 // the others sliding aside.
-void CanvasView::moveDragged(const IDSet& ids, Size offset, Point world) {
-    auto board = controller.lock();
+void CanvasGestureHandler::moveDragged(const IDSet& ids, Size offset, Point world) {
+    auto board = host_.board();
     if (!board) return;
     const BoardDocument& document = board->document();
     auto move = [&](Transaction& transaction) { document.move(ids, offset, transaction); };
-    const std::optional<UUID> oldTarget = gridDrag ? gridDrag->target : std::nullopt;
+    const std::optional<UUID> oldTarget = gridDrag_ ? gridDrag_->target : std::nullopt;
     std::vector<UUID> targetOrder;
     if (!retargetGridDrag(world, targetOrder)) {
         board->live(move);
         return;
     }
-    const GridDrag step = *gridDrag;
+    const GridDrag step = *gridDrag_;
     const IDSet moved(step.ids.begin(), step.ids.end());
-    carriedIDs = ids;
+    host_.setCarried(ids);
     liveAnimated(0.18, [&](Transaction& transaction) {
         move(transaction);
         IDSet closing = step.sources;
@@ -67,41 +67,41 @@ void CanvasView::moveDragged(const IDSet& ids, Size offset, Point world) {
         order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), step.ids.begin(), step.ids.end());
         document.repackGrid(*step.target, order, moved, transaction);
     });
-    carriedIDs.clear();
+    host_.setCarried({});
 }
 
 // Takes the grid and slot under the pointer, and the target's reading order
-// without the dragged cards; false when there is no grid drag or the slot is the same.
-bool CanvasView::retargetGridDrag(Point world, std::vector<UUID>& targetOrder) {
-    auto board = controller.lock();
-    if (!gridDrag || !board) return false;
+// without the dragged cards; false when there is no grid drag_ or the slot is the same.
+bool CanvasGestureHandler::retargetGridDrag(Point world, std::vector<UUID>& targetOrder) {
+    auto board = host_.board();
+    if (!gridDrag_ || !board) return false;
     const BoardDocument& document = board->document();
-    const IDSet moved(gridDrag->ids.begin(), gridDrag->ids.end());
+    const IDSet moved(gridDrag_->ids.begin(), gridDrag_->ids.end());
     std::optional<UUID> target = document.gridTarget(world, moved);
     std::optional<std::size_t> index;
     if (target) {
         targetOrder = document.gridOrder(*target, moved);
         index = document.gridInsertionIndex(targetOrder, world);
     }
-    if (target == gridDrag->target && index == gridDrag->index) return false;
-    gridDrag->target = target;
-    gridDrag->index = index;
+    if (target == gridDrag_->target && index == gridDrag_->index) return false;
+    gridDrag_->target = target;
+    gridDrag_->index = index;
     return true;
 }
 
-void CanvasView::finishGridDrag(const IDSet& ids) {
-    auto board = controller.lock();
+void CanvasGestureHandler::finishGridDrag(const IDSet& ids) {
+    auto board = host_.board();
     if (!board) return;
     const BoardDocument& document = board->document();
-    if (!gridDrag) {
+    if (!gridDrag_) {
         board->live([&](Transaction& transaction) {
             document.reparent(ids, transaction);
             document.removeEmptiedInbox(transaction);
         });
         return;
     }
-    const GridDrag dropped = *gridDrag;
-    gridDrag.reset();
+    const GridDrag dropped = *gridDrag_;
+    gridDrag_.reset();
     const IDSet moved(dropped.ids.begin(), dropped.ids.end());
     liveAnimated(0.25, [&](Transaction& transaction) {
         if (dropped.target && dropped.index)

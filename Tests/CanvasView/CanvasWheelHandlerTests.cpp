@@ -1,4 +1,9 @@
 #include <QLineEdit>
+#include <QMenu>
+
+#include "Canvas/CanvasWheelHandler.h"
+#include "Canvas/Wheel/WheelTexts.h"
+#include "ControllerFixture.h"
 
 #include "VarnelCore/Model/FileTool.h"
 #include "VarnelCore/LocalProcess.h"
@@ -214,6 +219,86 @@ TEST_F(WheelItems, EntriesOfAClosedBoardDoNothing) {
     for (const WheelItem& entry : conversions) entry.perform();
     EXPECT_TRUE(workspace->calls.empty());
     EXPECT_TRUE(shelf->pinned.empty());
+}
+
+// The handler over a real controller with no canvas view: the host records what it is asked.
+class CanvasWheelHandlerHostTest : public ::testing::Test, public ControllerFixture {
+public:
+    struct RecordingHost : CanvasWheelHost {
+        std::shared_ptr<BoardController> controller;
+        QWidget canvas;
+        Camera view{{0, 0}, 1};
+        Layer::Ref root = Layer::make();
+        int previews = 0;
+        int searches = 0;
+        int gridDragsCancelled = 0;
+
+        std::shared_ptr<BoardController> board() const override { return controller; }
+        QWidget& canvasWidget() override { return canvas; }
+        const Camera& camera() const override { return view; }
+        QMargins safeAreaInsets() const override { return {}; }
+        Layer::Ref rootLayer() const override { return root; }
+        TitleSpace titleSpace(const CanvasItem& group) const override {
+            return TitleSpaces::titleSpace(&controller->document(), group, view.zoom);
+        }
+        QImage shownImage(const UUID&) const override { return {}; }
+        bool reduceMotion() const override { return true; }
+        bool mediaEngineAvailable() const override { return false; }
+        void quickLook() override { ++previews; }
+        void focusToolbarSearch() override { ++searches; }
+        void cancelGridDrag() override { ++gridDragsCancelled; }
+    };
+
+    RecordingHost host;
+    CanvasWheelHandler wheels{host, CanvasServices{loop, workers, nullptr, nullptr, nullptr}};
+
+    void SetUp() override {
+        seed({region(1, Rect(0, 0, 600, 400)), file(2, Rect(20, 50, 200, 214), id(1)),
+              region(3, Rect(0, 500, 600, 400)), note(4, Rect(800, 0, 200, 180))});
+        host.controller = openBoard(false);
+        host.canvas.resize(1280, 800);
+    }
+};
+
+TEST_F(CanvasWheelHandlerHostTest, OneGroupOrFileCardsOpenTheWheelOnTheCanvasElseNothingShows) {
+    struct Case {
+        const char* name;
+        IDSet ids;
+        bool opens;
+    };
+    for (const Case& c : {Case{"two groups", {id(1), id(3)}, false}, Case{"a note", {id(4)}, false},
+                          Case{"a group", {id(1)}, true}, Case{"a group and a note", {id(3), id(4)}, true}}) {
+        SCOPED_TRACE(c.name);
+        host.gridDragsCancelled = 0;
+        EXPECT_EQ(wheels.present(c.ids, {700, 300}, false, {100, 100}), c.opens);
+        EXPECT_EQ(host.gridDragsCancelled, c.opens ? 1 : 0);
+        EXPECT_EQ(wheels.fileWheel() != nullptr, c.opens);
+        EXPECT_EQ(host.root->sublayers().size(), c.opens ? 1u : 0u);
+        if (!c.opens) continue;
+        EXPECT_EQ(wheels.fileWheel()->parentWidget(), &host.canvas);
+        EXPECT_EQ(wheels.ghost()->superlayer(), host.root.get());
+        wheels.dismiss();
+        EXPECT_FALSE(wheels.fileWheel());
+        EXPECT_FALSE(wheels.ghost());
+        EXPECT_TRUE(host.root->sublayers().empty());
+    }
+}
+
+TEST_F(CanvasWheelHandlerHostTest, GroupEntriesAskTheHostAndTheColourMenuOfAHiddenCanvasGoes) {
+    const BoardDocument& document = host.controller->document();
+    const auto items = wheels.groupItems(*document.find(id(1)), {*document.find(id(2))});
+    named(items, std::string(WheelTexts::quickLook)).perform();
+    EXPECT_EQ(host.controller->selection(), IDSet{id(2)});
+    EXPECT_EQ(host.previews, 1);
+    named(items, std::string(WheelTexts::search)).perform();
+    EXPECT_EQ(host.searches, 1);
+    named(items, std::string(WheelTexts::color)).perform();
+    EXPECT_EQ(host.canvas.findChildren<QMenu*>().size(), 1);
+    loop->runPending();
+    EXPECT_TRUE(host.canvas.findChildren<QMenu*>().isEmpty());
+    // Entries of a board that went do nothing.
+    host.controller.reset();
+    EXPECT_TRUE(wheels.groupItems(region(1, Rect(0, 0, 600, 400)), {}).empty());
 }
 
 }  // namespace tesselwick::testing

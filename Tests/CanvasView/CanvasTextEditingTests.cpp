@@ -7,14 +7,16 @@
 #include <QPlainTextEdit>
 
 #include "AppModelFixture.h"
+#include "Canvas/CanvasTextEditing.h"
 #include "Canvas/InPlaceTextEditor.h"
+#include "ControllerFixture.h"
 #include "GestureFixture.h"
 
 namespace tesselwick::testing {
 
 class TextEditing : public GestureFixture {
 public:
-    QPlainTextEdit* editor() const { return static_cast<QPlainTextEdit*>(view->textEditor.data()); }
+    QPlainTextEdit* editor() const { return static_cast<QPlainTextEdit*>(view->textEditor().data()); }
     void key(int code, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
         QCoreApplication::sendEvent(editor(), &press);
@@ -113,8 +115,8 @@ TEST_F(TextEditing, CommitsByKindAndTrimming) {
         const CanvasItem* stored = controller->document().find(id(1));
         EXPECT_EQ(stored ? stored->text : std::nullopt, c.stored);
         EXPECT_EQ(undoName(), c.undo);
-        EXPECT_FALSE(view->textEditor);
-        EXPECT_FALSE(view->editingID);
+        EXPECT_FALSE(view->textEditor());
+        EXPECT_FALSE(view->editingID());
         view.reset();
     }
 }
@@ -143,30 +145,30 @@ TEST_F(TextEditing, KeysAndFocusEndTheEditAsTheKindAsks) {
     // Return starts a new line in a note; Escape ends the edit and keeps the text.
     view->beginEditingText(id(1));
     type("a\nb");
-    EXPECT_TRUE(view->textEditor);
+    EXPECT_TRUE(view->textEditor());
     key(Qt::Key_Escape);
-    EXPECT_FALSE(view->textEditor);
+    EXPECT_FALSE(view->textEditor());
     EXPECT_EQ(item(1).text, "a\nb");
     // Return ends a label.
     view->beginEditingText(id(2));
     type("x\n");
-    EXPECT_FALSE(view->textEditor);
+    EXPECT_FALSE(view->textEditor());
     EXPECT_EQ(item(2).text, "x");
     // Asking to edit a file card leaves the edit in progress alone; a second note commits the first.
     view->beginEditingText(id(1));
     type("c");
     view->beginEditingText(id(3));
-    EXPECT_EQ(view->editingID, id(1));
+    EXPECT_EQ(view->editingID(), id(1));
     view->beginEditingText(id(2));
     EXPECT_EQ(item(1).text, "c");
-    EXPECT_EQ(view->editingID, id(2));
+    EXPECT_EQ(view->editingID(), id(2));
     // Switching windows or opening a menu keeps the edit; other focus changes end it.
     for (Qt::FocusReason keeps : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
         loseFocus(keeps);
-        EXPECT_EQ(view->editingID, id(2));
+        EXPECT_EQ(view->editingID(), id(2));
     }
     loseFocus(Qt::MouseFocusReason);
-    EXPECT_FALSE(view->editingID);
+    EXPECT_FALSE(view->editingID());
 }
 
 TEST_F(TextEditing, PastedRichTextArrivesPlainAndPressesEndTheEdit) {
@@ -180,7 +182,7 @@ TEST_F(TextEditing, PastedRichTextArrivesPlainAndPressesEndTheEdit) {
     EXPECT_EQ(editor()->toPlainText(), "bold words");
     // A press elsewhere commits first.
     press({600, 600});
-    EXPECT_FALSE(view->textEditor);
+    EXPECT_FALSE(view->textEditor());
     EXPECT_EQ(item(1).text, "bold words");
     release({600, 600});
 }
@@ -199,7 +201,7 @@ TEST_F(TypedTextSurvivesTest, TextBeingTypedIsStoredWhenAnotherBoardOpens) {
     auto canvasView = std::make_unique<CanvasView>(controller, hud, services);
     canvasView->resize(800, 600);
     canvasView->createTextItem(ItemKind::note, {100, 100});
-    auto* editor = static_cast<QPlainTextEdit*>(canvasView->textEditor.data());
+    auto* editor = static_cast<QPlainTextEdit*>(canvasView->textEditor().data());
     ASSERT_TRUE(editor);
     editor->insertPlainText("Remember the milk");
     model->open(second.id);
@@ -209,6 +211,104 @@ TEST_F(TypedTextSurvivesTest, TextBeingTypedIsStoredWhenAnotherBoardOpens) {
     std::vector<CanvasItem> stored = openStore()->items(first.id);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].text, "Remember the milk");
+}
+
+// The handler over a real controller with no canvas view: the host records what it is asked.
+class CanvasTextEditingHostTest : public ::testing::Test, public ControllerFixture {
+public:
+    struct RecordingHost : CanvasTextHost {
+        std::shared_ptr<BoardController> controller;
+        QWidget canvas;
+        Camera view{{0, 0}, 1};
+        std::vector<UUID> rebound;
+        int reconfigured = 0;
+
+        std::shared_ptr<BoardController> board() const override { return controller; }
+        QWidget& canvasWidget() override { return canvas; }
+        const Camera& camera() const override { return view; }
+        TitleSpace titleSpace(const CanvasItem& group) const override {
+            return TitleSpaces::titleSpace(&controller->document(), group, view.zoom);
+        }
+        void rebindQuietly(const UUID& id) override { rebound.push_back(id); }
+        void reconfigureAll() override { ++reconfigured; }
+    };
+
+    RecordingHost host;
+    CanvasTextEditing editing{host};
+
+    void SetUp() override {
+        seed({note(1, Rect(0, 0, 200, 180)), label(2, Rect(0, 400, 260, 36)), region(3, Rect(300, 0, 600, 400)),
+              file(4, Rect(1000, 0, 200, 214))});
+        host.controller = openBoard(false);
+        host.canvas.resize(1280, 800);
+    }
+    QPlainTextEdit* editor() const { return static_cast<QPlainTextEdit*>(editing.editor().data()); }
+    std::optional<std::string> text(int n) const {
+        const CanvasItem* item = host.controller->document().find(id(n));
+        return item ? item->text : std::nullopt;
+    }
+};
+
+TEST_F(CanvasTextEditingHostTest, NotesLabelsAndGroupsGetAnEditorOnTheCanvasAndTheirLayerRebound) {
+    struct Case {
+        int n;
+        bool edits;
+    };
+    for (const Case& c : {Case{1, true}, Case{2, true}, Case{3, true}, Case{4, false}, Case{99, false}}) {
+        SCOPED_TRACE(c.n);
+        host.rebound.clear();
+        editing.begin(id(c.n));
+        EXPECT_EQ(editor() != nullptr, c.edits);
+        EXPECT_EQ(editing.editingID(), c.edits ? std::optional(id(c.n)) : std::nullopt);
+        EXPECT_EQ(host.rebound, c.edits ? std::vector<UUID>{id(c.n)} : std::vector<UUID>{});
+        if (!c.edits) continue;
+        EXPECT_EQ(editor()->parentWidget(), &host.canvas);
+        EXPECT_FALSE(editor()->isHidden());
+        editing.end();
+        EXPECT_FALSE(editing.editor());
+        EXPECT_FALSE(editing.editingID());
+    }
+}
+
+TEST_F(CanvasTextEditingHostTest, AnEndThatStoresNothingAsksTheCanvasToShowTheOldTextAgain) {
+    struct Case {
+        const char* name;
+        int n;
+        QString typed;
+        std::vector<UUID> rebound;  // after the edit began
+        int reconfigured;
+        std::optional<std::string> stored;
+    };
+    for (const Case& c : {
+             Case{"an unchanged note rebinds its layer", 1, "Note 1", {id(1)}, 0, "Note 1"},
+             Case{"a blank group title keeps the old one", 3, "  ", {}, 1, "Group 3"},
+             Case{"a changed label goes through the board", 2, "Hello", {}, 0, "Hello"},
+         }) {
+        SCOPED_TRACE(c.name);
+        editing.begin(id(c.n));
+        ASSERT_TRUE(editor());
+        editor()->setPlainText(c.typed);
+        host.rebound.clear();
+        host.reconfigured = 0;
+        editing.end();
+        EXPECT_EQ(host.rebound, c.rebound);
+        EXPECT_EQ(host.reconfigured, c.reconfigured);
+        EXPECT_EQ(text(c.n), c.stored);
+    }
+}
+
+TEST_F(CanvasTextEditingHostTest, AnEditWhoseBoardWentEndsWithoutStoringAndNoNewOneBegins) {
+    editing.begin(id(1));
+    ASSERT_TRUE(editor());
+    editor()->setPlainText("lost");
+    auto board = std::exchange(host.controller, nullptr);
+    editing.end();
+    EXPECT_FALSE(editing.editor());
+    EXPECT_EQ(board->document().find(id(1))->text, "Note 1");
+    editing.begin(id(1));
+    EXPECT_FALSE(editing.editor());
+    QKeyEvent commit(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier, "\r");
+    EXPECT_FALSE(editing.performKeyEquivalent(commit));
 }
 
 }  // namespace tesselwick::testing

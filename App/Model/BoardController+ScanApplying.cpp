@@ -54,14 +54,17 @@ void BoardController::applyScan(const FolderScanner::Result& result, const Sourc
 }
 
 void BoardController::clearCachedInfo(const SourceFolder& source) {
+    // A path inside the folder is forgotten when the card that answers for it
+    // is one of the folder's: reached from those cards, not from every path known.
+    const IDSet* cards = document_.fileCardsOf(source.id);
+    if (!cards) return;
     const auto& byPath = document_.itemByPath();
-    fileInfos_.eraseIf([&](const std::string& path, const FileInfo&) {
-        if (!source.contains(path)) return false;
-        auto card = byPath.find(path);
-        if (card == byPath.end()) return false;
-        const CanvasItem* item = document_.find(card->second);
-        return item && item->sourceID == source.id;
-    });
+    for (const UUID& id : *cards) {
+        const CanvasItem* card = document_.find(id);
+        if (!card || !card->path || !source.contains(*card->path)) continue;
+        auto owner = byPath.find(*card->path);
+        if (owner != byPath.end() && owner->second == id) fileInfos_.erase(*card->path);
+    }
 }
 
 std::optional<Size> BoardController::expectedCardSize(const CanvasItem& item) const {

@@ -89,16 +89,24 @@ std::unordered_map<UUID, Size> BoardController::cardSizes(const std::vector<UUID
 }
 
 void BoardController::normalizeCardSizes() {
-    // Asked once per card of the board while this runs. The table follows every
-    // committed card, so the card's id finds its attributes without hashing its path.
-    document_.normalizeCardSizes([this](const CanvasItem& card) -> std::optional<Size> {
+    // The table follows every committed card, so the card's id finds its
+    // attributes without hashing its path.
+    auto size = [this](const CanvasItem& card) -> std::optional<Size> {
         if (card.kind != ItemKind::file || !card.path) return std::nullopt;
         const FileInfoTable::Card held = fileInfos_.card(card.id);
         if (!held.isFile) return expectedCardSize(card);
         if (!held.info) return std::nullopt;
         const FileInfo& info = **held.info;
         return CardSizing::size(info.category, info.pixelSize);
-    });
+    };
+    // Every other card kept the size it had when last checked, and so did
+    // what calls for it: a scan of one folder looks at that folder's cards.
+    if (fileInfos_.allSizesToCheck()) {
+        document_.normalizeCardSizes(size);
+    } else if (IDSet candidates = fileInfos_.sizesToCheck(); !candidates.empty()) {
+        document_.normalizeCardSizes(size, candidates);
+    }
+    fileInfos_.sizesChecked();
 }
 
 }  // namespace tesselwick

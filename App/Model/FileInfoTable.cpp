@@ -59,9 +59,31 @@ void FileInfoTable::pointSlot(const std::string& path, const Shared* info) {
     if (slot == slots_.end()) return;
     slot->second.info = info;
     slotOrder_[slot->second.position].info = info ? info->get() : nullptr;
+    // The cards showing the path may want another size now.
+    if (!slot->second.soleCard) {
+        allSizesToCheck_ = true;
+    } else if (auto held = cards_.find(*slot->second.soleCard); held != cards_.end()) {
+        checkSize(held->first, held->second);
+    }
 }
 
-FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path) {
+void FileInfoTable::checkSize(const UUID& id, Held& held) {
+    if (allSizesToCheck_ || held.sizeToCheck) return;
+    held.sizeToCheck = true;
+    sizesToCheck_.push_back(id);
+}
+
+IDSet FileInfoTable::sizesToCheck() const { return IDSet(sizesToCheck_.begin(), sizesToCheck_.end()); }
+
+void FileInfoTable::sizesChecked() {
+    for (const UUID& id : sizesToCheck_) {
+        if (auto held = cards_.find(id); held != cards_.end()) held->second.sizeToCheck = false;
+    }
+    sizesToCheck_.clear();
+    allSizesToCheck_ = false;
+}
+
+FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path, const UUID& card) {
     // Looked up before the slot is made: the two look-ups miss the cache
     // independently, so they overlap instead of waiting on each other.
     auto known = byPath_.find(path);
@@ -70,6 +92,9 @@ FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path) {
         entry->second.info = known == byPath_.end() ? nullptr : &known->second;
         entry->second.position = slotOrder_.size();
         slotOrder_.push_back({&*entry, entry->second.info ? entry->second.info->get() : nullptr});
+        entry->second.soleCard = card;
+    } else {
+        entry->second.soleCard.reset();  // shared from now on, even once the others leave
     }
     ++entry->second.cards;
     return &*entry;
@@ -115,16 +140,18 @@ bool FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
     // One look-up whether the card is new or known: a scan adds many at once.
     auto [held, added] = cards_.try_emplace(id);
     if (added) {
-        held->second = Held{fileCards_.size(), item->path ? holdSlot(*item->path) : nullptr};
+        held->second = Held{fileCards_.size(), item->path ? holdSlot(*item->path, id) : nullptr};
         fileCards_.push_back({id, std::nullopt, {}, std::nullopt});
         place(held->second, *item);
+        checkSize(id, held->second);
         return true;
     }
+    checkSize(id, held->second);
     SlotEntry*& slot = held->second.slot;
     // Most changes move or resize a card and leave its path alone.
     const bool pathChanged = !(slot ? item->path && slot->first == *item->path : !item->path);
     if (pathChanged) {
-        SlotEntry* next = item->path ? holdSlot(*item->path) : nullptr;
+        SlotEntry* next = item->path ? holdSlot(*item->path, id) : nullptr;
         releaseSlot(slot);
         slot = next;
     }
@@ -137,6 +164,8 @@ void FileInfoTable::setCards(const ItemMap& items) {
     fileCards_.clear();
     slots_.clear();
     slotOrder_.clear();
+    sizesToCheck_.clear();
+    allSizesToCheck_ = true;
     for (const auto& [id, item] : items) cardChanged(id, &item);
 }
 

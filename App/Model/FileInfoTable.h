@@ -70,11 +70,21 @@ public:
     // Forgets every card and enters the items' file cards.
     void setCards(const ItemMap& items);
 
+    // The file cards whose size may no longer be what their attributes call
+    // for: those changed, and those whose path's attributes changed, since the
+    // last `sizesChecked`. Every card may be when `allSizesToCheck`, as after
+    // setCards or a change to a path several cards show.
+    bool allSizesToCheck() const { return allSizesToCheck_; }
+    IDSet sizesToCheck() const;
+    void sizesChecked();
+
 private:
     struct Slot {
         const Shared* info = nullptr;  // into byPath_, whose nodes never move
         std::size_t cards = 0;
         std::size_t position = 0;  // in slotOrder_
+        // The card holding the slot while it is the only one ever to have held it.
+        std::optional<UUID> soleCard;
     };
     using Slots = std::unordered_map<std::string, Slot>;
     using SlotEntry = Slots::value_type;
@@ -82,9 +92,11 @@ private:
     struct Held {
         std::size_t index = 0;     // in fileCards_
         SlotEntry* slot = nullptr;  // nullptr: no path
+        bool sizeToCheck = false;   // in sizesToCheck_
     };
 
-    SlotEntry* holdSlot(const std::string& path);
+    SlotEntry* holdSlot(const std::string& path, const UUID& card);
+    void checkSize(const UUID& id, Held& held);
     void place(Held& held, const CanvasItem& item);
     void dropCard(std::unordered_map<UUID, Held>::iterator held);
     void releaseSlot(SlotEntry* entry);
@@ -100,6 +112,8 @@ private:
     std::vector<Ordered> slotOrder_;
     std::unordered_map<UUID, Held> cards_;        // file card -> its place in fileCards_ and its path's slot
     std::vector<FileCard> fileCards_;
+    std::vector<UUID> sizesToCheck_;
+    bool allSizesToCheck_ = false;
 };
 
 // A file card with its attributes shared rather than copied.

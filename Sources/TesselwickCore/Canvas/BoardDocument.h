@@ -100,6 +100,9 @@ public:
     // Resizes the file cards `size` prescribes and repacks the all-card regions
     // holding them ("Card Sizes"). True when some card needed a new size.
     bool normalizeCardSizes(const CardSizeFunction& size);
+    // The same when only the `candidates` can need a new size: the others are
+    // not looked at. Ids of other items or of none are passed over.
+    bool normalizeCardSizes(const CardSizeFunction& size, const IDSet& candidates);
     // Pushes top-level regions apart ("Spacing"). True when anything moved.
     bool tidyRegionSpacing();
     // Moves top-level regions right or down until each pair keeps
@@ -340,6 +343,8 @@ private:
     // Whether anything, as the transaction reads it, still names the region as its parent.
     bool holdsItems(const UUID& region, const Transaction& transaction) const;
 
+    // Resizes the cards and repacks the all-card regions holding them, as one "Card Sizes" edit.
+    bool applyCardSizes(const std::map<UUID, Size>& resized);
     // The indexes beside the item map: spatial, children, paths, the Inbox
     // and the top z.
     void insertIndexes(const CanvasItem& item);

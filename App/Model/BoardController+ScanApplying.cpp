@@ -100,12 +100,19 @@ void BoardController::normalizeCardSizes() {
         return CardSizing::size(info.category, info.pixelSize);
     };
     // Every other card kept the size it had when last checked, and so did
-    // what calls for it: a scan of one folder looks at that folder's cards.
+    // what calls for it: a scan of one folder looks at that folder's cards,
+    // and only those whose size differs reach the board.
     if (fileInfos_.allSizesToCheck()) {
         document_.normalizeCardSizes(size);
-    } else if (IDSet candidates = fileInfos_.sizesToCheck(); !candidates.empty()) {
-        document_.normalizeCardSizes(size, candidates);
+    } else {
+        IDSet resizing = fileInfos_.takeSizesToCheck([](const FileInfoTable::FileCard& card, const FileInfo* info) {
+            if (!card.path || !info) return false;
+            const Size wanted = CardSizing::size(info->category, info->pixelSize);
+            return wanted.width != card.size.width || wanted.height != card.size.height;
+        });
+        if (!resizing.empty()) document_.normalizeCardSizes(size, resizing);
     }
+    // The resizing itself changed cards that now have their sizes.
     fileInfos_.sizesChecked();
 }
 

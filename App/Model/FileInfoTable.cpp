@@ -104,6 +104,20 @@ void FileInfoTable::sizesChecked() {
     allSizesToCheck_ = false;
 }
 
+IDSet FileInfoTable::takeSizesToCheck(const std::function<bool(const FileCard&, const FileInfo*)>& differs) {
+    IDSet picked;
+    for (const UUID& id : sizesToCheck_) {
+        auto held = cards_.find(id);
+        if (held == cards_.end() || !held->second.sizeToCheck) continue;  // gone, or met already
+        held->second.sizeToCheck = false;
+        const SlotEntry* slot = held->second.slot;
+        if (differs(fileCards_[held->second.index], slot ? slot->second.info.get() : nullptr)) picked.insert(id);
+    }
+    sizesToCheck_.clear();
+    allSizesToCheck_ = false;
+    return picked;
+}
+
 FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path, const UUID& card) {
     // One look-up finds the path's attributes and its slot alike.
     auto [entry, added] = entries_.try_emplace(path);
@@ -134,6 +148,7 @@ void FileInfoTable::place(Held& held, const CanvasItem& item) {
     FileCard& card = fileCards_[held.index];
     card.parentID = item.parentID;
     card.topLeft = {item.frame.minX(), item.frame.minY()};
+    card.size = {item.frame.width(), item.frame.height()};
     card.path = held.slot ? std::optional<std::string_view>(held.slot->first) : std::nullopt;
 }
 
@@ -161,7 +176,7 @@ bool FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
     auto [held, added] = cards_.try_emplace(id);
     if (added) {
         held->second = Held{fileCards_.size(), item->path ? holdSlot(*item->path, id) : nullptr};
-        fileCards_.push_back({id, std::nullopt, {}, std::nullopt});
+        fileCards_.push_back({id, std::nullopt, {}, {}, std::nullopt});
         place(held->second, *item);
         checkSize(id, held->second);
         return true;

@@ -97,6 +97,7 @@ public:
         UUID id;
         std::optional<UUID> parentID;
         Point topLeft;  // the frame's smaller edges
+        Size size;      // the frame's width and height
         std::optional<std::string_view> path;
     };
 
@@ -134,6 +135,9 @@ public:
     bool allSizesToCheck() const { return allSizesToCheck_; }
     IDSet sizesToCheck() const;
     void sizesChecked();
+    // The listed cards `differs` picks, given each with its attributes
+    // (nullptr while unknown); the list is emptied as by sizesChecked.
+    IDSet takeSizesToCheck(const std::function<bool(const FileCard&, const FileInfo*)>& differs);
 
 private:
     struct Held {

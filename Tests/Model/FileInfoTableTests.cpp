@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -199,6 +200,32 @@ TEST_F(FileInfoTableSteps, CardsWhoseSizeMayHaveChangedAreListedUntilChecked) {
         EXPECT_FALSE(table.allSizesToCheck());
         EXPECT_TRUE(table.sizesToCheck().empty());
     }
+}
+
+TEST_F(FileInfoTableSteps, TakingTheSizesToCheckHandsEachListedCardWithItsAttributesOnce) {
+    table.set("/a", infoAt("/a", 1));
+    CanvasItem resized = card(1, "/a");
+    resized.frame = Rect{{10, 20}, {333, 77}};
+    put(resized);
+    put(card(2, "/b"));
+    put(card(3, std::nullopt));
+    put(card(2, "/b"));
+    put(card(4, "/d"));
+    drop(4);
+    auto idOf = [](int n) { return card(n, std::nullopt).id; };
+    std::map<UUID, std::pair<Size, const FileInfo*>> handed;
+    const IDSet picked = table.takeSizesToCheck([&](const FileInfoTable::FileCard& given, const FileInfo* info) {
+        EXPECT_TRUE(handed.emplace(given.id, std::pair{given.size, info}).second) << "handed twice";
+        return info != nullptr;
+    });
+    EXPECT_EQ(picked, IDSet{idOf(1)});
+    ASSERT_EQ(handed.size(), 3u) << "the removed card is not handed";
+    EXPECT_EQ(handed.at(idOf(1)), (std::pair<Size, const FileInfo*>{{333, 77}, table.find("/a")}));
+    EXPECT_EQ(handed.at(idOf(2)), (std::pair<Size, const FileInfo*>{CanvasItem::fileCardSize, nullptr}));
+    EXPECT_EQ(handed.at(idOf(3)).second, nullptr);
+    EXPECT_TRUE(table.sizesToCheck().empty());
+    put(card(2, "/b"));
+    EXPECT_EQ(table.sizesToCheck(), IDSet{idOf(2)}) << "listed again once changed after the taking";
 }
 
 // The walk reads a few files ahead of its visits: however many files there

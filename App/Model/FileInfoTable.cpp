@@ -176,7 +176,7 @@ bool FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
     auto [held, added] = cards_.try_emplace(id);
     if (added) {
         held->second = Held{fileCards_.size(), item->path ? holdSlot(*item->path, id) : nullptr};
-        fileCards_.push_back({id, std::nullopt, {}, {}, std::nullopt});
+        fileCards_.push_back({id, std::nullopt, {}, std::nullopt});
         place(held->second, *item);
         checkSize(id, held->second);
         return true;

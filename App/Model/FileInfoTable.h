@@ -97,8 +97,8 @@ public:
         UUID id;
         std::optional<UUID> parentID;
         Point topLeft;  // the frame's smaller edges
-        Size size;      // the frame's width and height
         std::optional<std::string_view> path;
+        Size size{};  // the frame's width and height
     };
 
     FileInfoTable() = default;

@@ -442,7 +442,9 @@ TEST_F(BoardControllerScans, ScansOfSeveralFoldersMatchTheDocumentsOwnStepsWithC
         ASSERT_EQ(cardPaths(*controller).size(), fileCount) << "round " << round;
         EXPECT_EQ(comparable(after), comparable(expected.items())) << "round " << round;
         for (const auto& [id, item] : after) {
-            if (item.kind == ItemKind::file) EXPECT_NE(item.frame.size, (Size{333, 77})) << "round " << round;
+            if (item.kind == ItemKind::file) {
+                EXPECT_NE(item.frame.size, (Size{333, 77})) << "round " << round;
+            }
         }
     }
 }

@@ -54,14 +54,17 @@ void BoardController::applyScan(const FolderScanner::Result& result, const Sourc
 }
 
 void BoardController::clearCachedInfo(const SourceFolder& source) {
+    // A path inside the folder is forgotten when the card that answers for it
+    // is one of the folder's: reached from those cards, not from every path known.
+    const IDSet* cards = document_.fileCardsOf(source.id);
+    if (!cards) return;
     const auto& byPath = document_.itemByPath();
-    fileInfos_.eraseIf([&](const std::string& path, const FileInfo&) {
-        if (!source.contains(path)) return false;
-        auto card = byPath.find(path);
-        if (card == byPath.end()) return false;
-        const CanvasItem* item = document_.find(card->second);
-        return item && item->sourceID == source.id;
-    });
+    for (const UUID& id : *cards) {
+        const CanvasItem* card = document_.find(id);
+        if (!card || !card->path || !source.contains(*card->path)) continue;
+        auto owner = byPath.find(*card->path);
+        if (owner != byPath.end() && owner->second == id) fileInfos_.erase(*card->path);
+    }
 }
 
 std::optional<Size> BoardController::expectedCardSize(const CanvasItem& item) const {
@@ -86,16 +89,31 @@ std::unordered_map<UUID, Size> BoardController::cardSizes(const std::vector<UUID
 }
 
 void BoardController::normalizeCardSizes() {
-    // Asked once per card of the board while this runs. The table follows every
-    // committed card, so the card's id finds its attributes without hashing its path.
-    document_.normalizeCardSizes([this](const CanvasItem& card) -> std::optional<Size> {
+    // The table follows every committed card, so the card's id finds its
+    // attributes without hashing its path.
+    auto size = [this](const CanvasItem& card) -> std::optional<Size> {
         if (card.kind != ItemKind::file || !card.path) return std::nullopt;
         const FileInfoTable::Card held = fileInfos_.card(card.id);
         if (!held.isFile) return expectedCardSize(card);
         if (!held.info) return std::nullopt;
         const FileInfo& info = **held.info;
         return CardSizing::size(info.category, info.pixelSize);
-    });
+    };
+    // Every other card kept the size it had when last checked, and so did
+    // what calls for it: a scan of one folder looks at that folder's cards,
+    // and only those whose size differs reach the board.
+    if (fileInfos_.allSizesToCheck()) {
+        document_.normalizeCardSizes(size);
+    } else {
+        IDSet resizing = fileInfos_.takeSizesToCheck([](const FileInfoTable::FileCard& card, const FileInfo* info) {
+            if (!card.path || !info) return false;
+            const Size wanted = CardSizing::size(info->category, info->pixelSize);
+            return wanted.width != card.size.width || wanted.height != card.size.height;
+        });
+        if (!resizing.empty()) document_.normalizeCardSizes(size, resizing);
+    }
+    // The resizing itself changed cards that now have their sizes.
+    fileInfos_.sizesChecked();
 }
 
 }  // namespace tesselwick

@@ -112,7 +112,7 @@ public:
     std::shared_ptr<CanvasPort> canvas() const { return canvas_.lock(); }
 
     const IDSet& knownGroups() const { return knownGroups_; }
-    const FileInfoTable::ByPath& infoByPath() const { return fileInfos_.byPath(); }
+    FileInfoTable::ByPath infoByPath() const { return fileInfos_.byPath(); }
     const FileInfoTable& fileInfos() const { return fileInfos_; }
     const std::optional<IDSet>& highlight() const { return search_.highlight(); }
     const std::shared_ptr<CancelFlag>& cancelFlag() const { return organizer_.cancelFlag(); }

@@ -1,18 +1,32 @@
 #include "Model/FileInfoTable.h"
 
 #include <cstddef>
+#include <stdexcept>
 
 namespace tesselwick {
 
+FileInfoTable::ByPath::iterator FileInfoTable::ByPath::find(const std::string& path) const {
+    auto found = table_->find(path);
+    if (found == table_->end() || !found->second.info) return end();
+    return {found, table_->end()};
+}
+
+const FileInfoTable::Shared& FileInfoTable::ByPath::at(const std::string& path) const {
+    auto found = table_->find(path);
+    if (found == table_->end() || !found->second.info) throw std::out_of_range("no attributes known for the path");
+    return found->second.info;
+}
+
 const FileInfo* FileInfoTable::find(const std::string& path) const {
-    auto found = byPath_.find(path);
-    return found == byPath_.end() ? nullptr : found->second.get();
+    auto found = entries_.find(path);
+    return found == entries_.end() ? nullptr : found->second.info.get();
 }
 
 FileInfoTable::Card FileInfoTable::card(const UUID& id) const {
     auto found = cards_.find(id);
     if (found == cards_.end()) return {};
-    return {true, found->second.slot ? found->second.slot->second.info : nullptr};
+    const SlotEntry* slot = found->second.slot;
+    return {true, slot && slot->second.info ? &slot->second.info : nullptr};
 }
 
 void FileInfoTable::forEachCardFile(const std::function<void(const FileInfo&)>& visit) const {
@@ -33,45 +47,89 @@ void FileInfoTable::forEachCardFile(const std::function<void(const FileInfo&)>& 
 }
 
 void FileInfoTable::set(std::string path, FileInfo info) {
-    auto [entry, added] = byPath_.insert_or_assign(std::move(path), std::make_shared<const FileInfo>(std::move(info)));
-    // A replaced value stays in its node, where the slot already points; those
-    // still holding the old one keep it. The walk's array holds the value itself.
-    pointSlot(entry->first, &entry->second);
+    auto [entry, added] = entries_.try_emplace(std::move(path));
+    if (!entry->second.info) ++known_;
+    // Those still holding the old attributes keep them.
+    entry->second.info = std::make_shared<const FileInfo>(std::move(info));
+    infoChanged(*entry);
 }
 
 void FileInfoTable::erase(const std::string& path) {
-    if (byPath_.erase(path) > 0) pointSlot(path, nullptr);
+    auto entry = entries_.find(path);
+    if (entry != entries_.end() && entry->second.info) forget(entry);
 }
 
 void FileInfoTable::eraseIf(const std::function<bool(const std::string&, const FileInfo&)>& condition) {
-    for (auto entry = byPath_.begin(); entry != byPath_.end();) {
-        if (!condition(entry->first, *entry->second)) {
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+        if (entry->second.info && condition(entry->first, *entry->second.info))
+            entry = forget(entry);
+        else
             ++entry;
-            continue;
-        }
-        pointSlot(entry->first, nullptr);
-        entry = byPath_.erase(entry);
     }
 }
 
-void FileInfoTable::pointSlot(const std::string& path, const Shared* info) {
-    auto slot = slots_.find(path);
-    if (slot == slots_.end()) return;
-    slot->second.info = info;
-    slotOrder_[slot->second.position].info = info ? info->get() : nullptr;
+FileInfoTable::Table::iterator FileInfoTable::forget(Table::iterator entry) {
+    entry->second.info.reset();
+    --known_;
+    if (entry->second.cards == 0) return entries_.erase(entry);
+    infoChanged(*entry);
+    return std::next(entry);
 }
 
-FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path) {
-    // Looked up before the slot is made: the two look-ups miss the cache
-    // independently, so they overlap instead of waiting on each other.
-    auto known = byPath_.find(path);
-    auto [entry, added] = slots_.try_emplace(path);
-    if (added) {
-        entry->second.info = known == byPath_.end() ? nullptr : &known->second;
-        entry->second.position = slotOrder_.size();
-        slotOrder_.push_back({&*entry, entry->second.info ? entry->second.info->get() : nullptr});
+void FileInfoTable::infoChanged(SlotEntry& entry) {
+    Entry& slot = entry.second;
+    if (slot.cards == 0) return;
+    slotOrder_[slot.position].info = slot.info.get();
+    // The cards showing the path may want another size now.
+    if (!slot.soleCard) {
+        allSizesToCheck_ = true;
+    } else if (auto held = cards_.find(*slot.soleCard); held != cards_.end()) {
+        checkSize(held->first, held->second);
     }
-    ++entry->second.cards;
+}
+
+void FileInfoTable::checkSize(const UUID& id, Held& held) {
+    if (allSizesToCheck_ || held.sizeToCheck) return;
+    held.sizeToCheck = true;
+    sizesToCheck_.push_back(id);
+}
+
+IDSet FileInfoTable::sizesToCheck() const { return IDSet(sizesToCheck_.begin(), sizesToCheck_.end()); }
+
+void FileInfoTable::sizesChecked() {
+    for (const UUID& id : sizesToCheck_) {
+        if (auto held = cards_.find(id); held != cards_.end()) held->second.sizeToCheck = false;
+    }
+    sizesToCheck_.clear();
+    allSizesToCheck_ = false;
+}
+
+IDSet FileInfoTable::takeSizesToCheck(const std::function<bool(const FileCard&, const FileInfo*)>& differs) {
+    IDSet picked;
+    for (const UUID& id : sizesToCheck_) {
+        auto held = cards_.find(id);
+        if (held == cards_.end() || !held->second.sizeToCheck) continue;  // gone, or met already
+        held->second.sizeToCheck = false;
+        const SlotEntry* slot = held->second.slot;
+        if (differs(fileCards_[held->second.index], slot ? slot->second.info.get() : nullptr)) picked.insert(id);
+    }
+    sizesToCheck_.clear();
+    allSizesToCheck_ = false;
+    return picked;
+}
+
+FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path, const UUID& card) {
+    // One look-up finds the path's attributes and its slot alike.
+    auto [entry, added] = entries_.try_emplace(path);
+    Entry& slot = entry->second;
+    if (slot.cards == 0) {
+        slot.position = slotOrder_.size();
+        slotOrder_.push_back({&*entry, slot.info.get()});
+        slot.soleCard = card;
+    } else {
+        slot.soleCard.reset();  // shared from now on, even once the others leave
+    }
+    ++slot.cards;
     return &*entry;
 }
 
@@ -82,13 +140,15 @@ void FileInfoTable::releaseSlot(SlotEntry* entry) {
     last.entry->second.position = entry->second.position;
     slotOrder_[last.entry->second.position] = last;
     slotOrder_.pop_back();
-    slots_.erase(slots_.find(entry->first));
+    entry->second.soleCard.reset();
+    if (!entry->second.info) entries_.erase(entries_.find(entry->first));
 }
 
 void FileInfoTable::place(Held& held, const CanvasItem& item) {
     FileCard& card = fileCards_[held.index];
     card.parentID = item.parentID;
     card.topLeft = {item.frame.minX(), item.frame.minY()};
+    card.size = {item.frame.width(), item.frame.height()};
     card.path = held.slot ? std::optional<std::string_view>(held.slot->first) : std::nullopt;
 }
 
@@ -115,16 +175,18 @@ bool FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
     // One look-up whether the card is new or known: a scan adds many at once.
     auto [held, added] = cards_.try_emplace(id);
     if (added) {
-        held->second = Held{fileCards_.size(), item->path ? holdSlot(*item->path) : nullptr};
+        held->second = Held{fileCards_.size(), item->path ? holdSlot(*item->path, id) : nullptr};
         fileCards_.push_back({id, std::nullopt, {}, std::nullopt});
         place(held->second, *item);
+        checkSize(id, held->second);
         return true;
     }
+    checkSize(id, held->second);
     SlotEntry*& slot = held->second.slot;
     // Most changes move or resize a card and leave its path alone.
     const bool pathChanged = !(slot ? item->path && slot->first == *item->path : !item->path);
     if (pathChanged) {
-        SlotEntry* next = item->path ? holdSlot(*item->path) : nullptr;
+        SlotEntry* next = item->path ? holdSlot(*item->path, id) : nullptr;
         releaseSlot(slot);
         slot = next;
     }
@@ -135,8 +197,14 @@ bool FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
 void FileInfoTable::setCards(const ItemMap& items) {
     cards_.clear();
     fileCards_.clear();
-    slots_.clear();
     slotOrder_.clear();
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+        entry->second.cards = 0;
+        entry->second.soleCard.reset();
+        entry = entry->second.info ? std::next(entry) : entries_.erase(entry);
+    }
+    sizesToCheck_.clear();
+    allSizesToCheck_ = true;
     for (const auto& [id, item] : items) cardChanged(id, &item);
 }
 

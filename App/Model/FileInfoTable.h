@@ -16,16 +16,72 @@
 namespace tesselwick {
 
 // The board's file attributes by path, also reachable from each file card by
-// its id, so commands that walk many cards skip hashing their paths. Each file
-// card with a path holds a slot of its path; a slot points at that path's
-// attributes while they are known. Attributes are shared and never changed in
-// place, so a reference taken on the main loop may be read on a worker. The
-// owner reports every changed item (`cardChanged`) and writes attributes only
-// through the members below.
+// its id, so commands that walk many cards skip hashing their paths. One table
+// by path holds both a path's attributes, while they are known, and its slot:
+// how many file cards show it and where it sits in the walk's array. So a
+// card or a read of attributes costs one look-up by path. Attributes are
+// shared and never changed in place, so a reference taken on the main loop may
+// be read on a worker. The owner reports every changed item (`cardChanged`)
+// and writes attributes only through the members below.
 class FileInfoTable {
+    struct Entry {
+        std::shared_ptr<const FileInfo> info;  // nullptr while unknown
+        std::size_t cards = 0;                 // file cards showing the path
+        std::size_t position = 0;              // in slotOrder_ while cards > 0
+        // The card showing the path while it is the only one ever to have shown it.
+        std::optional<UUID> soleCard;
+    };
+    using Table = std::unordered_map<std::string, Entry>;
+    using SlotEntry = Table::value_type;
+
 public:
     using Shared = std::shared_ptr<const FileInfo>;
-    using ByPath = std::unordered_map<std::string, Shared>;
+
+    // The known attributes by path, read like a map of path to attributes.
+    class ByPath {
+    public:
+        struct Pair {
+            const std::string& first;
+            const Shared& second;
+        };
+        class iterator {
+        public:
+            struct Arrow {
+                Pair pair;
+                const Pair* operator->() const { return &pair; }
+            };
+            iterator(Table::const_iterator at, Table::const_iterator end) : at_(at), end_(end) { skipUnknown(); }
+            Pair operator*() const { return {at_->first, at_->second.info}; }
+            Arrow operator->() const { return {**this}; }
+            iterator& operator++() {
+                ++at_;
+                skipUnknown();
+                return *this;
+            }
+            friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
+
+        private:
+            void skipUnknown() {
+                while (at_ != end_ && !at_->second.info) ++at_;
+            }
+            Table::const_iterator at_, end_;
+        };
+
+        ByPath(const Table& table, std::size_t known) : table_(&table), known_(known) {}
+        iterator begin() const { return {table_->begin(), table_->end()}; }
+        iterator end() const { return {table_->end(), table_->end()}; }
+        // end() when the path's attributes are not known.
+        iterator find(const std::string& path) const;
+        bool contains(const std::string& path) const { return find(path) != end(); }
+        // Throws std::out_of_range when the path's attributes are not known.
+        const Shared& at(const std::string& path) const;
+        std::size_t size() const { return known_; }
+        bool empty() const { return known_ == 0; }
+
+    private:
+        const Table* table_;
+        std::size_t known_;
+    };
 
     // What the table knows of an id: whether it names a file card, and that
     // card's attributes (nullptr while unknown or when it has no path).
@@ -42,14 +98,16 @@ public:
         std::optional<UUID> parentID;
         Point topLeft;  // the frame's smaller edges
         std::optional<std::string_view> path;
+        Size size{};  // the frame's width and height
     };
 
     FileInfoTable() = default;
-    // Slots point into this table's own maps.
+    // Slots point into this table's own map.
     FileInfoTable(const FileInfoTable&) = delete;
     FileInfoTable& operator=(const FileInfoTable&) = delete;
 
-    const ByPath& byPath() const { return byPath_; }
+    // Valid until the next change.
+    ByPath byPath() const { return {entries_, known_}; }
     const FileInfo* find(const std::string& path) const;
     Card card(const UUID& id) const;
     // The attributes of each path a file card shows, once per path, in no
@@ -62,7 +120,7 @@ public:
     void set(std::string path, FileInfo info);
     void erase(const std::string& path);
     void eraseIf(const std::function<bool(const std::string& path, const FileInfo& info)>& condition);
-    void reserve(std::size_t count) { byPath_.reserve(count); }
+    void reserve(std::size_t count) { entries_.reserve(count); }
 
     // The item with this id is now `item`; nullptr when it is gone. True when
     // a file card came or went or shows another path.
@@ -70,28 +128,36 @@ public:
     // Forgets every card and enters the items' file cards.
     void setCards(const ItemMap& items);
 
-private:
-    struct Slot {
-        const Shared* info = nullptr;  // into byPath_, whose nodes never move
-        std::size_t cards = 0;
-        std::size_t position = 0;  // in slotOrder_
-    };
-    using Slots = std::unordered_map<std::string, Slot>;
-    using SlotEntry = Slots::value_type;
+    // The file cards whose size may no longer be what their attributes call
+    // for: those changed, and those whose path's attributes changed, since the
+    // last `sizesChecked`. Every card may be when `allSizesToCheck`, as after
+    // setCards or a change to a path several cards show.
+    bool allSizesToCheck() const { return allSizesToCheck_; }
+    IDSet sizesToCheck() const;
+    void sizesChecked();
+    // The listed cards `differs` picks, given each with its attributes
+    // (nullptr while unknown); the list is emptied as by sizesChecked.
+    IDSet takeSizesToCheck(const std::function<bool(const FileCard&, const FileInfo*)>& differs);
 
+private:
     struct Held {
         std::size_t index = 0;     // in fileCards_
         SlotEntry* slot = nullptr;  // nullptr: no path
+        bool sizeToCheck = false;   // in sizesToCheck_
     };
 
-    SlotEntry* holdSlot(const std::string& path);
+    SlotEntry* holdSlot(const std::string& path, const UUID& card);
+    void checkSize(const UUID& id, Held& held);
     void place(Held& held, const CanvasItem& item);
     void dropCard(std::unordered_map<UUID, Held>::iterator held);
     void releaseSlot(SlotEntry* entry);
-    void pointSlot(const std::string& path, const Shared* info);
+    // The path's attributes changed: the walk's array and the sizes to check follow.
+    void infoChanged(SlotEntry& entry);
+    // Forgets the attributes; the entry goes too unless a card shows its path.
+    Table::iterator forget(Table::iterator entry);
 
-    ByPath byPath_;
-    Slots slots_;                                 // paths of file cards
+    Table entries_;  // by path; nodes never move, so slots and cards point into them
+    std::size_t known_ = 0;  // entries with attributes
     // Every slot with its attributes (nullptr while unknown), in an array a walk can read ahead in.
     struct Ordered {
         SlotEntry* entry = nullptr;
@@ -100,6 +166,8 @@ private:
     std::vector<Ordered> slotOrder_;
     std::unordered_map<UUID, Held> cards_;        // file card -> its place in fileCards_ and its path's slot
     std::vector<FileCard> fileCards_;
+    std::vector<UUID> sizesToCheck_;
+    bool allSizesToCheck_ = false;
 };
 
 // A file card with its attributes shared rather than copied.

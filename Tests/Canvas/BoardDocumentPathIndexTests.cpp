@@ -28,6 +28,24 @@ std::map<std::string, UUID> indexedPaths(const BoardDocument& document) {
 }
 
 const UUID kSource = numberedID(900);
+const UUID kOtherSource = numberedID(901);
+
+// Each folder's file cards as the board keeps them, and as a scan of the cards finds them.
+std::map<UUID, IDSet> scannedFolders(const BoardDocument& document) {
+    std::map<UUID, IDSet> folders;
+    for (const auto& [id, item] : document.items()) {
+        if (item.kind == ItemKind::file && item.sourceID) folders[*item.sourceID].insert(id);
+    }
+    return folders;
+}
+
+std::map<UUID, IDSet> indexedFolders(const BoardDocument& document) {
+    std::map<UUID, IDSet> folders;
+    for (const UUID& folder : {kSource, kOtherSource}) {
+        if (const IDSet* cards = document.fileCardsOf(folder)) folders[folder] = *cards;
+    }
+    return folders;
+}
 
 CanvasItem fileAt(int n, const std::string& path, std::optional<UUID> parent = std::nullopt) {
     CanvasItem item = numberedFile(n, Rect(n * 300.0, 0, 200, 150), parent);
@@ -76,6 +94,12 @@ Step reparenting(int n, std::optional<int> parent) {
                         card.parentID = parent ? std::optional(numberedID(*parent)) : std::nullopt;
                     });
                 });
+            }};
+}
+
+Step changing(int n, std::string name, std::function<void(CanvasItem&)> change) {
+    return {name + " " + std::to_string(n), [n, change](BoardDocument& document) {
+                document.perform("Change", [&](Transaction& t) { t.update(numberedID(n), change); });
             }};
 }
 
@@ -145,6 +169,14 @@ std::vector<PathIndexCase> pathIndexCases() {
                       {folderFile(1, "/a"), fileAt(2, "/a"), folderFile(3, "/b"), fileAt(4, "/c")},
                       {{"remove the folder", [](BoardDocument& document) { document.removeSource(kSource); }},
                        renaming(4, "/a"), kUndo}},
+        PathIndexCase{"CardsChangeFolderAndKind",
+                      {folderFile(1, "/a"), folderFile(2, "/b"), fileAt(3, "/c"), folderFile(3, "/c")},
+                      {changing(3, "to the other folder", [](CanvasItem& card) { card.sourceID = kOtherSource; }),
+                       changing(1, "into a note", [](CanvasItem& card) { card.kind = ItemKind::note; }),
+                       changing(2, "out of its folder", [](CanvasItem& card) { card.sourceID.reset(); }), kUndo,
+                       kUndo, changing(1, "to the other folder", [](CanvasItem& card) { card.sourceID = kOtherSource; }),
+                       removing({1, 3}), kUndo, kRedo, kUndo, kUndo,
+                       {"remove the folder", [](BoardDocument& document) { document.removeSource(kSource); }}, kUndo}},
         PathIndexCase{"ARestoredArrangement",
                       {numberedRegion(10, Rect(0, 0, 2000, 1000)), fileAt(1, "/a", numberedID(10)),
                        fileAt(2, "/a", numberedID(10)), fileAt(3, "/b")},
@@ -168,6 +200,16 @@ std::vector<PathIndexCase> pathIndexCases() {
                         }},
                        kUndo}},
     };
+}
+
+TEST_P(BoardDocumentPathIndex, KnowsEachFoldersFileCardsAfterEachEdit) {
+    const PathIndexCase& given = GetParam();
+    BoardDocument document(given.board);
+    EXPECT_EQ(indexedFolders(document), scannedFolders(document)) << "as loaded";
+    for (const Step& step : given.steps) {
+        step.run(document);
+        EXPECT_EQ(indexedFolders(document), scannedFolders(document)) << "after " << step.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, BoardDocumentPathIndex, ::testing::ValuesIn(pathIndexCases()),

@@ -358,5 +358,96 @@ TEST_F(BoardControllerScans, ApplyingAScanMatchesTheDocumentsOwnSyncSizingAndTid
     }
 }
 
+TEST_F(BoardControllerScans, ScansOfSeveralFoldersMatchTheDocumentsOwnStepsWithCardsResizedByHandBetween) {
+    // Three folders, each scan applied on a board holding the others' cards.
+    // Between rounds a card of a folder not rescanned is resized by hand: the
+    // next scan of any folder must give it back the size its file calls for,
+    // as the document's own steps over the whole board do.
+    std::mt19937 random(20261216);
+    auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    const std::vector<std::string> roots{"One", "Two", "Three"};
+    std::vector<std::vector<std::string>> files(roots.size());
+    int made = 0;
+    auto add = [&](std::size_t folder) {
+        static const char* const kinds[] = {".txt", ".jpg", ".pdf"};
+        std::string name = "g" + std::to_string(made++) + kinds[pick(3)];
+        if (name.ends_with(".jpg")) reader->pixelSizes[name] = {100.0 + 40.0 * pick(10), 100.0 + 30.0 * pick(10)};
+        const std::string inside = roots[folder] + (pick(2) ? "/sub/" : "/") + name;
+        tree.file(inside);
+        files[folder].push_back(inside);
+    };
+    for (std::size_t folder = 0; folder < roots.size(); ++folder) {
+        for (int i = 0; i < 12; ++i) add(folder);
+    }
+
+    auto controller = openBoard(false);
+    controller->addSources({tree.path("One"), tree.path("Two"), tree.path("Three")}, true);
+    const std::vector<SourceFolder> sources = controller->record.get().sources;
+    ASSERT_EQ(sources.size(), roots.size());
+    std::vector<FolderScanner::Result> lastScans(roots.size());
+
+    for (int round = 0; round <= 8; ++round) {
+        std::vector<std::size_t> rescanned;
+        if (round == 0) {
+            rescanned = {0, 1, 2};  // the first scans, in the order the folders were added
+        } else {
+            const std::size_t folder = pick(roots.size());
+            for (std::size_t n = pick(4); n > 0; --n) add(folder);
+            for (std::size_t n = pick(3); n > 0 && files[folder].size() > 4; --n) {
+                const std::size_t at = pick(files[folder].size());
+                std::filesystem::remove(tree.path(files[folder][at]));
+                files[folder].erase(files[folder].begin() + static_cast<std::ptrdiff_t>(at));
+            }
+            for (auto& [name, size] : reader->pixelSizes) {
+                if (pick(5) == 0) size.height += 60;
+            }
+            // A card of another folder resized by hand.
+            const std::size_t other = (folder + 1 + pick(roots.size() - 1)) % roots.size();
+            const CanvasItem* victim = card(*controller, files[other][pick(files[other].size())]);
+            ASSERT_NE(victim, nullptr);
+            const UUID victimID = victim->id;
+            controller->perform("Resize", [&](Transaction& transaction) {
+                transaction.update(victimID, [](CanvasItem& item) { item.frame.size = {333, 77}; });
+            });
+            rescanned = {folder};
+            if (pick(2)) rescanned.push_back(other);
+            for (std::size_t index : rescanned) controller->rescan(sources[index].id, false);
+        }
+
+        std::vector<CanvasItem> startingItems;
+        for (const auto& [id, item] : controller->document().items()) startingItems.push_back(item);
+        BoardDocument expected(startingItems);
+        for (std::size_t index : rescanned) {
+            lastScans[index] = FolderScanner{BoardController::kScanLimit}.scan(sources[index], *reader);
+            ASSERT_TRUE(lastScans[index].accessible);
+            expected.applySync(expected.syncPlan(sources[index], lastScans[index].files), sources[index]);
+            // The controller's cache holds each folder's latest scan.
+            std::unordered_map<std::string, const FileInfo*> infos;
+            for (const FolderScanner::Result& scan : lastScans) {
+                for (const FileInfo& file : scan.files) infos[file.path] = &file;
+            }
+            expected.normalizeCardSizes([&](const CanvasItem& card) -> std::optional<Size> {
+                auto info = card.path ? infos.find(*card.path) : infos.end();
+                if (card.kind != ItemKind::file || info == infos.end()) return std::nullopt;
+                return CardSizing::size(info->second->category, info->second->pixelSize);
+            });
+            expected.tidyGridRegions();
+            expected.tidyRegionSpacing();
+        }
+
+        runScans();
+        const ItemMap& after = controller->document().items();
+        std::size_t fileCount = 0;
+        for (const auto& folderFiles : files) fileCount += folderFiles.size();
+        ASSERT_EQ(cardPaths(*controller).size(), fileCount) << "round " << round;
+        EXPECT_EQ(comparable(after), comparable(expected.items())) << "round " << round;
+        for (const auto& [id, item] : after) {
+            if (item.kind == ItemKind::file) {
+                EXPECT_NE(item.frame.size, (Size{333, 77})) << "round " << round;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tesselwick

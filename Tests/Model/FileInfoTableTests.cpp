@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -146,6 +147,85 @@ TEST_F(FileInfoTableSteps, AttributesTakenStayAsTheyWereWhenReplacedOrForgotten)
     EXPECT_EQ((*table.card(card(1, std::nullopt).id).info)->size, 2);
     table.erase("/a");
     EXPECT_EQ(taken->size, 1);
+}
+
+// Whatever can change the size a card calls for puts the card on the list of
+// sizes to check; a path several cards have shown puts every card on it.
+TEST_F(FileInfoTableSteps, CardsWhoseSizeMayHaveChangedAreListedUntilChecked) {
+    struct Step {
+        const char* what;
+        std::function<void(FileInfoTableSteps&)> run;
+        std::optional<std::set<int>> toCheck;  // none: every card
+    };
+    auto moved = [](int n, const char* path) {
+        CanvasItem item = card(n, path);
+        item.frame = Rect{{300, 40}, {200, 214}};
+        return item;
+    };
+    const std::vector<Step> steps = {
+        {"a new card", [](auto& t) { t.put(card(1, "/a")); }, std::set<int>{1}},
+        {"its path read", [](auto& t) { t.table.set("/a", infoAt("/a", 1)); }, std::set<int>{1}},
+        {"a path no card shows read", [](auto& t) { t.table.set("/z", infoAt("/z", 1)); }, std::set<int>{}},
+        {"a card moved twice", [&](auto& t) { t.put(moved(1, "/a")); t.put(card(1, "/a")); }, std::set<int>{1}},
+        {"a card with its own path", [](auto& t) { t.put(card(2, "/b")); }, std::set<int>{2}},
+        {"its path read", [](auto& t) { t.table.set("/b", infoAt("/b", 2)); }, std::set<int>{2}},
+        {"and forgotten", [](auto& t) { t.table.erase("/b"); }, std::set<int>{2}},
+        {"a path never read forgotten", [](auto& t) { t.table.erase("/b"); }, std::set<int>{}},
+        {"read again", [](auto& t) { t.table.set("/b", infoAt("/b", 3)); }, std::set<int>{2}},
+        {"several forgotten at once", [](auto& t) { t.table.eraseIf([](const std::string&, const FileInfo&) { return true; }); },
+         std::set<int>{1, 2}},
+        {"a second card of a path", [](auto& t) { t.put(card(3, "/a")); }, std::set<int>{3}},
+        {"the shared path read", [](auto& t) { t.table.set("/a", infoAt("/a", 3)); }, std::nullopt},
+        {"one of its cards renamed away", [](auto& t) { t.put(card(3, "/c")); }, std::set<int>{3}},
+        {"the once shared path read", [](auto& t) { t.table.set("/a", infoAt("/a", 4)); }, std::nullopt},
+        {"a card removed", [](auto& t) { t.drop(1); }, std::set<int>{}},
+        {"a note changed", [](auto& t) {
+             CanvasItem note = card(4, "/d");
+             note.kind = ItemKind::note;
+             t.put(note);
+         }, std::set<int>{}},
+        {"every card entered afresh", [](auto& t) { t.table.setCards(t.items); }, std::nullopt},
+        {"nothing changed", [](auto&) {}, std::set<int>{}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run(*this);
+        EXPECT_EQ(table.allSizesToCheck(), !step.toCheck.has_value());
+        if (step.toCheck) {
+            IDSet expected;
+            for (int n : *step.toCheck) expected.insert(card(n, std::nullopt).id);
+            EXPECT_EQ(table.sizesToCheck(), expected);
+        }
+        table.sizesChecked();
+        EXPECT_FALSE(table.allSizesToCheck());
+        EXPECT_TRUE(table.sizesToCheck().empty());
+    }
+}
+
+TEST_F(FileInfoTableSteps, TakingTheSizesToCheckHandsEachListedCardWithItsAttributesOnce) {
+    table.set("/a", infoAt("/a", 1));
+    CanvasItem resized = card(1, "/a");
+    resized.frame = Rect{{10, 20}, {333, 77}};
+    put(resized);
+    put(card(2, "/b"));
+    put(card(3, std::nullopt));
+    put(card(2, "/b"));
+    put(card(4, "/d"));
+    drop(4);
+    auto idOf = [](int n) { return card(n, std::nullopt).id; };
+    std::map<UUID, std::pair<Size, const FileInfo*>> handed;
+    const IDSet picked = table.takeSizesToCheck([&](const FileInfoTable::FileCard& given, const FileInfo* info) {
+        EXPECT_TRUE(handed.emplace(given.id, std::pair{given.size, info}).second) << "handed twice";
+        return info != nullptr;
+    });
+    EXPECT_EQ(picked, IDSet{idOf(1)});
+    ASSERT_EQ(handed.size(), 3u) << "the removed card is not handed";
+    EXPECT_EQ(handed.at(idOf(1)), (std::pair<Size, const FileInfo*>{{333, 77}, table.find("/a")}));
+    EXPECT_EQ(handed.at(idOf(2)), (std::pair<Size, const FileInfo*>{CanvasItem::fileCardSize, nullptr}));
+    EXPECT_EQ(handed.at(idOf(3)).second, nullptr);
+    EXPECT_TRUE(table.sizesToCheck().empty());
+    put(card(2, "/b"));
+    EXPECT_EQ(table.sizesToCheck(), IDSet{idOf(2)}) << "listed again once changed after the taking";
 }
 
 // The walk reads a few files ahead of its visits: however many files there

@@ -48,16 +48,36 @@ void repackCards(const CanvasItem& region, std::vector<CanvasItem> cards, Transa
     transaction.set(std::move(resized));
 }
 
+// The size `size` calls for when it differs from the file card's own.
+std::optional<Size> newCardSize(const CanvasItem& item, const BoardDocument::CardSizeFunction& size) {
+    if (item.kind != ItemKind::file) return std::nullopt;
+    std::optional<Size> wanted = size(item);
+    if (!wanted) return std::nullopt;
+    if (wanted->width != item.frame.width() || wanted->height != item.frame.height()) return wanted;
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool BoardDocument::normalizeCardSizes(const CardSizeFunction& size) {
     std::map<UUID, Size> resized;
     for (const auto& [id, item] : items_) {
-        if (item.kind != ItemKind::file) continue;
-        std::optional<Size> wanted = size(item);
-        if (!wanted) continue;
-        if (wanted->width != item.frame.width() || wanted->height != item.frame.height()) resized.emplace(id, *wanted);
+        if (std::optional<Size> wanted = newCardSize(item, size)) resized.emplace_hint(resized.end(), id, *wanted);
     }
+    return applyCardSizes(resized);
+}
+
+bool BoardDocument::normalizeCardSizes(const CardSizeFunction& size, const IDSet& candidates) {
+    std::map<UUID, Size> resized;
+    for (const UUID& id : candidates) {
+        const CanvasItem* item = find(id);
+        if (!item) continue;
+        if (std::optional<Size> wanted = newCardSize(*item, size)) resized.emplace_hint(resized.end(), id, *wanted);
+    }
+    return applyCardSizes(resized);
+}
+
+bool BoardDocument::applyCardSizes(const std::map<UUID, Size>& resized) {
     if (resized.empty()) return false;
     IDSet cards;
     IDSet parents;  // ordered by id text

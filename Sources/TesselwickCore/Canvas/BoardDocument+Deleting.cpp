@@ -41,8 +41,8 @@ void BoardDocument::deleteItems(const IDSet& ids, Transaction& transaction) cons
     for (const UUID& id : ids)
         if (transaction.find(id)) transaction.remove(id);
     // Only connectors of the given ids go; children handed on keep theirs.
-    for (const auto& [id, item] : items_) {
-        if (item.kind != ItemKind::connector) continue;
+    for (const UUID& id : connectors_) {
+        const CanvasItem& item = items_.find(id)->second;
         if ((item.fromID && ids.contains(*item.fromID)) || (item.toID && ids.contains(*item.toID)))
             transaction.remove(id);
     }

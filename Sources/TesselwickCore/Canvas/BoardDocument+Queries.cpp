@@ -123,8 +123,10 @@ std::optional<CanvasItem> BoardDocument::region(Point point, const IDSet& exclud
 
 std::optional<Rect> BoardDocument::contentBounds() const {
     std::optional<Rect> bounds;
+    // With nothing collapsed nothing is hidden, and the walk skips the look-ups up the parents.
+    const bool mayHide = collapsedItems_ > 0;
     for (const auto& [id, item] : items_) {
-        if (!item.isSpatial() || isHidden(id)) continue;
+        if (!item.isSpatial() || (mayHide && isHidden(id))) continue;
         bounds = bounds ? bounds->united(item.frame) : item.frame.standardized();
     }
     return bounds;

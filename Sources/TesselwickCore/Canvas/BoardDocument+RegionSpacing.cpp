@@ -24,8 +24,7 @@ bool tooClose(const Rect& a, const Rect& b) {
 void BoardDocument::separateTopLevelRegions(Transaction& transaction) const {
     for (int moves = 0; moves < kMaxSeparationMoves; ++moves) {
         std::vector<PlacedRegion> regions;
-        for (const auto& [id, committed] : items_) {
-            if (committed.kind != ItemKind::region) continue;
+        for (const UUID& id : regions_) {
             const CanvasItem* current = transaction.find(id);
             if (current && !current->parentID) regions.push_back({id, current->frame});
         }

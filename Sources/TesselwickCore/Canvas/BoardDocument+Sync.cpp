@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kContentGap = 120;  // between the board's content and a first-sync group
 constexpr double kFirstSyncGroupZ = -1;
+const IDSet kNoIDs;
 
 // Folders first, then by lower-cased name in plain text order; ties keep scan order.
 std::vector<const FileInfo*> placementOrder(const std::vector<FileInfo>& files) {
@@ -49,8 +50,11 @@ SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<F
     seen.reserve(files.size());
     std::unordered_map<std::uint64_t, UUID> unmatchedByInode;
     std::vector<UUID> orphans;
-    for (const auto& [id, item] : items_) {
-        if (item.kind != ItemKind::file || item.sourceID != folder.id || !item.path) continue;
+    // Only this folder's cards, in id order: the rest of the board is never read.
+    const IDSet* folderCards = fileCardsOf(folder.id);
+    for (const UUID& id : folderCards ? *folderCards : kNoIDs) {
+        const CanvasItem& item = items_.find(id)->second;
+        if (!item.path) continue;
         if (scanned.contains(*item.path))
             seen.insert(*item.path);
         else if (!item.fileID)
@@ -82,9 +86,7 @@ SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<F
 
 std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFolder& folder) {
     if (plan.isEmpty()) return {};
-    const bool firstSync = std::none_of(items_.begin(), items_.end(), [&](const auto& entry) {
-        return entry.second.kind == ItemKind::file && entry.second.sourceID == folder.id;
-    });
+    const bool firstSync = fileCardsOf(folder.id) == nullptr;
     const IDSet removed(plan.removed.begin(), plan.removed.end());
     // An undo must never bring back a card whose file is gone.
     forgetHistory(removed);

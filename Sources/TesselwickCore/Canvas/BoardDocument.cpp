@@ -23,14 +23,25 @@ private:
 
 BoardDocument::BoardDocument(const std::vector<CanvasItem>& items) {
     for (const CanvasItem& item : items) {
-        items_.insert_or_assign(item.id, item);
+        std::optional<KindKey> was;
+        auto [stored, added] = items_.try_emplace(item.id, item);
+        if (!added) {
+            was = KindKey::of(stored->second);
+            stored->second = item;
+        }
         insertIndexes(item);
+        reindexKind(item.id, was, KindKey::of(item));
     }
 }
 
 const CanvasItem* BoardDocument::find(const UUID& id) const {
     auto found = items_.find(id);
     return found == items_.end() ? nullptr : &found->second;
+}
+
+const IDSet* BoardDocument::fileCardsOf(const UUID& sourceID) const {
+    auto found = fileCardsBySource_.find(sourceID);
+    return found == fileCardsBySource_.end() ? nullptr : &found->second;
 }
 
 std::optional<CanvasItem> BoardDocument::operator[](const UUID& id) const {
@@ -85,6 +96,26 @@ void BoardDocument::removePath(const std::string& path, const UUID& id) {
     if (entry->second == id) itemByPath_.erase(entry);
 }
 
+void BoardDocument::reindexKind(const UUID& id, const std::optional<KindKey>& was, const std::optional<KindKey>& is) {
+    if (was == is) return;  // most edits move or resize
+    if (was) {
+        if (was->kind == ItemKind::region) regions_.erase(id);
+        if (was->kind == ItemKind::connector) connectors_.erase(id);
+        if (was->kind == ItemKind::file && was->sourceID) {
+            auto cards = fileCardsBySource_.find(*was->sourceID);
+            if (cards != fileCardsBySource_.end() && cards->second.erase(id) > 0 && cards->second.empty())
+                fileCardsBySource_.erase(cards);
+        }
+        if (was->isCollapsed) --collapsedItems_;
+    }
+    if (is) {
+        if (is->kind == ItemKind::region) regions_.insert(id);
+        if (is->kind == ItemKind::connector) connectors_.insert(id);
+        if (is->kind == ItemKind::file && is->sourceID) fileCardsBySource_[*is->sourceID].insert(id);
+        if (is->isCollapsed) ++collapsedItems_;
+    }
+}
+
 void BoardDocument::noteZAdded(double z) {
     if (!topZ_) return;
     if (z > *topZ_)
@@ -108,6 +139,8 @@ void BoardDocument::apply(const Edit& edit) {
         bool present = stored != items_.end() && stored->first == id;
         // An item that keeps its z leaves the top z as it was.
         bool zKept = present && change.after && stored->second.z == change.after->z;
+        std::optional<KindKey> was;
+        if (present) was = KindKey::of(stored->second);
         if (present) {
             removeIndexes(stored->second);
             if (!zKept) noteZRemoved(stored->second);
@@ -119,8 +152,10 @@ void BoardDocument::apply(const Edit& edit) {
                 stored = items_.emplace_hint(stored, id, *change.after);
             insertIndexes(stored->second);
             if (!zKept) noteZAdded(stored->second.z);
+            reindexKind(id, was, KindKey::of(stored->second));
         } else if (present) {
             items_.erase(stored);
+            reindexKind(id, was, std::nullopt);
         }
         markDirty(id);
         if (isInGesture()) touch(id);

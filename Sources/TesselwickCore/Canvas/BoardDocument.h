@@ -47,6 +47,8 @@ public:
     const std::map<UUID, IDSet>& childrenByParent() const { return childrenByParent_; }
     // Every path a file card shows, with the lowest id among the cards showing it.
     const std::unordered_map<std::string, UUID>& itemByPath() const { return itemByPath_; }
+    // The file cards that name this source folder, in id order; nullptr when none does.
+    const IDSet* fileCardsOf(const UUID& sourceID) const;
     const IDSet& dirty() const { return dirty_; }
     // nullptr when absent; valid until the next applied edit.
     const CanvasItem* find(const UUID& id) const;
@@ -98,6 +100,9 @@ public:
     // Resizes the file cards `size` prescribes and repacks the all-card regions
     // holding them ("Card Sizes"). True when some card needed a new size.
     bool normalizeCardSizes(const CardSizeFunction& size);
+    // The same when only the `candidates` can need a new size: the others are
+    // not looked at. Ids of other items or of none are passed over.
+    bool normalizeCardSizes(const CardSizeFunction& size, const IDSet& candidates);
     // Pushes top-level regions apart ("Spacing"). True when anything moved.
     bool tidyRegionSpacing();
     // Moves top-level regions right or down until each pair keeps
@@ -338,12 +343,24 @@ private:
     // Whether anything, as the transaction reads it, still names the region as its parent.
     bool holdsItems(const UUID& region, const Transaction& transaction) const;
 
+    // Resizes the cards and repacks the all-card regions holding them, as one "Card Sizes" edit.
+    bool applyCardSizes(const std::map<UUID, Size>& resized);
     // The indexes beside the item map: spatial, children, paths, the Inbox
     // and the top z.
     void insertIndexes(const CanvasItem& item);
     void removeIndexes(const CanvasItem& item);
     void insertPath(const std::string& path, const UUID& id);
     void removePath(const std::string& path, const UUID& id);
+    // The tables by kind (regions, connectors, file cards by folder) and the
+    // count of collapsed items, moved from what an item was to what it is.
+    struct KindKey {
+        ItemKind kind = ItemKind::file;
+        std::optional<UUID> sourceID;
+        bool isCollapsed = false;
+        static KindKey of(const CanvasItem& item) { return {item.kind, item.sourceID, item.isCollapsed}; }
+        friend bool operator==(const KindKey&, const KindKey&) = default;
+    };
+    void reindexKind(const UUID& id, const std::optional<KindKey>& was, const std::optional<KindKey>& is);
     void noteZAdded(double z);
     void noteZRemoved(const CanvasItem& item);
     // The edit `body` stages, not yet applied.
@@ -361,6 +378,12 @@ private:
     // entry passes to another card when its own leaves. Empty on most boards.
     std::unordered_map<std::string, IDSet> cardsBySharedPath_;
     IDSet inboxes_;                      // Inbox regions; one on a sound board
+    // So that walks wanting only a folder's cards, the regions or the
+    // connectors skip the rest of a large board.
+    std::unordered_map<UUID, IDSet> fileCardsBySource_;
+    IDSet regions_;
+    IDSet connectors_;
+    std::size_t collapsedItems_ = 0;  // nothing is hidden while none is
     // Parents tidyGridRegions found nothing to repack in. Each stays until it
     // or one of its children changes, so a scan of one folder does not look
     // at every other group again.

@@ -203,6 +203,26 @@ TEST_F(InotifyWatchTreeTest, AFolderUnderTwoRootsIsReportedUnderBothUntilOneLets
     EXPECT_EQ(watches.watchCount(), 1u);
 }
 
+TEST_F(InotifyWatchTreeTest, AFolderReplacedUnseenIsWatchedAgainAndTheOldWatchsEndKeepsTheNewOne) {
+    tree.folder("root/p/q");
+    InotifyWatchTree watches(fd);
+    watches.addRoot(tree.path("root"));
+    const int root = *watches.watch(tree.path("root"));
+    const int old = *watches.watch(tree.path("root/p"));
+
+    // Its deletion was among events lost, so the path still names the old watch.
+    std::filesystem::remove_all(tree.path("root/p"));
+    tree.folder("root/p/q");
+    EXPECT_EQ(feed(watches, {{root, IN_CREATE | IN_ISDIR, 0, "p"}}), (std::vector<std::string>{tree.path("root/p")}));
+    const int replaced = *watches.watch(tree.path("root/p"));
+    const int inner = *watches.watch(tree.path("root/p/q"));
+    EXPECT_NE(replaced, old);
+
+    EXPECT_EQ(feed(watches, {{old, IN_IGNORED, 0, ""}}), std::vector<std::string>{});
+    EXPECT_EQ(feed(watches, {{replaced, IN_CLOSE_WRITE, 0, "f"}, {inner, IN_CREATE, 0, "g"}}),
+              (std::vector<std::string>{tree.path("root/p/f"), tree.path("root/p/q/g")}));
+}
+
 TEST_F(InotifyWatchTreeTest, StopsArmingAsSoonAsAskedToStop) {
     tree.folder("root/a/b");
     tree.folder("root/c");

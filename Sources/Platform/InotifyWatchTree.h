@@ -72,12 +72,13 @@ private:
     };
 
     void addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped);
-    // The stored path, or null when no watch was added; then, at the system's
-    // limit, no further one can be.
+    // The stored path, or null when the folder could not be watched.
     const std::string* addWatch(std::string path, bool isRoot);
     void removeTree(const std::string& top);
-    // Takes a path out of what watch() answers, and drops its watch when that stood for nothing else.
+    // Takes a path out of what watch() answers, and drops its watch when that
+    // stood for nothing else. Returns the entry after it.
     PathRef unlist(PathRef path);
+    // One watch fewer names the path.
     void release(PathRef path);
     void forgetWatch(int watch);
     void handle(const InotifyEvent& event, std::vector<std::string>& paths);

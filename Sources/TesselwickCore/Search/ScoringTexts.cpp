@@ -4,24 +4,24 @@ namespace tesselwick {
 
 void ScoringTexts::reserve(std::size_t entries) { records_.reserve(entries); }
 
-ScoringTexts::Piece ScoringTexts::append(std::string_view text) {
-    const Piece piece{buffer_.size(), text.size()};
+ScoringTexts::Slice ScoringTexts::append(std::string_view text) {
+    const Slice slice{buffer_.size(), text.size()};
     buffer_ += text;
-    return piece;
+    return slice;
 }
 
-ScoringTexts::Piece ScoringTexts::within(const Piece& whole, std::string_view part) {
-    const std::size_t at = std::string_view(buffer_).substr(whole.offset, whole.size).find(part);
-    if (at == std::string_view::npos) return append(part);
-    return {whole.offset + at, part.size()};
+ScoringTexts::Slice ScoringTexts::within(const Slice& whole, std::string_view inner) {
+    const std::size_t at = std::string_view(buffer_).substr(whole.offset, whole.size).find(inner);
+    if (at == std::string_view::npos) return append(inner);
+    return {whole.offset + at, inner.size()};
 }
 
 void ScoringTexts::add(std::string_view name, const std::vector<std::string>& nameWords, std::string_view path,
                        std::string_view content, const std::vector<std::string>& tags) {
     Record record{};
-    // The name usually ends the path, and its words are usually parts of it.
+    // The name usually ends the path, and its words usually lie within the name.
     record.path = append(path);
-    record.name = path.ends_with(name) ? Piece{record.path.offset + path.size() - name.size(), name.size()}
+    record.name = path.ends_with(name) ? Slice{record.path.offset + path.size() - name.size(), name.size()}
                                        : append(name);
     record.content = append(content);
     record.firstWord = static_cast<std::uint32_t>(lists_.size());
@@ -35,10 +35,10 @@ void ScoringTexts::add(std::string_view name, const std::vector<std::string>& na
 ScoringTexts::Texts ScoringTexts::operator[](std::size_t entry) const {
     const Record& record = records_[entry];
     const char* base = buffer_.data();
-    const Piece* pieces = lists_.data();
-    auto view = [&](const Piece& piece) { return std::string_view(base + piece.offset, piece.size); };
-    return {view(record.name), List(base, pieces + record.firstWord, pieces + record.firstTag), view(record.path),
-            view(record.content), List(base, pieces + record.firstTag, pieces + record.end)};
+    const Slice* slices = lists_.data();
+    auto view = [&](const Slice& slice) { return std::string_view(base + slice.offset, slice.size); };
+    return {view(record.name), List(base, slices + record.firstWord, slices + record.firstTag), view(record.path),
+            view(record.content), List(base, slices + record.firstTag, slices + record.end)};
 }
 
 }  // namespace tesselwick

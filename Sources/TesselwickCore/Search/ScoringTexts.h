@@ -12,7 +12,7 @@ namespace tesselwick {
 // in index order. Scoring most entries of a large index then walks memory front
 // to back instead of chasing each entry's own strings across the heap.
 class ScoringTexts {
-    struct Piece {
+    struct Slice {
         std::size_t offset;
         std::size_t size;
     };
@@ -21,19 +21,19 @@ public:
     // Views of several texts of one entry, such as its name words.
     class List {
     public:
-        List(const char* base, const Piece* begin, const Piece* end) : base_(base), begin_(begin), end_(end) {}
+        List(const char* base, const Slice* begin, const Slice* end) : base_(base), begin_(begin), end_(end) {}
         template <typename Test>
         bool any(Test test) const {
-            for (const Piece* piece = begin_; piece != end_; ++piece) {
-                if (test(std::string_view(base_ + piece->offset, piece->size))) return true;
+            for (const Slice* slice = begin_; slice != end_; ++slice) {
+                if (test(std::string_view(base_ + slice->offset, slice->size))) return true;
             }
             return false;
         }
 
     private:
         const char* base_;
-        const Piece* begin_;
-        const Piece* end_;
+        const Slice* begin_;
+        const Slice* end_;
     };
 
     // One entry's texts, valid while the store is unchanged.
@@ -51,21 +51,21 @@ public:
     Texts operator[](std::size_t entry) const;
 
 private:
-    Piece append(std::string_view text);
-    // Where `part` lies within the text of `whole`, or appended when it does not.
-    Piece within(const Piece& whole, std::string_view part);
+    Slice append(std::string_view text);
+    // Where `inner` lies within the text of `whole`, or appended when it does not.
+    Slice within(const Slice& whole, std::string_view inner);
 
     struct Record {
-        Piece name;
-        Piece path;
-        Piece content;
+        Slice name;
+        Slice path;
+        Slice content;
         std::uint32_t firstWord;
         std::uint32_t firstTag;
         std::uint32_t end;
     };
 
     std::string buffer_;
-    std::vector<Piece> lists_;  // every entry's name words, then its tags
+    std::vector<Slice> lists_;  // every entry's name words, then its tags
     std::vector<Record> records_;
 };
 

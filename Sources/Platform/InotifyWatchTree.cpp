@@ -101,25 +101,33 @@ void InotifyWatchTree::addRoot(const std::string& root, const std::function<bool
 void InotifyWatchTree::addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped) {
     auto mayGoOn = [&] { return !limitReached_ && !(isStopped && isStopped()); };
     if (!mayGoOn()) return;
-    const std::string* watched = addWatch(top, isRoot);
-    if (!watched || (!isRoot && !mayHoldFolders(top))) return;
+    const PathRef watched = addWatch(top, isRoot, paths_.end());
+    if (watched == paths_.end() || (!isRoot && !mayHoldFolders(top))) return;
     // Each folder's subfolders are watched while it is open; those that may hold
     // folders of their own wait on a stack, so deep trees cannot overflow the
     // call stack. Stored paths stay put meanwhile, as nothing is erased.
-    std::vector<std::pair<const std::string*, bool>> toList{{watched, isRoot}};
+    std::vector<std::pair<const std::string*, bool>> toList{{&watched->first, isRoot}};
+    std::vector<std::string> names;
     while (!toList.empty()) {
         const auto [folder, root] = toList.back();
         toList.pop_back();
         SubfolderListing listing(*folder, root);
-        while (const char* name = listing.next()) {
+        names.clear();
+        while (const char* name = listing.next()) names.emplace_back(name);
+        // In path order each one is stored right after the one before.
+        std::sort(names.begin(), names.end());
+        PathRef hint = paths_.end();
+        for (const std::string& name : names) {
             if (!mayGoOn()) return;
-            const std::string* child = addWatch(childPath(*folder, name), false);
-            if (child && listing.mayHoldFolders(name)) toList.emplace_back(child, false);
+            const PathRef child = addWatch(childPath(*folder, name), false, hint);
+            if (child == paths_.end()) continue;
+            hint = std::next(child);
+            if (listing.mayHoldFolders(name.c_str())) toList.emplace_back(&child->first, false);
         }
     }
 }
 
-const std::string* InotifyWatchTree::addWatch(std::string path, bool isRoot) {
+InotifyWatchTree::PathRef InotifyWatchTree::addWatch(std::string path, bool isRoot, PathRef hint) {
     // A chosen root may itself be a link; nothing below it is followed.
     int watch = addWatch_(fd_, path.c_str(), kEvents | (isRoot ? 0 : IN_DONT_FOLLOW));
     if (watch < 0) {
@@ -128,16 +136,16 @@ const std::string* InotifyWatchTree::addWatch(std::string path, bool isRoot) {
             warning_ = "Tesselwick: the system's limit of folder watches is reached; changes from \"" + path +
                        "\" on are not seen until the board is opened again";
         }
-        return nullptr;
+        return paths_.end();
     }
-    const PathRef stored = paths_.try_emplace(std::move(path), PathState{watch}).first;
+    const PathRef stored = paths_.try_emplace(hint, std::move(path), PathState{watch});
     stored->second.watch = watch;
     auto [folders, isNew] = foldersByWatch_.try_emplace(watch, stored);
     if (isNew || !folders->second.holds(stored)) {
         if (!isNew) folders->second.add(stored);
         ++stored->second.holders;
     }
-    return &stored->first;
+    return stored;
 }
 
 void InotifyWatchTree::removeTree(const std::string& top) {

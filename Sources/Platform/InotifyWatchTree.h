@@ -72,8 +72,9 @@ private:
     };
 
     void addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped);
-    // The stored path, or null when the folder could not be watched.
-    const std::string* addWatch(std::string path, bool isRoot);
+    // The stored path, or the end of paths_ when the folder could not be
+    // watched. `hint` is where the path is likely stored.
+    PathRef addWatch(std::string path, bool isRoot, PathRef hint);
     void removeTree(const std::string& top);
     // Takes a path out of what watch() answers, and drops its watch when that
     // stood for nothing else. Returns the entry after it.

@@ -1,8 +1,8 @@
-// Arming folder watches over a tree of 2,000 folders: the watch tree (which
-// lists every folder and adds a watch for it) against a bare loop of
+// Arming folder watches over trees of 2,000 to 100,000 folders: the watch tree
+// (which lists every folder and adds a watch for it) against a bare loop of
 // inotify_add_watch over the same folders, listed beforehand. The tree
-// should stay within 1.5x of the bare loop. A third run lists the folders
-// too, to show what the listing itself costs.
+// should stay within 1.5x of the bare loop at every size. A third run lists
+// the folders too, to show what the listing itself costs.
 #include <benchmark/benchmark.h>
 
 #include <sys/inotify.h>
@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,17 +21,17 @@ using namespace tesselwick;
 
 namespace {
 
-constexpr int kTop = 20;
-constexpr int kPerTop = 99;  // 20 + 20 × 99 = 2,000 folders
+constexpr int kPerTop = 99;  // a hundred folders per group: 20 + 20 × 99 = 2,000
 
 struct Tree {
     std::filesystem::path root;
     std::vector<std::string> folders;
 
-    Tree() {
+    explicit Tree(int count) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-watch-XXXXXX").string();
         root = mkdtemp(pattern.data());
-        for (int top = 0; top < kTop; ++top) {
+        folders.reserve(count);
+        for (int top = 0; top < count / (kPerTop + 1); ++top) {
             auto parent = root / ("group " + std::to_string(top));
             folders.push_back(parent.string());
             for (int sub = 0; sub < kPerTop; ++sub) {
@@ -42,16 +44,24 @@ struct Tree {
     ~Tree() { std::filesystem::remove_all(root); }
 };
 
-Tree& tree() {
-    static Tree shared;
-    return shared;
+// One tree per size, made on first use and removed at exit.
+Tree& tree(const benchmark::State& state) {
+    static std::map<int, std::unique_ptr<Tree>> trees;
+    const int count = static_cast<int>(state.range(0));
+    std::unique_ptr<Tree>& made = trees[count];
+    if (!made) made = std::make_unique<Tree>(count);
+    return *made;
 }
 
 constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM |
                                 IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW;
 
+void treeSizes(benchmark::internal::Benchmark* bench) {
+    bench->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
 void BM_WatchTree(benchmark::State& state) {
-    Tree& folders = tree();
+    Tree& folders = tree(state);
     for (auto _ : state) {
         int fd = inotify_init1(IN_CLOEXEC);
         InotifyWatchTree watches(fd);
@@ -60,10 +70,10 @@ void BM_WatchTree(benchmark::State& state) {
         close(fd);
     }
 }
-BENCHMARK(BM_WatchTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WatchTree)->Apply(treeSizes);
 
 void BM_BareAddWatchLoop(benchmark::State& state) {
-    Tree& folders = tree();
+    Tree& folders = tree(state);
     for (auto _ : state) {
         int fd = inotify_init1(IN_CLOEXEC);
         int added = inotify_add_watch(fd, folders.root.c_str(), kMask) >= 0;
@@ -72,10 +82,10 @@ void BM_BareAddWatchLoop(benchmark::State& state) {
         close(fd);
     }
 }
-BENCHMARK(BM_BareAddWatchLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareAddWatchLoop)->Apply(treeSizes);
 
 void BM_ListingAndAddWatchLoop(benchmark::State& state) {
-    Tree& folders = tree();
+    Tree& folders = tree(state);
     for (auto _ : state) {
         int fd = inotify_init1(IN_CLOEXEC);
         int added = 0;
@@ -87,7 +97,7 @@ void BM_ListingAndAddWatchLoop(benchmark::State& state) {
         close(fd);
     }
 }
-BENCHMARK(BM_ListingAndAddWatchLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingAndAddWatchLoop)->Apply(treeSizes);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include "Files/FolderScanner.h"
@@ -20,47 +21,72 @@ constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB 
                                   IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 // Scans never enter these, so changes inside them need no rescan.
-bool isWatchedName(const std::string& name) {
+bool isWatchedName(std::string_view name) {
     return !name.empty() && name.front() != '.' && !FolderScanner::isSkippedDirectoryName(name);
 }
 
-std::string childPath(const std::string& parent, const std::string& name) {
-    return parent.ends_with('/') ? parent + name : parent + "/" + name;
-}
-
-// The names of the folders directly inside `path`, never through a link.
-std::vector<std::string> subfolderNames(const std::string& path, bool isRoot) {
-    std::vector<std::string> names;
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
-    if (fd < 0) return names;
-    DIR* directory = fdopendir(fd);
-    if (!directory) {
-        close(fd);
-        return names;
-    }
-    while (const dirent* entry = readdir(directory)) {
-        std::string name = entry->d_name;
-        if (!isWatchedName(name)) continue;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat status;
-            isFolder = fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-                       S_ISDIR(status.st_mode);
-        }
-        if (isFolder) names.push_back(std::move(name));
-    }
-    closedir(directory);
-    return names;
+std::string childPath(const std::string& parent, std::string_view name) {
+    std::string path;
+    path.reserve(parent.size() + 1 + name.size());
+    path += parent;
+    if (!parent.ends_with('/')) path += '/';
+    path += name;
+    return path;
 }
 
 // Where the file system keeps a folder's link count at 2 plus its subfolders
 // (ext4, xfs, tmpfs), 2 means there is nothing to list. Asked after the
 // folder's watch is in place, so a subfolder made meanwhile is either counted
 // here or reported by the watch.
+bool mayHoldFolders(int statResult, const struct stat& info) { return statResult != 0 || info.st_nlink != 2; }
+
 bool mayHoldFolders(const std::string& path) {
-    struct stat status;
-    return lstat(path.c_str(), &status) != 0 || status.st_nlink != 2;
+    struct stat info;
+    const int result = lstat(path.c_str(), &info);
+    return mayHoldFolders(result, info);
 }
+
+// The folders directly inside one folder, read one at a time while the folder
+// stays open, never through a link.
+class SubfolderListing {
+public:
+    SubfolderListing(const std::string& path, bool isRoot) {
+        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
+        if (fd < 0) return;
+        directory_ = fdopendir(fd);
+        if (!directory_) close(fd);
+    }
+    ~SubfolderListing() {
+        if (directory_) closedir(directory_);
+    }
+    SubfolderListing(const SubfolderListing&) = delete;
+    SubfolderListing& operator=(const SubfolderListing&) = delete;
+
+    // The next watched subfolder's name, or null after the last.
+    const char* next() {
+        while (const dirent* entry = directory_ ? readdir(directory_) : nullptr) {
+            if (!isWatchedName(entry->d_name)) continue;
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat info;
+                isFolder = fstatat(dirfd(directory_), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISDIR(info.st_mode);
+            }
+            if (isFolder) return entry->d_name;
+        }
+        return nullptr;
+    }
+
+    // Whether a subfolder may hold folders, looked up from this folder rather than from the root.
+    bool mayHoldFolders(const char* name) const {
+        struct stat info;
+        const int result = fstatat(dirfd(directory_), name, &info, AT_SYMLINK_NOFOLLOW);
+        return tesselwick::mayHoldFolders(result, info);
+    }
+
+private:
+    DIR* directory_ = nullptr;
+};
 
 }  // namespace
 
@@ -73,18 +99,35 @@ void InotifyWatchTree::addRoot(const std::string& root, const std::function<bool
 }
 
 void InotifyWatchTree::addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped) {
-    // Depth first with a stack of its own: deep trees cannot overflow the call stack.
-    std::vector<std::pair<std::string, bool>> stack{{top, isRoot}};
-    while (!stack.empty()) {
-        if (limitReached_ || (isStopped && isStopped())) return;
-        auto [path, root] = std::move(stack.back());
-        stack.pop_back();
-        if (!addWatch(path, root) || (!root && !mayHoldFolders(path))) continue;
-        for (const std::string& name : subfolderNames(path, root)) stack.emplace_back(childPath(path, name), false);
+    auto mayGoOn = [&] { return !limitReached_ && !(isStopped && isStopped()); };
+    if (!mayGoOn()) return;
+    const PathRef watched = addWatch(top, isRoot, paths_.end());
+    if (watched == paths_.end() || (!isRoot && !mayHoldFolders(top))) return;
+    // Each folder's subfolders are watched while it is open; those that may hold
+    // folders of their own wait on a stack, so deep trees cannot overflow the
+    // call stack. Stored paths stay put meanwhile, as nothing is erased.
+    std::vector<std::pair<const std::string*, bool>> toList{{&watched->first, isRoot}};
+    std::vector<std::string> names;
+    while (!toList.empty()) {
+        const auto [folder, root] = toList.back();
+        toList.pop_back();
+        SubfolderListing listing(*folder, root);
+        names.clear();
+        while (const char* name = listing.next()) names.emplace_back(name);
+        // In path order each one is stored right after the one before.
+        std::sort(names.begin(), names.end());
+        PathRef hint = paths_.end();
+        for (const std::string& name : names) {
+            if (!mayGoOn()) return;
+            const PathRef child = addWatch(childPath(*folder, name), false, hint);
+            if (child == paths_.end()) continue;
+            hint = std::next(child);
+            if (listing.mayHoldFolders(name.c_str())) toList.emplace_back(&child->first, false);
+        }
     }
 }
 
-bool InotifyWatchTree::addWatch(const std::string& path, bool isRoot) {
+InotifyWatchTree::PathRef InotifyWatchTree::addWatch(std::string path, bool isRoot, PathRef hint) {
     // A chosen root may itself be a link; nothing below it is followed.
     int watch = addWatch_(fd_, path.c_str(), kEvents | (isRoot ? 0 : IN_DONT_FOLLOW));
     if (watch < 0) {
@@ -93,37 +136,75 @@ bool InotifyWatchTree::addWatch(const std::string& path, bool isRoot) {
             warning_ = "Tesselwick: the system's limit of folder watches is reached; changes from \"" + path +
                        "\" on are not seen until the board is opened again";
         }
-        return false;
+        return paths_.end();
     }
-    auto& paths = pathsByWatch_[watch];
-    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);
-    watchByPath_[path] = watch;
-    return true;
+    const PathRef stored = paths_.try_emplace(hint, std::move(path), PathState{watch});
+    stored->second.watch = watch;
+    auto [folders, isNew] = foldersByWatch_.try_emplace(watch, stored);
+    if (isNew || !folders->second.holds(stored)) {
+        if (!isNew) folders->second.add(stored);
+        ++stored->second.holders;
+    }
+    return stored;
 }
 
 void InotifyWatchTree::removeTree(const std::string& top) {
-    auto drop = [&](std::map<std::string, int>::iterator entry) {
-        auto& paths = pathsByWatch_[entry->second];
-        std::erase(paths, entry->first);
-        if (paths.empty()) {
-            pathsByWatch_.erase(entry->second);
-            inotify_rm_watch(fd_, entry->second);
-        }
-        return watchByPath_.erase(entry);
-    };
-    if (auto exact = watchByPath_.find(top); exact != watchByPath_.end()) drop(exact);
+    auto listed = [](PathRef path) { return path->second.watch != kUnlisted; };
+    if (auto exact = paths_.find(top); exact != paths_.end() && listed(exact)) unlist(exact);
     // Names such as "b c" sort between "b" and "b/…", so the tree is looked up by its prefix.
     const std::string prefix = top.ends_with('/') ? top : top + "/";
-    for (auto entry = watchByPath_.lower_bound(prefix); entry != watchByPath_.end() && entry->first.starts_with(prefix);) {
-        entry = drop(entry);
+    for (auto entry = paths_.lower_bound(prefix); entry != paths_.end() && entry->first.starts_with(prefix);) {
+        entry = listed(entry) ? unlist(entry) : std::next(entry);
     }
 }
 
+InotifyWatchTree::PathRef InotifyWatchTree::unlist(PathRef path) {
+    const int watch = std::exchange(path->second.watch, kUnlisted);
+    auto folders = foldersByWatch_.find(watch);
+    if (!folders->second.remove(path)) {
+        foldersByWatch_.erase(folders);
+        inotify_rm_watch(fd_, watch);
+    }
+    const PathRef next = std::next(path);
+    release(path);
+    return next;
+}
+
+void InotifyWatchTree::release(PathRef path) {
+    if (--path->second.holders == 0 && path->second.watch == kUnlisted) paths_.erase(path);
+}
+
 void InotifyWatchTree::forgetWatch(int watch) {
-    auto found = pathsByWatch_.find(watch);
-    if (found == pathsByWatch_.end()) return;
-    for (const std::string& path : found->second) watchByPath_.erase(path);
-    pathsByWatch_.erase(found);
+    auto found = foldersByWatch_.find(watch);
+    if (found == foldersByWatch_.end()) return;
+    const Folders folders = std::move(found->second);
+    foldersByWatch_.erase(found);
+    folders.forEach([&](PathRef path) {
+        path->second.watch = kUnlisted;
+        release(path);
+    });
+}
+
+bool InotifyWatchTree::Folders::holds(PathRef path) const {
+    return first_ == path || std::find(more_.begin(), more_.end(), path) != more_.end();
+}
+
+bool InotifyWatchTree::Folders::remove(PathRef path) {
+    if (first_ != path) {
+        std::erase(more_, path);
+        return true;
+    }
+    if (more_.empty()) return false;
+    first_ = more_.front();
+    more_.erase(more_.begin());
+    return true;
+}
+
+std::vector<std::string> InotifyWatchTree::Folders::texts() const {
+    std::vector<std::string> all;
+    all.reserve(1 + more_.size());
+    forEach([&](PathRef path) { all.push_back(path->first); });
+    return all;
 }
 
 std::vector<std::string> InotifyWatchTree::changedPaths(const std::vector<InotifyEvent>& events) {
@@ -138,9 +219,9 @@ void InotifyWatchTree::handle(const InotifyEvent& event, std::vector<std::string
         paths.insert(paths.end(), roots_.begin(), roots_.end());
         return;
     }
-    auto found = pathsByWatch_.find(event.watch);
-    if (found == pathsByWatch_.end()) return;
-    const std::vector<std::string> folders = found->second;  // changed below
+    auto found = foldersByWatch_.find(event.watch);
+    if (found == foldersByWatch_.end()) return;
+    const std::vector<std::string> folders = found->second.texts();  // changed below
 
     if (event.mask & IN_IGNORED) {
         forgetWatch(event.watch);
@@ -169,9 +250,9 @@ void InotifyWatchTree::handle(const InotifyEvent& event, std::vector<std::string
 std::optional<std::string> InotifyWatchTree::takeWarning() { return std::exchange(warning_, std::nullopt); }
 
 std::optional<int> InotifyWatchTree::watch(const std::string& path) const {
-    auto found = watchByPath_.find(path);
-    if (found == watchByPath_.end()) return std::nullopt;
-    return found->second;
+    auto found = paths_.find(path);
+    if (found == paths_.end() || found->second.watch == kUnlisted) return std::nullopt;
+    return found->second.watch;
 }
 
 }  // namespace tesselwick

@@ -34,23 +34,61 @@ public:
 
     // A warning for the log, once: the system's watch limit was reached.
     std::optional<std::string> takeWarning();
-    std::size_t watchCount() const { return pathsByWatch_.size(); }
+    std::size_t watchCount() const { return foldersByWatch_.size(); }
     // The watch of a folder path, for tests.
     std::optional<int> watch(const std::string& path) const;
 
 private:
+    // Every path some watch stands for, once. `watch` is what watch() answers,
+    // kUnlisted once that answer is gone; `holders` counts the watches whose
+    // folders still name the path. An entry goes when both are gone.
+    struct PathState {
+        int watch;
+        int holders = 0;
+    };
+    static constexpr int kUnlisted = -1;
+    using Paths = std::map<std::string, PathState>;
+    using PathRef = Paths::iterator;  // stays valid until its entry is erased
+
+    // The folders one watch stands for, in the order they were watched: nearly
+    // always one, kept without an allocation of its own; more where roots overlap.
+    class Folders {
+    public:
+        explicit Folders(PathRef first) : first_(first) {}
+        bool holds(PathRef path) const;
+        void add(PathRef path) { more_.push_back(path); }
+        // False when none is left.
+        bool remove(PathRef path);
+        std::vector<std::string> texts() const;
+        template <typename Visit>
+        void forEach(Visit visit) const {
+            visit(first_);
+            for (PathRef path : more_) visit(path);
+        }
+
+    private:
+        PathRef first_;
+        std::vector<PathRef> more_;
+    };
+
     void addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped);
-    // False when no further watch can be added.
-    bool addWatch(const std::string& path, bool isRoot);
+    // The stored path, or the end of paths_ when the folder could not be
+    // watched. `hint` is where the path is likely stored.
+    PathRef addWatch(std::string path, bool isRoot, PathRef hint);
     void removeTree(const std::string& top);
+    // Takes a path out of what watch() answers, and drops its watch when that
+    // stood for nothing else. Returns the entry after it.
+    PathRef unlist(PathRef path);
+    // One watch fewer names the path.
+    void release(PathRef path);
     void forgetWatch(int watch);
     void handle(const InotifyEvent& event, std::vector<std::string>& paths);
 
     int fd_;
     AddWatch addWatch_;
     std::vector<std::string> roots_;
-    std::unordered_map<int, std::vector<std::string>> pathsByWatch_;
-    std::map<std::string, int> watchByPath_;
+    Paths paths_;
+    std::unordered_map<int, Folders> foldersByWatch_;
     bool limitReached_ = false;
     std::optional<std::string> warning_;
 };

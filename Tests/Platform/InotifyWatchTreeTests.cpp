@@ -3,6 +3,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "Files/FixtureTree.h"
 #include "Platform/InotifyEvent.h"
 #include "Platform/InotifyWatchTree.h"
@@ -146,6 +148,97 @@ TEST_F(InotifyWatchTreeTest, AtTheWatchLimitItWarnsOnceAndKeepsTheWatchesItHas) 
     tree.folder("root/e");
     EXPECT_EQ(feed(watches, {{root, IN_CREATE | IN_ISDIR, 0, "e"}}), (std::vector<std::string>{tree.path("root/e")}));
     EXPECT_EQ(watches.takeWarning(), std::nullopt);
+}
+
+TEST_F(InotifyWatchTreeTest, WatchesEveryFolderOfAWideAndDeepTree) {
+    // Leaves, folders holding only files, names that sort between "a" and "a/…",
+    // and chains four deep, so that skipping leaf folders' listings is exercised.
+    for (const char* folder : {"a/b/c/d", "a/b/c/e", "a b/c", "a-b", "a/b2", "files only", "x/y/z/w", "x/y2/z"}) {
+        tree.folder(folder);
+    }
+    for (const char* file : {"files only/one.txt", "a/b/c/d/two.txt", "x/y/three", "four"}) tree.file(file);
+    tree.folder("x/.cache/inner");
+
+    InotifyWatchTree watches(fd);
+    watches.addRoot(tree.root());
+    std::set<std::string> expected{tree.root()};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root())) {
+        const bool hidden = entry.path().string().find("/.") != std::string::npos;
+        if (entry.is_directory() && !hidden) expected.insert(entry.path().string());
+    }
+    ASSERT_EQ(expected.size(), 17u);
+    for (const std::string& folder : expected) EXPECT_TRUE(watches.watch(folder)) << folder;
+    EXPECT_EQ(watches.watchCount(), expected.size());
+    EXPECT_FALSE(watches.watch(tree.path("four")));
+    EXPECT_FALSE(watches.watch(tree.path("x/.cache/inner")));
+}
+
+TEST_F(InotifyWatchTreeTest, AFolderUnderTwoRootsIsReportedUnderBothUntilOneLetsItGo) {
+    tree.folder("top/inner");
+    tree.symlink(tree.path("top/inner"), "alias");
+    InotifyWatchTree watches(fd);
+    watches.addRoot(tree.path("top"));
+    watches.addRoot(tree.path("alias"));
+    const int top = *watches.watch(tree.path("top"));
+    const int inner = *watches.watch(tree.path("top/inner"));
+    ASSERT_EQ(watches.watch(tree.path("alias")), inner);
+    EXPECT_EQ(watches.watchCount(), 2u);
+
+    struct Step {
+        const char* name;
+        InotifyEvent event;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Step> steps{
+        {"a file in the shared folder", {inner, IN_CLOSE_WRITE, 0, "f"}, {tree.path("top/inner/f"), tree.path("alias/f")}},
+        {"moved out of the first root", {top, IN_MOVED_FROM | IN_ISDIR, 3, "inner"}, {tree.path("top/inner")}},
+        {"the other root still sees it", {inner, IN_CLOSE_WRITE, 0, "f"}, {tree.path("alias/f")}},
+        {"the other root's folder deleted", {inner, IN_DELETE_SELF, 0, ""}, {tree.path("alias")}},
+        {"the kernel drops the watch", {inner, IN_IGNORED, 0, ""}, {}},
+        {"a dropped watch names nothing", {inner, IN_CLOSE_WRITE, 0, "f"}, {}},
+    };
+    for (const Step& step : steps) EXPECT_EQ(feed(watches, {step.event}), step.expected) << step.name;
+    EXPECT_FALSE(watches.watch(tree.path("top/inner")));
+    EXPECT_FALSE(watches.watch(tree.path("alias")));
+    EXPECT_EQ(watches.watchCount(), 1u);
+}
+
+TEST_F(InotifyWatchTreeTest, AFolderReplacedUnseenIsWatchedAgainAndTheOldWatchsEndKeepsTheNewOne) {
+    tree.folder("root/p/q");
+    InotifyWatchTree watches(fd);
+    watches.addRoot(tree.path("root"));
+    const int root = *watches.watch(tree.path("root"));
+    const int old = *watches.watch(tree.path("root/p"));
+
+    // Its deletion was among events lost, so the path still names the old watch.
+    std::filesystem::remove_all(tree.path("root/p"));
+    tree.folder("root/p/q");
+    EXPECT_EQ(feed(watches, {{root, IN_CREATE | IN_ISDIR, 0, "p"}}), (std::vector<std::string>{tree.path("root/p")}));
+    const int replaced = *watches.watch(tree.path("root/p"));
+    const int inner = *watches.watch(tree.path("root/p/q"));
+    EXPECT_NE(replaced, old);
+
+    EXPECT_EQ(feed(watches, {{old, IN_IGNORED, 0, ""}}), std::vector<std::string>{});
+    EXPECT_EQ(feed(watches, {{replaced, IN_CLOSE_WRITE, 0, "f"}, {inner, IN_CREATE, 0, "g"}}),
+              (std::vector<std::string>{tree.path("root/p/f"), tree.path("root/p/q/g")}));
+}
+
+TEST_F(InotifyWatchTreeTest, StopsArmingAsSoonAsAskedToStop) {
+    tree.folder("root/a/b");
+    tree.folder("root/c");
+    struct Case {
+        int stopAtAsk;  // 0: never
+        std::size_t watched;
+    };
+    for (Case c : {Case{1, 0}, Case{2, 1}, Case{3, 2}, Case{4, 3}, Case{0, 4}}) {
+        const int inotify = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(inotify, 0);
+        InotifyWatchTree watches(inotify);
+        int asks = 0;
+        watches.addRoot(tree.path("root"), [&] { return ++asks == c.stopAtAsk; });
+        EXPECT_EQ(watches.watchCount(), c.watched) << c.stopAtAsk;
+        close(inotify);
+    }
 }
 
 }  // namespace

@@ -181,6 +181,12 @@ const std::vector<QueryCase>& queryCases() {
         {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},    // final sigma
         {"stra\xC3\x9F" "e"},
         {"a"},                                   // one character
+        {"e"},                                   // one letter in nearly every name: all scored and ranked
+        {"E", 7},
+        {"s", 100000},                           // too short to be a plural
+        {"\xC3\xA9"},                            // one composed letter, found in decomposed names too
+        {"1"},
+        {"r", 200, pdfsThisMonth()},
         {"x1 2021"},
         {"taxes"},                               // path only
         {"projects"},                            // tags only
@@ -237,7 +243,7 @@ TEST_F(SearchIndexReferenceTest, BoardExercisesCapTiesAndEmptyResults) {
 }
 
 TEST_F(SearchIndexReferenceTest, MatchesAgreeWithBruteForceInOrder) {
-    for (const std::string term : {"invoices", "Report", "tax return", "cafe\xCC\x81", "electricity", "a", "", "zzzz"}) {
+    for (const std::string term : {"invoices", "Report", "tax return", "cafe\xCC\x81", "electricity", "a", "e", "", "zzzz"}) {
         for (const SearchFilter& filter : {SearchFilter{}, pdfsThisMonth()}) {
             EXPECT_EQ(index_->matches(term, filter, kNow, kBerlin), referenceMatches(*entries_, term, filter))
                 << "term \"" << term << "\"";

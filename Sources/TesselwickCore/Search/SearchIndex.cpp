@@ -55,7 +55,13 @@ bool anyHasPrefix(const std::vector<std::string>& texts, std::string_view prefix
                        [&](const std::string& text) { return hasCharacterPrefix(text, prefix); });
 }
 
-int scoreOnce(const SearchIndex::Entry& entry, std::string_view word, std::size_t characters) {
+bool anyHasPrefix(const ScoringTexts::List& texts, std::string_view prefix) {
+    return texts.any([&](std::string_view text) { return hasCharacterPrefix(text, prefix); });
+}
+
+// The same rules over an entry's own strings and over the index's copy of them.
+template <typename Texts>
+int scoreOnce(const Texts& entry, std::string_view word, std::size_t characters) {
     if (entry.name == word) return 100;
     if (hasCharacterPrefix(entry.name, word)) return 60;
     if (anyHasPrefix(entry.nameWords, word)) return 40;
@@ -66,7 +72,8 @@ int scoreOnce(const SearchIndex::Entry& entry, std::string_view word, std::size_
     return 0;
 }
 
-int scoreWord(const SearchIndex::Entry& entry, const Word& word) {
+template <typename Texts>
+int scoreWord(const Texts& entry, const Word& word) {
     const int full = scoreOnce(entry, word.text, word.characters);
     if (full > 0 || word.singular.empty()) return full;
     return scoreOnce(entry, word.singular, word.characters - 1);
@@ -106,17 +113,17 @@ void addTexts(EntryTexts& texts, const SearchIndex::Entry& entry) {
 }
 
 struct Ranked {
-    const SearchIndex::Entry* entry;
+    std::size_t index;
     int total;
 };
 
 // Best total first, equal totals by name, equal names in index order: a strict
 // total order, so a partial sort yields what a stable sort of all would.
-bool ranksBefore(const Ranked& a, const Ranked& b) {
+bool ranksBefore(const Ranked& a, const Ranked& b, const ScoringTexts& texts) {
     if (a.total != b.total) return a.total > b.total;
-    const int byName = a.entry->name.compare(b.entry->name);
+    const int byName = texts[a.index].name.compare(texts[b.index].name);
     if (byName != 0) return byName < 0;
-    return a.entry < b.entry;
+    return a.index < b.index;
 }
 
 std::string_view excerptOf(const UUID& id, const std::unordered_map<UUID, std::string>& contents) {
@@ -143,8 +150,13 @@ int SearchIndex::Entry::score(std::string_view word) const { return scoreWord(*t
 SearchIndex::SearchIndex(const std::vector<FileRef>& files, const std::unordered_map<UUID, std::string>& contents) {
     entries_.reserve(files.size());
     texts_.reserve(files.size());
+    scoring_.reserve(files.size());
     // Each entry's texts are copied while the entry is still in the cache.
-    for (const FileRef& file : files) addTexts(texts_, entries_.emplace_back(file, excerptOf(file.id, contents)));
+    for (const FileRef& file : files) {
+        const Entry& entry = entries_.emplace_back(file, excerptOf(file.id, contents));
+        addTexts(texts_, entry);
+        scoring_.add(entry.name, entry.nameWords, entry.path, entry.content, entry.tags);
+    }
 }
 
 std::vector<UUID> SearchIndex::search(std::string_view query, const SearchFilter& filter, std::size_t limit,
@@ -157,8 +169,8 @@ std::vector<UUID> SearchIndex::search(std::string_view query, const SearchFilter
     std::vector<Ranked> kept;
     kept.reserve(candidates.size());
     for (const std::size_t index : candidates) {
-        const Entry& entry = entries_[index];
-        if (!filter.passes(entry.info, cutoff)) continue;
+        if (!filter.passes(entries_[index].info, cutoff)) continue;
+        const ScoringTexts::Texts entry = scoring_[index];
         int total = 0;
         bool everyWordHits = true;
         for (const Word& word : words) {
@@ -169,14 +181,15 @@ std::vector<UUID> SearchIndex::search(std::string_view query, const SearchFilter
             }
             total += wordScore;
         }
-        if (everyWordHits) kept.push_back({&entry, total});
+        if (everyWordHits) kept.push_back({index, total});
     }
     // Names are valid composed UTF-8, so byte order is plain text order.
     const std::size_t count = std::min(limit, kept.size());
-    std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count), kept.end(), ranksBefore);
+    std::partial_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count), kept.end(),
+                      [&](const Ranked& a, const Ranked& b) { return ranksBefore(a, b, scoring_); });
     std::vector<UUID> ids;
     ids.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) ids.push_back(kept[i].entry->id);
+    for (std::size_t i = 0; i < count; ++i) ids.push_back(entries_[kept[i].index].id);
     return ids;
 }
 
@@ -188,7 +201,7 @@ std::vector<SearchIndex::Match> SearchIndex::matches(std::string_view term, cons
     for (const std::size_t index : texts_.holding(needle(word))) {
         const Entry& entry = entries_[index];
         if (!filter.passes(entry.info, cutoff)) continue;
-        const int wordScore = scoreWord(entry, word);
+        const int wordScore = scoreWord(scoring_[index], word);
         if (wordScore == 0) continue;
         hits.push_back({entry.id, wordScore >= kNameScore ? MatchStrength::name : MatchStrength::contents});
     }

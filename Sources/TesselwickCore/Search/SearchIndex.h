@@ -12,6 +12,7 @@
 #include "Foundation/UUID.h"
 #include "Layout/FileRef.h"
 #include "Search/EntryTexts.h"
+#include "Search/ScoringTexts.h"
 #include "Search/SearchFilter.h"
 
 namespace tesselwick {
@@ -70,6 +71,7 @@ public:
 private:
     std::vector<Entry> entries_;
     EntryTexts texts_;
+    ScoringTexts scoring_;
 };
 
 }  // namespace tesselwick

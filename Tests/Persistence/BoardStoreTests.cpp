@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <future>
 #include <limits>
 
@@ -215,6 +216,83 @@ TEST_F(BoardStoreTest, LoadsOneAfterAnotherAndAtOnceGiveEachBoardItsOwnItems) {
     auto other = std::async(std::launch::async, loadRepeatedly, small.id, smallItems);
     EXPECT_TRUE(loadRepeatedly(large.id, largeItems));
     EXPECT_TRUE(other.get());
+}
+
+// However a board's rows lie among the table's rowids (between another
+// board's, with gaps, or far apart), a load gives exactly its items in stored
+// order, and keeps no room sized for the rows between them.
+TEST_F(BoardStoreTest, BoardsWithRowsAmongOthersLoadOnlyTheirOwn) {
+    struct Layout {
+        const char* name;
+        // Stores the items of `mine` and of `other`, adding to `expectedMine` in stored order.
+        std::function<void(const UUID& mine, const UUID& other, std::vector<CanvasItem>& expectedMine)> store;
+    };
+    auto card = [](int n) { return file(n, {double(n), 0, 200, 214}); };
+    auto putRow = [this](std::int64_t rowid, const UUID& board, const CanvasItem& item) {
+        SQLiteDatabase db(path);
+        db.execute("INSERT INTO items (rowid, id, board_id, data) VALUES (?, ?, ?, ?)",
+                   {Value::integer(rowid), Value::text(item.id.text()), Value::text(board.text()),
+                    Value::blob(item.encodedJSON())});
+    };
+    const Layout layouts[] = {
+        {"one row each in turn",
+         [&](const UUID& mine, const UUID& other, std::vector<CanvasItem>& expected) {
+             for (int i = 0; i < 40; ++i) {
+                 expected.push_back(card(i));
+                 store->saveItems(mine, {expected.back()}, {});
+                 store->saveItems(other, {card(1000 + i)}, {});
+             }
+         }},
+        {"two rows around a large board",
+         [&](const UUID& mine, const UUID& other, std::vector<CanvasItem>& expected) {
+             expected = {card(1), card(2)};
+             store->saveItems(mine, {expected[0]}, {});
+             std::vector<CanvasItem> large;
+             for (int i = 0; i < 5000; ++i) large.push_back(card(100 + i));
+             store->saveItems(other, large, {});
+             store->saveItems(mine, {expected[1]}, {});
+         }},
+        {"most rows deleted",
+         [&](const UUID& mine, const UUID&, std::vector<CanvasItem>& expected) {
+             std::vector<CanvasItem> all;
+             std::vector<UUID> removed;
+             for (int i = 0; i < 3000; ++i) all.push_back(card(i));
+             store->saveItems(mine, all, {});
+             for (int i = 0; i < 3000; ++i) (i % 1000 == 7 ? expected.push_back(all[i]) : removed.push_back(all[i].id));
+             store->saveItems(mine, {}, removed);
+         }},
+        {"rowids far apart, written by another program",
+         [&](const UUID& mine, const UUID& other, std::vector<CanvasItem>& expected) {
+             expected = {card(1), card(2), card(3)};
+             putRow(-5, mine, expected[0]);
+             putRow(1, other, card(50));
+             putRow(std::int64_t{1} << 40, mine, expected[1]);
+             putRow(std::int64_t{1} << 62, mine, expected[2]);
+         }},
+        {"the lowest and highest rowids",
+         [&](const UUID& mine, const UUID&, std::vector<CanvasItem>& expected) {
+             expected = {card(1), card(2)};
+             putRow(std::numeric_limits<std::int64_t>::min(), mine, expected[0]);
+             putRow(std::numeric_limits<std::int64_t>::max(), mine, expected[1]);
+         }},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        testing::TemporaryFolder scratch;
+        path = scratch.file("Layout.sqlite");
+        store = open();
+        BoardRecord mine = board("Mine"), other = board("Other");
+        store->save(mine);
+        store->save(other);
+        std::vector<CanvasItem> expected;
+        layout.store(mine.id, other.id, expected);
+        for (int round = 0; round < 2; ++round) {
+            std::vector<CanvasItem> loaded = store->items(mine.id);
+            EXPECT_EQ(loaded, expected);
+            EXPECT_LE(loaded.capacity(), 2 * expected.size() + 64);
+        }
+        store.reset();
+    }
 }
 
 TEST_F(BoardStoreTest, DeletingABoardTakesItsItemsAndSnapshots) {

@@ -17,20 +17,30 @@ std::int64_t saveCacheKibibytes(std::size_t rows) {
     return static_cast<std::int64_t>(std::min(rows / 2, kMaxKibibytes));
 }
 
+// Room for the rows of a span of rowids, within reason.
+std::size_t reservation(std::int64_t span) {
+    constexpr std::int64_t kMaxReservedItems = std::int64_t{1} << 20;
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(span, 1, kMaxReservedItems));
+}
+
 }  // namespace
 
 std::vector<CanvasItem> BoardStore::items(const UUID& board) {
-    const std::vector<Value> parameters{Value::text(board.text())};
+    // Rows come in rowid order. With the first row comes the span of the
+    // board's rowids (two index seeks, run once; counting its rows would walk
+    // its whole index range), and room for that many items is made before
+    // it is read, so that each row is read straight from SQLite's page into
+    // its final place. The rows a batch inserts take consecutive rowids, so
+    // the span is usually the count; room that stays unused is never
+    // written, so it costs no memory pages.
     std::vector<CanvasItem> items;
-    // Counted first, on the index alone, so that the list is made at its final
-    // size and each row is read straight from SQLite's page, without a copy.
-    std::optional<std::int64_t> count =
-        db_.query("SELECT count(*) FROM items WHERE board_id = ?", parameters).at(0).at(0).asInteger();
-    if (count) items.reserve(static_cast<std::size_t>(*count));
-    db_.forEachRow("SELECT data FROM items WHERE board_id = ?", parameters, [&](const SQLiteDatabase::RowView& row) {
+    db_.forEachRow("SELECT data, (SELECT max(rowid) FROM items WHERE board_id = ?1)"
+                   " - (SELECT min(rowid) FROM items WHERE board_id = ?1) + 1"
+                   " FROM items WHERE board_id = ?1",
+                   {Value::text(board.text())}, [&](const SQLiteDatabase::RowView& row) {
+        if (items.capacity() == 0) items.reserve(reservation(row.integer(1)));
         std::optional<std::string_view> blob = row.blob(0);
         if (!blob) return;
-        // Read in its final place, sparing a move of every item.
         CanvasItem& item = items.emplace_back();
         try {
             CanvasItem::readStoredJSON(*blob, item);
@@ -38,6 +48,8 @@ std::vector<CanvasItem> BoardStore::items(const UUID& board) {
             items.pop_back();  // an unreadable row is skipped; the rest of the board still loads
         }
     });
+    // A board whose rows lie among many others' keeps only what it holds.
+    if (items.capacity() > 2 * items.size() + kSpareItems) items.shrink_to_fit();
     return items;
 }
 

@@ -63,6 +63,9 @@ public:
     std::optional<std::vector<CanvasItem>> arrangement(const UUID& snapshot);
 
 private:
+    // Room a load gives back when it holds more than twice its items and this many.
+    static constexpr std::size_t kSpareItems = 64;
+
     std::int64_t userVersion();
     void migrate();
 

@@ -120,6 +120,8 @@ SQLiteValue SQLiteDatabase::RowView::value(int column) const {
     }
 }
 
+std::int64_t SQLiteDatabase::RowView::integer(int column) const { return sqlite3_column_int64(statement_, column); }
+
 std::optional<std::string_view> SQLiteDatabase::RowView::blob(int column) const {
     if (sqlite3_column_type(statement_, column) != SQLITE_BLOB) return std::nullopt;
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));

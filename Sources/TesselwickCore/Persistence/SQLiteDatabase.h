@@ -41,6 +41,8 @@ public:
     public:
         int columnCount() const;
         Value value(int column) const;
+        // The column as SQLite converts it to an integer (null reads as 0).
+        std::int64_t integer(int column) const;
         // The column's bytes when it is a blob (an empty one included); they
         // stay valid only until the row's callback returns.
         std::optional<std::string_view> blob(int column) const;

@@ -21,9 +21,9 @@
 #include <memory>
 #include <thread>
 
-#include "MCPService/TestClient.h"
+#include "App/MCP/TestClient.h"
+#include "Core/Persistence/TemporaryFolder.h"
 #include "Persistence/BoardStore.h"
-#include "Persistence/TemporaryFolder.h"
 #include "Platform/Defaults.h"
 #include "Support/FreePort.h"
 

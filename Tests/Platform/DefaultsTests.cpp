@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "Persistence/TemporaryFolder.h"
+#include "Core/Persistence/TemporaryFolder.h"
 #include "Platform/Defaults.h"
 #include "Support/ScopedEnvironment.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "Files/FixtureTree.h"
+#include "Core/Files/FixtureTree.h"
 #include "Platform/InotifyFolderEvents.h"
 #include "Runtime/ManualLoop.h"
 

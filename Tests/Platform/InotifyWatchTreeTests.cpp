@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "Files/FixtureTree.h"
+#include "Core/Files/FixtureTree.h"
 #include "Platform/InotifyEvent.h"
 #include "Platform/InotifyWatchTree.h"
 

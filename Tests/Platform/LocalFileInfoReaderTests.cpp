@@ -9,7 +9,7 @@
 
 #include <vips/vips.h>
 
-#include "Files/FixtureTree.h"
+#include "Core/Files/FixtureTree.h"
 #include "Platform/LocalFileInfoReader.h"
 #include "Platform/MediaPixelSize.h"
 

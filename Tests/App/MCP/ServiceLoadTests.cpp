@@ -1,0 +1,183 @@
+// The service under abuse and load: more connections than it may hold, slow
+// senders, and large bodies without a token.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "App/MCP/LoopbackService.h"
+#include "App/MCP/ServiceFixtures.h"
+#include "App/MCP/TestClient.h"
+
+namespace tesselwick::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kMB = 1000 * 1000;
+
+std::size_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+// Every connection opened before any request is sent: past the limit each is
+// answered, 200 or busy, and none is dropped.
+TEST(ServiceLoadTest, ConcurrentRequestsBeyondTheLimitAreAllAnswered) {
+    Service service{LoopbackListener::Options{}};
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 0; i < 300; ++i) clients.push_back(std::make_unique<TestClient>(service.port));
+    const std::string request = service.post(kListTools);
+    for (auto& client : clients) client->send(request);
+    std::map<int, int> statuses;
+    for (auto& client : clients) {
+        std::optional<std::string> answer = client->readToEnd();
+        ++statuses[answer ? statusOf(*answer) : -1];
+    }
+    EXPECT_EQ(statuses[200] + statuses[503], 300) << "200: " << statuses[200] << ", 503: " << statuses[503];
+    EXPECT_GE(statuses[200], 200);
+}
+
+// Once the limit is near, the connection that has sent the least gives way,
+// the longest silent first among equals; it is told busy.
+TEST(ServiceLoadTest, MakingRoomClosesTheConnectionThatSentLeast) {
+    LoopbackListener::Options options;
+    options.maxConnections = 8;  // room is made from the seventh on
+    options.evictionGrace = 50ms;
+    Service service(options);
+    const std::string request = service.post(kListTools);
+    std::vector<std::unique_ptr<TestClient>> open;
+    for (std::size_t sent : {6, 1, 2, 1, 4, 4, 4}) {
+        open.push_back(std::make_unique<TestClient>(service.port));
+        open.back()->send(request.substr(0, sent));
+        std::this_thread::sleep_for(10ms);  // the one-byte senders fall silent in turn
+    }
+    std::this_thread::sleep_for(100ms);
+    TestClient seventh(service.port);
+    TestClient eighth(service.port);
+    for (std::size_t evicted : {1, 3}) {
+        std::optional<std::string> busy = open[evicted]->readToEnd();
+        ASSERT_TRUE(busy);
+        EXPECT_EQ(statusOf(*busy), 503) << "connection " << evicted;
+    }
+    open[2]->send(request.substr(2));
+    std::optional<std::string> answer = open[2]->readToEnd();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(statusOf(*answer), 200);
+    seventh.send(request);
+    answer = seventh.readToEnd();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(statusOf(*answer), 200);
+}
+
+// 250 connections dripping a byte a second hold more than the limit allows;
+// a client that sends its whole request is still served every time.
+TEST(ServiceLoadTest, SlowSendersDoNotLockOutAClient) {
+    LoopbackListener::Options options;
+    options.maxConnections = 200;
+    Service service(options);
+    const std::string request = service.post(kListTools);
+    std::vector<std::unique_ptr<TestClient>> drippers;
+    for (int i = 0; i < 250; ++i) {
+        drippers.push_back(std::make_unique<TestClient>(service.port));
+        drippers.back()->send(request.substr(0, 1));
+    }
+    std::this_thread::sleep_for(options.evictionGrace + 100ms);
+    std::vector<int> statuses;
+    for (int tick = 0; tick < 12; ++tick) {
+        if (tick % 5 == 4) {
+            for (auto& dripper : drippers) dripper->send(request.substr(tick / 5 + 1, 1));
+        }
+        TestClient client(service.port);
+        client.send(request);
+        std::optional<std::string> answer = client.readToEnd();
+        statuses.push_back(answer ? statusOf(*answer) : -1);
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(statuses, std::vector<int>(12, 200));
+    EXPECT_LE(service.loopback->connectionCount(), 200u);
+}
+
+// One connection sending a whole request without reading until it is answered.
+struct Upload {
+    int fd = -1;
+    std::size_t sent = 0;
+    bool sending = true;
+    bool done = false;
+    std::string answer;
+};
+
+// 200 connections each send a body of 4 MiB less one byte without a token, at
+// once. Each is answered, 401 or busy; what the service holds stays near its
+// budget, and the memory comes back once they are closed.
+TEST(ServiceLoadTest, BodiesWithoutATokenStayWithinTheBudgetAndAreGivenBack) {
+    Service service{LoopbackListener::Options{}};
+    const std::string request =
+        TestClient::post(service.port, "wrong", std::string(MCPConnection::kMaxBodyBytes - 1, ' '));
+    const std::size_t start = residentBytes();
+    std::size_t peak = start;
+    std::vector<Upload> uploads(200);
+    for (Upload& upload : uploads) {
+        upload.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(service.port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(upload.fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::fcntl(upload.fd, F_SETFL, O_NONBLOCK);
+    }
+    auto until = std::chrono::steady_clock::now() + 60s;
+    char chunk[4096];
+    for (std::size_t open = uploads.size(); open > 0 && std::chrono::steady_clock::now() < until;) {
+        std::vector<pollfd> polled;
+        for (Upload& upload : uploads) {
+            if (!upload.done) polled.push_back({upload.fd, short(POLLIN | (upload.sending ? POLLOUT : 0)), 0});
+        }
+        ::poll(polled.data(), polled.size(), 100);
+        peak = std::max(peak, residentBytes());
+        for (Upload& upload : uploads) {
+            if (upload.done) continue;
+            if (upload.sending) {
+                ssize_t sent = ::send(upload.fd, request.data() + upload.sent, request.size() - upload.sent,
+                                      MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent > 0) upload.sent += static_cast<std::size_t>(sent);
+                if ((sent < 0 && errno != EAGAIN) || upload.sent == request.size()) upload.sending = false;
+            }
+            ssize_t count = ::recv(upload.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (count > 0) {
+                upload.answer.append(chunk, static_cast<std::size_t>(count));
+                // Answered early: the rest of the body is not wanted.
+                if (upload.sending) ::shutdown(upload.fd, SHUT_WR);
+                upload.sending = false;
+            } else if (count == 0 || errno != EAGAIN) {
+                upload.done = true;
+                ::close(upload.fd);
+                --open;
+            }
+        }
+    }
+    std::map<int, int> statuses;
+    for (Upload& upload : uploads) {
+        if (!upload.done) ::close(upload.fd);
+        ++statuses[statusOf(upload.answer)];
+    }
+    EXPECT_EQ(statuses[401] + statuses[503], 200) << "401: " << statuses[401] << ", 503: " << statuses[503];
+    EXPECT_LT(peak - start, RequestBudget::kDefaultLimit + 100 * kMB) << "peak rise";
+    ASSERT_TRUE(eventually([&] { return service.loopback->connectionCount() == 0 && service.budget->held() == 0; }));
+    std::this_thread::sleep_for(2s);
+    std::size_t end = residentBytes();
+    EXPECT_LT(end, start + 50 * kMB) << "kept " << (end > start ? (end - start) / kMB : 0) << " MB";
+}
+
+}  // namespace
+}  // namespace tesselwick::testing

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Core/Files/FixtureTree.h"
+#include "Foundation/SearchFolding.h"
+#include "Platform/Media/HelperSignalSources.h"
+#include "Platform/Media/MediaFixtures.h"
+#include "Platform/WalkingContentSearch.h"
+#include "Runtime/ManualLoop.h"
+#include "Runtime/ManualWorkers.h"
+
+using namespace tesselwick;
+using namespace tesselwick::testing;
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+class ContentSearchTest : public ::testing::Test {
+protected:
+    FixtureTree tree;
+    std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});
+    std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
+    std::shared_ptr<HelperSignalSources> helper = std::make_shared<HelperSignalSources>(TESSELWICK_MEDIA_HELPER_PATH, 2);
+    WalkingContentSearch search{loop, workers, helper};
+
+    // Runs a search to its end; none when it never completed.
+    std::optional<Paths> find(const std::string& text, const Paths& scopes) {
+        std::optional<Paths> found;
+        search.run(text, scopes, [&](Paths paths) { found = std::move(paths); });
+        workers->runAll();
+        loop->runPending();
+        return found;
+    }
+    // Paths relative to the tree.
+    Paths relative(const Paths& paths) {
+        Paths out;
+        for (const std::string& path : paths) out.push_back(path.substr(tree.path("").size()));  // the root ends in "/"
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(SearchFoldingTest, CaseAndAccentsFoldAlike) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Café", "cafe"}, {"CAFÉ", "cafe"}, {"cafe\u0301", "cafe"}, {"Straße", "strasse"},
+        {"ÅNGSTRÖM", "angstrom"}, {"plain", "plain"}, {"bad\xff", "bad\uFFFD"},
+    };
+    for (const auto& [text, folded] : cases) EXPECT_EQ(foldedForSearch(text), folded) << text;
+}
+
+TEST_F(ContentSearchTest, FindsTextInEveryKindOfFile) {
+    tree.file("notes/plain.txt", "The Café opens at nine");
+    tree.file("notes/code.cpp", "int cafeCount = 0;");
+    tree.file("notes/other.txt", "nothing here");
+    tree.file("notes/.hidden.txt", "cafe");
+    tree.file("notes/node_modules/lib.js", "cafe");
+    tree.folder("docs");
+    writeTextPDF(tree.path("docs/paper.pdf"), {"first page", "second page", "Third page: CAFE society"});
+    writeZip(tree.path("docs/letter.docx"),
+             {{"word/document.xml", "<w:document><w:p><w:r><w:t>Dear café owner</w:t></w:r></w:p></w:document>"}});
+    writeZip(tree.path("docs/minutes.odt"), {{"content.xml", "<office:text><text:p>Café budget</text:p></office:text>"}});
+    auto found = find("  café\t", {tree.path("notes"), tree.path("docs/")});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(relative(*found), (Paths{"notes/code.cpp", "notes/plain.txt", "docs/letter.docx", "docs/minutes.odt",
+                                       "docs/paper.pdf"}));
+}
+
+TEST_F(ContentSearchTest, ShortTextsAndNoScopesCompleteAtOnce) {
+    struct Case {
+        std::string text;
+        Paths scopes;
+    };
+    tree.file("a.txt", "a b c");
+    const Case cases[] = {{"a", {tree.path("")}}, {"  a  ", {tree.path("")}}, {"abc", {}}};
+    for (const Case& c : cases) {
+        std::optional<Paths> found;
+        search.run(c.text, c.scopes, [&](Paths paths) { found = std::move(paths); });
+        EXPECT_EQ(found, Paths{}) << c.text;
+        EXPECT_EQ(workers->pending(), 0u) << c.text;
+    }
+}
+
+TEST_F(ContentSearchTest, ASecondRunReplacesTheFirst) {
+    tree.file("a.txt", "alpha beta");
+    std::vector<std::string> calls;
+    search.run("alpha", {tree.path("")}, [&](Paths) { calls.push_back("first"); });
+    search.run("beta", {tree.path("")}, [&](Paths) { calls.push_back("second"); });
+    workers->runAll();
+    loop->runPending();
+    EXPECT_EQ(calls, std::vector<std::string>{"second"});
+    search.cancel();
+    search.cancel();  // idle: nothing
+}
+
+TEST_F(ContentSearchTest, StopsAtFiveHundredInWalkOrder) {
+    for (int n = 0; n < 501; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.txt", n);
+        tree.file(name, "needle");
+    }
+    auto found = find("needle", {tree.path("")});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 500u);
+    EXPECT_EQ(relative(*found).front(), "f000.txt");
+    EXPECT_EQ(relative(*found).back(), "f499.txt");
+}
+
+TEST_F(ContentSearchTest, OddEntriesNeitherHangNorFailTheWalk) {
+    tree.file("a.txt", "needle");
+    ASSERT_EQ(mkfifo(tree.path("b.txt").c_str(), 0600), 0);
+    tree.file("c.txt", "needle");
+    chmod(tree.path("c.txt").c_str(), 0);
+    std::filesystem::create_directory_symlink(tree.path(""), tree.path("loop"));
+    tree.file("d.txt", "needle");
+    auto found = find("needle", {tree.path(""), tree.path("missing")});
+    ASSERT_TRUE(found);
+    Paths expected = geteuid() == 0 ? Paths{"a.txt", "c.txt", "d.txt"} : Paths{"a.txt", "d.txt"};
+    EXPECT_EQ(relative(*found), expected);
+    EXPECT_EQ(find("needle", {tree.path("missing")}), Paths{}) << "a missing scope completes empty";
+}
+
+TEST_F(ContentSearchTest, ADocumentInflatingPastTheCapStopsThere) {
+    std::string xml = "<w:p><w:t>early word</w:t></w:p>";
+    xml += std::string(9u << 20, ' ');
+    xml += "<w:p><w:t>lateword</w:t></w:p>";
+    writeZip(tree.path("bomb.docx"), {{"word/document.xml", xml}});
+    EXPECT_EQ(relative(*find("early", {tree.path("")})), Paths{"bomb.docx"});
+    EXPECT_EQ(find("lateword", {tree.path("")}), Paths{});
+}
+
+TEST_F(ContentSearchTest, TheTextIsLiteral) {
+    tree.file("a.txt", "costs $5 (maybe)");
+    tree.file("b.txt", "costs 5 maybe");
+    EXPECT_EQ(relative(*find("$5 (may", {tree.path("")})), Paths{"a.txt"});
+    EXPECT_EQ(find(".*", {tree.path("")}), Paths{});
+}

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <vips/vips.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "Core/Files/FixtureTree.h"
+#include "Core/Map/FileInfoFixture.h"
+#include "Map/ContentSnippet.h"
+#include "Map/ImageFeatures.h"
+#include "Platform/DocumentText.h"
+#include "Platform/Media/HelperSignalSources.h"
+#include "Platform/Media/MediaFixtures.h"
+#include "Platform/Media/MediaHelperProtocol.h"
+#include "Platform/Media/Vips.h"
+
+using namespace tesselwick;
+using namespace tesselwick::testing;
+
+namespace {
+
+constexpr const char* kWords = "Quarterly invoice summary";
+
+// Black words on white, drawn by libvips, as 8-bit RGB bytes.
+Bitmap wordsBitmap(const char* text, int dpi) {
+    startVips();
+    VipsImage* mask = nullptr;
+    if (vips_text(&mask, text, "dpi", dpi, nullptr) != 0) throw std::runtime_error(vips_error_buffer());
+    VipsImage* framed = nullptr;
+    const int width = vips_image_get_width(mask) + 80, height = vips_image_get_height(mask) + 80;
+    vips_embed(mask, &framed, 40, 40, width, height, nullptr);
+    g_object_unref(mask);
+    std::size_t size = 0;
+    auto* bytes = static_cast<unsigned char*>(vips_image_write_to_memory(framed, &size));
+    g_object_unref(framed);
+    Bitmap bitmap{width, height, {}};
+    for (std::size_t i = 0; i < size; ++i) bitmap.rgb.insert(bitmap.rgb.end(), 3, static_cast<std::uint8_t>(255 - bytes[i]));
+    g_free(bytes);
+    return bitmap;
+}
+
+void writePNG(const Bitmap& bitmap, const std::string& path) {
+    VipsImage* image = vips_image_new_from_memory(bitmap.rgb.data(), bitmap.rgb.size(), bitmap.width, bitmap.height,
+                                                  3, VIPS_FORMAT_UCHAR);
+    const int saved = vips_image_write_to_file(image, path.c_str(), nullptr);
+    g_object_unref(image);
+    if (saved != 0) throw std::runtime_error(vips_error_buffer());
+}
+
+// A one-page PDF: the words as text, or (imageOnly) as a picture of them.
+void writeWordsPDF(const std::string& path, bool imageOnly) {
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 600, 300);
+    cairo_t* context = cairo_create(surface);
+    cairo_set_source_rgb(context, 1, 1, 1);
+    cairo_paint(context);
+    if (imageOnly) {
+        const Bitmap bitmap = wordsBitmap(kWords, 150);
+        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height);
+        auto* data = cairo_image_surface_get_data(picture);
+        const int stride = cairo_image_surface_get_stride(picture);
+        for (int y = 0; y < bitmap.height; ++y)
+            for (int x = 0; x < bitmap.width; ++x) {
+                const std::uint8_t grey = bitmap.rgb[(static_cast<std::size_t>(y) * bitmap.width + x) * 3];
+                reinterpret_cast<std::uint32_t*>(data + y * stride)[x] = 0xff000000u | grey << 16 | grey << 8 | grey;
+            }
+        cairo_surface_mark_dirty(picture);
+        cairo_set_source_surface(context, picture, 20, 20);
+        cairo_paint(context);
+        cairo_surface_destroy(picture);
+    } else {
+        cairo_set_source_rgb(context, 0, 0, 0);
+        cairo_select_font_face(context, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(context, 24);
+        cairo_move_to(context, 20, 60);
+        cairo_show_text(context, kWords);
+    }
+    cairo_show_page(context);
+    cairo_destroy(context);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+}
+
+class RealSignalsTest : public ::testing::Test {
+protected:
+    FixtureTree tree;
+    HelperSignalSources sources{TESSELWICK_MEDIA_HELPER_PATH, 2};
+
+    std::optional<std::string> excerpt(const std::string& name, FileCategory category) {
+        return ContentSnippet::extract(fileInfo(tree.path(name), category, 1000), sources);
+    }
+};
+
+}  // namespace
+
+TEST(DocumentTextTest, MarkupBecomesText) {
+    struct Case {
+        std::string xml;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"<w:p><w:r><w:t>One</w:t></w:r></w:p><w:p><w:r><w:t>two</w:t></w:r></w:p>", " One  two "},
+        {"<w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/><w:t>c</w:t>", "a b c"},
+        {"<text:p>Fish &amp; chips &lt;3 &#233;t&#xE9; &quot;x&apos;</text:p>", " Fish & chips <3 été \"x' "},
+        {"<text:p>a<text:line-break/>b<text:tab/>c</text:p>", " a b c "},
+        {"<text:p>AT&amp;T &bogus; &#0; 5 & 6</text:p>", " AT&T &bogus;  5 & 6 "},  // a NUL reference adds nothing
+        {"<w:t>cut <w:", "cut "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DocumentText::textOfXML(c.xml), c.text) << c.xml;
+}
+
+TEST(SignalProtocolTest, NewKindsRoundTrip) {
+    auto image = PixelImage::make(2, 1, 8, std::vector<std::uint8_t>(8, 0x7f));
+    const MediaRequest recognize{5, MediaRequestKind::recognizeLines, "", 0, 0, image};
+    const auto decoded = MediaHelperProtocol::decodeRequest(MediaHelperProtocol::encode(recognize).substr(4));
+    ASSERT_TRUE(decoded && decoded->image);
+    EXPECT_EQ(decoded->image->pixel(1, 0), 0x7f7f7f7fu);
+    // A recognition request names no file; the others must.
+    EXPECT_FALSE(MediaHelperProtocol::decodeRequest(
+        MediaHelperProtocol::encode({5, MediaRequestKind::recognizeLines, "/x", 0, 0, image}).substr(4)));
+    EXPECT_FALSE(MediaHelperProtocol::decodeRequest(
+        MediaHelperProtocol::encode({5, MediaRequestKind::recognizeLines, "", 0, 0, nullptr}).substr(4)));
+    EXPECT_FALSE(MediaHelperProtocol::decodeRequest(
+        MediaHelperProtocol::encode({5, MediaRequestKind::pdfText, "", 0, 0, nullptr}).substr(4)));
+
+    const MediaAnswer texts{9, MediaAnswerStatus::texts, 3, nullptr, {{"first line", 0.5}, {std::string("\0b", 2), 1}}};
+    const auto answer = MediaHelperProtocol::decodeAnswer(MediaHelperProtocol::encode(texts).substr(4));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->texts, texts.texts);
+    EXPECT_EQ(answer->seconds, 3);
+    const std::string body = MediaHelperProtocol::encode(texts).substr(4);
+    EXPECT_FALSE(MediaHelperProtocol::decodeAnswer(body.substr(0, body.size() - 1)));
+}
+
+TEST(HelperSignalSourcesTest, BitmapsConvertBothWays) {
+    const Bitmap bitmap{2, 1, {10, 20, 30, 250, 128, 0}};
+    const PixelImagePointer image = HelperSignalSources::pixelImage(bitmap);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixel(0, 0), 0xff0a141eu);
+    EXPECT_EQ(HelperSignalSources::bitmap(image), bitmap);
+    // Half-transparent black (premultiplied) lies on white as mid grey.
+    const auto grey = HelperSignalSources::bitmap(PixelImage::make(1, 1, 4, {0, 0, 0, 0x80}));
+    EXPECT_EQ(grey->rgb, (std::vector<std::uint8_t>{127, 127, 127}));
+    EXPECT_FALSE(HelperSignalSources::pixelImage(Bitmap{5000, 1, std::vector<std::uint8_t>(15000)}));
+    EXPECT_FALSE(HelperSignalSources::pixelImage(Bitmap{2, 2, {1, 2, 3}}));
+}
+
+TEST(HelperSignalSourcesTest, BrokenHelpersCostOnlyTheirAnswer) {
+    HelperSignalSources sources(FAKE_MEDIA_HELPER_PATH, 1);
+    EXPECT_EQ(sources.thumbnail("crash", 100), std::nullopt);
+    EXPECT_EQ(sources.thumbnail("garbage", 100), std::nullopt);
+    const std::optional<Bitmap> fine = sources.thumbnail("/fine.jpg", 100);
+    ASSERT_TRUE(fine);
+    EXPECT_EQ(fine->rgb, (std::vector<std::uint8_t>(6, 255)));
+    EXPECT_EQ(sources.helpersStarted(), 3u);
+    EXPECT_TRUE(sources.thumbnail("/again.jpg", 100));
+    EXPECT_EQ(sources.helpersStarted(), 3u);  // a healthy helper is kept
+    // A kept helper that ends at the next request is replaced without losing it.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(sources.thumbnail("last", 100)) << i;
+        EXPECT_TRUE(sources.thumbnail("/after.jpg", 100)) << i;
+    }
+    HelperSignalSources impatient(FAKE_MEDIA_HELPER_PATH, 1, 0.2);
+    EXPECT_EQ(impatient.thumbnail("hang", 100), std::nullopt);  // killed at its timeout
+    HelperSignalSources missing("/nonexistent/helper", 1);
+    EXPECT_EQ(missing.documentText("/a.docx"), std::nullopt);
+}
+
+TEST_F(RealSignalsTest, ImagesAreReadUprightAndTheirWordsRecognised) {
+    writePNG(wordsBitmap(kWords, 200), tree.path("words.png"));
+    const std::optional<std::string> text = excerpt("words.png", FileCategory::image);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("invoice"), std::string::npos) << *text;
+
+    writeHalvesJPEG(tree.path("turned.jpg"), 400, 200, 6);
+    const std::optional<Bitmap> upright = sources.thumbnail(tree.path("turned.jpg"), 100);
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->width, 50);
+    EXPECT_EQ(upright->height, 100);
+    EXPECT_GT(upright->rgb[0], 200);  // red on top
+    EXPECT_GT(upright->rgb.back(), 200);  // blue at the bottom
+    const auto print = ImageFeatures::featurePrint(tree.path("turned.jpg"), 360, sources);
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print, ImageFeatures::featurePrint(tree.path("turned.jpg"), 360, sources));  // same bits
+}
+
+TEST_F(RealSignalsTest, PDFTextAndTheRecognitionFallback) {
+    writeWordsPDF(tree.path("text.pdf"), false);
+    EXPECT_EQ(excerpt("text.pdf", FileCategory::pdf), kWords);
+    writeWordsPDF(tree.path("scan.pdf"), true);
+    EXPECT_EQ(sources.pdfText(tree.path("scan.pdf"))->pageCount, 1);
+    const std::optional<std::string> scanned = excerpt("scan.pdf", FileCategory::pdf);
+    ASSERT_TRUE(scanned);
+    EXPECT_NE(scanned->find("invoice"), std::string::npos) << *scanned;
+    writeTwoPagePDF(tree.path("two.pdf"));
+    EXPECT_EQ(sources.pdfText(tree.path("two.pdf"))->pageCount, 2);
+}
+
+TEST_F(RealSignalsTest, WordProcessingDocuments) {
+    writeZip(tree.path("letter.docx"),
+             {{"[Content_Types].xml", "<Types/>"},
+              {"word/document.xml", "<w:document><w:body><w:p><w:r><w:t>Dear</w:t></w:r></w:p>"
+                                    "<w:p><w:r><w:t>Ms &amp; Mr Smith</w:t></w:r></w:p></w:body></w:document>"}});
+    EXPECT_EQ(excerpt("letter.docx", FileCategory::document), "Dear Ms & Mr Smith");
+    writeZip(tree.path("notes.odt"), {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                      {"content.xml", "<office:text><text:h>Notes</text:h><text:p>caf&#233;"
+                                                      "<text:tab/>open</text:p></office:text>"}});
+    EXPECT_EQ(excerpt("notes.odt", FileCategory::document), "Notes café open");
+}
+
+TEST_F(RealSignalsTest, InflationIsCappedAndReadingStopsEarly) {
+    // Megabytes of markup packed into a few kilobytes, with words only at the end.
+    std::string bomb = "<w:p><w:t>start</w:t></w:p>";
+    bomb.append(8u << 20, ' ');
+    bomb += "<w:t>hidden</w:t>";
+    writeZip(tree.path("bomb.docx"), {{"word/document.xml", bomb}});
+    const std::optional<std::string> text = sources.documentText(tree.path("bomb.docx"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(ContentSnippet::clean(*text), "start");  // the tail past 100 × the file size is never inflated
+
+    std::string many = "<w:p>";
+    for (int i = 0; i < 20000; ++i) many += "<w:t>word" + std::to_string(i) + "</w:t><w:tab/>";
+    writeZip(tree.path("long.docx"), {{"word/document.xml", many}});
+    const std::optional<std::string> longText = sources.documentText(tree.path("long.docx"));
+    ASSERT_TRUE(longText);
+    EXPECT_GT(longText->size(), 1200u);
+    EXPECT_LT(longText->size(), 200000u);  // stopped well before the end
+    EXPECT_EQ(longText->find("word19999"), std::string::npos);
+}
+
+TEST_F(RealSignalsTest, BrokenFilesGiveNone) {
+    for (const char* name : {"broken.pdf", "broken.docx", "broken.jpg", "broken.odt"}) {
+        std::ofstream(tree.path(name)) << "this is not what the name says";
+    }
+    EXPECT_EQ(excerpt("broken.pdf", FileCategory::pdf), std::nullopt);
+    EXPECT_EQ(excerpt("broken.docx", FileCategory::document), std::nullopt);
+    EXPECT_EQ(excerpt("broken.odt", FileCategory::document), std::nullopt);
+    EXPECT_EQ(excerpt("broken.jpg", FileCategory::image), std::nullopt);
+    EXPECT_EQ(sources.thumbnail(tree.path("broken.jpg"), 360), std::nullopt);
+    EXPECT_EQ(sources.thumbnail(tree.path("missing.jpg"), 360), std::nullopt);
+    EXPECT_EQ(sources.helpersStarted(), 1u);  // none of them took a helper down
+}

@@ -13,7 +13,7 @@ namespace tesselwick::testing {
 
 namespace {
 
-constexpr const char* kShots = TESSELWICK_SCREENSHOTS_DIR "/../canvas-gestures";
+constexpr const char* kGestureShots = TESSELWICK_SCREENSHOTS_DIR "/../canvas-gestures";
 
 // The view and the editor over it at scale 2.
 QImage rendered(CanvasView& view) {
@@ -27,7 +27,7 @@ QImage rendered(CanvasView& view) {
 // Rendered and saved for review.
 QImage shoot(CanvasView& view, const char* name) {
     QImage image = rendered(view);
-    keepScreenshot(image, kShots, name);
+    keepScreenshot(image, kGestureShots, name);
     return image;
 }
 

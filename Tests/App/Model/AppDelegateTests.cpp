@@ -10,7 +10,7 @@
 namespace tesselwick::testing {
 namespace {
 
-class RecordingShelf final : public ShelfPort {
+class RecordingDelegateShelf final : public ShelfPort {
 public:
     std::vector<std::string> handled;
     void pin(const std::vector<std::string>&) override {}
@@ -20,7 +20,7 @@ public:
 class AppDelegateTest : public ::testing::Test, public AppModelFixture {
 protected:
     std::shared_ptr<FakeSettingsEffects> effects = std::make_shared<FakeSettingsEffects>();
-    RecordingShelf shelf;
+    RecordingDelegateShelf shelf;
     std::unique_ptr<AppModel> model;
     std::vector<std::string> calls;  // the order shared objects are first made and used in
 

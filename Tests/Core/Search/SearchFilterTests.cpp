@@ -13,9 +13,9 @@ using Span = SearchFilter::ModifiedWithin;
 
 namespace {
 
-const Calendar kBerlin("Europe/Berlin", "en_US");
+const Calendar kFilterBerlin("Europe/Berlin", "en_US");
 // 2026-03-10 15:30:00 in Berlin (UTC+1).
-const Date kNow = Date::fromUnixTime(1773153000);
+const Date kFilterNow = Date::fromUnixTime(1773153000);
 const Date kStartOfDay = Date::fromUnixTime(1773097200);
 
 FileInfo modifiedAt(std::optional<Date> modified) {
@@ -24,7 +24,7 @@ FileInfo modifiedAt(std::optional<Date> modified) {
     return info;
 }
 
-Date secondsBefore(double seconds) { return Date{kNow.secondsSinceReferenceDate - seconds}; }
+Date secondsBefore(double seconds) { return Date{kFilterNow.secondsSinceReferenceDate - seconds}; }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ TEST(SearchFilterTest, SpansKeepFilesModifiedAtTheirCutoff) {
     for (const Row& row : rows) {
         SearchFilter filter;
         filter.modifiedWithin = row.span;
-        EXPECT_EQ(filter.matches(modifiedAt(row.modified), kNow, kBerlin), row.passes)
+        EXPECT_EQ(filter.matches(modifiedAt(row.modified), kFilterNow, kFilterBerlin), row.passes)
             << text(row.span) << " " << (row.modified ? row.modified->secondsSinceReferenceDate : -1);
     }
 }
@@ -77,7 +77,7 @@ TEST(SearchFilterTest, CategoriesAndTags) {
     };
     for (const Row& row : rows) {
         const SearchFilter filter{row.categories, Span::any, row.tag};
-        EXPECT_EQ(filter.matches(info, kNow, kBerlin), row.passes) << row.tag.value_or("(none)");
+        EXPECT_EQ(filter.matches(info, kFilterNow, kFilterBerlin), row.passes) << row.tag.value_or("(none)");
     }
 }
 

@@ -20,8 +20,8 @@ using namespace tesselwick::testing;
 
 namespace {
 
-const Date kNow{800000000};
-const Calendar kBerlin("Europe/Berlin", "en_US");
+const Date kReferenceNow{800000000};
+const Calendar kReferenceBerlin("Europe/Berlin", "en_US");
 constexpr int kFiles = 100000;
 
 // Case variants, plurals, composed and decomposed accents, Greek final sigma,
@@ -75,7 +75,7 @@ Board randomBoard(std::uint64_t seed, int count) {
         file.info.category = kCategories[random.next(kCategories.size())];
         if (random.next(10) == 0) file.info.tags = {pick(random, kVocabulary), "Projects"};
         file.info.modified = random.next(20) == 0 ? std::nullopt
-                                                  : std::optional(Date{kNow.secondsSinceReferenceDate - 86400.0 * random.next(60)});
+                                                  : std::optional(Date{kReferenceNow.secondsSinceReferenceDate - 86400.0 * random.next(60)});
         if (random.next(20) == 0) {
             board.excerpts[file.id] = std::string("Quarterly ") + pick(random, kVocabulary) + " electricity";
         }
@@ -109,7 +109,7 @@ std::vector<UUID> referenceSearch(const std::vector<SearchIndex::Entry>& entries
     };
     std::vector<Kept> kept;
     for (const SearchIndex::Entry& entry : entries) {
-        if (!filter.matches(entry.info, kNow, kBerlin)) continue;
+        if (!filter.matches(entry.info, kReferenceNow, kReferenceBerlin)) continue;
         int total = 0;
         bool everyWordHits = true;
         for (const std::string& word : words) {
@@ -132,7 +132,7 @@ std::vector<SearchIndex::Match> referenceMatches(const std::vector<SearchIndex::
                                                  const std::string& term, const SearchFilter& filter) {
     std::vector<SearchIndex::Match> hits;
     for (const SearchIndex::Entry& entry : entries) {
-        if (!filter.matches(entry.info, kNow, kBerlin)) continue;
+        if (!filter.matches(entry.info, kReferenceNow, kReferenceBerlin)) continue;
         const int score = entry.score(term);
         if (score == 0) continue;
         hits.push_back({entry.id, score >= 15 ? SearchIndex::MatchStrength::name : SearchIndex::MatchStrength::contents});
@@ -228,7 +228,7 @@ SearchIndex* SearchIndexReferenceTest::index_ = nullptr;
 TEST_F(SearchIndexReferenceTest, SearchAgreesWithBruteForceInOrder) {
     for (const QueryCase& row : queryCases()) {
         const std::vector<UUID> expected = referenceSearch(*entries_, row.query, row.filter, row.limit);
-        EXPECT_EQ(index_->search(row.query, row.filter, row.limit, kNow, kBerlin), expected)
+        EXPECT_EQ(index_->search(row.query, row.filter, row.limit, kReferenceNow, kReferenceBerlin), expected)
             << "query \"" << row.query << "\", limit " << row.limit;
     }
 }
@@ -245,7 +245,7 @@ TEST_F(SearchIndexReferenceTest, BoardExercisesCapTiesAndEmptyResults) {
 TEST_F(SearchIndexReferenceTest, MatchesAgreeWithBruteForceInOrder) {
     for (const std::string term : {"invoices", "Report", "tax return", "cafe\xCC\x81", "electricity", "a", "e", "", "zzzz"}) {
         for (const SearchFilter& filter : {SearchFilter{}, pdfsThisMonth()}) {
-            EXPECT_EQ(index_->matches(term, filter, kNow, kBerlin), referenceMatches(*entries_, term, filter))
+            EXPECT_EQ(index_->matches(term, filter, kReferenceNow, kReferenceBerlin), referenceMatches(*entries_, term, filter))
                 << "term \"" << term << "\"";
         }
     }

@@ -13,8 +13,8 @@ using namespace tesselwick::testing;
 
 namespace {
 
-const Date kNow{800000000};
-const Calendar kBerlin("Europe/Berlin", "en_US");
+const Date kIndexNow{800000000};
+const Calendar kIndexBerlin("Europe/Berlin", "en_US");
 
 struct ScoreCase {
     std::string name;
@@ -68,7 +68,7 @@ std::unordered_map<UUID, std::string> noExcerpts() { return {}; }
 
 std::vector<UUID> searchFor(const SearchIndex& index, const std::string& query, std::size_t limit = 200,
                             const SearchFilter& filter = {}) {
-    return index.search(query, filter, limit, kNow, kBerlin);
+    return index.search(query, filter, limit, kIndexNow, kIndexBerlin);
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ TEST(SearchIndexTest, EmptyIndexFindsNothing) {
     EXPECT_EQ(index.count(), 0u);
     EXPECT_TRUE(searchFor(index, "report").empty());
     EXPECT_TRUE(searchFor(index, "").empty());
-    EXPECT_TRUE(index.matches("report", {}, kNow, kBerlin).empty());
+    EXPECT_TRUE(index.matches("report", {}, kIndexNow, kIndexBerlin).empty());
     EXPECT_TRUE(index.allTags().empty());
 }
 
@@ -163,9 +163,9 @@ TEST(SearchIndexTest, MatchesReportStrengthInIndexOrder) {
         {numberedID(3), SearchIndex::MatchStrength::name},      // tag, 15
         {numberedID(5), SearchIndex::MatchStrength::contents},  // excerpt, 8
     };
-    EXPECT_EQ(index.matches("Invoice", {}, kNow, kBerlin), expected);
+    EXPECT_EQ(index.matches("Invoice", {}, kIndexNow, kIndexBerlin), expected);
     // The plural's fallback keeps the strength of the score it reaches.
-    EXPECT_EQ(index.matches("invoices", {}, kNow, kBerlin), expected);
+    EXPECT_EQ(index.matches("invoices", {}, kIndexNow, kIndexBerlin), expected);
 }
 
 TEST(SearchIndexTest, MatchesTakeATermAsAWholePhrase) {
@@ -174,19 +174,19 @@ TEST(SearchIndexTest, MatchesTakeATermAsAWholePhrase) {
                             {{numberedID(2), "tax and return"}});
     const std::vector<SearchIndex::Match> expected{{numberedID(1), SearchIndex::MatchStrength::name},
                                                    {numberedID(3), SearchIndex::MatchStrength::contents}};
-    EXPECT_EQ(index.matches("tax return", {}, kNow, kBerlin), expected);
+    EXPECT_EQ(index.matches("tax return", {}, kIndexNow, kIndexBerlin), expected);
 }
 
 TEST(SearchIndexTest, MatchingListsEveryFilePassingTheFilter) {
     FileRef old = fileNamed("old.txt", 2);
-    old.info.modified = Date{kNow.secondsSinceReferenceDate - 8 * 86400};
+    old.info.modified = Date{kIndexNow.secondsSinceReferenceDate - 8 * 86400};
     FileRef recent = fileNamed("recent.txt", 1);
-    recent.info.modified = kNow;
+    recent.info.modified = kIndexNow;
     const SearchIndex index({recent, old}, noExcerpts());
     SearchFilter week;
     week.modifiedWithin = SearchFilter::ModifiedWithin::week;
-    EXPECT_EQ(index.matching(week, kNow, kBerlin), std::unordered_set<UUID>{numberedID(1)});
-    EXPECT_EQ(index.matching({}, kNow, kBerlin), (std::unordered_set<UUID>{numberedID(1), numberedID(2)}));
+    EXPECT_EQ(index.matching(week, kIndexNow, kIndexBerlin), std::unordered_set<UUID>{numberedID(1)});
+    EXPECT_EQ(index.matching({}, kIndexNow, kIndexBerlin), (std::unordered_set<UUID>{numberedID(1), numberedID(2)}));
 }
 
 TEST(SearchIndexTest, AllTagsAreDistinctAndInPlainOrder) {

@@ -127,10 +127,11 @@ TEST_F(LiveAppearanceTest, TheToolbarAndSettingsFollowASwitchWhileOpen) {
         buttons[picked]->setChecked(true);
         const QImage chosen = shootFirstHour(settingsWindow, QStringLiteral("settings-segments-%1").arg(name));
         const QColor selected = average(chosen, placeIn(settingsWindow, *buttons[picked]));
-        for (int other = 0; other < 3; ++other)
-            if (other != picked)
-                EXPECT_GT(distance(selected, average(chosen, placeIn(settingsWindow, *buttons[other]))), 90)
-                    << name << " segment " << other;
+        for (int other = 0; other < 3; ++other) {
+            if (other == picked) continue;
+            EXPECT_GT(distance(selected, average(chosen, placeIn(settingsWindow, *buttons[other]))), 90)
+                << name << " segment " << other;
+        }
     }
 }
 

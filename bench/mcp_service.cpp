@@ -48,6 +48,7 @@
 #include "Model/AppModel.h"
 #include "Runtime/ManualLoop.h"
 #include "Runtime/ThreadWorkers.h"
+#include "Support/ProgramPaths.h"
 
 using namespace tesselwick;
 
@@ -294,7 +295,7 @@ LoadResult generateLoad(std::uint16_t port, const std::string& body = kCall) {
 class ReferenceServer {
 public:
     ReferenceServer() {
-        const std::filesystem::path folder = TESSELWICK_BENCH_REFERENCE_DIR;
+        const std::filesystem::path folder = tesselwick::testing::besideThisProgram(TESSELWICK_BENCH_REFERENCE_DIR);
         if (std::system("command -v node >/dev/null 2>&1") != 0) return;
         if (!std::filesystem::exists(folder / "node_modules/@modelcontextprotocol/sdk/package.json")) return;
         port_ = freePort();

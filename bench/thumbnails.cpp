@@ -30,6 +30,7 @@
 #include "Runtime/ManualWorkers.h"
 #include "System/HelperThumbnailSource.h"
 #include "System/ThumbnailProvider.h"
+#include "Support/ProgramPaths.h"
 
 extern char** environ;
 
@@ -100,7 +101,7 @@ const Photos& photos() {
     return instance;
 }
 
-std::string helperPath() { return TESSELWICK_MEDIA_HELPER_PATH; }
+std::string helperPath() { return tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH); }
 
 std::string convertPath() {
     const char* chosen = std::getenv("TESSELWICK_BENCH_CONVERT");

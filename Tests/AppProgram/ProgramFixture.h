@@ -26,6 +26,7 @@
 #include "Persistence/BoardStore.h"
 #include "Platform/Defaults.h"
 #include "Support/FreePort.h"
+#include "Support/ProgramPaths.h"
 
 namespace tesselwick::testing {
 
@@ -89,7 +90,7 @@ protected:
     QProcess& start(const QStringList& arguments = {}) {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment());
-        process->start(QStringLiteral(TESSELWICK_PROGRAM), arguments);
+        process->start(QString::fromStdString(tesselwick::testing::besideThisProgram(TESSELWICK_PROGRAM)), arguments);
         EXPECT_TRUE(process->waitForStarted(20000));
         processes.push_back(std::move(process));
         return *processes.back();

@@ -1,4 +1,5 @@
 #include "BridgeProcess.h"
+#include "Support/ProgramPaths.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,7 +50,7 @@ BridgeProcess::BridgeProcess(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, error.write, STDERR_FILENO);
 
-  std::vector<std::string> argumentTexts{TESSELWICK_MCP_PATH};
+  std::vector<std::string> argumentTexts{tesselwick::testing::besideThisProgram(TESSELWICK_MCP_PATH)};
   argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& text : argumentTexts) argv.push_back(text.data());
@@ -60,7 +61,7 @@ BridgeProcess::BridgeProcess(const std::vector<std::string>& arguments,
   for (auto& text : variableTexts) envp.push_back(text.data());
   envp.push_back(nullptr);
 
-  const int spawned = ::posix_spawn(&pid_, TESSELWICK_MCP_PATH, &actions, nullptr, argv.data(), envp.data());
+  const int spawned = ::posix_spawn(&pid_, tesselwick::testing::besideThisProgram(TESSELWICK_MCP_PATH).c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(input.read);
   ::close(output.write);
@@ -68,7 +69,7 @@ BridgeProcess::BridgeProcess(const std::vector<std::string>& arguments,
   input_ = input.write;
   output_ = output.read;
   error_ = error.read;
-  if (spawned != 0) throw std::runtime_error("can't start " TESSELWICK_MCP_PATH);
+  if (spawned != 0) throw std::runtime_error("can't start " + tesselwick::testing::besideThisProgram(TESSELWICK_MCP_PATH));
 }
 
 BridgeProcess::~BridgeProcess() {

@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "VarnelCore/LocalProcess.h"
 #include "VarnelCore/Model/VarnelError.h"
+#include "Support/ProgramPaths.h"
 
 namespace varnel {
 namespace {
@@ -21,7 +22,7 @@ protected:
         TempFolderTest::SetUp();
         fakeFfmpeg = root / "bin" / "ffmpeg";
         std::filesystem::create_directories(fakeFfmpeg.parent_path());
-        std::filesystem::copy_file(VARNEL_TEST_CHILD, fakeFfmpeg);
+        std::filesystem::copy_file(tesselwick::testing::besideThisProgram(VARNEL_TEST_CHILD), fakeFfmpeg);
         ::setenv("VARNEL_CHILD_COUNTER", (root / "runs").c_str(), 1);
         ::setenv("VARNEL_CHILD_ENCODERS", file("listing", listing).c_str(), 1);
         ::unsetenv("VARNEL_CHILD_EXIT");

@@ -10,6 +10,7 @@
 #include "TempFolder.h"
 #include "VarnelCore/LocalProcess.h"
 #include "VarnelCore/Model/VarnelError.h"
+#include "Support/ProgramPaths.h"
 
 namespace varnel {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 using testing::TempFolderTest;
 using namespace std::chrono_literals;
 
-const std::filesystem::path kChild = VARNEL_TEST_CHILD;
+const std::filesystem::path kChild = tesselwick::testing::besideThisProgram(VARNEL_TEST_CHILD);
 
 class LocalProcessTest : public TempFolderTest {
 protected:

@@ -6,6 +6,7 @@
 #include "CommandsFixture.h"
 #include "System/MediaHelperPool.h"
 #include "System/PreviewPanel.h"
+#include "Support/ProgramPaths.h"
 
 namespace tesselwick::testing {
 
@@ -13,7 +14,7 @@ namespace tesselwick::testing {
 class PreviewFixture : public CommandsFixture {
 public:
     QTemporaryDir folder;
-    std::shared_ptr<MediaHelperPool> helper = MediaHelperPool::make(*loop, TESSELWICK_MEDIA_HELPER_PATH, 1);
+    std::shared_ptr<MediaHelperPool> helper = MediaHelperPool::make(*loop, tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), 1);
 
     void TearDown() override {
         PreviewPanel::shared().orderOut();

@@ -9,6 +9,7 @@
 #include "App/Model/SourcesFixture.h"
 #include "System/HelperThumbnailSource.h"
 #include "System/ThemeFileIcons.h"
+#include "Support/ProgramPaths.h"
 
 namespace tesselwick::testing {
 
@@ -17,7 +18,7 @@ namespace tesselwick::testing {
 class CanvasRealFiles : public ::testing::Test, public SourcesFixture {
 public:
     std::shared_ptr<HelperThumbnailSource> helpers =
-        std::make_shared<HelperThumbnailSource>(*loop, TESSELWICK_MEDIA_HELPER_PATH, 2);
+        std::make_shared<HelperThumbnailSource>(*loop, tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), 2);
     std::shared_ptr<ThumbnailProvider> thumbnails =
         ThumbnailProvider::make(*loop, *workers, helpers, std::make_shared<ThemeFileIcons>());
 };

@@ -62,8 +62,9 @@ TEST_F(WheelScreenshots, FileAndGroupWheels) {
     EXPECT_FALSE(isHighlight(at2x(group, plain)));
     const QImage preview = wheel()->dial->thumbnail;
     ASSERT_FALSE(preview.isNull());
-    QDir().mkpath(TESSELWICK_WHEEL_SCREENSHOTS_DIR);
-    preview.save(TESSELWICK_WHEEL_SCREENSHOTS_DIR "/group-preview.png");
+    const QString folder = QString::fromStdString(tesselwick::testing::besideThisProgram(TESSELWICK_WHEEL_SCREENSHOTS_DIR));
+    QDir().mkpath(folder);
+    preview.save(folder + "/group-preview.png");
 
     moveView(onDial(segmentMiddle(2, count)), Qt::ShiftModifier);
     ASSERT_EQ(wheel()->dial->items[2].title, "Color");

@@ -9,6 +9,7 @@
 
 #include "App/MCP/LoopbackService.h"
 #include "Support/ScopedEnvironment.h"
+#include "Support/ProgramPaths.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -26,7 +27,7 @@ std::string run(const std::string& command) {
 }
 
 TEST(SDKClientTest, TheSDKClientListsAndCallsTools) {
-    const std::filesystem::path folder = TESSELWICK_SDK_CLIENT_DIR;
+    const std::filesystem::path folder = tesselwick::testing::besideThisProgram(TESSELWICK_SDK_CLIENT_DIR);
     if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not on PATH";
     if (!std::filesystem::exists(folder / "node_modules/@modelcontextprotocol/sdk/package.json"))
         GTEST_SKIP() << "the MCP SDK is not installed; run npm ci in " << folder;

@@ -9,6 +9,7 @@
 #include "System/MediaHelperPool.h"
 #include "System/ThumbnailProvider.h"
 #include "System/VideoFrames.h"
+#include "Support/ProgramPaths.h"
 
 using namespace tesselwick;
 using namespace tesselwick::testing;
@@ -18,7 +19,7 @@ namespace {
 class FakeHelperPoolTest : public ::testing::Test {
 protected:
     std::shared_ptr<MediaHelperPool> pool(std::size_t size) {
-        return MediaHelperPool::make(loop, FAKE_MEDIA_HELPER_PATH, size, MediaHelperPool::kTimeout);
+        return MediaHelperPool::make(loop, tesselwick::testing::besideThisProgram(FAKE_MEDIA_HELPER_PATH), size, MediaHelperPool::kTimeout);
     }
     MediaHelperPool::RequestID submit(MediaHelperPool& pool, const std::string& path) {
         return pool.submit(MediaRequest{0, MediaRequestKind::thumbnail, path, 256, 0},
@@ -85,7 +86,7 @@ TEST(HelperThumbnailSourceTest, RealHelperServesTheProviderAndFrames) {
     writeRotatedClip(clip);
     ManualLoop loop;
     ManualWorkers workers;
-    auto source = std::make_shared<HelperThumbnailSource>(loop, TESSELWICK_MEDIA_HELPER_PATH, 2);
+    auto source = std::make_shared<HelperThumbnailSource>(loop, tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), 2);
     auto provider = ThumbnailProvider::make(loop, workers, source, std::make_shared<FakeIcons>());
     auto frames = VideoFrames::make(source);
 

@@ -110,7 +110,7 @@ TEST_F(WelcomeScreenshotTest, GlowLightAndDark) {
 }
 
 TEST_F(WelcomeScreenshotTest, ThreeIntroFrames) {
-    QApplication::setWindowIcon(QIcon(QStringLiteral(TESSELWICK_SOURCE_DIR "/App/TesselwickApp/Desktop/org.tesselwick.Tesselwick.svg")));
+    QApplication::setWindowIcon(QIcon(QString::fromStdString(tesselwick::testing::besideThisProgram(TESSELWICK_SOURCE_DIR "/App/TesselwickApp/Desktop/org.tesselwick.Tesselwick.svg"))));
     auto frames = std::make_shared<ManualLoop>(Date{0});
     const QRectF window(80, 80, 1000, 700);
     IntroTimeline timeline(frames, Rect(80, 80, 1000, 700), nullptr, nullptr);

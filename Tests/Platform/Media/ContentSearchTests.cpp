@@ -12,6 +12,7 @@
 #include "Platform/WalkingContentSearch.h"
 #include "Runtime/ManualLoop.h"
 #include "Runtime/ManualWorkers.h"
+#include "Support/ProgramPaths.h"
 
 using namespace tesselwick;
 using namespace tesselwick::testing;
@@ -25,7 +26,7 @@ protected:
     FixtureTree tree;
     std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});
     std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
-    std::shared_ptr<HelperSignalSources> helper = std::make_shared<HelperSignalSources>(TESSELWICK_MEDIA_HELPER_PATH, 2);
+    std::shared_ptr<HelperSignalSources> helper = std::make_shared<HelperSignalSources>(tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), 2);
     WalkingContentSearch search{loop, workers, helper};
 
     // Runs a search to its end; none when it never completed.

@@ -10,6 +10,7 @@
 #include "Core/Files/FixtureTree.h"
 #include "Platform/Media/MediaFixtures.h"
 #include "Platform/Media/MediaHelperProcess.h"
+#include "Support/ProgramPaths.h"
 
 using namespace tesselwick;
 using namespace tesselwick::testing;
@@ -59,7 +60,7 @@ TEST(MediaHelperProgramTest, AnswersThumbnailsDurationsAndFrames) {
     writeHalvesJPEG(photo, 400, 200, 6);
     writeRotatedClip(clip);
     Collector collector;
-    auto helper = MediaHelperProcess::start(TESSELWICK_MEDIA_HELPER_PATH, collector.events());
+    auto helper = MediaHelperProcess::start(tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), collector.events());
     ASSERT_TRUE(helper);
     ASSERT_TRUE(helper->send({1, MediaRequestKind::thumbnail, photo, 256, 0}));
     ASSERT_TRUE(helper->send({2, MediaRequestKind::duration, clip, 0, 0}));
@@ -82,7 +83,7 @@ TEST(MediaHelperProgramTest, AnswersThumbnailsDurationsAndFrames) {
 
 TEST(MediaHelperProgramTest, RunsFencedIn) {
     Collector collector;
-    auto helper = MediaHelperProcess::start(TESSELWICK_MEDIA_HELPER_PATH, collector.events());
+    auto helper = MediaHelperProcess::start(tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), collector.events());
     ASSERT_TRUE(helper);
     // A request answered means the limits are in place.
     ASSERT_TRUE(helper->send({1, MediaRequestKind::duration, "/nonexistent.mp4", 0, 0}));
@@ -96,7 +97,7 @@ TEST(MediaHelperProgramTest, RunsFencedIn) {
 
 TEST(MediaHelperProgramTest, MalformedRequestEndsTheHelper) {
     Collector collector;
-    auto helper = MediaHelperProcess::start(TESSELWICK_MEDIA_HELPER_PATH, collector.events());
+    auto helper = MediaHelperProcess::start(tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), collector.events());
     ASSERT_TRUE(helper);
     helper->send({1, MediaRequestKind::thumbnail, "", 256, 0});  // an empty path is refused
     EXPECT_TRUE(collector.exited());
@@ -112,7 +113,7 @@ TEST(MediaHelperProcessTest, MisbehavingHelpersEndWithoutAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         Collector collector;
-        auto helper = MediaHelperProcess::start(FAKE_MEDIA_HELPER_PATH, collector.events());
+        auto helper = MediaHelperProcess::start(tesselwick::testing::besideThisProgram(FAKE_MEDIA_HELPER_PATH), collector.events());
         ASSERT_TRUE(helper);
         ASSERT_TRUE(helper->send({1, MediaRequestKind::thumbnail, c.path, 256, 0}));
         if (c.needsKill) helper->kill();
@@ -152,7 +153,7 @@ TEST(MediaHelperProgramTest, TooShortImagesAreAnsweredNoneWithoutEndingTheHelper
     writeHalvesJPEG(photo, 64, 64, 6);
     requests.push_back({9999, MediaRequestKind::thumbnail, photo, 64, 0});
     Collector collector;
-    auto helper = MediaHelperProcess::start(TESSELWICK_MEDIA_HELPER_PATH, collector.events());
+    auto helper = MediaHelperProcess::start(tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), collector.events());
     ASSERT_TRUE(helper);
     for (const MediaRequest& request : requests) ASSERT_TRUE(helper->send(request));
     auto answers = collector.answers(requests.size());
@@ -168,7 +169,7 @@ TEST(MediaHelperProgramTest, VideosStayOpenForFramesUntilClosed) {
     const std::string clip = tree.path("clip.mp4");
     writeRotatedClip(clip);
     Collector collector;
-    auto helper = MediaHelperProcess::start(TESSELWICK_MEDIA_HELPER_PATH, collector.events());
+    auto helper = MediaHelperProcess::start(tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), collector.events());
     ASSERT_TRUE(helper);
     ASSERT_TRUE(helper->send({1, MediaRequestKind::frame, clip, 100, 0.5}));
     ASSERT_EQ(collector.answers(1).size(), 1u);

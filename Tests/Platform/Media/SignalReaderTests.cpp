@@ -18,6 +18,7 @@
 #include "Platform/Media/MediaFixtures.h"
 #include "Platform/Media/MediaHelperProtocol.h"
 #include "Platform/Media/Vips.h"
+#include "Support/ProgramPaths.h"
 
 using namespace tesselwick;
 using namespace tesselwick::testing;
@@ -88,7 +89,7 @@ void writeWordsPDF(const std::string& path, bool imageOnly) {
 class RealSignalsTest : public ::testing::Test {
 protected:
     FixtureTree tree;
-    HelperSignalSources sources{TESSELWICK_MEDIA_HELPER_PATH, 2};
+    HelperSignalSources sources{tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), 2};
 
     std::optional<std::string> excerpt(const std::string& name, FileCategory category) {
         return ContentSnippet::extract(fileInfo(tree.path(name), category, 1000), sources);
@@ -150,7 +151,7 @@ TEST(HelperSignalSourcesTest, BitmapsConvertBothWays) {
 }
 
 TEST(HelperSignalSourcesTest, BrokenHelpersCostOnlyTheirAnswer) {
-    HelperSignalSources sources(FAKE_MEDIA_HELPER_PATH, 1);
+    HelperSignalSources sources(tesselwick::testing::besideThisProgram(FAKE_MEDIA_HELPER_PATH), 1);
     EXPECT_EQ(sources.thumbnail("crash", 100), std::nullopt);
     EXPECT_EQ(sources.thumbnail("garbage", 100), std::nullopt);
     const std::optional<Bitmap> fine = sources.thumbnail("/fine.jpg", 100);
@@ -164,7 +165,7 @@ TEST(HelperSignalSourcesTest, BrokenHelpersCostOnlyTheirAnswer) {
         EXPECT_TRUE(sources.thumbnail("last", 100)) << i;
         EXPECT_TRUE(sources.thumbnail("/after.jpg", 100)) << i;
     }
-    HelperSignalSources impatient(FAKE_MEDIA_HELPER_PATH, 1, 0.2);
+    HelperSignalSources impatient(tesselwick::testing::besideThisProgram(FAKE_MEDIA_HELPER_PATH), 1, 0.2);
     EXPECT_EQ(impatient.thumbnail("hang", 100), std::nullopt);  // killed at its timeout
     HelperSignalSources missing("/nonexistent/helper", 1);
     EXPECT_EQ(missing.documentText("/a.docx"), std::nullopt);

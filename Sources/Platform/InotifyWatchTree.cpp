@@ -25,12 +25,16 @@ bool isWatchedName(std::string_view name) {
     return !name.empty() && name.front() != '.' && !FolderScanner::isSkippedDirectoryName(name);
 }
 
+void writeChildPath(std::string& path, const std::string& parent, std::string_view name) {
+    path.assign(parent);
+    if (!parent.ends_with('/')) path += '/';
+    path += name;
+}
+
 std::string childPath(const std::string& parent, std::string_view name) {
     std::string path;
     path.reserve(parent.size() + 1 + name.size());
-    path += parent;
-    if (!parent.ends_with('/')) path += '/';
-    path += name;
+    writeChildPath(path, parent, name);
     return path;
 }
 
@@ -101,77 +105,87 @@ void InotifyWatchTree::addRoot(const std::string& root, const std::function<bool
 void InotifyWatchTree::addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped) {
     auto mayGoOn = [&] { return !limitReached_ && !(isStopped && isStopped()); };
     if (!mayGoOn()) return;
-    const PathRef watched = addWatch(top, isRoot, paths_.end());
-    if (watched == paths_.end() || (!isRoot && !mayHoldFolders(top))) return;
+    const int topWatch = watchFolder(top, isRoot);
+    if (topWatch < 0) return;
+    const PathRef watched = record(paths_.store(top), topWatch);
+    if (!isRoot && !mayHoldFolders(top)) return;
     // Each folder's subfolders are watched while it is open; those that may hold
     // folders of their own wait on a stack, so deep trees cannot overflow the
     // call stack. Stored paths stay put meanwhile, as nothing is erased.
-    std::vector<std::pair<const std::string*, bool>> toList{{&watched->first, isRoot}};
+    std::vector<std::pair<PathRef, bool>> toList{{watched, isRoot}};
     std::vector<std::string> names;
+    std::string folder;
+    std::string path;
     while (!toList.empty()) {
-        const auto [folder, root] = toList.back();
+        const auto [listed, root] = toList.back();
         toList.pop_back();
-        SubfolderListing listing(*folder, root);
+        folder = paths_.text(listed);
+        SubfolderListing listing(folder, root);
         names.clear();
         while (const char* name = listing.next()) names.emplace_back(name);
-        // In path order each one is stored right after the one before.
+        // Watched in name order, as a listing in that order would.
         std::sort(names.begin(), names.end());
-        PathRef hint = paths_.end();
+        // A listing names each entry once, so below a folder with nothing stored yet every name is new.
+        const bool fresh = paths_.isEmptyBelow(listed);
         for (const std::string& name : names) {
             if (!mayGoOn()) return;
-            const PathRef child = addWatch(childPath(*folder, name), false, hint);
-            if (child == paths_.end()) continue;
-            hint = std::next(child);
-            if (listing.mayHoldFolders(name.c_str())) toList.emplace_back(&child->first, false);
+            writeChildPath(path, folder, name);
+            const int watch = watchFolder(path, false);
+            if (watch < 0) continue;
+            const PathRef child =
+                record(fresh ? paths_.storeNewChild(listed, name) : paths_.storeChild(listed, name), watch);
+            if (listing.mayHoldFolders(name.c_str())) toList.emplace_back(child, false);
         }
     }
 }
 
-InotifyWatchTree::PathRef InotifyWatchTree::addWatch(std::string path, bool isRoot, PathRef hint) {
+int InotifyWatchTree::watchFolder(const std::string& path, bool isRoot) {
     // A chosen root may itself be a link; nothing below it is followed.
-    int watch = addWatch_(fd_, path.c_str(), kEvents | (isRoot ? 0 : IN_DONT_FOLLOW));
-    if (watch < 0) {
-        if (errno == ENOSPC && !limitReached_) {
-            limitReached_ = true;
-            warning_ = "Tesselwick: the system's limit of folder watches is reached; changes from \"" + path +
-                       "\" on are not seen until the board is opened again";
-        }
-        return paths_.end();
+    const int watch = addWatch_(fd_, path.c_str(), kEvents | (isRoot ? 0 : IN_DONT_FOLLOW));
+    if (watch < 0 && errno == ENOSPC && !limitReached_) {
+        limitReached_ = true;
+        warning_ = "Tesselwick: the system's limit of folder watches is reached; changes from \"" + path +
+                   "\" on are not seen until the board is opened again";
     }
-    const PathRef stored = paths_.try_emplace(hint, std::move(path), PathState{watch});
-    stored->second.watch = watch;
+    return watch;
+}
+
+InotifyWatchTree::PathRef InotifyWatchTree::record(PathRef stored, int watch) {
+    paths_.state(stored).watch = watch;
     auto [folders, isNew] = foldersByWatch_.try_emplace(watch, stored);
     if (isNew || !folders->second.holds(stored)) {
         if (!isNew) folders->second.add(stored);
-        ++stored->second.holders;
+        ++paths_.state(stored).holders;
     }
     return stored;
 }
 
 void InotifyWatchTree::removeTree(const std::string& top) {
-    auto listed = [](PathRef path) { return path->second.watch != kUnlisted; };
-    if (auto exact = paths_.find(top); exact != paths_.end() && listed(exact)) unlist(exact);
-    // Names such as "b c" sort between "b" and "b/…", so the tree is looked up by its prefix.
-    const std::string prefix = top.ends_with('/') ? top : top + "/";
-    for (auto entry = paths_.lower_bound(prefix); entry != paths_.end() && entry->first.starts_with(prefix);) {
-        entry = listed(entry) ? unlist(entry) : std::next(entry);
+    auto listed = [&](PathRef path) { return paths_.isStored(path) && paths_.state(path).watch != kUnlisted; };
+    if (const PathRef exact = paths_.find(top); exact != WatchedPathTree::kNone && listed(exact)) unlist(exact);
+    // Every path written as the top, a slash and more lies below the top's last part.
+    const std::string_view above = top.ends_with('/') ? std::string_view(top).substr(0, top.size() - 1) : top;
+    const PathRef base = paths_.find(above);
+    if (base == WatchedPathTree::kNone) return;
+    // Collected first: unlisting erases parts, never adds any.
+    for (const PathRef path : paths_.below(base)) {
+        if (listed(path)) unlist(path);
     }
 }
 
-InotifyWatchTree::PathRef InotifyWatchTree::unlist(PathRef path) {
-    const int watch = std::exchange(path->second.watch, kUnlisted);
+void InotifyWatchTree::unlist(PathRef path) {
+    const int watch = std::exchange(paths_.state(path).watch, kUnlisted);
     auto folders = foldersByWatch_.find(watch);
     if (!folders->second.remove(path)) {
         foldersByWatch_.erase(folders);
         inotify_rm_watch(fd_, watch);
     }
-    const PathRef next = std::next(path);
     release(path);
-    return next;
 }
 
 void InotifyWatchTree::release(PathRef path) {
-    if (--path->second.holders == 0 && path->second.watch == kUnlisted) paths_.erase(path);
+    WatchedPathTree::State& state = paths_.state(path);
+    if (--state.holders == 0 && state.watch == kUnlisted) paths_.erase(path);
 }
 
 void InotifyWatchTree::forgetWatch(int watch) {
@@ -180,7 +194,7 @@ void InotifyWatchTree::forgetWatch(int watch) {
     const Folders folders = std::move(found->second);
     foldersByWatch_.erase(found);
     folders.forEach([&](PathRef path) {
-        path->second.watch = kUnlisted;
+        paths_.state(path).watch = kUnlisted;
         release(path);
     });
 }
@@ -200,10 +214,10 @@ bool InotifyWatchTree::Folders::remove(PathRef path) {
     return true;
 }
 
-std::vector<std::string> InotifyWatchTree::Folders::texts() const {
+std::vector<std::string> InotifyWatchTree::Folders::texts(const WatchedPathTree& paths) const {
     std::vector<std::string> all;
     all.reserve(1 + more_.size());
-    forEach([&](PathRef path) { all.push_back(path->first); });
+    forEach([&](PathRef path) { all.push_back(paths.text(path)); });
     return all;
 }
 
@@ -221,7 +235,7 @@ void InotifyWatchTree::handle(const InotifyEvent& event, std::vector<std::string
     }
     auto found = foldersByWatch_.find(event.watch);
     if (found == foldersByWatch_.end()) return;
-    const std::vector<std::string> folders = found->second.texts();  // changed below
+    const std::vector<std::string> folders = found->second.texts(paths_);  // changed below
 
     if (event.mask & IN_IGNORED) {
         forgetWatch(event.watch);
@@ -250,9 +264,11 @@ void InotifyWatchTree::handle(const InotifyEvent& event, std::vector<std::string
 std::optional<std::string> InotifyWatchTree::takeWarning() { return std::exchange(warning_, std::nullopt); }
 
 std::optional<int> InotifyWatchTree::watch(const std::string& path) const {
-    auto found = paths_.find(path);
-    if (found == paths_.end() || found->second.watch == kUnlisted) return std::nullopt;
-    return found->second.watch;
+    const PathRef found = paths_.find(path);
+    if (found == WatchedPathTree::kNone || !paths_.isStored(found)) return std::nullopt;
+    const int watch = paths_.state(found).watch;
+    if (watch == kUnlisted) return std::nullopt;
+    return watch;
 }
 
 }  // namespace tesselwick

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesselwick {
+
+// The paths a watch tree stands for, kept as a tree of their '/'-separated
+// parts (empty parts included, so every text comes back exactly as given).
+// A part's name is short, so a path costs no allocation of its own, and the
+// paths below a folder are its descendants, found without a sorted index.
+// A part stays while it is stored or has parts below it.
+class WatchedPathTree {
+public:
+    using Ref = int;  // stays valid while its path is stored
+    static constexpr Ref kNone = -1;
+    static constexpr int kUnlisted = -1;
+
+    // What a stored path's watch tree keeps about it.
+    struct State {
+        int watch = kUnlisted;
+        int holders = 0;
+    };
+
+    // Stores a path (if new, with a fresh state) and returns it.
+    Ref store(std::string_view path);
+    // Stores the path childPath(text(folder), name) writes; `name` holds no '/'.
+    Ref storeChild(Ref folder, std::string_view name);
+    // Whether no path lies below a folder, so that the names of one listing of
+    // it can be stored without looking them up first.
+    bool isEmptyBelow(Ref folder) const { return parts_[childrensParent(folder)].firstChild == kNone; }
+    // storeChild for a name not stored below the folder yet.
+    Ref storeNewChild(Ref folder, std::string_view name);
+    // The part a path ends at, stored or not; kNone when no path goes through it.
+    Ref find(std::string_view path) const;
+    bool isStored(Ref part) const { return parts_[part].stored; }
+    State& state(Ref part) { return parts_[part].state; }
+    const State& state(Ref part) const { return parts_[part].state; }
+    std::string text(Ref part) const;
+    // Drops a stored path; its part goes when nothing is below it.
+    void erase(Ref part);
+    // Every part below one, each above the ones below it.
+    std::vector<Ref> below(Ref part) const;
+
+private:
+    struct Part {
+        std::string name;
+        Ref parent = kNone;
+        Ref firstChild = kNone;
+        Ref nextSibling = kNone;
+        Ref previousSibling = kNone;
+        std::uint32_t hash = 0;
+        State state;
+        bool stored = false;
+    };
+
+    // A slot keeps its part's hash, so a probe reads parts only on a likely match.
+    struct Slot {
+        std::uint32_t hash = 0;
+        Ref part = kNone;
+    };
+
+    static std::uint32_t hashOf(Ref parent, std::string_view name);
+    Ref childrensParent(Ref folder) const;
+    Ref findChild(Ref parent, std::string_view name) const;
+    Ref child(Ref parent, std::string_view name);
+    Ref newChild(Ref parent, std::string_view name);
+    Ref markStored(Ref part);
+    void prune(Ref part);
+    // Open addressing over part numbers, linear probing, at most half full.
+    void insertSlot(Ref part);
+    void removeSlot(Ref part);
+    void grow();
+
+    std::vector<Part> parts_;
+    std::vector<Ref> freeParts_;
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace tesselwick

@@ -100,6 +100,8 @@ InotifyWatchTree::InotifyWatchTree(int inotifyFD, AddWatch addWatch)
 void InotifyWatchTree::addRoot(const std::string& root, const std::function<bool()>& isStopped) {
     roots_.push_back(root);
     addTree(root, true, isStopped);
+    // Now rather than at the first event.
+    paths_.indexNewParts();
 }
 
 void InotifyWatchTree::addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped) {
@@ -152,9 +154,9 @@ int InotifyWatchTree::watchFolder(const std::string& path, bool isRoot) {
 
 InotifyWatchTree::PathRef InotifyWatchTree::record(PathRef stored, int watch) {
     paths_.state(stored).watch = watch;
-    auto [folders, isNew] = foldersByWatch_.try_emplace(watch, stored);
-    if (isNew || !folders->second.holds(stored)) {
-        if (!isNew) folders->second.add(stored);
+    auto [folders, isNew] = foldersByWatch_.tryEmplace(watch, Folders(stored));
+    if (isNew || !folders->holds(stored)) {
+        if (!isNew) folders->add(stored);
         ++paths_.state(stored).holders;
     }
     return stored;
@@ -175,9 +177,8 @@ void InotifyWatchTree::removeTree(const std::string& top) {
 
 void InotifyWatchTree::unlist(PathRef path) {
     const int watch = std::exchange(paths_.state(path).watch, kUnlisted);
-    auto folders = foldersByWatch_.find(watch);
-    if (!folders->second.remove(path)) {
-        foldersByWatch_.erase(folders);
+    if (!foldersByWatch_.find(watch)->remove(path)) {
+        foldersByWatch_.erase(watch);
         inotify_rm_watch(fd_, watch);
     }
     release(path);
@@ -189,10 +190,10 @@ void InotifyWatchTree::release(PathRef path) {
 }
 
 void InotifyWatchTree::forgetWatch(int watch) {
-    auto found = foldersByWatch_.find(watch);
-    if (found == foldersByWatch_.end()) return;
-    const Folders folders = std::move(found->second);
-    foldersByWatch_.erase(found);
+    Folders* found = foldersByWatch_.find(watch);
+    if (!found) return;
+    const Folders folders = std::move(*found);
+    foldersByWatch_.erase(watch);
     folders.forEach([&](PathRef path) {
         paths_.state(path).watch = kUnlisted;
         release(path);
@@ -200,23 +201,28 @@ void InotifyWatchTree::forgetWatch(int watch) {
 }
 
 bool InotifyWatchTree::Folders::holds(PathRef path) const {
-    return first_ == path || std::find(more_.begin(), more_.end(), path) != more_.end();
+    return first_ == path || (more_ && std::find(more_->begin(), more_->end(), path) != more_->end());
+}
+
+void InotifyWatchTree::Folders::add(PathRef path) {
+    if (!more_) more_ = std::make_unique<std::vector<PathRef>>();
+    more_->push_back(path);
 }
 
 bool InotifyWatchTree::Folders::remove(PathRef path) {
     if (first_ != path) {
-        std::erase(more_, path);
+        if (more_) std::erase(*more_, path);
         return true;
     }
-    if (more_.empty()) return false;
-    first_ = more_.front();
-    more_.erase(more_.begin());
+    if (!more_ || more_->empty()) return false;
+    first_ = more_->front();
+    more_->erase(more_->begin());
     return true;
 }
 
 std::vector<std::string> InotifyWatchTree::Folders::texts(const WatchedPathTree& paths) const {
     std::vector<std::string> all;
-    all.reserve(1 + more_.size());
+    all.reserve(1 + (more_ ? more_->size() : 0));
     forEach([&](PathRef path) { all.push_back(paths.text(path)); });
     return all;
 }
@@ -233,9 +239,9 @@ void InotifyWatchTree::handle(const InotifyEvent& event, std::vector<std::string
         paths.insert(paths.end(), roots_.begin(), roots_.end());
         return;
     }
-    auto found = foldersByWatch_.find(event.watch);
-    if (found == foldersByWatch_.end()) return;
-    const std::vector<std::string> folders = found->second.texts(paths_);  // changed below
+    const Folders* found = foldersByWatch_.find(event.watch);
+    if (!found) return;
+    const std::vector<std::string> folders = found->texts(paths_);  // changed below
 
     if (event.mask & IN_IGNORED) {
         forgetWatch(event.watch);

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Platform/InotifyEvent.h"
+#include "Platform/WatchMap.h"
 #include "Platform/WatchedPathTree.h"
 
 namespace tesselwick {
@@ -46,24 +47,27 @@ private:
     using PathRef = WatchedPathTree::Ref;  // stays valid until its path is erased
 
     // The folders one watch stands for, in the order they were watched: nearly
-    // always one, kept without an allocation of its own; more where roots overlap.
+    // always one, kept without an allocation of its own (and small, as the map
+    // of watches holds it in place); more where roots overlap.
     class Folders {
     public:
+        Folders() = default;
         explicit Folders(PathRef first) : first_(first) {}
         bool holds(PathRef path) const;
-        void add(PathRef path) { more_.push_back(path); }
+        void add(PathRef path);
         // False when none is left.
         bool remove(PathRef path);
         std::vector<std::string> texts(const WatchedPathTree& paths) const;
         template <typename Visit>
         void forEach(Visit visit) const {
             visit(first_);
-            for (PathRef path : more_) visit(path);
+            if (!more_) return;
+            for (PathRef path : *more_) visit(path);
         }
 
     private:
-        PathRef first_;
-        std::vector<PathRef> more_;
+        PathRef first_ = WatchedPathTree::kNone;
+        std::unique_ptr<std::vector<PathRef>> more_;
     };
 
     void addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped);
@@ -84,7 +88,7 @@ private:
     AddWatch addWatch_;
     std::vector<std::string> roots_;
     WatchedPathTree paths_;
-    std::unordered_map<int, Folders> foldersByWatch_;
+    WatchMap<Folders> foldersByWatch_;
     bool limitReached_ = false;
     std::optional<std::string> warning_;
 };

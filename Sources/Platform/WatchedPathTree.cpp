@@ -1,6 +1,7 @@
 #include "Platform/WatchedPathTree.h"
 
 #include <functional>
+#include <utility>
 
 namespace tesselwick {
 
@@ -35,7 +36,9 @@ WatchedPathTree::Ref WatchedPathTree::storeChild(Ref folder, std::string_view na
 }
 
 WatchedPathTree::Ref WatchedPathTree::storeNewChild(Ref folder, std::string_view name) {
-    return markStored(newChild(childrensParent(folder), name));
+    const Ref made = newChild(childrensParent(folder), name);
+    unindexed_.push_back(made);
+    return markStored(made);
 }
 
 WatchedPathTree::Ref WatchedPathTree::childrensParent(Ref folder) const {
@@ -96,6 +99,7 @@ std::uint32_t WatchedPathTree::hashOf(Ref parent, std::string_view name) {
 }
 
 WatchedPathTree::Ref WatchedPathTree::findChild(Ref parent, std::string_view name) const {
+    indexNewParts();
     if (slots_.empty()) return kNone;
     const std::uint32_t hash = hashOf(parent, name);
     const std::size_t mask = slots_.size() - 1;
@@ -108,8 +112,10 @@ WatchedPathTree::Ref WatchedPathTree::findChild(Ref parent, std::string_view nam
 }
 
 WatchedPathTree::Ref WatchedPathTree::child(Ref parent, std::string_view name) {
-    const Ref found = findChild(parent, name);
-    return found != kNone ? found : newChild(parent, name);
+    if (const Ref found = findChild(parent, name); found != kNone) return found;
+    const Ref made = newChild(parent, name);
+    insertSlot(made);
+    return made;
 }
 
 WatchedPathTree::Ref WatchedPathTree::newChild(Ref parent, std::string_view name) {
@@ -133,7 +139,6 @@ WatchedPathTree::Ref WatchedPathTree::newChild(Ref parent, std::string_view name
         if (part.nextSibling != kNone) parts_[part.nextSibling].previousSibling = made;
         parts_[parent].firstChild = made;
     }
-    insertSlot(made);
     return made;
 }
 
@@ -162,8 +167,15 @@ void WatchedPathTree::prune(Ref part) {
     }
 }
 
-void WatchedPathTree::insertSlot(Ref part) {
-    if ((used_ + 1) * 2 > slots_.size()) grow();
+void WatchedPathTree::indexNewParts() const {
+    if (unindexed_.empty()) return;
+    growFor(unindexed_.size());
+    for (const Ref part : unindexed_) insertSlot(part);
+    unindexed_.clear();
+}
+
+void WatchedPathTree::insertSlot(Ref part) const {
+    growFor(1);
     const std::size_t mask = slots_.size() - 1;
     const std::uint32_t hash = parts_[part].hash;
     std::size_t slot = hash & mask;
@@ -173,6 +185,7 @@ void WatchedPathTree::insertSlot(Ref part) {
 }
 
 void WatchedPathTree::removeSlot(Ref part) {
+    indexNewParts();
     const std::size_t mask = slots_.size() - 1;
     std::size_t hole = parts_[part].hash & mask;
     while (slots_[hole].part != part) hole = (hole + 1) & mask;
@@ -188,10 +201,12 @@ void WatchedPathTree::removeSlot(Ref part) {
     --used_;
 }
 
-void WatchedPathTree::grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    const std::size_t mask = slots_.size() - 1;
+void WatchedPathTree::growFor(std::size_t count) const {
+    std::size_t size = slots_.empty() ? 64 : slots_.size();
+    while ((used_ + count) * 2 > size) size *= 2;
+    if (size == slots_.size()) return;
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+    const std::size_t mask = size - 1;
     for (const Slot& moved : old) {
         if (moved.part == kNone) continue;
         std::size_t slot = moved.hash & mask;

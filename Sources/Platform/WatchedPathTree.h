@@ -32,8 +32,11 @@ public:
     // Whether no path lies below a folder, so that the names of one listing of
     // it can be stored without looking them up first.
     bool isEmptyBelow(Ref folder) const { return parts_[childrensParent(folder)].firstChild == kNone; }
-    // storeChild for a name not stored below the folder yet.
+    // storeChild for a name not stored below the folder yet. Such parts are
+    // indexed together on the next lookup, which is cheaper than one by one.
     Ref storeNewChild(Ref folder, std::string_view name);
+    // Indexes the parts storeNewChild made, all at once.
+    void indexNewParts() const;
     // The part a path ends at, stored or not; kNone when no path goes through it.
     Ref find(std::string_view path) const;
     bool isStored(Ref part) const { return parts_[part].stored; }
@@ -71,14 +74,16 @@ private:
     Ref markStored(Ref part);
     void prune(Ref part);
     // Open addressing over part numbers, linear probing, at most half full.
-    void insertSlot(Ref part);
+    void insertSlot(Ref part) const;
     void removeSlot(Ref part);
-    void grow();
+    void growFor(std::size_t count) const;
 
     std::vector<Part> parts_;
     std::vector<Ref> freeParts_;
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;
+    // The index is brought up to date by lookups, hence mutable.
+    mutable std::vector<Slot> slots_;
+    mutable std::size_t used_ = 0;
+    mutable std::vector<Ref> unindexed_;
 };
 
 }  // namespace tesselwick

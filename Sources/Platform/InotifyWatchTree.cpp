@@ -1,9 +1,6 @@
 #include "Platform/InotifyWatchTree.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Files/FolderScanner.h"
+#include "Platform/SubfolderListing.h"
 
 namespace tesselwick {
 
@@ -19,11 +16,6 @@ namespace {
 
 constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM |
                                   IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
-
-// Scans never enter these, so changes inside them need no rescan.
-bool isWatchedName(std::string_view name) {
-    return !name.empty() && name.front() != '.' && !FolderScanner::isSkippedDirectoryName(name);
-}
 
 void writeChildPath(std::string& path, const std::string& parent, std::string_view name) {
     path.assign(parent);
@@ -37,60 +29,6 @@ std::string childPath(const std::string& parent, std::string_view name) {
     writeChildPath(path, parent, name);
     return path;
 }
-
-// Where the file system keeps a folder's link count at 2 plus its subfolders
-// (ext4, xfs, tmpfs), 2 means there is nothing to list. Asked after the
-// folder's watch is in place, so a subfolder made meanwhile is either counted
-// here or reported by the watch.
-bool mayHoldFolders(int statResult, const struct stat& info) { return statResult != 0 || info.st_nlink != 2; }
-
-bool mayHoldFolders(const std::string& path) {
-    struct stat info;
-    const int result = lstat(path.c_str(), &info);
-    return mayHoldFolders(result, info);
-}
-
-// The folders directly inside one folder, read one at a time while the folder
-// stays open, never through a link.
-class SubfolderListing {
-public:
-    SubfolderListing(const std::string& path, bool isRoot) {
-        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
-        if (fd < 0) return;
-        directory_ = fdopendir(fd);
-        if (!directory_) close(fd);
-    }
-    ~SubfolderListing() {
-        if (directory_) closedir(directory_);
-    }
-    SubfolderListing(const SubfolderListing&) = delete;
-    SubfolderListing& operator=(const SubfolderListing&) = delete;
-
-    // The next watched subfolder's name, or null after the last.
-    const char* next() {
-        while (const dirent* entry = directory_ ? readdir(directory_) : nullptr) {
-            if (!isWatchedName(entry->d_name)) continue;
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat info;
-                isFolder = fstatat(dirfd(directory_), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                           S_ISDIR(info.st_mode);
-            }
-            if (isFolder) return entry->d_name;
-        }
-        return nullptr;
-    }
-
-    // Whether a subfolder may hold folders, looked up from this folder rather than from the root.
-    bool mayHoldFolders(const char* name) const {
-        struct stat info;
-        const int result = fstatat(dirfd(directory_), name, &info, AT_SYMLINK_NOFOLLOW);
-        return tesselwick::mayHoldFolders(result, info);
-    }
-
-private:
-    DIR* directory_ = nullptr;
-};
 
 }  // namespace
 
@@ -110,33 +48,30 @@ void InotifyWatchTree::addTree(const std::string& top, bool isRoot, const std::f
     const int topWatch = watchFolder(top, isRoot);
     if (topWatch < 0) return;
     const PathRef watched = record(paths_.store(top), topWatch);
-    if (!isRoot && !mayHoldFolders(top)) return;
+    if (!isRoot && !SubfolderListing::mayHoldFolders(top)) return;
     // Each folder's subfolders are watched while it is open; those that may hold
     // folders of their own wait on a stack, so deep trees cannot overflow the
     // call stack. Stored paths stay put meanwhile, as nothing is erased.
     std::vector<std::pair<PathRef, bool>> toList{{watched, isRoot}};
-    std::vector<std::string> names;
+    SubfolderListing listing;
     std::string folder;
     std::string path;
     while (!toList.empty()) {
         const auto [listed, root] = toList.back();
         toList.pop_back();
         folder = paths_.text(listed);
-        SubfolderListing listing(folder, root);
-        names.clear();
-        while (const char* name = listing.next()) names.emplace_back(name);
-        // Watched in name order, as a listing in that order would.
-        std::sort(names.begin(), names.end());
+        listing.list(folder, root);
         // A listing names each entry once, so below a folder with nothing stored yet every name is new.
         const bool fresh = paths_.isEmptyBelow(listed);
-        for (const std::string& name : names) {
+        for (std::size_t i = 0; i < listing.size(); ++i) {
             if (!mayGoOn()) return;
+            const std::string_view name = listing.nameView(i);
             writeChildPath(path, folder, name);
             const int watch = watchFolder(path, false);
             if (watch < 0) continue;
             const PathRef child =
                 record(fresh ? paths_.storeNewChild(listed, name) : paths_.storeChild(listed, name), watch);
-            if (listing.mayHoldFolders(name.c_str())) toList.emplace_back(child, false);
+            if (listing.mayHoldFolders(listing.name(i))) toList.emplace_back(child, false);
         }
     }
 }
@@ -263,7 +198,7 @@ void InotifyWatchTree::handle(const InotifyEvent& event, std::vector<std::string
         paths.push_back(path);
         if (!(event.mask & IN_ISDIR)) continue;
         if (event.mask & (IN_MOVED_FROM | IN_DELETE)) removeTree(path);
-        if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && isWatchedName(event.name)) addTree(path, false, {});
+        if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && SubfolderListing::isWatchedName(event.name)) addTree(path, false, {});
     }
 }
 

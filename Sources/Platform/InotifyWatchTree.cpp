@@ -89,11 +89,7 @@ int InotifyWatchTree::watchFolder(const std::string& path, bool isRoot) {
 
 InotifyWatchTree::PathRef InotifyWatchTree::record(PathRef stored, int watch) {
     paths_.state(stored).watch = watch;
-    auto [folders, isNew] = foldersByWatch_.tryEmplace(watch, Folders(stored));
-    if (isNew || !folders->holds(stored)) {
-        if (!isNew) folders->add(stored);
-        ++paths_.state(stored).holders;
-    }
+    if (foldersByWatch_.add(watch, stored)) ++paths_.state(stored).holders;
     return stored;
 }
 
@@ -112,10 +108,7 @@ void InotifyWatchTree::removeTree(const std::string& top) {
 
 void InotifyWatchTree::unlist(PathRef path) {
     const int watch = std::exchange(paths_.state(path).watch, kUnlisted);
-    if (!foldersByWatch_.find(watch)->remove(path)) {
-        foldersByWatch_.erase(watch);
-        inotify_rm_watch(fd_, watch);
-    }
+    if (!foldersByWatch_.remove(watch, path)) inotify_rm_watch(fd_, watch);
     release(path);
 }
 
@@ -125,41 +118,10 @@ void InotifyWatchTree::release(PathRef path) {
 }
 
 void InotifyWatchTree::forgetWatch(int watch) {
-    Folders* found = foldersByWatch_.find(watch);
-    if (!found) return;
-    const Folders folders = std::move(*found);
-    foldersByWatch_.erase(watch);
-    folders.forEach([&](PathRef path) {
+    for (const PathRef path : foldersByWatch_.take(watch)) {
         paths_.state(path).watch = kUnlisted;
         release(path);
-    });
-}
-
-bool InotifyWatchTree::Folders::holds(PathRef path) const {
-    return first_ == path || (more_ && std::find(more_->begin(), more_->end(), path) != more_->end());
-}
-
-void InotifyWatchTree::Folders::add(PathRef path) {
-    if (!more_) more_ = std::make_unique<std::vector<PathRef>>();
-    more_->push_back(path);
-}
-
-bool InotifyWatchTree::Folders::remove(PathRef path) {
-    if (first_ != path) {
-        if (more_) std::erase(*more_, path);
-        return true;
     }
-    if (!more_ || more_->empty()) return false;
-    first_ = more_->front();
-    more_->erase(more_->begin());
-    return true;
-}
-
-std::vector<std::string> InotifyWatchTree::Folders::texts(const WatchedPathTree& paths) const {
-    std::vector<std::string> all;
-    all.reserve(1 + (more_ ? more_->size() : 0));
-    forEach([&](PathRef path) { all.push_back(paths.text(path)); });
-    return all;
 }
 
 std::vector<std::string> InotifyWatchTree::changedPaths(const std::vector<InotifyEvent>& events) {
@@ -174,9 +136,11 @@ void InotifyWatchTree::handle(const InotifyEvent& event, std::vector<std::string
         paths.insert(paths.end(), roots_.begin(), roots_.end());
         return;
     }
-    const Folders* found = foldersByWatch_.find(event.watch);
-    if (!found) return;
-    const std::vector<std::string> folders = found->texts(paths_);  // changed below
+    const std::vector<PathRef> watched = foldersByWatch_.of(event.watch);
+    if (watched.empty()) return;
+    std::vector<std::string> folders;  // copied, as the handling below changes the paths
+    folders.reserve(watched.size());
+    for (const PathRef path : watched) folders.push_back(paths_.text(path));
 
     if (event.mask & IN_IGNORED) {
         forgetWatch(event.watch);

@@ -2,13 +2,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Platform/InotifyEvent.h"
-#include "Platform/WatchMap.h"
+#include "Platform/WatchFolders.h"
 #include "Platform/WatchedPathTree.h"
 
 namespace tesselwick {
@@ -46,30 +45,6 @@ private:
     static constexpr int kUnlisted = WatchedPathTree::kUnlisted;
     using PathRef = WatchedPathTree::Ref;  // stays valid until its path is erased
 
-    // The folders one watch stands for, in the order they were watched: nearly
-    // always one, kept without an allocation of its own (and small, as the map
-    // of watches holds it in place); more where roots overlap.
-    class Folders {
-    public:
-        Folders() = default;
-        explicit Folders(PathRef first) : first_(first) {}
-        bool holds(PathRef path) const;
-        void add(PathRef path);
-        // False when none is left.
-        bool remove(PathRef path);
-        std::vector<std::string> texts(const WatchedPathTree& paths) const;
-        template <typename Visit>
-        void forEach(Visit visit) const {
-            visit(first_);
-            if (!more_) return;
-            for (PathRef path : *more_) visit(path);
-        }
-
-    private:
-        PathRef first_ = WatchedPathTree::kNone;
-        std::unique_ptr<std::vector<PathRef>> more_;
-    };
-
     void addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped);
     // The new watch of a folder, or -1 when it could not be watched.
     int watchFolder(const std::string& path, bool isRoot);
@@ -88,7 +63,7 @@ private:
     AddWatch addWatch_;
     std::vector<std::string> roots_;
     WatchedPathTree paths_;
-    WatchMap<Folders> foldersByWatch_;
+    WatchFolders foldersByWatch_;
     bool limitReached_ = false;
     std::optional<std::string> warning_;
 };

@@ -44,7 +44,7 @@ WatchedPathTree::Ref WatchedPathTree::storeNewChild(Ref folder, std::string_view
 WatchedPathTree::Ref WatchedPathTree::childrensParent(Ref folder) const {
     // A text ending in '/' ends in an empty part, and its children follow the slash.
     const Part& written = parts_[folder];
-    return written.name.empty() && written.parent != kNone ? written.parent : folder;
+    return written.nameSize == 0 && written.parent != kNone ? written.parent : folder;
 }
 
 WatchedPathTree::Ref WatchedPathTree::find(std::string_view path) const {
@@ -61,13 +61,13 @@ std::string WatchedPathTree::text(Ref part) const {
     std::vector<Ref> chain;
     for (Ref at = part; at != kNone; at = parts_[at].parent) {
         chain.push_back(at);
-        size += parts_[at].name.size() + 1;
+        size += parts_[at].nameSize + 1;
     }
     std::string path;
     path.reserve(size);
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
         if (at != chain.rbegin()) path += '/';
-        path += parts_[*at].name;
+        path += name(*at);
     }
     return path;
 }
@@ -106,7 +106,7 @@ WatchedPathTree::Ref WatchedPathTree::findChild(Ref parent, std::string_view nam
     for (std::size_t slot = hash & mask; slots_[slot].part != kNone; slot = (slot + 1) & mask) {
         if (slots_[slot].hash != hash) continue;
         const Part& candidate = parts_[slots_[slot].part];
-        if (candidate.parent == parent && candidate.name == name) return slots_[slot].part;
+        if (candidate.parent == parent && this->name(slots_[slot].part) == name) return slots_[slot].part;
     }
     return kNone;
 }
@@ -128,7 +128,10 @@ WatchedPathTree::Ref WatchedPathTree::newChild(Ref parent, std::string_view name
         freeParts_.pop_back();
     }
     Part& part = parts_[made];
-    part.name.assign(name);
+    part.nameAt = static_cast<std::uint32_t>(names_.size());
+    part.nameSize = static_cast<std::uint32_t>(name.size());
+    names_.append(name);
+    part.inUse = true;
     part.parent = parent;
     part.hash = hashOf(parent, name);
     part.firstChild = kNone;
@@ -161,10 +164,25 @@ void WatchedPathTree::prune(Ref part) {
         }
         if (gone.nextSibling != kNone) parts_[gone.nextSibling].previousSibling = gone.previousSibling;
         removeSlot(part);
-        gone.name.clear();
+        goneNameBytes_ += gone.nameSize;
+        gone.inUse = false;
         freeParts_.push_back(part);
         part = parent;
     }
+    if (goneNameBytes_ > 4096 && goneNameBytes_ * 2 > names_.size()) compactNames();
+}
+
+void WatchedPathTree::compactNames() {
+    std::string kept;
+    kept.reserve(names_.size() - goneNameBytes_);
+    for (Part& part : parts_) {
+        if (!part.inUse) continue;
+        const std::uint32_t at = static_cast<std::uint32_t>(kept.size());
+        kept.append(names_, part.nameAt, part.nameSize);
+        part.nameAt = at;
+    }
+    names_ = std::move(kept);
+    goneNameBytes_ = 0;
 }
 
 void WatchedPathTree::indexNewParts() const {

@@ -10,9 +10,10 @@ namespace tesselwick {
 
 // The paths a watch tree stands for, kept as a tree of their '/'-separated
 // parts (empty parts included, so every text comes back exactly as given).
-// A part's name is short, so a path costs no allocation of its own, and the
-// paths below a folder are its descendants, found without a sorted index.
-// A part stays while it is stored or has parts below it.
+// Parts are small plain records and their names share one buffer, so a path
+// costs no allocation of its own, and the paths below a folder are its
+// descendants, found without a sorted index. A part stays while it is stored
+// or has parts below it.
 class WatchedPathTree {
 public:
     using Ref = int;  // stays valid while its path is stored
@@ -50,7 +51,8 @@ public:
 
 private:
     struct Part {
-        std::string name;
+        std::uint32_t nameAt = 0;
+        std::uint32_t nameSize = 0;
         Ref parent = kNone;
         Ref firstChild = kNone;
         Ref nextSibling = kNone;
@@ -58,6 +60,7 @@ private:
         std::uint32_t hash = 0;
         State state;
         bool stored = false;
+        bool inUse = false;
     };
 
     // A slot keeps its part's hash, so a probe reads parts only on a likely match.
@@ -67,6 +70,9 @@ private:
     };
 
     static std::uint32_t hashOf(Ref parent, std::string_view name);
+    std::string_view name(Ref part) const { return {names_.data() + parts_[part].nameAt, parts_[part].nameSize}; }
+    // Names of parts gone are dropped from the buffer once they fill half of it.
+    void compactNames();
     Ref childrensParent(Ref folder) const;
     Ref findChild(Ref parent, std::string_view name) const;
     Ref child(Ref parent, std::string_view name);
@@ -80,6 +86,8 @@ private:
 
     std::vector<Part> parts_;
     std::vector<Ref> freeParts_;
+    std::string names_;
+    std::size_t goneNameBytes_ = 0;
     // The index is brought up to date by lookups, hence mutable.
     mutable std::vector<Slot> slots_;
     mutable std::size_t used_ = 0;

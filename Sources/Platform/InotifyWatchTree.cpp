@@ -162,7 +162,9 @@ void InotifyWatchTree::handle(const InotifyEvent& event, std::vector<std::string
         paths.push_back(path);
         if (!(event.mask & IN_ISDIR)) continue;
         if (event.mask & (IN_MOVED_FROM | IN_DELETE)) removeTree(path);
-        if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && SubfolderListing::isWatchedName(event.name)) addTree(path, false, {});
+        if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && SubfolderListing::isWatchedName(event.name)) {
+            addTree(path, false, {});
+        }
     }
 }
 

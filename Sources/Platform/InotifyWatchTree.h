@@ -46,7 +46,7 @@ private:
     using PathRef = WatchedPathTree::Ref;  // stays valid until its path is erased
 
     void addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped);
-    // The new watch of a folder, or -1 when it could not be watched.
+    // The watch of a folder, or -1 when it could not be watched.
     int watchFolder(const std::string& path, bool isRoot);
     // Counts a stored path among the folders of its watch.
     PathRef record(PathRef stored, int watch);

@@ -93,7 +93,8 @@ std::vector<WatchedPathTree::Ref> WatchedPathTree::below(Ref part) const {
 }
 
 std::uint32_t WatchedPathTree::hashOf(Ref parent, std::string_view name) {
-    std::uint64_t hash = std::hash<std::string_view>{}(name) ^ (static_cast<std::uint64_t>(parent + 1) * 0x9E3779B97F4A7C15ull);
+    const std::uint64_t spread = static_cast<std::uint64_t>(parent + 1) * 0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = std::hash<std::string_view>{}(name) ^ spread;
     hash ^= hash >> 32;
     return static_cast<std::uint32_t>(hash);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -15,7 +16,8 @@ namespace {
 // tree finding, writing and listing below each path exactly as the map does.
 // Enough parts go that dropped names are compacted and index runs close up.
 TEST(WatchedPathTreeTest, AgreesWithAMapOfStoredTextsThroughStoresAndErasures) {
-    const std::vector<std::string> names{"a", "a b", "a-b", "ab", "b", "a long folder name that outgrows small strings"};
+    const std::vector<std::string> names{"a", "a b", "a-b", "ab", "b",
+                                         "a long folder name that outgrows small strings"};
     const std::vector<std::string> roots{"/r", "/r/", "/r/a", "relative", "/"};
     std::mt19937 random(7);
     auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
@@ -26,7 +28,9 @@ TEST(WatchedPathTreeTest, AgreesWithAMapOfStoredTextsThroughStoresAndErasures) {
         const unsigned action = random() % 10;
         if (action < 4 || stored.empty()) {
             std::string path = pick(roots);
-            for (unsigned depth = random() % 4; depth > 0; --depth) path += (path.ends_with('/') ? "" : "/") + pick(names);
+            for (unsigned depth = random() % 4; depth > 0; --depth) {
+                path += (path.ends_with('/') ? "" : "/") + pick(names);
+            }
             stored[path] = tree.store(path);
         } else if (action < 7) {
             auto folder = std::next(stored.begin(), random() % stored.size());

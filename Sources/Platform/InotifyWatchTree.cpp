@@ -1,9 +1,6 @@
 #include "Platform/InotifyWatchTree.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "Files/FolderScanner.h"
+#include "Platform/SubfolderListing.h"
 
 namespace tesselwick {
 
@@ -20,73 +17,18 @@ namespace {
 constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM |
                                   IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
-// Scans never enter these, so changes inside them need no rescan.
-bool isWatchedName(std::string_view name) {
-    return !name.empty() && name.front() != '.' && !FolderScanner::isSkippedDirectoryName(name);
+void writeChildPath(std::string& path, const std::string& parent, std::string_view name) {
+    path.assign(parent);
+    if (!parent.ends_with('/')) path += '/';
+    path += name;
 }
 
 std::string childPath(const std::string& parent, std::string_view name) {
     std::string path;
     path.reserve(parent.size() + 1 + name.size());
-    path += parent;
-    if (!parent.ends_with('/')) path += '/';
-    path += name;
+    writeChildPath(path, parent, name);
     return path;
 }
-
-// Where the file system keeps a folder's link count at 2 plus its subfolders
-// (ext4, xfs, tmpfs), 2 means there is nothing to list. Asked after the
-// folder's watch is in place, so a subfolder made meanwhile is either counted
-// here or reported by the watch.
-bool mayHoldFolders(int statResult, const struct stat& info) { return statResult != 0 || info.st_nlink != 2; }
-
-bool mayHoldFolders(const std::string& path) {
-    struct stat info;
-    const int result = lstat(path.c_str(), &info);
-    return mayHoldFolders(result, info);
-}
-
-// The folders directly inside one folder, read one at a time while the folder
-// stays open, never through a link.
-class SubfolderListing {
-public:
-    SubfolderListing(const std::string& path, bool isRoot) {
-        const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isRoot ? 0 : O_NOFOLLOW));
-        if (fd < 0) return;
-        directory_ = fdopendir(fd);
-        if (!directory_) close(fd);
-    }
-    ~SubfolderListing() {
-        if (directory_) closedir(directory_);
-    }
-    SubfolderListing(const SubfolderListing&) = delete;
-    SubfolderListing& operator=(const SubfolderListing&) = delete;
-
-    // The next watched subfolder's name, or null after the last.
-    const char* next() {
-        while (const dirent* entry = directory_ ? readdir(directory_) : nullptr) {
-            if (!isWatchedName(entry->d_name)) continue;
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat info;
-                isFolder = fstatat(dirfd(directory_), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                           S_ISDIR(info.st_mode);
-            }
-            if (isFolder) return entry->d_name;
-        }
-        return nullptr;
-    }
-
-    // Whether a subfolder may hold folders, looked up from this folder rather than from the root.
-    bool mayHoldFolders(const char* name) const {
-        struct stat info;
-        const int result = fstatat(dirfd(directory_), name, &info, AT_SYMLINK_NOFOLLOW);
-        return tesselwick::mayHoldFolders(result, info);
-    }
-
-private:
-    DIR* directory_ = nullptr;
-};
 
 }  // namespace
 
@@ -96,115 +38,90 @@ InotifyWatchTree::InotifyWatchTree(int inotifyFD, AddWatch addWatch)
 void InotifyWatchTree::addRoot(const std::string& root, const std::function<bool()>& isStopped) {
     roots_.push_back(root);
     addTree(root, true, isStopped);
+    // Now rather than at the first event.
+    paths_.indexNewParts();
 }
 
 void InotifyWatchTree::addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped) {
     auto mayGoOn = [&] { return !limitReached_ && !(isStopped && isStopped()); };
     if (!mayGoOn()) return;
-    const PathRef watched = addWatch(top, isRoot, paths_.end());
-    if (watched == paths_.end() || (!isRoot && !mayHoldFolders(top))) return;
+    const int topWatch = watchFolder(top, isRoot);
+    if (topWatch < 0) return;
+    const PathRef watched = record(paths_.store(top), topWatch);
+    if (!isRoot && !SubfolderListing::mayHoldFolders(top)) return;
     // Each folder's subfolders are watched while it is open; those that may hold
     // folders of their own wait on a stack, so deep trees cannot overflow the
     // call stack. Stored paths stay put meanwhile, as nothing is erased.
-    std::vector<std::pair<const std::string*, bool>> toList{{&watched->first, isRoot}};
-    std::vector<std::string> names;
+    std::vector<std::pair<PathRef, bool>> toList{{watched, isRoot}};
+    SubfolderListing listing;
+    std::string folder;
+    std::string path;
     while (!toList.empty()) {
-        const auto [folder, root] = toList.back();
+        const auto [listed, root] = toList.back();
         toList.pop_back();
-        SubfolderListing listing(*folder, root);
-        names.clear();
-        while (const char* name = listing.next()) names.emplace_back(name);
-        // In path order each one is stored right after the one before.
-        std::sort(names.begin(), names.end());
-        PathRef hint = paths_.end();
-        for (const std::string& name : names) {
+        folder = paths_.text(listed);
+        listing.list(folder, root);
+        // A listing names each entry once, so below a folder with nothing stored yet every name is new.
+        const bool fresh = paths_.isEmptyBelow(listed);
+        for (std::size_t i = 0; i < listing.size(); ++i) {
             if (!mayGoOn()) return;
-            const PathRef child = addWatch(childPath(*folder, name), false, hint);
-            if (child == paths_.end()) continue;
-            hint = std::next(child);
-            if (listing.mayHoldFolders(name.c_str())) toList.emplace_back(&child->first, false);
+            const std::string_view name = listing.nameView(i);
+            writeChildPath(path, folder, name);
+            const int watch = watchFolder(path, false);
+            if (watch < 0) continue;
+            const PathRef child =
+                record(fresh ? paths_.storeNewChild(listed, name) : paths_.storeChild(listed, name), watch);
+            if (listing.mayHoldFolders(listing.name(i))) toList.emplace_back(child, false);
         }
     }
 }
 
-InotifyWatchTree::PathRef InotifyWatchTree::addWatch(std::string path, bool isRoot, PathRef hint) {
+int InotifyWatchTree::watchFolder(const std::string& path, bool isRoot) {
     // A chosen root may itself be a link; nothing below it is followed.
-    int watch = addWatch_(fd_, path.c_str(), kEvents | (isRoot ? 0 : IN_DONT_FOLLOW));
-    if (watch < 0) {
-        if (errno == ENOSPC && !limitReached_) {
-            limitReached_ = true;
-            warning_ = "Tesselwick: the system's limit of folder watches is reached; changes from \"" + path +
-                       "\" on are not seen until the board is opened again";
-        }
-        return paths_.end();
+    const int watch = addWatch_(fd_, path.c_str(), kEvents | (isRoot ? 0 : IN_DONT_FOLLOW));
+    if (watch < 0 && errno == ENOSPC && !limitReached_) {
+        limitReached_ = true;
+        warning_ = "Tesselwick: the system's limit of folder watches is reached; changes from \"" + path +
+                   "\" on are not seen until the board is opened again";
     }
-    const PathRef stored = paths_.try_emplace(hint, std::move(path), PathState{watch});
-    stored->second.watch = watch;
-    auto [folders, isNew] = foldersByWatch_.try_emplace(watch, stored);
-    if (isNew || !folders->second.holds(stored)) {
-        if (!isNew) folders->second.add(stored);
-        ++stored->second.holders;
-    }
+    return watch;
+}
+
+InotifyWatchTree::PathRef InotifyWatchTree::record(PathRef stored, int watch) {
+    paths_.state(stored).watch = watch;
+    if (foldersByWatch_.add(watch, stored)) ++paths_.state(stored).holders;
     return stored;
 }
 
 void InotifyWatchTree::removeTree(const std::string& top) {
-    auto listed = [](PathRef path) { return path->second.watch != kUnlisted; };
-    if (auto exact = paths_.find(top); exact != paths_.end() && listed(exact)) unlist(exact);
-    // Names such as "b c" sort between "b" and "b/…", so the tree is looked up by its prefix.
-    const std::string prefix = top.ends_with('/') ? top : top + "/";
-    for (auto entry = paths_.lower_bound(prefix); entry != paths_.end() && entry->first.starts_with(prefix);) {
-        entry = listed(entry) ? unlist(entry) : std::next(entry);
+    auto listed = [&](PathRef path) { return paths_.isStored(path) && paths_.state(path).watch != kUnlisted; };
+    if (const PathRef exact = paths_.find(top); exact != WatchedPathTree::kNone && listed(exact)) unlist(exact);
+    // Every path written as the top, a slash and more lies below the top's last part.
+    const std::string_view above = top.ends_with('/') ? std::string_view(top).substr(0, top.size() - 1) : top;
+    const PathRef base = paths_.find(above);
+    if (base == WatchedPathTree::kNone) return;
+    // Collected first: unlisting erases parts, never adds any.
+    for (const PathRef path : paths_.below(base)) {
+        if (listed(path)) unlist(path);
     }
 }
 
-InotifyWatchTree::PathRef InotifyWatchTree::unlist(PathRef path) {
-    const int watch = std::exchange(path->second.watch, kUnlisted);
-    auto folders = foldersByWatch_.find(watch);
-    if (!folders->second.remove(path)) {
-        foldersByWatch_.erase(folders);
-        inotify_rm_watch(fd_, watch);
-    }
-    const PathRef next = std::next(path);
+void InotifyWatchTree::unlist(PathRef path) {
+    const int watch = std::exchange(paths_.state(path).watch, kUnlisted);
+    if (!foldersByWatch_.remove(watch, path)) inotify_rm_watch(fd_, watch);
     release(path);
-    return next;
 }
 
 void InotifyWatchTree::release(PathRef path) {
-    if (--path->second.holders == 0 && path->second.watch == kUnlisted) paths_.erase(path);
+    WatchedPathTree::State& state = paths_.state(path);
+    if (--state.holders == 0 && state.watch == kUnlisted) paths_.erase(path);
 }
 
 void InotifyWatchTree::forgetWatch(int watch) {
-    auto found = foldersByWatch_.find(watch);
-    if (found == foldersByWatch_.end()) return;
-    const Folders folders = std::move(found->second);
-    foldersByWatch_.erase(found);
-    folders.forEach([&](PathRef path) {
-        path->second.watch = kUnlisted;
+    for (const PathRef path : foldersByWatch_.take(watch)) {
+        paths_.state(path).watch = kUnlisted;
         release(path);
-    });
-}
-
-bool InotifyWatchTree::Folders::holds(PathRef path) const {
-    return first_ == path || std::find(more_.begin(), more_.end(), path) != more_.end();
-}
-
-bool InotifyWatchTree::Folders::remove(PathRef path) {
-    if (first_ != path) {
-        std::erase(more_, path);
-        return true;
     }
-    if (more_.empty()) return false;
-    first_ = more_.front();
-    more_.erase(more_.begin());
-    return true;
-}
-
-std::vector<std::string> InotifyWatchTree::Folders::texts() const {
-    std::vector<std::string> all;
-    all.reserve(1 + more_.size());
-    forEach([&](PathRef path) { all.push_back(path->first); });
-    return all;
 }
 
 std::vector<std::string> InotifyWatchTree::changedPaths(const std::vector<InotifyEvent>& events) {
@@ -219,9 +136,11 @@ void InotifyWatchTree::handle(const InotifyEvent& event, std::vector<std::string
         paths.insert(paths.end(), roots_.begin(), roots_.end());
         return;
     }
-    auto found = foldersByWatch_.find(event.watch);
-    if (found == foldersByWatch_.end()) return;
-    const std::vector<std::string> folders = found->second.texts();  // changed below
+    const std::vector<PathRef> watched = foldersByWatch_.of(event.watch);
+    if (watched.empty()) return;
+    std::vector<std::string> folders;  // copied, as the handling below changes the paths
+    folders.reserve(watched.size());
+    for (const PathRef path : watched) folders.push_back(paths_.text(path));
 
     if (event.mask & IN_IGNORED) {
         forgetWatch(event.watch);
@@ -243,16 +162,20 @@ void InotifyWatchTree::handle(const InotifyEvent& event, std::vector<std::string
         paths.push_back(path);
         if (!(event.mask & IN_ISDIR)) continue;
         if (event.mask & (IN_MOVED_FROM | IN_DELETE)) removeTree(path);
-        if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && isWatchedName(event.name)) addTree(path, false, {});
+        if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && SubfolderListing::isWatchedName(event.name)) {
+            addTree(path, false, {});
+        }
     }
 }
 
 std::optional<std::string> InotifyWatchTree::takeWarning() { return std::exchange(warning_, std::nullopt); }
 
 std::optional<int> InotifyWatchTree::watch(const std::string& path) const {
-    auto found = paths_.find(path);
-    if (found == paths_.end() || found->second.watch == kUnlisted) return std::nullopt;
-    return found->second.watch;
+    const PathRef found = paths_.find(path);
+    if (found == WatchedPathTree::kNone || !paths_.isStored(found)) return std::nullopt;
+    const int watch = paths_.state(found).watch;
+    if (watch == kUnlisted) return std::nullopt;
+    return watch;
 }
 
 }  // namespace tesselwick

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Platform/InotifyEvent.h"
+#include "Platform/WatchFolders.h"
+#include "Platform/WatchedPathTree.h"
 
 namespace tesselwick {
 
@@ -39,46 +39,21 @@ public:
     std::optional<int> watch(const std::string& path) const;
 
 private:
-    // Every path some watch stands for, once. `watch` is what watch() answers,
-    // kUnlisted once that answer is gone; `holders` counts the watches whose
-    // folders still name the path. An entry goes when both are gone.
-    struct PathState {
-        int watch;
-        int holders = 0;
-    };
-    static constexpr int kUnlisted = -1;
-    using Paths = std::map<std::string, PathState>;
-    using PathRef = Paths::iterator;  // stays valid until its entry is erased
-
-    // The folders one watch stands for, in the order they were watched: nearly
-    // always one, kept without an allocation of its own; more where roots overlap.
-    class Folders {
-    public:
-        explicit Folders(PathRef first) : first_(first) {}
-        bool holds(PathRef path) const;
-        void add(PathRef path) { more_.push_back(path); }
-        // False when none is left.
-        bool remove(PathRef path);
-        std::vector<std::string> texts() const;
-        template <typename Visit>
-        void forEach(Visit visit) const {
-            visit(first_);
-            for (PathRef path : more_) visit(path);
-        }
-
-    private:
-        PathRef first_;
-        std::vector<PathRef> more_;
-    };
+    // Every path some watch stands for, once. Its state's `watch` is what
+    // watch() answers, kUnlisted once that answer is gone; `holders` counts the
+    // watches whose folders still name the path. A path goes when both are gone.
+    static constexpr int kUnlisted = WatchedPathTree::kUnlisted;
+    using PathRef = WatchedPathTree::Ref;  // stays valid until its path is erased
 
     void addTree(const std::string& top, bool isRoot, const std::function<bool()>& isStopped);
-    // The stored path, or the end of paths_ when the folder could not be
-    // watched. `hint` is where the path is likely stored.
-    PathRef addWatch(std::string path, bool isRoot, PathRef hint);
+    // The watch of a folder, or -1 when it could not be watched.
+    int watchFolder(const std::string& path, bool isRoot);
+    // Counts a stored path among the folders of its watch.
+    PathRef record(PathRef stored, int watch);
     void removeTree(const std::string& top);
     // Takes a path out of what watch() answers, and drops its watch when that
-    // stood for nothing else. Returns the entry after it.
-    PathRef unlist(PathRef path);
+    // stood for nothing else.
+    void unlist(PathRef path);
     // One watch fewer names the path.
     void release(PathRef path);
     void forgetWatch(int watch);
@@ -87,8 +62,8 @@ private:
     int fd_;
     AddWatch addWatch_;
     std::vector<std::string> roots_;
-    Paths paths_;
-    std::unordered_map<int, Folders> foldersByWatch_;
+    WatchedPathTree paths_;
+    WatchFolders foldersByWatch_;
     bool limitReached_ = false;
     std::optional<std::string> warning_;
 };

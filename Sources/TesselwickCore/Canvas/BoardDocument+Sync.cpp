@@ -137,7 +137,9 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
     }
 
     Edit edit = transaction.makeEdit(std::string(kSyncEditName));
-    if (!edit.isEmpty()) apply(edit);
+    if (edit.isEmpty()) return placed;
+    reserveIndexes(cards.size());
+    apply(edit);
     return placed;
 }
 

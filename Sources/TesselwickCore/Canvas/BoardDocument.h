@@ -350,6 +350,9 @@ private:
     void insertIndexes(const CanvasItem& item);
     void removeIndexes(const CanvasItem& item);
     void insertPath(const std::string& path, const UUID& id);
+    // Room in the spatial and path indexes for `count` more items, ahead of an
+    // edit that adds that many at once (a scan's new cards).
+    void reserveIndexes(std::size_t count);
     void removePath(const std::string& path, const UUID& id);
     // The tables by kind (regions, connectors, file cards by folder) and the
     // count of collapsed items, moved from what an item was to what it is.

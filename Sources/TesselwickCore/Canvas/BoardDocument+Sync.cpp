@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +34,19 @@ std::vector<const FileInfo*> placementOrder(const std::vector<FileInfo>& files) 
     order.reserve(keyed.size());
     for (const Keyed& entry : keyed) order.push_back(entry.file);
     return order;
+}
+
+// Whether packing put the cards clear of one another, leaving tidying
+// nothing to repack: no card is wider than a column, so columns keep their
+// gap, each column keeps the gap between its cards, and the coordinates stay
+// small enough for those gaps to survive rounding.
+bool packedApart(const std::vector<Size>& sizes, Point origin, Size regionSize) {
+    constexpr double kExactBelow = 1e12;
+    auto small = [](double value) { return std::fabs(value) < kExactBelow; };
+    if (!small(origin.x) || !small(origin.y) || !small(regionSize.width) || !small(regionSize.height)) return false;
+    return std::all_of(sizes.begin(), sizes.end(), [](const Size& size) {
+        return size.width >= 0 && size.width <= GroupLayout::columnPitch - GroupLayout::cardGap && size.height >= 0;
+    });
 }
 
 CanvasItem newCard(const FileInfo& file, const SourceFolder& folder) {
@@ -104,6 +118,7 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
     for (const FileInfo* file : placementOrder(plan.added)) cards.push_back(newCard(*file, folder));
     std::vector<UUID> placed;
     for (const CanvasItem& card : cards) placed.push_back(card.id);
+    std::optional<UUID> tidyGroup;  // a new group whose cards cannot overlap
 
     if (cards.empty()) {
         if (auto box = inbox()) {
@@ -125,6 +140,7 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
         group.z = kFirstSyncGroupZ;
         group.sourceID = folder.id;
         transaction.set(group);
+        if (packedApart(sizes, origin, packing.regionSize)) tidyGroup = group.id;
         for (std::size_t i = 0; i < cards.size(); ++i) {
             cards[i].frame.origin = packing.origins[i];
             cards[i].parentID = group.id;
@@ -140,6 +156,7 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
     if (edit.isEmpty()) return placed;
     reserveIndexes(cards.size());
     apply(edit);
+    if (tidyGroup) parentsFoundTidy_.insert(*tidyGroup);
     return placed;
 }
 

@@ -387,9 +387,9 @@ private:
     IDSet regions_;
     IDSet connectors_;
     std::size_t collapsedItems_ = 0;  // nothing is hidden while none is
-    // Parents tidyGridRegions found nothing to repack in. Each stays until it
-    // or one of its children changes, so a scan of one folder does not look
-    // at every other group again.
+    // Parents tidyGridRegions found nothing to repack in, or a first sync
+    // packed clear of overlaps. Each stays until it or one of its children
+    // changes, so a scan of one folder does not look at every other group again.
     std::unordered_set<UUID> parentsFoundTidy_;
     mutable std::optional<double> topZ_;  // maxZ, forgotten when the top item leaves
     IDSet dirty_;

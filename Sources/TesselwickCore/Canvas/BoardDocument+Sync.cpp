@@ -56,16 +56,20 @@ CanvasItem newCard(const FileInfo& file, const SourceFolder& folder) {
 }  // namespace
 
 SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<FileInfo>& files) const {
-    std::unordered_map<std::string_view, const FileInfo*> scanned;
-    scanned.reserve(files.size());
-    for (const FileInfo& file : files) scanned.emplace(file.path, &file);  // the first of a path counts
+    // Only this folder's cards, in id order: the rest of the board is never read.
+    const IDSet* folderCards = fileCardsOf(folder.id);
+    // The scanned paths are looked up only for the folder's cards: a first
+    // sync, with none yet, does without the table.
+    std::unordered_set<std::string_view> scanned;
+    if (folderCards) {
+        scanned.reserve(files.size());
+        for (const FileInfo& file : files) scanned.insert(file.path);
+    }
 
     std::unordered_set<std::string_view> seen;
     seen.reserve(files.size());
     std::unordered_map<std::uint64_t, UUID> unmatchedByInode;
     std::vector<UUID> orphans;
-    // Only this folder's cards, in id order: the rest of the board is never read.
-    const IDSet* folderCards = fileCardsOf(folder.id);
     for (const UUID& id : folderCards ? *folderCards : kNoIDs) {
         const CanvasItem& item = items_.find(id)->second;
         if (!item.path) continue;

@@ -105,6 +105,31 @@ void BM_SyncPlanAndApplySync(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncPlanAndApplySync)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same reference timed from where the controller's timing starts: right
+// after the folders were read, the scan's work having just passed through the
+// caches, with the fresh results it applies. The reference above applies
+// results read once and kept warm from one repetition to the next.
+void BM_SyncPlanAndApplySyncAfterScan(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<FolderScanner::Result> results;
+        for (const SourceFolder& source : f.sources)
+            results.push_back(FolderScanner{BoardController::kScanLimit}.scan(source, LocalFileInfoReader()));
+        auto document = std::make_unique<BoardDocument>();
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < f.sources.size(); ++i) {
+            SyncPlan plan = document->syncPlan(f.sources[i], results[i].files);
+            benchmark::DoNotOptimize(document->applySync(plan, f.sources[i]));
+        }
+        state.PauseTiming();
+        document.reset();
+        results.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SyncPlanAndApplySyncAfterScan)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

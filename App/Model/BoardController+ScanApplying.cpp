@@ -5,7 +5,7 @@
 
 namespace tesselwick {
 
-void BoardController::applyScan(const FolderScanner::Result& result, const SourceFolder& scanned, bool thenFit) {
+void BoardController::applyScan(FolderScanner::Result& result, const SourceFolder& scanned, bool thenFit) {
     const SourceFolder* found = findSource(scanned.id);
     if (!found) return;  // removed while it was read
     const SourceFolder source = *found;
@@ -30,15 +30,23 @@ void BoardController::applyScan(const FolderScanner::Result& result, const Sourc
     } else {
         clearCachedInfo(source);
     }
-    for (const FileInfo& file : result.files) fileInfos_.set(file.path, file);
+    // A first scan brings many paths and cards at once: the tables grow once.
+    fileInfos_.reserve(fileInfos_.byPath().size() + result.files.size());
+    // The plan holds its own copies, so the table takes the scan's attributes as they are.
+    const std::size_t fileCount = result.files.size();
+    for (FileInfo& file : result.files) {
+        std::string path = file.path;
+        fileInfos_.set(std::move(path), std::move(file));
+    }
 
+    fileInfos_.reserveCards(fileInfos_.fileCards().size() + plan.added.size());
     const std::vector<UUID> added = document_.applySync(plan, source);
     normalizeCardSizes();
     document_.tidyGridRegions();
     document_.tidyRegionSpacing();
 
     if (result.truncated) {
-        setScanStatus(BoardControllerTexts::showingTheFirstFiles(name, result.files.size()), source.id);
+        setScanStatus(BoardControllerTexts::showingTheFirstFiles(name, fileCount), source.id);
     } else {
         setScanStatus(std::nullopt, std::nullopt);
     }

@@ -379,7 +379,8 @@ private:
     void openLocations();
     void restartWatcher();
     void filesChanged(const std::vector<std::string>& paths);
-    void applyScan(const FolderScanner::Result& result, const SourceFolder& source, bool thenFit);
+    // Takes the scanned attributes out of `result`, which is read once.
+    void applyScan(FolderScanner::Result& result, const SourceFolder& source, bool thenFit);
     // Drops this folder's cached entries whose cards belong to it.
     void clearCachedInfo(const SourceFolder& source);
     void normalizeCardSizes();

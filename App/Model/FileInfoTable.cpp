@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "Foundation/Capacity.h"
+
 namespace tesselwick {
 
 FileInfoTable::ByPath::iterator FileInfoTable::ByPath::find(const std::string& path) const {
@@ -52,6 +54,14 @@ void FileInfoTable::set(std::string path, FileInfo info) {
     // Those still holding the old attributes keep them.
     entry->second.info = std::make_shared<const FileInfo>(std::move(info));
     infoChanged(*entry);
+}
+
+void FileInfoTable::reserve(std::size_t count) { growHashTable(entries_, count); }
+
+void FileInfoTable::reserveCards(std::size_t count) {
+    growHashTable(cards_, count);
+    growVector(fileCards_, count);
+    growVector(slotOrder_, count);
 }
 
 void FileInfoTable::erase(const std::string& path) {

@@ -120,7 +120,9 @@ public:
     void set(std::string path, FileInfo info);
     void erase(const std::string& path);
     void eraseIf(const std::function<bool(const std::string& path, const FileInfo& info)>& condition);
-    void reserve(std::size_t count) { entries_.reserve(count); }
+    // Room for `count` paths, and for `count` file cards, ahead of many at once.
+    void reserve(std::size_t count);
+    void reserveCards(std::size_t count);
 
     // The item with this id is now `item`; nullptr when it is gone. True when
     // a file card came or went or shows another path.

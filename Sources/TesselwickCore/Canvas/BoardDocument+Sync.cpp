@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,6 +36,19 @@ std::vector<const FileInfo*> placementOrder(const std::vector<FileInfo>& files) 
     return order;
 }
 
+// Whether packing put the cards clear of one another, leaving tidying
+// nothing to repack: no card is wider than a column, so columns keep their
+// gap, each column keeps the gap between its cards, and the coordinates stay
+// small enough for those gaps to survive rounding.
+bool packedApart(const std::vector<Size>& sizes, Point origin, Size regionSize) {
+    constexpr double kExactBelow = 1e12;
+    auto small = [](double value) { return std::fabs(value) < kExactBelow; };
+    if (!small(origin.x) || !small(origin.y) || !small(regionSize.width) || !small(regionSize.height)) return false;
+    return std::all_of(sizes.begin(), sizes.end(), [](const Size& size) {
+        return size.width >= 0 && size.width <= GroupLayout::columnPitch - GroupLayout::cardGap && size.height >= 0;
+    });
+}
+
 CanvasItem newCard(const FileInfo& file, const SourceFolder& folder) {
     return CanvasItem::file(file.path, {0, 0}, CardSizing::size(file), file.fileID, folder.id);
 }
@@ -42,16 +56,20 @@ CanvasItem newCard(const FileInfo& file, const SourceFolder& folder) {
 }  // namespace
 
 SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<FileInfo>& files) const {
-    std::unordered_map<std::string_view, const FileInfo*> scanned;
-    scanned.reserve(files.size());
-    for (const FileInfo& file : files) scanned.emplace(file.path, &file);  // the first of a path counts
+    // Only this folder's cards, in id order: the rest of the board is never read.
+    const IDSet* folderCards = fileCardsOf(folder.id);
+    // The scanned paths are looked up only for the folder's cards: a first
+    // sync, with none yet, does without the table.
+    std::unordered_set<std::string_view> scanned;
+    if (folderCards) {
+        scanned.reserve(files.size());
+        for (const FileInfo& file : files) scanned.insert(file.path);
+    }
 
     std::unordered_set<std::string_view> seen;
     seen.reserve(files.size());
     std::unordered_map<std::uint64_t, UUID> unmatchedByInode;
     std::vector<UUID> orphans;
-    // Only this folder's cards, in id order: the rest of the board is never read.
-    const IDSet* folderCards = fileCardsOf(folder.id);
     for (const UUID& id : folderCards ? *folderCards : kNoIDs) {
         const CanvasItem& item = items_.find(id)->second;
         if (!item.path) continue;
@@ -104,6 +122,7 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
     for (const FileInfo* file : placementOrder(plan.added)) cards.push_back(newCard(*file, folder));
     std::vector<UUID> placed;
     for (const CanvasItem& card : cards) placed.push_back(card.id);
+    std::optional<UUID> tidyGroup;  // a new group whose cards cannot overlap
 
     if (cards.empty()) {
         if (auto box = inbox()) {
@@ -125,6 +144,7 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
         group.z = kFirstSyncGroupZ;
         group.sourceID = folder.id;
         transaction.set(group);
+        if (packedApart(sizes, origin, packing.regionSize)) tidyGroup = group.id;
         for (std::size_t i = 0; i < cards.size(); ++i) {
             cards[i].frame.origin = packing.origins[i];
             cards[i].parentID = group.id;
@@ -137,7 +157,10 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
     }
 
     Edit edit = transaction.makeEdit(std::string(kSyncEditName));
-    if (!edit.isEmpty()) apply(edit);
+    if (edit.isEmpty()) return placed;
+    reserveIndexes(cards.size());
+    apply(edit);
+    if (tidyGroup) parentsFoundTidy_.insert(*tidyGroup);
     return placed;
 }
 

@@ -3,6 +3,8 @@
 #include <iterator>
 #include <utility>
 
+#include "Foundation/Capacity.h"
+
 namespace tesselwick {
 
 namespace {
@@ -55,6 +57,11 @@ void BoardDocument::insertIndexes(const CanvasItem& item) {
     if (item.kind == ItemKind::region && item.role == RegionRole::inbox) inboxes_.insert(item.id);
     if (item.parentID) childrenByParent_[*item.parentID].insert(item.id);
     if (item.kind == ItemKind::file && item.path) insertPath(*item.path, item.id);
+}
+
+void BoardDocument::reserveIndexes(std::size_t count) {
+    index_.reserve(index_.count() + count);
+    growHashTable(itemByPath_, itemByPath_.size() + count);
 }
 
 void BoardDocument::removeIndexes(const CanvasItem& item) {

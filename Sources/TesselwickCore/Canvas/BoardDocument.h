@@ -350,6 +350,9 @@ private:
     void insertIndexes(const CanvasItem& item);
     void removeIndexes(const CanvasItem& item);
     void insertPath(const std::string& path, const UUID& id);
+    // Room in the spatial and path indexes for `count` more items, ahead of an
+    // edit that adds that many at once (a scan's new cards).
+    void reserveIndexes(std::size_t count);
     void removePath(const std::string& path, const UUID& id);
     // The tables by kind (regions, connectors, file cards by folder) and the
     // count of collapsed items, moved from what an item was to what it is.
@@ -384,9 +387,9 @@ private:
     IDSet regions_;
     IDSet connectors_;
     std::size_t collapsedItems_ = 0;  // nothing is hidden while none is
-    // Parents tidyGridRegions found nothing to repack in. Each stays until it
-    // or one of its children changes, so a scan of one folder does not look
-    // at every other group again.
+    // Parents tidyGridRegions found nothing to repack in, or a first sync
+    // packed clear of overlaps. Each stays until it or one of its children
+    // changes, so a scan of one folder does not look at every other group again.
     std::unordered_set<UUID> parentsFoundTidy_;
     mutable std::optional<double> topZ_;  // maxZ, forgotten when the top item leaves
     IDSet dirty_;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "Foundation/Capacity.h"
+
 namespace tesselwick {
 
 namespace {
@@ -75,6 +77,15 @@ void SpatialIndex::insert(const UUID& id, const Rect& frame) {
     frames_[slot] = frame;
     edges_[slot] = Edges::of(frame);
     enter(slot);
+}
+
+void SpatialIndex::reserve(std::size_t count) {
+    growHashTable(slotOf_, count);
+    growVector(ids_, count);
+    growVector(frames_, count);
+    growVector(edges_, count);
+    growVector(placements_, count);
+    growVector(seen_, count);
 }
 
 SpatialIndex::Slot SpatialIndex::takeSlot(const UUID& id) {

@@ -34,6 +34,8 @@ public:
     // Stores or moves an id's frame. A non-finite frame is stored but entered
     // in no cell, so queries never find it.
     void insert(const UUID& id, const Rect& frame);
+    // Room for `count` ids in all, ahead of inserting many.
+    void reserve(std::size_t count);
     void remove(const UUID& id);
     void removeAll();
 

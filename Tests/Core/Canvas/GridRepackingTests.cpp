@@ -368,3 +368,55 @@ TEST(TidyGridRegions, AGridFoundTidyIsLookedAtAgainOnceItOrAnyOfItsItemsChanges)
         EXPECT_FALSE(document.tidyGridRegions()) << testCase.name;
     }
 }
+
+// A first sync may note its new group as tidy without looking, so tidying
+// after it must do exactly what it does on a copy of the board that knows
+// nothing of earlier findings: before any change, and after a card inside
+// the group was moved onto its neighbour.
+TEST(TidyGridRegions, AFirstSyncsGroupIsTidiedAsACopyOfTheBoardWouldBe) {
+    struct Case {
+        const char* name;
+        std::vector<CanvasItem> board;  // before the sync
+    };
+    CanvasItem farAway = noteItem(Rect(1e15, 0, 200, 200));  // the new group is looked at after all
+    const std::vector<Case> cases{
+        {"an empty board", {}},
+        {"content near the origin", {card(-500, 40)}},
+        {"content far out", {farAway}},
+    };
+    std::vector<FileInfo> files;
+    for (int i = 0; i < 9; ++i) {
+        FileInfo file;
+        file.path = "/files/f" + std::to_string(i) + (i % 2 ? ".png" : ".txt");
+        file.name = file.path.substr(7);
+        if (i % 2) {
+            file.category = FileCategory::image;
+            file.pixelSize = Size{400, 100.0 + 300 * i};  // media cards of several heights
+        }
+        files.push_back(file);
+    }
+    SourceFolder source{UUID::random(), "/files", std::nullopt, true};
+    for (const Case& testCase : cases) {
+        BoardDocument document(testCase.board);
+        document.applySync(document.syncPlan(source, files), source);
+        auto copy = [&] {
+            std::vector<CanvasItem> items;
+            for (const auto& [id, item] : document.items()) items.push_back(item);
+            return std::make_unique<BoardDocument>(items);
+        };
+        auto fresh = copy();
+        EXPECT_EQ(document.tidyGridRegions(), fresh->tidyGridRegions()) << testCase.name;
+        EXPECT_EQ(document.items(), fresh->items()) << testCase.name;
+
+        const IDSet* cards = document.fileCardsOf(source.id);
+        ASSERT_NE(cards, nullptr) << testCase.name;
+        const CanvasItem first = *document.find(*cards->begin());
+        const CanvasItem second = *document.find(*std::next(cards->begin()));
+        document.perform("Move", false, [&](Transaction& t) {
+            t.update(second.id, [&](CanvasItem& card) { card.frame.origin = {first.frame.minX() + 8, first.frame.minY() + 8}; });
+        });
+        fresh = copy();
+        EXPECT_EQ(document.tidyGridRegions(), fresh->tidyGridRegions()) << testCase.name;
+        EXPECT_EQ(document.items(), fresh->items()) << testCase.name;
+    }
+}

@@ -49,25 +49,28 @@ std::vector<CanvasItem> BoardStore::items(const UUID& board) {
     std::vector<CanvasItem> items;
     const std::vector<Value> boardOnly{Value::text(board.text())};
     std::size_t own = 0, others = 0;
-    std::int64_t lastRowid = 0;
+    std::int64_t stoppedAt = 0;
     bool wholeSpan = db_.forEachRowWhile(
         "SELECT board_id = ?1, data, rowid, (SELECT max(rowid) FROM items WHERE board_id = ?1) - rowid + 1"
         " FROM items WHERE rowid BETWEEN (SELECT min(rowid) FROM items WHERE board_id = ?1)"
         " AND (SELECT max(rowid) FROM items WHERE board_id = ?1)",
         boardOnly, [&](const SQLiteDatabase::RowView& row) {
             if (items.capacity() == 0) items.reserve(reservation(row.integer(3)));
-            lastRowid = row.integer(2);
-            if (row.integer(0) == 0) return ++others <= own + kSpareItems;
-            ++own;
-            appendItem(row.blob(1), items);
-            return true;
+            if (row.integer(0) != 0) {
+                ++own;
+                appendItem(row.blob(1), items);
+                return true;
+            }
+            if (++others <= own + kSpareItems) return true;
+            stoppedAt = row.integer(2);  // another board's row: the rest is read after it
+            return false;
         });
     // Where other boards' rows outnumber its own, the rest is found through
     // the board's index, still in rowid order, so no load reads more than
     // about twice its rows.
     if (!wholeSpan) {
         db_.forEachRow("SELECT data FROM items WHERE board_id = ?1 AND rowid > ?2 ORDER BY rowid",
-                       {boardOnly[0], Value::integer(lastRowid)},
+                       {boardOnly[0], Value::integer(stoppedAt)},
                        [&](const SQLiteDatabase::RowView& row) { appendItem(row.blob(0), items); });
     }
     // A board whose rows lie among many others' keeps only what it holds.

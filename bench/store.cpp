@@ -145,6 +145,19 @@ void BM_BareSQLiteInsert(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+std::vector<std::string> readBare(sqlite3* db, const std::string& board) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT data FROM items WHERE board_id = ?", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, board.data(), int(board.size()), SQLITE_TRANSIENT);
+    std::vector<std::string> blobs;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        blobs.emplace_back(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                           std::size_t(sqlite3_column_bytes(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    return blobs;
+}
+
 void BM_BareSQLiteRead(benchmark::State& state) {
     const int count = int(state.range(0));
     auto rows = encodedRows(makeCards(count));
@@ -152,19 +165,29 @@ void BM_BareSQLiteRead(benchmark::State& state) {
     Scratch scratch;
     sqlite3* db = openBare(scratch.file("b.sqlite"));
     insertBare(db, board, rows);
-    for (auto _ : state) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT data FROM items WHERE board_id = ?", -1, &statement, nullptr);
-        sqlite3_bind_text(statement, 1, board.data(), int(board.size()), SQLITE_TRANSIENT);
-        std::vector<std::string> blobs;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            blobs.emplace_back(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
-                               std::size_t(sqlite3_column_bytes(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-        benchmark::DoNotOptimize(blobs);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(readBare(db, board));
     sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The cold load's like-for-like floor: the first read after the insert on a
+// fresh connection, with its statement compiled and its blobs in new memory.
+void BM_BareSQLiteReadCold(benchmark::State& state) {
+    const int count = int(state.range(0));
+    auto rows = encodedRows(makeCards(count));
+    std::string board = UUID::random().text();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scratch = std::make_unique<Scratch>();
+        sqlite3* db = openBare(scratch->file("b.sqlite"));
+        insertBare(db, board, rows);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(readBare(db, board));
+        state.PauseTiming();
+        sqlite3_close(db);
+        scratch.reset();
+        state.ResumeTiming();
+    }
     state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -203,6 +226,7 @@ BENCHMARK(BM_BareSQLiteInsert)->Apply(boardSizes);
 BENCHMARK(BM_StoreLoadItems)->Apply(boardSizes);
 BENCHMARK(BM_StoreLoadItemsCold)->Apply(boardSizes);
 BENCHMARK(BM_BareSQLiteRead)->Apply(boardSizes);
+BENCHMARK(BM_BareSQLiteReadCold)->Apply(boardSizes);
 BENCHMARK(BM_SnapshotCompress)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotDecompress)->Unit(benchmark::kMicrosecond);
 

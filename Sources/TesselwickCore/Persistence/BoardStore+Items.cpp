@@ -23,31 +23,56 @@ std::size_t reservation(std::int64_t span) {
     return static_cast<std::size_t>(std::clamp<std::int64_t>(span, 1, kMaxReservedItems));
 }
 
+// Reads a row's stored text into a new last item; an unreadable row is
+// skipped, and the rest of the board still loads.
+void appendItem(std::optional<std::string_view> blob, std::vector<CanvasItem>& items) {
+    if (!blob) return;
+    CanvasItem& item = items.emplace_back();
+    try {
+        CanvasItem::readStoredJSON(*blob, item);
+    } catch (const JSONDecodeError&) {
+        items.pop_back();
+    }
+}
+
 }  // namespace
 
 std::vector<CanvasItem> BoardStore::items(const UUID& board) {
-    // Rows come in rowid order. With the first row comes the span of the
-    // board's rowids (two index seeks, run once; counting its rows would walk
-    // its whole index range), and room for that many items is made before
-    // it is read, so that each row is read straight from SQLite's page into
-    // its final place. The rows a batch inserts take consecutive rowids, so
-    // the span is usually the count; room that stays unused is never
+    // The board's rows are read straight from the table, from its lowest
+    // rowid to its highest (three index seeks, run once): the rows a batch
+    // inserts take consecutive rowids, so these are usually all its own, and
+    // walking the board's index instead would seek each row in the table.
+    // The first row also gives the span, and room for that many items is
+    // made before it is read, so that each row is read straight from
+    // SQLite's page into its final place; room that stays unused is never
     // written, so it costs no memory pages.
     std::vector<CanvasItem> items;
-    db_.forEachRow("SELECT data, (SELECT max(rowid) FROM items WHERE board_id = ?1)"
-                   " - (SELECT min(rowid) FROM items WHERE board_id = ?1) + 1"
-                   " FROM items WHERE board_id = ?1",
-                   {Value::text(board.text())}, [&](const SQLiteDatabase::RowView& row) {
-        if (items.capacity() == 0) items.reserve(reservation(row.integer(1)));
-        std::optional<std::string_view> blob = row.blob(0);
-        if (!blob) return;
-        CanvasItem& item = items.emplace_back();
-        try {
-            CanvasItem::readStoredJSON(*blob, item);
-        } catch (const JSONDecodeError&) {
-            items.pop_back();  // an unreadable row is skipped; the rest of the board still loads
-        }
-    });
+    const std::vector<Value> boardOnly{Value::text(board.text())};
+    std::size_t own = 0, others = 0;
+    std::int64_t stoppedAt = 0;
+    bool wholeSpan = db_.forEachRowWhile(
+        "SELECT board_id = ?1, data, rowid, (SELECT max(rowid) FROM items WHERE board_id = ?1) - rowid + 1"
+        " FROM items WHERE rowid BETWEEN (SELECT min(rowid) FROM items WHERE board_id = ?1)"
+        " AND (SELECT max(rowid) FROM items WHERE board_id = ?1)",
+        boardOnly, [&](const SQLiteDatabase::RowView& row) {
+            if (items.capacity() == 0) items.reserve(reservation(row.integer(3)));
+            if (row.integer(0) != 0) {
+                ++own;
+                appendItem(row.blob(1), items);
+                return true;
+            }
+            if (++others <= own + kSpareItems) return true;
+            stoppedAt = row.integer(2);  // another board's row: the rest is read after it
+            return false;
+        });
+    // Where other boards' rows outnumber its own, the rest is found through
+    // the board's index, still in rowid order, so no load reads more than
+    // about twice its rows.
+    if (!wholeSpan) {
+        db_.forEachRow("SELECT data FROM items WHERE board_id = ?1 AND rowid > ?2 ORDER BY rowid",
+                       {boardOnly[0], Value::integer(stoppedAt)},
+                       [&](const SQLiteDatabase::RowView& row) { appendItem(row.blob(0), items); });
+    }
     // A board whose rows lie among many others' keeps only what it holds.
     if (items.capacity() > 2 * items.size() + kSpareItems) items.shrink_to_fit();
     return items;

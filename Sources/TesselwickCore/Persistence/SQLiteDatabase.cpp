@@ -130,21 +130,37 @@ std::optional<std::string_view> SQLiteDatabase::RowView::blob(int column) const 
     return std::string_view(bytes, static_cast<std::size_t>(count));
 }
 
-void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<Value>& parameters,
-                                const std::function<void(const RowView&)>& each) {
+template <typename Each>
+bool SQLiteDatabase::step(std::string_view sql, const std::vector<Value>& parameters, Each each) {
     std::lock_guard guard(lock_);
     checkBindable(parameters);
     sqlite3_stmt* compiled = prepared(sql);
     // Whitespace or a comment alone compiles to no statement: nothing to run.
-    if (!compiled) return;
+    if (!compiled) return true;
     StatementUse use(compiled);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         bind(compiled, static_cast<int>(i + 1), parameters[i]);
     }
     const RowView row(compiled);
     int result;
-    while ((result = sqlite3_step(compiled)) == SQLITE_ROW) each(row);
+    while ((result = sqlite3_step(compiled)) == SQLITE_ROW) {
+        if (!each(row)) return false;
+    }
     if (result != SQLITE_DONE) fail();
+    return true;
+}
+
+void SQLiteDatabase::forEachRow(std::string_view sql, const std::vector<Value>& parameters,
+                                const std::function<void(const RowView&)>& each) {
+    step(sql, parameters, [&](const RowView& row) {
+        each(row);
+        return true;
+    });
+}
+
+bool SQLiteDatabase::forEachRowWhile(std::string_view sql, const std::vector<Value>& parameters,
+                                     const std::function<bool(const RowView&)>& each) {
+    return step(sql, parameters, each);
 }
 
 std::vector<SQLiteDatabase::Row> SQLiteDatabase::query(std::string_view sql, const std::vector<Value>& parameters) {

@@ -60,6 +60,10 @@ public:
     // its columns: for reading many rows. `each` must not use the database.
     void forEachRow(std::string_view sql, const std::vector<Value>& parameters,
                     const std::function<void(const RowView&)>& each);
+    // As forEachRow, until `each` returns false, which ends the statement:
+    // true when every row was read.
+    bool forEachRowWhile(std::string_view sql, const std::vector<Value>& parameters,
+                         const std::function<bool(const RowView&)>& each);
     // Runs `body` inside BEGIN IMMEDIATE … COMMIT; a throw rolls back and rethrows.
     void transaction(const std::function<void()>& body);
     // As transaction, with SQLite's page cache allowed at least `cacheKibibytes`
@@ -78,6 +82,9 @@ private:
     std::int64_t kibibytes(std::int64_t cacheSize);
     // The compiled first statement of `sql`, or nullptr when it holds none.
     sqlite3_stmt* prepared(std::string_view sql);
+    // Steps `sql` while `each(row)` holds; false when it stopped early.
+    template <typename Each>
+    bool step(std::string_view sql, const std::vector<Value>& parameters, Each each);
     void finalizeStatements();
     void close();
 

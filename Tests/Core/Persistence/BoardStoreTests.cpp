@@ -252,6 +252,17 @@ TEST_F(BoardStoreTest, BoardsWithRowsAmongOthersLoadOnlyTheirOwn) {
              store->saveItems(other, large, {});
              store->saveItems(mine, {expected[1]}, {});
          }},
+        {"a long run of another board's rows between runs of its own",
+         [&](const UUID& mine, const UUID& other, std::vector<CanvasItem>& expected) {
+             for (int run = 0; run < 3; ++run) {
+                 std::vector<CanvasItem> own, others;
+                 for (int i = 0; i < 100; ++i) own.push_back(card(1000 * run + i));
+                 for (int i = 0; i < 400; ++i) others.push_back(card(1000 * run + 500 + i));
+                 store->saveItems(mine, own, {});
+                 store->saveItems(other, others, {});
+                 expected.insert(expected.end(), own.begin(), own.end());
+             }
+         }},
         {"most rows deleted",
          [&](const UUID& mine, const UUID&, std::vector<CanvasItem>& expected) {
              std::vector<CanvasItem> all;

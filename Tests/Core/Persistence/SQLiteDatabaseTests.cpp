@@ -72,6 +72,31 @@ TEST_F(SQLiteDatabaseTest, RowsReadInPlaceGiveBlobsOnlyForBlobs) {
     db.execute("INSERT INTO t (v) VALUES (1)");
 }
 
+// Stopping early ends the statement: the next run starts from the first row.
+TEST_F(SQLiteDatabaseTest, RowsReadWhileACallbackAgreesStopWhenItDeclines) {
+    db.execute("CREATE TABLE t (v INTEGER)");
+    for (int v = 1; v <= 5; ++v) db.execute("INSERT INTO t (v) VALUES (?)", {Value::integer(v)});
+    const std::string sql = "SELECT v FROM t WHERE v >= ? ORDER BY v";
+    auto readUntil = [&](std::int64_t stopAt, std::vector<std::int64_t>& seen) {
+        return db.forEachRowWhile(sql, {Value::integer(1)}, [&](const SQLiteDatabase::RowView& row) {
+            seen.push_back(row.integer(0));
+            return row.integer(0) != stopAt;
+        });
+    };
+    std::vector<std::int64_t> seen;
+    EXPECT_FALSE(readUntil(2, seen));
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2}));
+    seen.clear();
+    EXPECT_TRUE(readUntil(0, seen));
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    seen.clear();
+    EXPECT_FALSE(readUntil(5, seen));
+    EXPECT_EQ(seen.size(), 5u);
+    // The connection is free again: a write goes through.
+    db.execute("DELETE FROM t");
+    EXPECT_TRUE(db.query(sql, {Value::integer(1)}).empty());
+}
+
 TEST(SQLiteValueTest, ReadAccessorsConvertOnlyIntegerToReal) {
     EXPECT_EQ(Value::integer(3).asReal(), 3.0);
     EXPECT_EQ(Value::real(3.0).asInteger(), std::nullopt);

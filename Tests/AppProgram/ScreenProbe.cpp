@@ -1,6 +1,7 @@
 #include "AppProgram/ScreenProbe.h"
 #include "Support/Screenshots.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QGuiApplication>
@@ -8,7 +9,6 @@
 #include <QScreen>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace tesselwick::testing {
@@ -41,10 +41,21 @@ void saveScreenshot(const QImage& image, const std::string& name) {
 
 namespace {
 
+// The text of /proc/<pid>/stat; empty once the process is gone. Read with
+// plain read(): a stream's read throws when the process exits in between.
+std::string statText(pid_t process) {
+    const int file = ::open(("/proc/" + std::to_string(process) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return {};
+    std::string text(4096, '\0');
+    const ssize_t read = ::read(file, text.data(), text.size());
+    ::close(file);
+    text.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+    return text;
+}
+
 // The fields of /proc/<pid>/stat after the command's closing parenthesis.
 std::vector<std::string> statFields(pid_t process) {
-    std::ifstream file("/proc/" + std::to_string(process) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text = statText(process);
     const auto close = text.rfind(')');
     std::vector<std::string> fields;
     if (close == std::string::npos) return fields;

@@ -101,21 +101,17 @@ std::uint32_t WatchedPathTree::hashOf(Ref parent, std::string_view name) {
 
 WatchedPathTree::Ref WatchedPathTree::findChild(Ref parent, std::string_view name) const {
     indexNewParts();
-    if (slots_.empty()) return kNone;
     const std::uint32_t hash = hashOf(parent, name);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash & mask; slots_[slot].part != kNone; slot = (slot + 1) & mask) {
-        if (slots_[slot].hash != hash) continue;
-        const Part& candidate = parts_[slots_[slot].part];
-        if (candidate.parent == parent && this->name(slots_[slot].part) == name) return slots_[slot].part;
-    }
-    return kNone;
+    const Slot* found = slots_.find(hash, [&](const Slot& slot) {
+        return slot.partHash == hash && parts_[slot.part].parent == parent && this->name(slot.part) == name;
+    });
+    return found ? found->part : kNone;
 }
 
 WatchedPathTree::Ref WatchedPathTree::child(Ref parent, std::string_view name) {
     if (const Ref found = findChild(parent, name); found != kNone) return found;
     const Ref made = newChild(parent, name);
-    insertSlot(made);
+    slots_.insert(Slot{parts_[made].hash, made});
     return made;
 }
 
@@ -188,50 +184,14 @@ void WatchedPathTree::compactNames() {
 
 void WatchedPathTree::indexNewParts() const {
     if (unindexed_.empty()) return;
-    growFor(unindexed_.size());
-    for (const Ref part : unindexed_) insertSlot(part);
+    slots_.reserve(unindexed_.size());
+    for (const Ref part : unindexed_) slots_.insert(Slot{parts_[part].hash, part});
     unindexed_.clear();
-}
-
-void WatchedPathTree::insertSlot(Ref part) const {
-    growFor(1);
-    const std::size_t mask = slots_.size() - 1;
-    const std::uint32_t hash = parts_[part].hash;
-    std::size_t slot = hash & mask;
-    while (slots_[slot].part != kNone) slot = (slot + 1) & mask;
-    slots_[slot] = Slot{hash, part};
-    ++used_;
 }
 
 void WatchedPathTree::removeSlot(Ref part) {
     indexNewParts();
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t hole = parts_[part].hash & mask;
-    while (slots_[hole].part != part) hole = (hole + 1) & mask;
-    // Later entries of the same run move back into the hole, so no probe stops short.
-    for (std::size_t next = (hole + 1) & mask; slots_[next].part != kNone; next = (next + 1) & mask) {
-        const std::size_t home = slots_[next].hash & mask;
-        const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-        if (homeBetween) continue;
-        slots_[hole] = slots_[next];
-        hole = next;
-    }
-    slots_[hole] = Slot{};
-    --used_;
-}
-
-void WatchedPathTree::growFor(std::size_t count) const {
-    std::size_t size = slots_.empty() ? 64 : slots_.size();
-    while ((used_ + count) * 2 > size) size *= 2;
-    if (size == slots_.size()) return;
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
-    const std::size_t mask = size - 1;
-    for (const Slot& moved : old) {
-        if (moved.part == kNone) continue;
-        std::size_t slot = moved.hash & mask;
-        while (slots_[slot].part != kNone) slot = (slot + 1) & mask;
-        slots_[slot] = moved;
-    }
+    slots_.erase(*slots_.find(parts_[part].hash, [&](const Slot& slot) { return slot.part == part; }));
 }
 
 }  // namespace tesselwick

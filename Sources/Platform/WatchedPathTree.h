@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/ProbedSlots.h"
+
 namespace tesselwick {
 
 // The paths a watch tree stands for, kept as a tree of their '/'-separated
@@ -65,8 +67,10 @@ private:
 
     // A slot keeps its part's hash, so a probe reads parts only on a likely match.
     struct Slot {
-        std::uint32_t hash = 0;
+        std::uint32_t partHash = 0;
         Ref part = kNone;
+        bool isEmpty() const { return part == kNone; }
+        std::size_t hash() const { return partHash; }
     };
 
     static std::uint32_t hashOf(Ref parent, std::string_view name);
@@ -79,18 +83,14 @@ private:
     Ref newChild(Ref parent, std::string_view name);
     Ref markStored(Ref part);
     void prune(Ref part);
-    // Open addressing over part numbers, linear probing, at most half full.
-    void insertSlot(Ref part) const;
     void removeSlot(Ref part);
-    void growFor(std::size_t count) const;
 
     std::vector<Part> parts_;
     std::vector<Ref> freeParts_;
     std::string names_;
     std::size_t goneNameBytes_ = 0;
     // The index is brought up to date by lookups, hence mutable.
-    mutable std::vector<Slot> slots_;
-    mutable std::size_t used_ = 0;
+    mutable ProbedSlots<Slot> slots_;
     mutable std::vector<Ref> unindexed_;
 };
 

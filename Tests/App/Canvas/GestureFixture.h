@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "CanvasViewFixture.h"
+#include "Model/ShelfPort.h"
 
 namespace tesselwick::testing {
 
@@ -33,6 +34,13 @@ public:
     void close() override { calls.push_back("close"); }
 };
 
+// A Shelf that keeps what it was asked to pin.
+class FakeShelf final : public ShelfPort {
+public:
+    std::vector<std::vector<std::string>> pinned;
+    void pin(const std::vector<std::string>& paths) override { pinned.push_back(paths); }
+};
+
 // A shown canvas under a fixed camera; pointer events in board points.
 class GestureFixture : public CanvasViewFixture {
 public:
@@ -45,6 +53,19 @@ public:
         controller = openBoard(false);
         view = std::make_unique<CanvasView>(controller, hud, canvasServices());
         view->pinchGroups = [this] { return pinchGroups; };
+        view->resize(1280, 800);
+        view->show();
+        loop->runPending();
+    }
+
+    // As open without the pinch hook, with `shelf` among the controller's services.
+    void openSharingShelf(const std::vector<CanvasItem>& items, std::shared_ptr<ShelfPort> shelf) {
+        record.camera = Camera({-100, -100}, 1);
+        seed(items);
+        ControllerServices withShelf = services();
+        withShelf.shelf = std::move(shelf);
+        controller = BoardController::make(record, store, withShelf);
+        view = std::make_unique<CanvasView>(controller, hud, canvasServices());
         view->resize(1280, 800);
         view->show();
         loop->runPending();

@@ -6,19 +6,13 @@ namespace tesselwick::testing {
 
 namespace {
 
-class RecordingShelf final : public ShelfPort {
-public:
-    std::vector<std::vector<std::string>> pinned;
-    void pin(const std::vector<std::string>& paths) override { pinned.push_back(paths); }
-};
-
 using Lines = std::vector<std::string>;
 
 }  // namespace
 
 class CanvasMenu : public CommandsFixture {
 public:
-    std::shared_ptr<RecordingShelf> recordingShelf = std::make_shared<RecordingShelf>();
+    std::shared_ptr<FakeShelf> recordingShelf = std::make_shared<FakeShelf>();
     bool engine = false;
 
     std::shared_ptr<ShelfPort> shelf = recordingShelf;
@@ -27,15 +21,7 @@ public:
     }
     // As openActive, with the Shelf among the controller's services.
     void openMenuBoard(const std::vector<CanvasItem>& items) {
-        record.camera = Camera({-100, -100}, 1);
-        seed(items);
-        ControllerServices withShelf = services();
-        withShelf.shelf = shelf;
-        controller = BoardController::make(record, store, withShelf);
-        view = std::make_unique<CanvasView>(controller, hud, canvasServices());
-        view->resize(1280, 800);
-        view->show();
-        loop->runPending();
+        openSharingShelf(items, shelf);
         QApplication::setActiveWindow(view.get());
         view->mediaEngineAvailable = [this] { return engine; };
     }

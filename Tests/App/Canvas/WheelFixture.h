@@ -19,12 +19,6 @@ inline bool isHighlight(const QColor& color) {
            std::abs(color.blue() - highlight.blue()) <= 1 && color.alpha() == 255;
 }
 
-class FakeShelf final : public ShelfPort {
-public:
-    std::vector<std::vector<std::string>> pinned;
-    void pin(const std::vector<std::string>& paths) override { pinned.push_back(paths); }
-};
-
 // The real wheel on a shown canvas, over real files: a JPEG, a PNG, a text
 // file and a short MP4.
 class WheelFixture : public GestureFixture {
@@ -70,18 +64,7 @@ public:
         return item;
     }
 
-    // Like GestureFixture::open, with the Shelf in the controller's services.
-    void openWithShelf(const std::vector<CanvasItem>& items) {
-        record.camera = Camera({-100, -100}, 1);
-        seed(items);
-        ControllerServices withShelf = services();
-        withShelf.shelf = shelf;
-        controller = BoardController::make(record, store, withShelf);
-        view = std::make_unique<CanvasView>(controller, hud, canvasServices());
-        view->resize(1280, 800);
-        view->show();
-        loop->runPending();
-    }
+    void openWithShelf(const std::vector<CanvasItem>& items) { openSharingShelf(items, shelf); }
 
     // Answers every thumbnail asked so far with the file's own picture.
     void answerThumbnails() {

@@ -284,6 +284,18 @@ ItemMap comparable(const ItemMap& items) {
     return result;
 }
 
+// What the controller does after a sync besides syncing: card sizes from the
+// scanned attributes (looked up by path), then tidying.
+void sizeAndTidy(BoardDocument& document, const std::unordered_map<std::string, const FileInfo*>& infos) {
+    document.normalizeCardSizes([&](const CanvasItem& card) -> std::optional<Size> {
+        auto info = card.path ? infos.find(*card.path) : infos.end();
+        if (card.kind != ItemKind::file || info == infos.end()) return std::nullopt;
+        return CardSizing::size(info->second->category, info->second->pixelSize);
+    });
+    document.tidyGridRegions();
+    document.tidyRegionSpacing();
+}
+
 TEST_F(BoardControllerScans, ApplyingAScanMatchesTheDocumentsOwnSyncSizingAndTidyingOnARandomTree) {
     // Rounds of adds, removes, renames, moves and images changing size on a
     // seeded tree; after each rescan the board must be what the document's
@@ -337,13 +349,7 @@ TEST_F(BoardControllerScans, ApplyingAScanMatchesTheDocumentsOwnSyncSizingAndTid
         expected.applySync(expected.syncPlan(source, scanned.files), source);
         std::unordered_map<std::string, const FileInfo*> infos;
         for (const FileInfo& file : scanned.files) infos[file.path] = &file;
-        expected.normalizeCardSizes([&](const CanvasItem& card) -> std::optional<Size> {
-            auto info = card.path ? infos.find(*card.path) : infos.end();
-            if (card.kind != ItemKind::file || info == infos.end()) return std::nullopt;
-            return CardSizing::size(info->second->category, info->second->pixelSize);
-        });
-        expected.tidyGridRegions();
-        expected.tidyRegionSpacing();
+        sizeAndTidy(expected, infos);
 
         runScans();
         before = controller->document().items();
@@ -426,13 +432,7 @@ TEST_F(BoardControllerScans, ScansOfSeveralFoldersMatchTheDocumentsOwnStepsWithC
             for (const FolderScanner::Result& scan : lastScans) {
                 for (const FileInfo& file : scan.files) infos[file.path] = &file;
             }
-            expected.normalizeCardSizes([&](const CanvasItem& card) -> std::optional<Size> {
-                auto info = card.path ? infos.find(*card.path) : infos.end();
-                if (card.kind != ItemKind::file || info == infos.end()) return std::nullopt;
-                return CardSizing::size(info->second->category, info->second->pixelSize);
-            });
-            expected.tidyGridRegions();
-            expected.tidyRegionSpacing();
+            sizeAndTidy(expected, infos);
         }
 
         runScans();

@@ -20,16 +20,8 @@ public:
     TemporaryFolder files;
 
     std::unique_ptr<AppModel> modelReportingToGuide() {
-        AppModel::Services services;
-        services.board.loop = loop;
-        services.board.workers = workers;
-        services.board.dialogs = dialogs;
-        services.board.log = log;
-        services.board.calendar = Calendar("America/New_York", "en_US");
-        services.board.guide = guide;
-        services.defaults = defaults;
-        services.settings = settings;
-        return std::make_unique<AppModel>(std::move(services));
+        boardGuide = guide;
+        return makeModel();
     }
 
     // Each write replaces the file by a rename, so its inode changes.

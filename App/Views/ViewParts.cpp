@@ -80,7 +80,10 @@ void fitText(QLabel* label, const QString& text, int width, int lines) {
     width = std::max(width, 1);
     const QFontMetrics metrics = label->fontMetrics();
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setMaximumHeight(QWIDGETSIZE_MAX);
+    // Measured free of the size an earlier fit fixed: a narrow moment must not
+    // leave its tall wrapped height on a text that now fits one line.
+    label->setMinimumSize(0, 0);
+    label->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     label->setWordWrap(false);
     label->setText(text);
     if (label->sizeHint().width() <= width && (lines == 0 || text.count(QChar('\n')) < lines)) {

@@ -7,6 +7,7 @@
 #include "Views/InboxBar.h"
 #include "Views/MaterialCapsule.h"
 #include "Views/OrganizeBar.h"
+#include "Views/ViewParts.h"
 #include "WindowFixture.h"
 #include "Support/WidgetScreenshots.h"
 
@@ -46,6 +47,38 @@ public:
 TEST_F(NoticeFitTest, TheLongestTextsShowEveryLineInLight) { expectTheLongestTextsShowEveryLine(false); }
 
 TEST_F(NoticeFitTest, TheLongestTextsShowEveryLineInDark) { expectTheLongestTextsShowEveryLine(true); }
+
+// A bar fitted while its board is briefly narrow (as a window opens) and then
+// at its real width: each fit sizes the label for its own width alone.
+TEST(FittedText, EachFitSizesTheLabelForItsOwnWidth) {
+    const QString text = "2 new files in the Inbox";
+    QLabel oneLine(text);
+    const QSize whole = oneLine.sizeHint();
+    struct Case {
+        const char* name;
+        int firstWidth;
+        int secondWidth;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"narrow, then wide enough", 1, 1000, whole},
+        {"wide, then wide enough again", 1000, 1000, whole},
+    };
+    for (const Case& c : cases) {
+        QLabel label;
+        ViewParts::fitText(&label, text, c.firstWidth);
+        ViewParts::fitText(&label, text, c.secondWidth);
+        EXPECT_EQ(label.size(), c.expected) << c.name;
+        EXPECT_FALSE(label.wordWrap()) << c.name;
+    }
+    // Wrapped at one width, then at a wider one: the height is the new lines', not the old.
+    QLabel label;
+    ViewParts::fitText(&label, text, 1);
+    const int tall = label.height();
+    ViewParts::fitText(&label, text, whole.width() / 2 + 20);
+    EXPECT_LT(label.height(), tall);
+    EXPECT_GE(label.height(), whole.height() * 2);
+}
 
 void NoticeFitTest::expectTheLongestTextsShowEveryLine(bool dark) {
     useAppearance(dark);

@@ -156,10 +156,10 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
         append(placed, box, {}, transaction);
     }
 
-    Edit edit = transaction.makeEdit(std::string(kSyncEditName));
+    Edit edit = std::move(transaction).makeEdit(std::string(kSyncEditName));
     if (edit.isEmpty()) return placed;
     reserveIndexes(cards.size());
-    apply(edit);
+    apply(std::move(edit));
     if (tidyGroup) parentsFoundTidy_.insert(*tidyGroup);
     return placed;
 }

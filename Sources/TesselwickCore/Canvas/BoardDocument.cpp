@@ -1,6 +1,7 @@
 #include "Canvas/BoardDocument.h"
 
 #include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "Foundation/Capacity.h"
@@ -136,12 +137,20 @@ void BoardDocument::noteZRemoved(const CanvasItem& item) {
     if (topZ_ && (!(item.z < *topZ_) || &item == &items_.begin()->second)) topZ_.reset();
 }
 
-void BoardDocument::apply(const Edit& edit) {
+void BoardDocument::apply(const Edit& edit) { applyChanges(edit.changes); }
+
+void BoardDocument::apply(Edit&& edit) { applyChanges(edit.changes); }
+
+template <typename Changes>
+void BoardDocument::applyChanges(Changes& changes) {
+    constexpr bool kTakesItems = !std::is_const_v<Changes>;
     IDSet notified;
     std::vector<UUID> parents;
     AscendingInserter notify(notified), markDirty(dirty_), touch(gestureTouched_);
     // One search per change: the stored item is replaced, removed or added in place.
-    for (const auto& [id, change] : edit.changes) {
+    for (auto& [id, change] : changes) {
+        if (change.before && change.before->parentID) parents.push_back(*change.before->parentID);
+        if (change.after && change.after->parentID) parents.push_back(*change.after->parentID);
         auto stored = items_.lower_bound(id);
         bool present = stored != items_.end() && stored->first == id;
         // An item that keeps its z leaves the top z as it was.
@@ -153,10 +162,14 @@ void BoardDocument::apply(const Edit& edit) {
             if (!zKept) noteZRemoved(stored->second);
         }
         if (change.after) {
-            if (present)
-                stored->second = *change.after;
-            else
-                stored = items_.emplace_hint(stored, id, *change.after);
+            auto& after = *change.after;
+            if (present) {
+                if constexpr (kTakesItems) stored->second = std::move(after);
+                else stored->second = after;
+            } else {
+                if constexpr (kTakesItems) stored = items_.emplace_hint(stored, id, std::move(after));
+                else stored = items_.emplace_hint(stored, id, after);
+            }
             insertIndexes(stored->second);
             if (!zKept) noteZAdded(stored->second.z);
             reindexKind(id, was, KindKey::of(stored->second));
@@ -167,8 +180,6 @@ void BoardDocument::apply(const Edit& edit) {
         markDirty(id);
         if (isInGesture()) touch(id);
         notify(id);
-        if (change.before && change.before->parentID) parents.push_back(*change.before->parentID);
-        if (change.after && change.after->parentID) parents.push_back(*change.after->parentID);
         if (!parentsFoundTidy_.empty()) parentsFoundTidy_.erase(id);
     }
     if (!parentsFoundTidy_.empty())

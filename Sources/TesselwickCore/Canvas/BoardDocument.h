@@ -70,6 +70,8 @@ public:
     bool commit(std::string name, bool undoable, const EditBody& body);
     // Applies an edit, marks its ids dirty and calls the callback once. Records nothing.
     void apply(const Edit& edit);
+    // The same for an edit nobody keeps: its items move into the board uncopied.
+    void apply(Edit&& edit);
     // Files an already applied edit for undo, without trimming.
     void record(const Edit& edit);
     void undo();
@@ -368,6 +370,10 @@ private:
     void noteZRemoved(const CanvasItem& item);
     // The edit `body` stages, not yet applied.
     Edit stage(std::string name, const EditBody& body) const;
+    // Both forms of apply; `Changes` is const or not, and only a non-const
+    // edit gives up its items.
+    template <typename Changes>
+    void applyChanges(Changes& changes);
     // Files an applied edit for undo, trimmed to undoLimit; empties redo.
     void file(Edit edit);
     void pushUndo(Edit edit);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "Layout/GroupLayout.h"
@@ -43,6 +47,60 @@ TEST(GroupLayoutPack, TreatsZeroOrNegativeColumnsAsOne) {
     const auto packing = GroupLayout::pack(sizes, 0, {0, 0});
     EXPECT_EQ(packing.origins, (std::vector<Point>{{32, 72}, {32, 192}}));
     EXPECT_EQ(packing.regionSize, (Size{264, 72 + 220 + 32}));
+}
+
+// Masonry as first written: every column looked at for every card.
+GroupLayout::Packing packByScanning(const std::vector<Size>& sizes, int columns, Point origin) {
+    std::vector<double> bottoms(std::max(columns, 1), GroupLayout::contentTop(origin));
+    GroupLayout::Packing packing;
+    for (const Size& size : sizes) {
+        auto lowest = std::min_element(bottoms.begin(), bottoms.end());
+        packing.origins.push_back({GroupLayout::columnX(int(lowest - bottoms.begin()), origin.x), *lowest});
+        *lowest += size.height + GroupLayout::cardGap;
+    }
+    double height = GroupLayout::emptyRegionHeight;
+    if (!sizes.empty()) height = *std::max_element(bottoms.begin(), bottoms.end()) - GroupLayout::cardGap -
+                                 origin.y + GroupLayout::regionPadding;
+    packing.regionSize = {GroupLayout::regionWidth(columns), height};
+    return packing;
+}
+
+// Compares doubles bit for bit, so NaNs in the same places count as equal.
+bool samePacking(const GroupLayout::Packing& a, const GroupLayout::Packing& b) {
+    auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    if (a.origins.size() != b.origins.size()) return false;
+    for (std::size_t i = 0; i < a.origins.size(); ++i)
+        if (!same(a.origins[i].x, b.origins[i].x) || !same(a.origins[i].y, b.origins[i].y)) return false;
+    return same(a.regionSize.width, b.regionSize.width) && same(a.regionSize.height, b.regionSize.height);
+}
+
+TEST(GroupLayoutPack, PlacesEveryCardAsLookingAtEveryColumnDoes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        std::vector<double> heights;  // drawn from, card by card
+        Point origin;
+    } cases[] = {
+        {"few heights, many ties", {214, 214, 112, 300}, {0, 0}},
+        {"fractional heights", {213.7, 99.25, 0.5, 400.125}, {-1234.5, 77.25}},
+        {"zero and negative heights", {0, -50, 214, -400}, {10, 10}},
+        {"heights that overflow to infinity", {1.7e308, 214, 1e308}, {0, 0}},
+        {"an infinite height", {214, inf, 112}, {0, 0}},
+        {"a NaN height", {214, nan, 300}, {0, 0}},
+        {"an infinite origin", {214, 112}, {0, inf}},
+        {"a NaN origin", {214, 112}, {5, nan}},
+    };
+    for (const auto& c : cases) {
+        std::mt19937 random(7);
+        for (int columns : {0, 1, 2, 3, 7, 40, 179}) {
+            std::vector<Size> sizes;
+            const int count = int(random() % 600);
+            for (int i = 0; i < count; ++i) sizes.push_back({200, c.heights[random() % c.heights.size()]});
+            EXPECT_TRUE(samePacking(GroupLayout::pack(sizes, columns, c.origin), packByScanning(sizes, columns, c.origin)))
+                << c.name << ", " << columns << " columns, " << count << " cards";
+        }
+    }
 }
 
 TEST(GroupLayoutRegionSize, MatchesTheTableOfDefaultRegions) {

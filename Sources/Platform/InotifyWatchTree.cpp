@@ -119,7 +119,9 @@ void InotifyWatchTree::release(PathRef path) {
 
 void InotifyWatchTree::forgetWatch(int watch) {
     for (const PathRef path : foldersByWatch_.take(watch)) {
-        paths_.state(path).watch = kUnlisted;
+        // A folder replaced and watched again keeps its new watch.
+        int& current = paths_.state(path).watch;
+        if (current == watch) current = kUnlisted;
         release(path);
     }
 }

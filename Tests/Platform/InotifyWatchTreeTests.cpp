@@ -209,6 +209,7 @@ TEST_F(InotifyWatchTreeTest, AFolderReplacedUnseenIsWatchedAgainAndTheOldWatchsE
     watches.addRoot(tree.path("root"));
     const int root = *watches.watch(tree.path("root"));
     const int old = *watches.watch(tree.path("root/p"));
+    const int oldInner = *watches.watch(tree.path("root/p/q"));
 
     // Its deletion was among events lost, so the path still names the old watch.
     std::filesystem::remove_all(tree.path("root/p"));
@@ -219,8 +220,15 @@ TEST_F(InotifyWatchTreeTest, AFolderReplacedUnseenIsWatchedAgainAndTheOldWatchsE
     EXPECT_NE(replaced, old);
 
     EXPECT_EQ(feed(watches, {{old, IN_IGNORED, 0, ""}}), std::vector<std::string>{});
+    EXPECT_EQ(watches.watch(tree.path("root/p")), replaced);
     EXPECT_EQ(feed(watches, {{replaced, IN_CLOSE_WRITE, 0, "f"}, {inner, IN_CREATE, 0, "g"}}),
               (std::vector<std::string>{tree.path("root/p/f"), tree.path("root/p/q/g")}));
+
+    // Still listed, so deleting the folder later takes its watch away.
+    EXPECT_EQ(feed(watches, {{root, IN_DELETE | IN_ISDIR, 0, "p"}, {oldInner, IN_IGNORED, 0, ""}}),
+              (std::vector<std::string>{tree.path("root/p")}));
+    EXPECT_FALSE(watches.watch(tree.path("root/p")));
+    EXPECT_EQ(watches.watchCount(), 1u);
 }
 
 TEST_F(InotifyWatchTreeTest, StopsArmingAsSoonAsAskedToStop) {

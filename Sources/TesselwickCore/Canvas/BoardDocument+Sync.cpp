@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -82,12 +83,21 @@ SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<F
     }
 
     SyncPlan plan;
+    // A scan lists each folder's files together, so its count is looked up once per run of them.
+    std::optional<std::string_view> lastFolder;
+    bool lastFolderShowsPaths = false;
     for (const FileInfo& file : files) {
         if (!seen.insert(file.path).second) continue;  // matched, or a repeat of a path already handled
-        if (auto owner = itemByPath_.find(file.path); owner != itemByPath_.end()) {
-            auto item = items_.find(owner->second);
-            // A file that already has a card from elsewhere is never added twice.
-            if (item == items_.end() || item->second.sourceID != folder.id) continue;
+        if (std::string_view part = folderPart(file.path); part != lastFolder) {
+            lastFolder = part;
+            lastFolderShowsPaths = pathCountIn(part) > 0;
+        }
+        if (lastFolderShowsPaths) {
+            if (auto owner = itemByPath_.find(file.path); owner != itemByPath_.end()) {
+                auto item = items_.find(owner->second);
+                // A file that already has a card from elsewhere is never added twice.
+                if (item == items_.end() || item->second.sourceID != folder.id) continue;
+            }
         }
         auto card = file.fileID ? unmatchedByInode.find(*file.fileID) : unmatchedByInode.end();
         if (card != unmatchedByInode.end()) {

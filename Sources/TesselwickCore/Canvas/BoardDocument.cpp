@@ -78,9 +78,27 @@ void BoardDocument::removeIndexes(const CanvasItem& item) {
     if (item.kind == ItemKind::file && item.path) removePath(*item.path, item.id);
 }
 
+std::string_view BoardDocument::folderPart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+std::size_t BoardDocument::pathCountIn(std::string_view folder) const {
+    auto found = pathsByFolder_.find(folder);
+    return found == pathsByFolder_.end() ? 0 : found->second;
+}
+
 void BoardDocument::insertPath(const std::string& path, const UUID& id) {
     auto [entry, added] = itemByPath_.try_emplace(path, id);
-    if (added || entry->second == id) return;
+    if (added) {
+        const std::string_view folder = folderPart(path);
+        if (auto counted = pathsByFolder_.find(folder); counted != pathsByFolder_.end())
+            ++counted->second;
+        else
+            pathsByFolder_.emplace(folder, 1);
+        return;
+    }
+    if (entry->second == id) return;
     // A second card of the path: all are kept, and the lowest id answers, so
     // the answer never depends on the order of edits, undo or loading.
     IDSet& cards = cardsBySharedPath_[path];
@@ -101,7 +119,10 @@ void BoardDocument::removePath(const std::string& path, const UUID& id) {
             return;
         }
     }
-    if (entry->second == id) itemByPath_.erase(entry);
+    if (entry->second != id) return;
+    itemByPath_.erase(entry);
+    auto counted = pathsByFolder_.find(folderPart(path));
+    if (--counted->second == 0) pathsByFolder_.erase(counted);
 }
 
 void BoardDocument::reindexKind(const UUID& id, const std::optional<KindKey>& was, const std::optional<KindKey>& is) {

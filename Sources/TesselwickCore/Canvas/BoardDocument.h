@@ -19,6 +19,7 @@
 #include "Canvas/SyncPlan.h"
 #include "Canvas/Transaction.h"
 #include "Files/SourceFolder.h"
+#include "Foundation/TextHash.h"
 #include "Layout/LayoutGroup.h"
 #include "Layout/LayoutResult.h"
 
@@ -47,6 +48,9 @@ public:
     const std::map<UUID, IDSet>& childrenByParent() const { return childrenByParent_; }
     // Every path a file card shows, with the lowest id among the cards showing it.
     const std::unordered_map<std::string, UUID>& itemByPath() const { return itemByPath_; }
+    // How many paths of itemByPath have `folder` as all their text before
+    // their last '/'.
+    std::size_t pathCountIn(std::string_view folder) const;
     // The file cards that name this source folder, in id order; nullptr when none does.
     const IDSet* fileCardsOf(const UUID& sourceID) const;
     const IDSet& dirty() const { return dirty_; }
@@ -356,6 +360,8 @@ private:
     // edit that adds that many at once (a scan's new cards).
     void reserveIndexes(std::size_t count);
     void removePath(const std::string& path, const UUID& id);
+    // All of a path before its last '/', as pathsByFolder_ keys it.
+    static std::string_view folderPart(std::string_view path);
     // The tables by kind (regions, connectors, file cards by folder) and the
     // count of collapsed items, moved from what an item was to what it is.
     struct KindKey {
@@ -386,6 +392,9 @@ private:
     // The cards of each path more than one file card shows, so the path's
     // entry passes to another card when its own leaves. Empty on most boards.
     std::unordered_map<std::string, IDSet> cardsBySharedPath_;
+    // The count of itemByPath_'s paths in each folder: a scan's files in a
+    // folder that holds none of them need no look-up there.
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> pathsByFolder_;
     IDSet inboxes_;                      // Inbox regions; one on a sound board
     // So that walks wanting only a folder's cards, the regions or the
     // connectors skip the rest of a large board.

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Foundation/TextHash.h"
 #include "Persistence/SQLiteError.h"
 #include "Persistence/SQLiteValue.h"
 
@@ -91,10 +92,6 @@ private:
     sqlite3* db_ = nullptr;
     std::recursive_mutex lock_;
     // Looked up by the caller's text as it stands, without a string of its own.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-    };
     std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
 };
 

@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "BoardFixtures.h"
 
@@ -25,6 +27,25 @@ std::map<std::string, UUID> scannedPaths(const BoardDocument& document) {
 
 std::map<std::string, UUID> indexedPaths(const BoardDocument& document) {
     return {document.itemByPath().begin(), document.itemByPath().end()};
+}
+
+// How many shown paths lie directly in each folder (all of a path before its
+// last slash): by a scan of the cards, and as the board counts them for each
+// folder asked about.
+std::map<std::string, std::size_t> scannedFolderCounts(const BoardDocument& document) {
+    std::map<std::string, std::size_t> counts;
+    for (const auto& [path, id] : scannedPaths(document)) {
+        const std::size_t slash = path.rfind('/');
+        ++counts[slash == std::string::npos ? std::string() : path.substr(0, slash)];
+    }
+    return counts;
+}
+
+std::map<std::string, std::size_t> countedFolders(const BoardDocument& document, const std::set<std::string>& folders) {
+    std::map<std::string, std::size_t> counts;
+    for (const std::string& folder : folders)
+        if (std::size_t count = document.pathCountIn(folder)) counts[folder] = count;
+    return counts;
 }
 
 const UUID kSource = numberedID(900);
@@ -135,10 +156,18 @@ class BoardDocumentPathIndex : public ::testing::TestWithParam<PathIndexCase> {}
 TEST_P(BoardDocumentPathIndex, FindsACardOfEveryShownPathAfterEachEdit) {
     const PathIndexCase& given = GetParam();
     BoardDocument document(given.board);
-    EXPECT_EQ(indexedPaths(document), scannedPaths(document)) << "as loaded";
+    // Every folder that ever held a path is asked about, so a count left behind shows.
+    std::set<std::string> folders;
+    auto expectIndexed = [&](const std::string& when) {
+        EXPECT_EQ(indexedPaths(document), scannedPaths(document)) << when;
+        std::map<std::string, std::size_t> scanned = scannedFolderCounts(document);
+        for (const auto& [folder, count] : scanned) folders.insert(folder);
+        EXPECT_EQ(countedFolders(document, folders), scanned) << when;
+    };
+    expectIndexed("as loaded");
     for (const Step& step : given.steps) {
         step.run(document);
-        EXPECT_EQ(indexedPaths(document), scannedPaths(document)) << "after " << step.name;
+        expectIndexed("after " + step.name);
     }
 }
 
@@ -157,6 +186,10 @@ std::vector<PathIndexCase> pathIndexCases() {
                       {fileAt(1, "/a"), fileAt(2, "/a"), fileAt(3, "/b")},
                       {renaming(1, "/b"), renaming(2, "/c"), renaming(3, "/c"), kUndo, kUndo, kRedo, renaming(1, "/a"),
                        renaming(2, "/a"), kUndo, kUndo, kUndo, kRedo}},
+        PathIndexCase{"PathsMoveBetweenFolders",
+                      {fileAt(1, "/x/a"), fileAt(2, "/x/b"), fileAt(3, "/y/a"), fileAt(4, "/x/a"), fileAt(5, "top")},
+                      {renaming(1, "/y/b"), removing({2}), kUndo, renaming(3, "/x/c"), removing({4}), removing({1}),
+                       renaming(5, "/y/top"), kUndo, kUndo, kUndo, kRedo, removing({2, 3}), kUndo}},
         PathIndexCase{"ReparentingAndMovingKeepThePath",
                       {numberedRegion(10, Rect(0, 0, 2000, 1000)), fileAt(1, "/a"), fileAt(2, "/a", numberedID(10))},
                       {reparenting(1, 10), moving(2), moving(1), removing({10}), kUndo, reparenting(2, std::nullopt),

@@ -1,6 +1,7 @@
 #include "Canvas/BoardDocument.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tesselwick {
 
@@ -122,14 +123,29 @@ std::optional<CanvasItem> BoardDocument::region(Point point, const IDSet& exclud
 }
 
 std::optional<Rect> BoardDocument::contentBounds() const {
+    if (knownBounds_) return knownBounds_->rect;
     std::optional<Rect> bounds;
     // With nothing collapsed nothing is hidden, and the walk skips the look-ups up the parents.
     const bool mayHide = collapsedItems_ > 0;
+    bool exact = true;
     for (const auto& [id, item] : items_) {
         if (!item.isSpatial() || (mayHide && isHidden(id))) continue;
         bounds = bounds ? bounds->united(item.frame) : item.frame.standardized();
+        exact = exact && hasExactEdges(item.frame);
     }
+    if (exact && !mayHide) knownBounds_ = KnownBounds{bounds};
     return bounds;
+}
+
+bool BoardDocument::hasExactEdges(const Rect& frame) {
+    // A negative zero is left out too: min and max pass on whichever zero came first.
+    auto exact = [](double value) {
+        constexpr double kLimit = 0x1p40;
+        constexpr double kSteps = 1024;
+        return std::fabs(value) < kLimit && value * kSteps == std::trunc(value * kSteps) &&
+               !(value == 0 && std::signbit(value));
+    };
+    return exact(frame.origin.x) && exact(frame.origin.y) && exact(frame.size.width) && exact(frame.size.height);
 }
 
 double BoardDocument::maxZ() const {

@@ -153,6 +153,15 @@ void BoardDocument::noteZAdded(double z) {
         topZ_.reset();  // a NaN on either side: the next maxZ looks again
 }
 
+bool BoardDocument::keepsKnownBounds(bool present, const std::optional<CanvasItem>& after) {
+    if (present) return false;  // a frame that moves or leaves may have set an edge
+    if (!after || !after->isSpatial()) return true;
+    if (!hasExactEdges(after->frame)) return false;
+    std::optional<Rect>& rect = knownBounds_->rect;
+    rect = rect ? rect->united(after->frame) : after->frame.standardized();
+    return true;
+}
+
 void BoardDocument::noteZRemoved(const CanvasItem& item) {
     // maxZ starts from the first item, so losing that one may change it too.
     if (topZ_ && (!(item.z < *topZ_) || &item == &items_.begin()->second)) topZ_.reset();
@@ -174,6 +183,7 @@ void BoardDocument::applyChanges(Changes& changes) {
         if (change.after && change.after->parentID) parents.push_back(*change.after->parentID);
         auto stored = items_.lower_bound(id);
         bool present = stored != items_.end() && stored->first == id;
+        if (knownBounds_ && !keepsKnownBounds(present, change.after)) knownBounds_.reset();
         // An item that keeps its z leaves the top z as it was.
         bool zKept = present && change.after && stored->second.z == change.after->z;
         std::optional<KindKey> was;
@@ -205,6 +215,8 @@ void BoardDocument::applyChanges(Changes& changes) {
     }
     if (!parentsFoundTidy_.empty())
         for (const UUID& parent : parents) parentsFoundTidy_.erase(parent);
+    // A collapsed region hides what lies in it, added or not.
+    if (collapsedItems_ > 0) knownBounds_.reset();
     notified.insert(parents.begin(), parents.end());
     if (onChange_) onChange_(notified);
 }

@@ -373,6 +373,12 @@ private:
     };
     void reindexKind(const UUID& id, const std::optional<KindKey>& was, const std::optional<KindKey>& is);
     void noteZAdded(double z);
+    // Whether the known bounds still hold once this change is made, widened
+    // by an added item where it counts.
+    bool keepsKnownBounds(bool present, const std::optional<CanvasItem>& after);
+    // Edges in 1/1024ths well inside 2^40: every sum and difference of such
+    // edges is exact, so uniting frames gives one result in any order.
+    static bool hasExactEdges(const Rect& frame);
     void noteZRemoved(const CanvasItem& item);
     // The edit `body` stages, not yet applied.
     Edit stage(std::string name, const EditBody& body) const;
@@ -407,6 +413,12 @@ private:
     // changes, so a scan of one folder does not look at every other group again.
     std::unordered_set<UUID> parentsFoundTidy_;
     mutable std::optional<double> topZ_;  // maxZ, forgotten when the top item leaves
+    // contentBounds while every counted frame has exact edges, widened as
+    // items are added and forgotten at any other change.
+    struct KnownBounds {
+        std::optional<Rect> rect;
+    };
+    mutable std::optional<KnownBounds> knownBounds_;
     IDSet dirty_;
     std::deque<Edit> undoStack_;  // oldest first
     std::deque<Edit> redoStack_;  // oldest first

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,7 @@ void expectAsIfFresh(const BoardDocument& document) {
     EXPECT_EQ(document.maxZ(), fresh.maxZ());
     EXPECT_EQ(document.inbox(), fresh.inbox());
     EXPECT_EQ(document.inboxFiles(), fresh.inboxFiles());
+    EXPECT_EQ(document.contentBounds(), fresh.contentBounds());
 }
 
 struct Case {
@@ -148,6 +153,7 @@ TEST_P(KeptAnswers, MatchAFreshDocumentAfterTheEdit) {
     EXPECT_EQ(document.maxZ(), 9);
     ASSERT_TRUE(document.inbox());
     EXPECT_EQ(document.inboxFiles(), std::vector<UUID>{kInInbox});
+    EXPECT_EQ(document.contentBounds(), Rect(-400, 0, 1900, 500));
     cases()[GetParam()].edit(document);
     expectAsIfFresh(document);
 }
@@ -164,4 +170,111 @@ TEST(KeptAnswersWithTwoInboxes, TheFirstInIDOrderIsTheInbox) {
     document.perform("Delete", removing(numberedID(0)));
     EXPECT_EQ(document.inbox()->id, kInbox);
     EXPECT_EQ(document.inboxFiles(), std::vector<UUID>{kInInbox});
+}
+
+namespace {
+
+// Bit for bit, so that a negative zero or a last-place difference shows.
+std::vector<std::uint64_t> bitsOf(const std::optional<Rect>& rect) {
+    if (!rect) return {};
+    return {std::bit_cast<std::uint64_t>(rect->origin.x), std::bit_cast<std::uint64_t>(rect->origin.y),
+            std::bit_cast<std::uint64_t>(rect->size.width), std::bit_cast<std::uint64_t>(rect->size.height)};
+}
+
+std::optional<Rect> freshBounds(const BoardDocument& document) {
+    std::vector<CanvasItem> items;
+    for (const auto& [id, item] : document.items()) items.push_back(item);
+    return BoardDocument(items).contentBounds();
+}
+
+}  // namespace
+
+// Uniting frames keeps whichever zero comes first, so a card at -0 added
+// before a card at 0 in id order must give the walk's answer.
+TEST(BoardDocumentKeptAnswers, ContentBoundsKeepTheWalksNegativeZero) {
+    BoardDocument document({numberedFile(5, Rect(0, 0, 10, 10))});
+    EXPECT_EQ(bitsOf(document.contentBounds()), bitsOf(Rect(0, 0, 10, 10)));
+    document.perform("Add", [](Transaction& t) { t.set(numberedFile(1, Rect(-0.0, -0.0, 10, 10))); });
+    EXPECT_EQ(bitsOf(document.contentBounds()), bitsOf(Rect(-0.0, -0.0, 10, 10)));
+}
+
+// What a new folded region holds is hidden, and counts for nothing.
+TEST(BoardDocumentKeptAnswers, ContentBoundsLeaveOutCardsAddedInsideAFoldedRegion) {
+    BoardDocument document({numberedFile(5, Rect(0, 0, 10, 10))});
+    EXPECT_EQ(document.contentBounds(), Rect(0, 0, 10, 10));
+    document.perform("Add", [](Transaction& t) {
+        CanvasItem folded = numberedRegion(1, Rect(0, 0, 20, 20));
+        folded.isCollapsed = true;
+        t.set(folded);
+        t.set(numberedFile(2, Rect(500, 500, 10, 10), folded.id));
+    });
+    EXPECT_EQ(document.contentBounds(), Rect(0, 0, 20, 20));
+}
+
+// The bounds are kept between calls and widened by added frames; whatever the
+// edits, they must be what a walk over the items in id order gives.
+TEST(BoardDocumentKeptAnswers, ContentBoundsMatchAFreshWalkAfterRandomEdits) {
+    // Mostly exact halves and integers, now and then a value whose sums
+    // round, a huge one or a negative zero (any of which stops the keeping
+    // until its item leaves).
+    const double exact[] = {0, 1, -7, 0.5, 214, -3000.25, 3e9};
+    const double inexact[] = {0.1, 0.7, 1e-300, 3e12, -0.0, 123456.789};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        auto value = [&] {
+            if (random() % 40 == 0) return inexact[random() % std::size(inexact)];
+            return exact[random() % std::size(exact)] * (random() % 4 == 0 ? 3 : 1);
+        };
+        auto frame = [&] { return Rect(value(), value(), value(), value()); };
+        auto anyID = [&](const BoardDocument& d) {
+            return std::next(d.items().begin(), static_cast<long>(random() % d.items().size()))->first;
+        };
+        BoardDocument document(board());
+        int next = 100;
+        for (int step = 0; step < 250; ++step) {
+            document.contentBounds();
+            switch (random() % 9) {
+                case 0:
+                case 1:
+                    document.perform("Add", [&](Transaction& t) {
+                        for (unsigned i = random() % 4; i-- > 0;) t.set(numberedFile(next++, frame()));
+                    });
+                    break;
+                case 2:
+                    document.perform("Add", [&](Transaction& t) {
+                        CanvasItem link = numberedFile(next++, frame());
+                        link.kind = ItemKind::connector;
+                        t.set(link);
+                    });
+                    break;
+                case 3:
+                    if (!document.items().empty()) document.perform("Move", moveBy(anyID(document), value(), value()));
+                    break;
+                case 4:
+                    if (!document.items().empty()) document.perform("Delete", removing(anyID(document)));
+                    break;
+                case 5:
+                    document.perform("Fold", [&](Transaction& t) {
+                        t.update(kGroup, [&](CanvasItem& item) { item.isCollapsed = !item.isCollapsed; });
+                    });
+                    break;
+                case 6:
+                    if (!document.items().empty()) document.perform("Move", setParent(anyID(document), kGroup));
+                    break;
+                case 7:
+                    // A new region, folded or not, with new cards inside it.
+                    document.perform("Group", [&](Transaction& t) {
+                        CanvasItem region = numberedRegion(next++, frame());
+                        region.isCollapsed = random() % 2 == 0;
+                        t.set(region);
+                        for (unsigned i = random() % 3; i-- > 0;) t.set(numberedFile(next++, frame(), region.id));
+                    });
+                    break;
+                default:
+                    document.undo();
+            }
+            EXPECT_EQ(bitsOf(document.contentBounds()), bitsOf(freshBounds(document)))
+                << "seed " << seed << ", step " << step;
+        }
+    }
 }

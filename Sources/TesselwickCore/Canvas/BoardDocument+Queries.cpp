@@ -137,6 +137,15 @@ std::optional<Rect> BoardDocument::contentBounds() const {
     return bounds;
 }
 
+bool BoardDocument::keepsKnownBounds(bool present, const std::optional<CanvasItem>& after) {
+    if (present) return false;  // a frame that moves or leaves may have set an edge
+    if (!after || !after->isSpatial()) return true;
+    if (!hasExactEdges(after->frame)) return false;
+    std::optional<Rect>& rect = knownBounds_->rect;
+    rect = rect ? rect->united(after->frame) : after->frame.standardized();
+    return true;
+}
+
 bool BoardDocument::hasExactEdges(const Rect& frame) {
     // A negative zero is left out too: min and max pass on whichever zero came first.
     auto exact = [](double value) {

@@ -82,6 +82,13 @@ SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<F
             unmatchedByInode.insert_or_assign(*item.fileID, id);
     }
 
+    // A file that already has a card from elsewhere is never added twice.
+    auto shownElsewhere = [&](const std::string& path) {
+        auto owner = itemByPath_.find(path);
+        if (owner == itemByPath_.end()) return false;
+        auto item = items_.find(owner->second);
+        return item == items_.end() || item->second.sourceID != folder.id;
+    };
     SyncPlan plan;
     // A scan lists each folder's files together, so its count is looked up once per run of them.
     std::optional<std::string_view> lastFolder;
@@ -92,13 +99,7 @@ SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<F
             lastFolder = part;
             lastFolderShowsPaths = pathCountIn(part) > 0;
         }
-        if (lastFolderShowsPaths) {
-            if (auto owner = itemByPath_.find(file.path); owner != itemByPath_.end()) {
-                auto item = items_.find(owner->second);
-                // A file that already has a card from elsewhere is never added twice.
-                if (item == items_.end() || item->second.sourceID != folder.id) continue;
-            }
-        }
+        if (lastFolderShowsPaths && shownElsewhere(file.path)) continue;
         auto card = file.fileID ? unmatchedByInode.find(*file.fileID) : unmatchedByInode.end();
         if (card != unmatchedByInode.end()) {
             plan.moved.push_back({card->second, file});

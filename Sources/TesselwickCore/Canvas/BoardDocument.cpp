@@ -153,15 +153,6 @@ void BoardDocument::noteZAdded(double z) {
         topZ_.reset();  // a NaN on either side: the next maxZ looks again
 }
 
-bool BoardDocument::keepsKnownBounds(bool present, const std::optional<CanvasItem>& after) {
-    if (present) return false;  // a frame that moves or leaves may have set an edge
-    if (!after || !after->isSpatial()) return true;
-    if (!hasExactEdges(after->frame)) return false;
-    std::optional<Rect>& rect = knownBounds_->rect;
-    rect = rect ? rect->united(after->frame) : after->frame.standardized();
-    return true;
-}
-
 void BoardDocument::noteZRemoved(const CanvasItem& item) {
     // maxZ starts from the first item, so losing that one may change it too.
     if (topZ_ && (!(item.z < *topZ_) || &item == &items_.begin()->second)) topZ_.reset();

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "Canvas/BoardDocument.h"
+#include "Foundation/FlatHashMap.h"
 #include "Foundation/TextOrder.h"
 #include "Layout/CardSizing.h"
 #include "Layout/GroupLayout.h"
@@ -61,13 +61,13 @@ SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<F
     const IDSet* folderCards = fileCardsOf(folder.id);
     // The scanned paths are looked up only for the folder's cards: a first
     // sync, with none yet, does without the table.
-    std::unordered_set<std::string_view> scanned;
+    FlatHashSet<std::string_view> scanned;
     if (folderCards) {
         scanned.reserve(files.size());
-        for (const FileInfo& file : files) scanned.insert(file.path);
+        for (const FileInfo& file : files) scanned.insert(std::string_view(file.path));
     }
 
-    std::unordered_set<std::string_view> seen;
+    FlatHashSet<std::string_view> seen;
     seen.reserve(files.size());
     std::unordered_map<std::uint64_t, UUID> unmatchedByInode;
     std::vector<UUID> orphans;
@@ -75,7 +75,7 @@ SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<F
         const CanvasItem& item = items_.find(id)->second;
         if (!item.path) continue;
         if (scanned.contains(*item.path))
-            seen.insert(*item.path);
+            seen.insert(std::string_view(*item.path));
         else if (!item.fileID)
             orphans.push_back(id);
         else
@@ -94,7 +94,7 @@ SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<F
     std::optional<std::string_view> lastFolder;
     bool lastFolderShowsPaths = false;
     for (const FileInfo& file : files) {
-        if (!seen.insert(file.path).second) continue;  // matched, or a repeat of a path already handled
+        if (!seen.insert(std::string_view(file.path))) continue;  // matched, or a repeat of a path already handled
         if (std::string_view part = folderPart(file.path); part != lastFolder) {
             lastFolder = part;
             lastFolderShowsPaths = pathCountIn(part) > 0;

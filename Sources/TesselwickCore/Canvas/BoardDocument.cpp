@@ -62,7 +62,7 @@ void BoardDocument::insertIndexes(const CanvasItem& item) {
 
 void BoardDocument::reserveIndexes(std::size_t count) {
     index_.reserve(index_.count() + count);
-    growHashTable(itemByPath_, itemByPath_.size() + count);
+    itemByPath_.reserve(itemByPath_.size() + count);
 }
 
 void BoardDocument::removeIndexes(const CanvasItem& item) {

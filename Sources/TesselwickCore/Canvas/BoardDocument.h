@@ -19,6 +19,7 @@
 #include "Canvas/SyncPlan.h"
 #include "Canvas/Transaction.h"
 #include "Files/SourceFolder.h"
+#include "Foundation/FlatHashMap.h"
 #include "Foundation/TextHash.h"
 #include "Layout/LayoutGroup.h"
 #include "Layout/LayoutResult.h"
@@ -33,6 +34,7 @@ class BoardDocument {
 public:
     using ChangeCallback = std::function<void(const IDSet&)>;
     using EditBody = std::function<void(Transaction&)>;
+    using PathIndex = FlatHashMap<std::string, UUID, TextHash>;
 
     static constexpr double kIndexCellSize = 512;
     static constexpr std::size_t kDefaultUndoLimit = 200;
@@ -47,7 +49,7 @@ public:
     const SpatialIndex& index() const { return index_; }
     const std::map<UUID, IDSet>& childrenByParent() const { return childrenByParent_; }
     // Every path a file card shows, with the lowest id among the cards showing it.
-    const std::unordered_map<std::string, UUID>& itemByPath() const { return itemByPath_; }
+    const PathIndex& itemByPath() const { return itemByPath_; }
     // How many paths of itemByPath have `folder` as all their text before
     // their last '/'.
     std::size_t pathCountIn(std::string_view folder) const;
@@ -394,7 +396,7 @@ private:
     ItemMap items_;
     SpatialIndex index_{kIndexCellSize};
     std::map<UUID, IDSet> childrenByParent_;
-    std::unordered_map<std::string, UUID> itemByPath_;
+    PathIndex itemByPath_;
     // The cards of each path more than one file card shows, so the path's
     // entry passes to another card when its own leaves. Empty on most boards.
     std::unordered_map<std::string, IDSet> cardsBySharedPath_;

@@ -80,7 +80,7 @@ void SpatialIndex::insert(const UUID& id, const Rect& frame) {
 }
 
 void SpatialIndex::reserve(std::size_t count) {
-    growHashTable(slotOf_, count);
+    slotOf_.reserve(count);
     growVector(ids_, count);
     growVector(frames_, count);
     growVector(edges_, count);

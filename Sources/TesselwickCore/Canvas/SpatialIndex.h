@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Foundation/FlatHashMap.h"
 #include "Foundation/Rect.h"
 #include "Foundation/UUID.h"
 
@@ -87,7 +88,7 @@ private:
     std::vector<Edges> edges_;           // slot → what queries test
     std::vector<Placement> placements_;  // slot → where it is entered
     std::vector<Slot> freeSlots_;
-    std::unordered_map<UUID, Slot> slotOf_;
+    FlatHashMap<UUID, Slot> slotOf_;
     std::unordered_map<Cell, std::vector<Slot>, CellHash> cells_;
     std::vector<Slot> aside_;  // finite frames too big for cells
     // Per-slot mark of the last query that saw it, so an id met in several

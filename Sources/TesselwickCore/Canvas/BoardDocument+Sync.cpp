@@ -90,6 +90,7 @@ SyncPlan BoardDocument::syncPlan(const SourceFolder& folder, const std::vector<F
         return item == items_.end() || item->second.sourceID != folder.id;
     };
     SyncPlan plan;
+    if (!folderCards) plan.added.reserve(files.size());  // a first sync adds nearly every file
     // A scan lists each folder's files together, so its count is looked up once per run of them.
     std::optional<std::string_view> lastFolder;
     bool lastFolderShowsPaths = false;
@@ -130,8 +131,10 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
     }
 
     std::vector<CanvasItem> cards;
+    cards.reserve(plan.added.size());
     for (const FileInfo* file : placementOrder(plan.added)) cards.push_back(newCard(*file, folder));
     std::vector<UUID> placed;
+    placed.reserve(cards.size());
     for (const CanvasItem& card : cards) placed.push_back(card.id);
     std::optional<UUID> tidyGroup;  // a new group whose cards cannot overlap
 
@@ -147,6 +150,7 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
         std::optional<Rect> bounds = contentBounds();
         Point origin = bounds ? Point{bounds->maxX() + kContentGap, bounds->minY()} : Point{0, 0};
         std::vector<Size> sizes;
+        sizes.reserve(cards.size());
         for (const CanvasItem& card : cards) sizes.push_back(card.frame.size);
         GroupLayout::Packing packing =
             GroupLayout::pack(sizes, GroupLayout::columns(static_cast<std::int64_t>(cards.size())), origin);

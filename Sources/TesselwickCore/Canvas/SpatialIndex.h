@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "Foundation/FlatHashMap.h"
@@ -89,7 +88,7 @@ private:
     std::vector<Placement> placements_;  // slot → where it is entered
     std::vector<Slot> freeSlots_;
     FlatHashMap<UUID, Slot> slotOf_;
-    std::unordered_map<Cell, std::vector<Slot>, CellHash> cells_;
+    FlatHashMap<Cell, std::vector<Slot>, CellHash> cells_;
     std::vector<Slot> aside_;  // finite frames too big for cells
     // Per-slot mark of the last query that saw it, so an id met in several
     // cells is reported once.

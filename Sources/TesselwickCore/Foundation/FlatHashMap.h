@@ -132,6 +132,11 @@ public:
         return {iterator(this, slot), true};
     }
 
+    template <typename K>
+    Value& operator[](K&& key) {
+        return try_emplace(std::forward<K>(key)).first->second;
+    }
+
     void erase(iterator position) { eraseSlot(position.slot_); }
     void erase(const_iterator position) { eraseSlot(position.slot_); }
     template <typename K>

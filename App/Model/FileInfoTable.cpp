@@ -59,7 +59,7 @@ void FileInfoTable::set(std::string path, FileInfo info) {
 void FileInfoTable::reserve(std::size_t count) { growHashTable(entries_, count); }
 
 void FileInfoTable::reserveCards(std::size_t count) {
-    growHashTable(cards_, count);
+    cards_.reserve(count);
     growVector(fileCards_, count);
     growVector(slotOrder_, count);
 }
@@ -162,7 +162,7 @@ void FileInfoTable::place(Held& held, const CanvasItem& item) {
     card.path = held.slot ? std::optional<std::string_view>(held.slot->first) : std::nullopt;
 }
 
-void FileInfoTable::dropCard(std::unordered_map<UUID, Held>::iterator held) {
+void FileInfoTable::dropCard(HeldCards::iterator held) {
     releaseSlot(held->second.slot);
     // The last card of the array takes the place of the one leaving.
     const std::size_t index = held->second.index;

@@ -11,6 +11,7 @@
 
 #include "Canvas/CanvasItem.h"
 #include "Files/FileInfo.h"
+#include "Foundation/FlatHashMap.h"
 #include "Layout/FileRef.h"
 
 namespace tesselwick {
@@ -151,7 +152,8 @@ private:
     SlotEntry* holdSlot(const std::string& path, const UUID& card);
     void checkSize(const UUID& id, Held& held);
     void place(Held& held, const CanvasItem& item);
-    void dropCard(std::unordered_map<UUID, Held>::iterator held);
+    using HeldCards = FlatHashMap<UUID, Held>;
+    void dropCard(HeldCards::iterator held);
     void releaseSlot(SlotEntry* entry);
     // The path's attributes changed: the walk's array and the sizes to check follow.
     void infoChanged(SlotEntry& entry);
@@ -166,7 +168,7 @@ private:
         const FileInfo* info = nullptr;
     };
     std::vector<Ordered> slotOrder_;
-    std::unordered_map<UUID, Held> cards_;        // file card -> its place in fileCards_ and its path's slot
+    HeldCards cards_;        // file card -> its place in fileCards_ and its path's slot
     std::vector<FileCard> fileCards_;
     std::vector<UUID> sizesToCheck_;
     bool allSizesToCheck_ = false;

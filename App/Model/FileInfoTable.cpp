@@ -9,19 +9,20 @@ namespace tesselwick {
 
 FileInfoTable::ByPath::iterator FileInfoTable::ByPath::find(const std::string& path) const {
     auto found = table_->find(path);
-    if (found == table_->end() || !found->second.info) return end();
+    if (found == table_->end() || !found->second->second.info) return end();
     return {found, table_->end()};
 }
 
 const FileInfoTable::Shared& FileInfoTable::ByPath::at(const std::string& path) const {
     auto found = table_->find(path);
-    if (found == table_->end() || !found->second.info) throw std::out_of_range("no attributes known for the path");
-    return found->second.info;
+    if (found == table_->end() || !found->second->second.info)
+        throw std::out_of_range("no attributes known for the path");
+    return found->second->second.info;
 }
 
 const FileInfo* FileInfoTable::find(const std::string& path) const {
     auto found = entries_.find(path);
-    return found == entries_.end() ? nullptr : found->second.info.get();
+    return found == entries_.end() ? nullptr : found->second->second.info.get();
 }
 
 FileInfoTable::Card FileInfoTable::card(const UUID& id) const {
@@ -48,15 +49,24 @@ void FileInfoTable::forEachCardFile(const std::function<void(const FileInfo&)>& 
     }
 }
 
-void FileInfoTable::set(std::string path, FileInfo info) {
-    auto [entry, added] = entries_.try_emplace(std::move(path));
-    if (!entry->second.info) ++known_;
-    // Those still holding the old attributes keep them.
-    entry->second.info = std::make_shared<const FileInfo>(std::move(info));
-    infoChanged(*entry);
+FileInfoTable::SlotEntry& FileInfoTable::entryFor(const std::string& path) {
+    if (auto found = entries_.find(path); found != entries_.end()) return *found->second;
+    auto entry = std::make_unique<SlotEntry>(path, Entry{});
+    const std::string_view key = entry->first;
+    return *entries_.try_emplace(key, std::move(entry)).first->second;
 }
 
-void FileInfoTable::reserve(std::size_t count) { growHashTable(entries_, count); }
+void FileInfoTable::eraseEntry(SlotEntry& entry) { entries_.erase(entries_.find(std::string_view(entry.first))); }
+
+void FileInfoTable::set(std::string path, FileInfo info) {
+    SlotEntry& entry = entryFor(path);
+    if (!entry.second.info) ++known_;
+    // Those still holding the old attributes keep them.
+    entry.second.info = std::make_shared<const FileInfo>(std::move(info));
+    infoChanged(entry);
+}
+
+void FileInfoTable::reserve(std::size_t count) { entries_.reserve(count); }
 
 void FileInfoTable::reserveCards(std::size_t count) {
     cards_.reserve(count);
@@ -66,24 +76,26 @@ void FileInfoTable::reserveCards(std::size_t count) {
 
 void FileInfoTable::erase(const std::string& path) {
     auto entry = entries_.find(path);
-    if (entry != entries_.end() && entry->second.info) forget(entry);
+    if (entry != entries_.end() && entry->second->second.info) forget(*entry->second);
 }
 
 void FileInfoTable::eraseIf(const std::function<bool(const std::string&, const FileInfo&)>& condition) {
-    for (auto entry = entries_.begin(); entry != entries_.end();) {
-        if (entry->second.info && condition(entry->first, *entry->second.info))
-            entry = forget(entry);
-        else
-            ++entry;
+    // Erasing moves the table's entries, so they are picked before any goes.
+    std::vector<SlotEntry*> picked;
+    for (const auto& [path, entry] : entries_) {
+        if (entry->second.info && condition(entry->first, *entry->second.info)) picked.push_back(entry.get());
     }
+    for (SlotEntry* entry : picked) forget(*entry);
 }
 
-FileInfoTable::Table::iterator FileInfoTable::forget(Table::iterator entry) {
-    entry->second.info.reset();
+void FileInfoTable::forget(SlotEntry& entry) {
+    entry.second.info.reset();
     --known_;
-    if (entry->second.cards == 0) return entries_.erase(entry);
-    infoChanged(*entry);
-    return std::next(entry);
+    if (entry.second.cards == 0) {
+        eraseEntry(entry);
+        return;
+    }
+    infoChanged(entry);
 }
 
 void FileInfoTable::infoChanged(SlotEntry& entry) {
@@ -130,17 +142,17 @@ IDSet FileInfoTable::takeSizesToCheck(const std::function<bool(const FileCard&, 
 
 FileInfoTable::SlotEntry* FileInfoTable::holdSlot(const std::string& path, const UUID& card) {
     // One look-up finds the path's attributes and its slot alike.
-    auto [entry, added] = entries_.try_emplace(path);
-    Entry& slot = entry->second;
+    SlotEntry& entry = entryFor(path);
+    Entry& slot = entry.second;
     if (slot.cards == 0) {
         slot.position = slotOrder_.size();
-        slotOrder_.push_back({&*entry, slot.info.get()});
+        slotOrder_.push_back({&entry, slot.info.get()});
         slot.soleCard = card;
     } else {
         slot.soleCard.reset();  // shared from now on, even once the others leave
     }
     ++slot.cards;
-    return &*entry;
+    return &entry;
 }
 
 void FileInfoTable::releaseSlot(SlotEntry* entry) {
@@ -151,7 +163,7 @@ void FileInfoTable::releaseSlot(SlotEntry* entry) {
     slotOrder_[last.entry->second.position] = last;
     slotOrder_.pop_back();
     entry->second.soleCard.reset();
-    if (!entry->second.info) entries_.erase(entries_.find(entry->first));
+    if (!entry->second.info) eraseEntry(*entry);
 }
 
 void FileInfoTable::place(Held& held, const CanvasItem& item) {
@@ -208,11 +220,13 @@ void FileInfoTable::setCards(const ItemMap& items) {
     cards_.clear();
     fileCards_.clear();
     slotOrder_.clear();
-    for (auto entry = entries_.begin(); entry != entries_.end();) {
+    std::vector<SlotEntry*> unknown;
+    for (const auto& [path, entry] : entries_) {
         entry->second.cards = 0;
         entry->second.soleCard.reset();
-        entry = entry->second.info ? std::next(entry) : entries_.erase(entry);
+        if (!entry->second.info) unknown.push_back(entry.get());
     }
+    for (SlotEntry* entry : unknown) eraseEntry(*entry);
     sizesToCheck_.clear();
     allSizesToCheck_ = true;
     for (const auto& [id, item] : items) cardChanged(id, &item);

@@ -12,6 +12,7 @@
 #include "Canvas/CanvasItem.h"
 #include "Files/FileInfo.h"
 #include "Foundation/FlatHashMap.h"
+#include "Foundation/TextHash.h"
 #include "Layout/FileRef.h"
 
 namespace tesselwick {
@@ -32,8 +33,10 @@ class FileInfoTable {
         // The card showing the path while it is the only one ever to have shown it.
         std::optional<UUID> soleCard;
     };
-    using Table = std::unordered_map<std::string, Entry>;
-    using SlotEntry = Table::value_type;
+    // Each path's entry lives in a node of its own, which never moves, so
+    // slots and cards point at it; the table keys it by a view of its path.
+    using SlotEntry = std::pair<const std::string, Entry>;
+    using Table = FlatHashMap<std::string_view, std::unique_ptr<SlotEntry>, TextHash>;
 
 public:
     using Shared = std::shared_ptr<const FileInfo>;
@@ -52,7 +55,7 @@ public:
                 const Pair* operator->() const { return &pair; }
             };
             iterator(Table::const_iterator at, Table::const_iterator end) : at_(at), end_(end) { skipUnknown(); }
-            Pair operator*() const { return {at_->first, at_->second.info}; }
+            Pair operator*() const { return {at_->second->first, at_->second->second.info}; }
             Arrow operator->() const { return {**this}; }
             iterator& operator++() {
                 ++at_;
@@ -63,7 +66,7 @@ public:
 
         private:
             void skipUnknown() {
-                while (at_ != end_ && !at_->second.info) ++at_;
+                while (at_ != end_ && !at_->second->second.info) ++at_;
             }
             Table::const_iterator at_, end_;
         };
@@ -157,10 +160,13 @@ private:
     void releaseSlot(SlotEntry* entry);
     // The path's attributes changed: the walk's array and the sizes to check follow.
     void infoChanged(SlotEntry& entry);
+    // The path's entry, made without attributes when there is none.
+    SlotEntry& entryFor(const std::string& path);
     // Forgets the attributes; the entry goes too unless a card shows its path.
-    Table::iterator forget(Table::iterator entry);
+    void forget(SlotEntry& entry);
+    void eraseEntry(SlotEntry& entry);
 
-    Table entries_;  // by path; nodes never move, so slots and cards point into them
+    Table entries_;  // by path
     std::size_t known_ = 0;  // entries with attributes
     // Every slot with its attributes (nullptr while unknown), in an array a walk can read ahead in.
     struct Ordered {

@@ -186,14 +186,19 @@ private:
     }
 
     void rehash(std::size_t slots) {
-        std::vector<std::uint64_t> oldTags = std::exchange(tags_, std::vector<std::uint64_t>(slots, kEmpty));
-        std::vector<value_type> oldEntries = std::exchange(entries_, std::vector<value_type>(slots));
-        for (std::size_t from = 0; from < oldTags.size(); ++from) {
-            if (oldTags[from] == kEmpty) continue;
-            std::size_t slot = homeOf(oldTags[from]);
+        // Both arrays are made before either is swapped in, so a failed
+        // allocation leaves the table as it was.
+        std::vector<std::uint64_t> tags(slots, kEmpty);
+        std::vector<value_type> entries(slots);
+        tags_.swap(tags);
+        entries_.swap(entries);
+        // From here on `tags` and `entries` hold the old arrays.
+        for (std::size_t from = 0; from < tags.size(); ++from) {
+            if (tags[from] == kEmpty) continue;
+            std::size_t slot = homeOf(tags[from]);
             while (tags_[slot] != kEmpty) slot = next(slot);
-            tags_[slot] = oldTags[from];
-            entries_[slot] = std::move(oldEntries[from]);
+            tags_[slot] = tags[from];
+            entries_[slot] = std::move(entries[from]);
         }
     }
 

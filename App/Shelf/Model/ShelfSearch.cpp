@@ -85,7 +85,7 @@ std::vector<std::string_view> otherMatches(const BoardController& board, const N
             __builtin_prefetch(next.data() + next.size() - 1);
         }
         const std::string_view path = paths[index];
-        if (needle.isFoundIn(fileName(path)) && cards.contains(std::string(path)) && !taken.contains(path)) {
+        if (needle.isFoundIn(fileName(path)) && cards.contains(path) && !taken.contains(path)) {
             found.push_back(path);
         }
     }

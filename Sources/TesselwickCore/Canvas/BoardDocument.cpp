@@ -4,8 +4,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "Foundation/Capacity.h"
-
 namespace tesselwick {
 
 namespace {

@@ -133,11 +133,12 @@ void BoardController::documentChanged(const IDSet& ids) {
     // Parent ids arrive with the changed ids, so a change inside a group counts.
     // Every changed id arrives here, so the known regions follow those ids
     // rather than a walk over the whole board.
+    std::vector<FileInfoTable::ChangedItem> changes;
+    changes.reserve(ids.size());
+    for (const UUID& id : ids) changes.emplace_back(id, document_.find(id));
+    const bool fileCardsChanged = fileInfos_.cardsChanged(changes);
     bool groupsChanged = false;
-    bool fileCardsChanged = false;
-    for (const UUID& id : ids) {
-        const CanvasItem* item = document_.find(id);
-        if (fileInfos_.cardChanged(id, item)) fileCardsChanged = true;
+    for (const auto& [id, item] : changes) {
         // The regions are known again before anyone is told, as groups() reads them.
         if (item && item->kind == ItemKind::region) {
             knownGroups_.insert(id);

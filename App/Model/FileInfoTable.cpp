@@ -49,17 +49,26 @@ void FileInfoTable::forEachCardFile(const std::function<void(const FileInfo&)>& 
     }
 }
 
-FileInfoTable::SlotEntry& FileInfoTable::entryFor(const std::string& path) {
-    if (auto found = entries_.find(path); found != entries_.end()) return *found->second;
-    auto entry = std::make_unique<SlotEntry>(path, Entry{});
-    const std::string_view key = entry->first;
-    return *entries_.try_emplace(key, std::move(entry)).first->second;
+template <typename Path>
+FileInfoTable::SlotEntry& FileInfoTable::entryFor(Path&& path) {
+    // One probe either way: a new path's slot views the caller's text until
+    // its entry is made, then the entry's own copy, which hashes alike.
+    auto [slot, added] = entries_.try_emplace(std::string_view(path));
+    if (!added) return *slot->second;
+    try {
+        slot->second = std::make_unique<SlotEntry>(std::forward<Path>(path), Entry{});
+    } catch (...) {
+        entries_.erase(slot);
+        throw;
+    }
+    slot->first = slot->second->first;
+    return *slot->second;
 }
 
 void FileInfoTable::eraseEntry(SlotEntry& entry) { entries_.erase(entries_.find(std::string_view(entry.first))); }
 
 void FileInfoTable::set(std::string path, FileInfo info) {
-    SlotEntry& entry = entryFor(path);
+    SlotEntry& entry = entryFor(std::move(path));
     if (!entry.second.info) ++known_;
     // Those still holding the old attributes keep them.
     entry.second.info = std::make_shared<const FileInfo>(std::move(info));
@@ -216,6 +225,24 @@ bool FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
     return pathChanged;
 }
 
+bool FileInfoTable::cardsChanged(std::span<const ChangedItem> changes) {
+    // Each card's look-ups by id and by path wait on a miss or two; asking
+    // for the slots of a card some way ahead lets those misses overlap.
+    constexpr std::size_t kAhead = 8;
+    bool changed = false;
+    for (std::size_t index = 0; index < changes.size(); ++index) {
+        if (index + kAhead < changes.size()) prefetchSlots(changes[index + kAhead]);
+        if (cardChanged(changes[index].first, changes[index].second)) changed = true;
+    }
+    return changed;
+}
+
+void FileInfoTable::prefetchSlots(const ChangedItem& change) const {
+    cards_.prefetch(change.first);
+    const CanvasItem* item = change.second;
+    if (item && item->kind == ItemKind::file && item->path) entries_.prefetch(std::string_view(*item->path));
+}
+
 void FileInfoTable::setCards(const ItemMap& items) {
     cards_.clear();
     fileCards_.clear();
@@ -230,6 +257,8 @@ void FileInfoTable::setCards(const ItemMap& items) {
     sizesToCheck_.clear();
     allSizesToCheck_ = true;
     for (const auto& [id, item] : items) cardChanged(id, &item);
+    // With no file card there is no size to check.
+    if (cards_.empty()) allSizesToCheck_ = false;
 }
 
 }  // namespace tesselwick

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -131,6 +132,10 @@ public:
     // The item with this id is now `item`; nullptr when it is gone. True when
     // a file card came or went or shows another path.
     bool cardChanged(const UUID& id, const CanvasItem* item);
+    // The same for many items at once, as an edit reports them; true when
+    // any file card came or went or shows another path.
+    using ChangedItem = std::pair<UUID, const CanvasItem*>;
+    bool cardsChanged(std::span<const ChangedItem> changes);
     // Forgets every card and enters the items' file cards.
     void setCards(const ItemMap& items);
 
@@ -153,6 +158,7 @@ private:
     };
 
     SlotEntry* holdSlot(const std::string& path, const UUID& card);
+    void prefetchSlots(const ChangedItem& change) const;
     void checkSize(const UUID& id, Held& held);
     void place(Held& held, const CanvasItem& item);
     using HeldCards = FlatHashMap<UUID, Held>;
@@ -161,7 +167,8 @@ private:
     // The path's attributes changed: the walk's array and the sizes to check follow.
     void infoChanged(SlotEntry& entry);
     // The path's entry, made without attributes when there is none.
-    SlotEntry& entryFor(const std::string& path);
+    template <typename Path>
+    SlotEntry& entryFor(Path&& path);
     // Forgets the attributes; the entry goes too unless a card shows its path.
     void forget(SlotEntry& entry);
     void eraseEntry(SlotEntry& entry);

@@ -116,6 +116,16 @@ public:
         return entries_[slot].second;
     }
 
+    // Asks the memory for the key's home slot ahead of its look-up, so that a
+    // run of look-ups overlaps their misses instead of waiting on each in turn.
+    template <typename K>
+    void prefetch(const K& key) const {
+        if (tags_.empty()) return;
+        const std::size_t slot = homeOf(tagOf(key));
+        __builtin_prefetch(&tags_[slot]);
+        __builtin_prefetch(&entries_[slot]);
+    }
+
     // Adds the key with a value made from `args` unless it is present; either
     // way answers its entry, and whether it was added.
     template <typename K, typename... Args>

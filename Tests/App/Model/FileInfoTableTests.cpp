@@ -249,6 +249,59 @@ TEST_F(FileInfoTableSteps, TheWalkVisitsEveryShownFileOnceWhateverTheirNumber) {
     }
 }
 
+TEST_F(FileInfoTableSteps, ABoardWithoutFileCardsHasNoSizeToCheck) {
+    CanvasItem note = card(1, "/a");
+    note.kind = ItemKind::note;
+    items.emplace(note.id, note);
+    table.setCards(items);
+    EXPECT_FALSE(table.allSizesToCheck());
+    EXPECT_TRUE(table.sizesToCheck().empty());
+    put(card(2, "/b"));
+    EXPECT_EQ(table.sizesToCheck(), IDSet{card(2, std::nullopt).id});
+}
+
+// Told of many items at once, the table ends as if told of each in turn,
+// however the batch compares with how far ahead it reads.
+TEST(FileInfoTable, ManyItemsChangedAtOnceEndAsIfChangedOneByOne) {
+    for (int count : {0, 1, 7, 8, 9, 30}) {
+        SCOPED_TRACE(count);
+        FileInfoTable batched, single;
+        for (FileInfoTable* table : {&batched, &single}) table->set("/shared", infoAt("/shared", 1));
+        ItemMap items;
+        std::vector<UUID> ids;
+        for (int n = 0; n < count; ++n) {
+            std::optional<std::string> path = "/f" + std::to_string(n % 5 == 0 ? 0 : n);
+            if (n % 4 == 1) path = "/shared";
+            if (n % 9 == 8) path.reset();
+            CanvasItem item = CanvasItem::file(path.value_or(""), Point{double(n), 0}, CanvasItem::fileCardSize);
+            item.path = path;
+            if (n % 7 == 6) item.kind = ItemKind::note;
+            ids.push_back(item.id);
+            items.emplace(item.id, item);
+        }
+        std::vector<FileInfoTable::ChangedItem> changes;
+        bool anyOneByOne = false;
+        for (const UUID& id : ids) {
+            changes.emplace_back(id, &items.at(id));
+            anyOneByOne = single.cardChanged(id, &items.at(id)) || anyOneByOne;
+        }
+        changes.emplace_back(UUID::random(), nullptr);  // an item that went, never a card here
+        EXPECT_EQ(batched.cardsChanged(changes), anyOneByOne);
+        EXPECT_EQ(batched.sizesToCheck(), single.sizesToCheck());
+        EXPECT_EQ(batched.fileCards().size(), single.fileCards().size());
+        for (const UUID& id : ids) {
+            FileInfoTable::Card a = batched.card(id), b = single.card(id);
+            EXPECT_EQ(a.isFile, b.isFile);
+            EXPECT_EQ(a.info != nullptr, b.info != nullptr);
+        }
+        std::vector<FileInfoTable::ChangedItem> gone;
+        for (const UUID& id : ids) gone.emplace_back(id, nullptr);
+        EXPECT_EQ(batched.cardsChanged(gone), anyOneByOne) << "the file cards leave";
+        EXPECT_TRUE(batched.fileCards().empty());
+        EXPECT_NE(batched.find("/shared"), nullptr) << "read attributes stay";
+    }
+}
+
 TEST_F(FileInfoTableSteps, OnlyFileCardsAreFileCards) {
     CanvasItem region = CanvasItem::region("Group", Rect{{0, 0}, {400, 400}}, std::nullopt);
     table.cardChanged(region.id, &region);

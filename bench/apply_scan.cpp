@@ -130,6 +130,34 @@ void BM_SyncPlanAndApplySyncAfterScan(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncPlanAndApplySyncAfterScan)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The floor beneath both: the same cards put into an empty item map, folder
+// by folder in id order, as applying a sync stores them, with nothing else
+// done. It shows what storing the cards alone costs at each size, and how
+// that grows once the map no longer fits the caches.
+void BM_ItemMapInsert(benchmark::State& state) {
+    Fixture& f = fixture(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::vector<CanvasItem>> folders;
+        for (std::size_t i = 0; i < f.sources.size(); ++i) {
+            std::vector<CanvasItem>& cards = folders.emplace_back();
+            for (const FileInfo& file : f.results[i].files)
+                cards.push_back(CanvasItem::file(file.path, Point{0, 0}, Size{200, 214}, file.fileID, f.sources[i].id));
+            std::sort(cards.begin(), cards.end(), [](const CanvasItem& a, const CanvasItem& b) { return a.id < b.id; });
+        }
+        auto items = std::make_unique<ItemMap>();
+        state.ResumeTiming();
+        for (std::vector<CanvasItem>& cards : folders)
+            for (CanvasItem& card : cards) items->emplace(card.id, std::move(card));
+        benchmark::DoNotOptimize(items->size());
+        state.PauseTiming();
+        items.reset();
+        folders.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ItemMapInsert)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

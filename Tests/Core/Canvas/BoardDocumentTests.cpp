@@ -241,6 +241,60 @@ TEST_F(BoardDocumentTest, RemovingAndAddingKeepsIndexesInStep) {
     EXPECT_FALSE(document->find(connector.id));
 }
 
+// Random ids put one edit's removals, changes and additions between many
+// stored items and many unsaved ids: each must land where a lone edit would.
+TEST(BoardDocumentEdits, AnEditSpreadAmongManyItemsLandsEachChange) {
+    BoardDocument document;
+    std::vector<CanvasItem> stored, added;
+    for (int i = 0; i < 300; ++i) stored.push_back(card(i * 10.0, 0));
+    for (int i = 0; i < 300; ++i) added.push_back(card(i * 10.0, 500));
+    document.perform("Add", [&](Transaction& t) {
+        for (const CanvasItem& item : stored) t.set(item);
+    });
+    IDSet notified;
+    document.setOnChange([&](const IDSet& ids) { notified = ids; });
+
+    document.perform("Mixed", [&](Transaction& t) {
+        for (int i = 0; i < 300; i += 3) t.remove(stored[i].id);
+        for (int i = 1; i < 300; i += 3) t.update(stored[i].id, [](CanvasItem& item) { item.frame.origin.y = 80; });
+        for (const CanvasItem& item : added) t.set(item);
+    });
+
+    IDSet expectedIDs, changed, everyID;
+    for (int i = 0; i < 300; ++i) {
+        everyID.insert({stored[i].id, added[i].id});
+        changed.insert(added[i].id);
+        if (i % 3 != 2) changed.insert(stored[i].id);
+        if (i % 3 != 0) expectedIDs.insert(stored[i].id);
+        expectedIDs.insert(added[i].id);
+    }
+    IDSet itemIDs;
+    for (const auto& [id, item] : document.items()) itemIDs.insert(id);
+    EXPECT_EQ(itemIDs, expectedIDs);
+    EXPECT_EQ(notified, changed);
+    EXPECT_EQ(document.dirty(), everyID);
+    EXPECT_EQ(document.index().count(), expectedIDs.size());
+    EXPECT_EQ(document.itemByPath().size(), expectedIDs.size());
+    for (int i = 0; i < 300; ++i) {
+        const CanvasItem* item = document.find(stored[i].id);
+        if (i % 3 == 0) {
+            EXPECT_FALSE(item);
+        } else {
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->frame.origin.y, i % 3 == 1 ? 80 : stored[i].frame.origin.y);
+        }
+        EXPECT_EQ(document.find(added[i].id)->frame, added[i].frame);
+    }
+
+    document.undo();
+    itemIDs.clear();
+    for (const auto& [id, item] : document.items()) itemIDs.insert(id);
+    IDSet storedIDs;
+    for (const CanvasItem& item : stored) storedIDs.insert(item.id);
+    EXPECT_EQ(itemIDs, storedIDs);
+    for (const CanvasItem& item : stored) EXPECT_EQ(document.find(item.id)->frame, item.frame);
+}
+
 TEST_F(BoardDocumentTest, EndGestureWithoutBeginDoesNothing) {
     Edit edit = document->endGesture("Drag");
     EXPECT_EQ(edit.name, "Drag");

@@ -49,17 +49,33 @@ private:
 
     // As the whole reply were encoded at once: a non-finite number anywhere makes it "null".
     void finish() {
+        JSONValue::Array().swap(messages_);  // all answered: a large batch's tree goes before its reply is made
         Reply reply{std::nullopt, sessionID_};
         if (unencodable_) {
             reply.body = "null";
         } else if (isBatch_ && !answers_.empty()) {
-            std::string body = "[";
-            for (const std::string& answer : answers_) body.append(body.size() > 1 ? "," : "").append(answer);
-            reply.body = body + "]";
+            reply.body = joinedAnswers();
         } else if (!answers_.empty()) {
             reply.body = std::move(answers_.front());
         }
         completion_(std::move(reply));
+    }
+
+    // The batch's answers as one array, each freed once copied: a large
+    // batch never holds its answers twice.
+    std::string joinedAnswers() {
+        std::size_t size = 1 + answers_.size();
+        for (const std::string& answer : answers_) size += answer.size();
+        std::string body;
+        body.reserve(size);
+        body += '[';
+        for (std::string& answer : answers_) {
+            body.append(body.size() > 1 ? "," : "").append(answer);
+            std::string().swap(answer);
+        }
+        body += ']';
+        std::vector<std::string>().swap(answers_);
+        return body;
     }
 
     std::shared_ptr<MCPServer> server_;

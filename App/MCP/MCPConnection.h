@@ -17,9 +17,10 @@ namespace tesselwick {
 // endpoint and sends the one response, then closes. A small body is answered
 // on the I/O thread, a large one on a worker, so it never stalls other
 // connections. Nothing is answered to a request that stays incomplete until
-// the peer's end, an error or the receive deadline. The bytes it holds count
-// against the budget shared by all connections; a request the budget has no
-// room for is told busy at once.
+// the peer's end, an error or the receive deadline. The bytes it holds, the
+// request's and then the answer's until it is sent or dropped, count against
+// the budget shared by all connections; a request or an answer the budget
+// has no room for is told busy instead.
 class MCPConnection final : public LoopbackListener::Session {
 public:
     static constexpr std::size_t kMaxHeaderBytes = 16384;
@@ -48,12 +49,16 @@ private:
     void answer(HTTPRequest request);
     void refuse(LoopbackListener& listener);
     static void respond(const MCPEndpoint& endpoint, const HeldRequest& held,
-                        const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id);
+                        const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id,
+                        const std::shared_ptr<RequestBudget>& budget);
+    static void send(LoopbackListener& listener, LoopbackListener::ConnectionID id, HTTPResponse response,
+                     const std::shared_ptr<RequestBudget>& budget);
 
     LoopbackListener::ConnectionID id_;
     std::weak_ptr<LoopbackListener> listener_;
     MCPEndpoint endpoint_;
     Workers& workers_;
+    std::shared_ptr<RequestBudget> budget_;
     RequestBudget::Hold hold_;  // before the parser: given back after its bytes are freed
     HTTPRequestParser parser_{kMaxHeaderBytes, kMaxBodyBytes};
     bool sentContinue_ = false;

@@ -12,12 +12,12 @@ namespace {
 // By default the allocator raises its thresholds after each large block, so a
 // freed answer of many megabytes is kept for reuse, in a worker's arena where
 // trimming can't reach it. Fixed thresholds map blocks from 1 MiB on of their
-// own, returned when freed, and let every arena shrink.
+// own, returned when freed, and let every arena shrink down to 1 MiB free.
 void giveBackLargeBlocks() {
     static std::once_flag once;
     std::call_once(once, [] {
         mallopt(M_MMAP_THRESHOLD, static_cast<int>(RequestBudget::kLargeRequest));
-        mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * RequestBudget::kLargeRequest));
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(RequestBudget::kLargeRequest));
     });
 }
 

@@ -23,6 +23,11 @@ const std::string& MCPConnection::busyAnswer() {
     return answer;
 }
 
+const std::string& MCPConnection::tooLargeAnswer() {
+    static const std::string answer = HTTPResponse::text(413, HTTPResponse::reason(413)).serialized();
+    return answer;
+}
+
 void MCPConnection::received(std::string_view bytes, bool finished) {
     auto listener = listener_.lock();
     if (!listener || answered_) return;
@@ -82,7 +87,7 @@ void MCPConnection::respond(const MCPEndpoint& endpoint, const HeldRequest& held
 }
 
 // An answer is held until the peer has taken it or its connection is gone;
-// one the budget has no room for is dropped at once for the busy answer.
+// one the budget has no room for is dropped at once.
 void MCPConnection::send(LoopbackListener& listener, LoopbackListener::ConnectionID id, HTTPResponse response,
                          const std::shared_ptr<RequestBudget>& budget) {
     std::string bytes = response.serialized();
@@ -92,7 +97,7 @@ void MCPConnection::send(LoopbackListener& listener, LoopbackListener::Connectio
         const std::size_t dropped = bytes.size();
         std::string().swap(bytes);
         RequestBudget::freed(dropped);
-        bytes = busyAnswer();
+        bytes = tooLargeAnswer();
     }
     listener.answer(id, std::move(bytes), [hold] { hold->release(); });
 }

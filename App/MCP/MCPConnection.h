@@ -19,8 +19,9 @@ namespace tesselwick {
 // connections. Nothing is answered to a request that stays incomplete until
 // the peer's end, an error or the receive deadline. The bytes it holds, the
 // request's and then the answer's until it is sent or dropped, count against
-// the budget shared by all connections; a request or an answer the budget
-// has no room for is told busy instead.
+// the budget shared by all connections. A request the budget has no room for
+// is told busy; an answer, already made, is refused as too large, since a
+// busy answer would have the request sent again and its tools run again.
 class MCPConnection final : public LoopbackListener::Session {
 public:
     static constexpr std::size_t kMaxHeaderBytes = 16384;
@@ -36,6 +37,8 @@ public:
     static LoopbackListener::Options serving(LoopbackListener::Options options);
     // "503 Service Unavailable", closing the connection.
     static const std::string& busyAnswer();
+    // "413 Content Too Large", for an answer the budget has no room for.
+    static const std::string& tooLargeAnswer();
 
     void received(std::string_view bytes, bool finished) override;
     void deadlinePassed() override;

@@ -213,9 +213,19 @@ bool sendAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Reads what has arrived, at most `limit` bytes; -1 at the end or on an error.
+ssize_t readSome(int fd, std::string& into, std::size_t limit) {
+    std::string chunk(limit, '\0');
+    ssize_t count = ::recv(fd, chunk.data(), limit, MSG_DONTWAIT);
+    if (count > 0) into.append(chunk.data(), static_cast<std::size_t>(count));
+    if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
+    return count < 0 ? 0 : count;
+}
+
 // Eight clients ask for answers of 50,000 elements and never read them. Each
 // connection is closed once its answer has stood still for the send deadline,
-// what the service holds stays near its budget, and the memory comes back.
+// those the budget has no room for are refused, what the service holds stays
+// near its budget, and the memory comes back.
 TEST(ServiceLoadTest, AnswersNobodyReadsAreDroppedAtTheSendDeadlineAndTheirMemoryGivenBack) {
     LoopbackListener::Options options;
     options.sendDeadline = 1s;
@@ -241,7 +251,17 @@ TEST(ServiceLoadTest, AnswersNobodyReadsAreDroppedAtTheSendDeadlineAndTheirMemor
     }
     ASSERT_TRUE(closed) << service.loopback->connectionCount() << " still open";
     ASSERT_TRUE(eventually([&] { return service.budget->held() == 0; }));
-    for (int fd : clients) ::close(fd);
+    // The answers the budget had no room for were refused as too large.
+    std::map<int, int> statuses;
+    for (int fd : clients) {
+        std::string head;
+        readSome(fd, head, 64);
+        ++statuses[statusOf(head)];
+        ::close(fd);
+    }
+    EXPECT_EQ(statuses[200] + statuses[413], 8) << "200: " << statuses[200] << ", 413: " << statuses[413];
+    EXPECT_GE(statuses[200], 1);
+    EXPECT_GE(statuses[413], 1);
     // Beyond the budget: the two batches a pair of workers builds at once.
     EXPECT_LT(peak - start, RequestBudget::kDefaultLimit + 200 * kMB) << "peak rise " << (peak - start) / kMB << " MB";
     std::this_thread::sleep_for(5s);
@@ -249,15 +269,6 @@ TEST(ServiceLoadTest, AnswersNobodyReadsAreDroppedAtTheSendDeadlineAndTheirMemor
     EXPECT_LT(end, start + 10 * kMB) << "kept " << (end > start ? (end - start) / kMB : 0) << " MB";
 }
 
-
-// Reads what has arrived, at most `limit` bytes; -1 at the end or on an error.
-ssize_t readSome(int fd, std::string& into, std::size_t limit) {
-    std::string chunk(limit, '\0');
-    ssize_t count = ::recv(fd, chunk.data(), limit, MSG_DONTWAIT);
-    if (count > 0) into.append(chunk.data(), static_cast<std::size_t>(count));
-    if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
-    return count < 0 ? 0 : count;
-}
 
 // A reader that takes a large answer slowly, 16 KiB every 100 ms, keeps its
 // connection for as long as it goes on, over several send deadlines, and gets

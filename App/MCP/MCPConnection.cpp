@@ -93,7 +93,7 @@ void MCPConnection::send(LoopbackListener& listener, LoopbackListener::Connectio
     std::string bytes = response.serialized();
     std::string().swap(response.body);
     auto hold = std::make_shared<RequestBudget::Hold>(budget);
-    if (!hold->resize(bytes.size())) {
+    if (!hold->resize(bytes.size()) && bytes.size() > kSmallAnswerBytes) {
         const std::size_t dropped = bytes.size();
         std::string().swap(bytes);
         RequestBudget::freed(dropped);

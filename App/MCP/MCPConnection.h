@@ -28,6 +28,9 @@ public:
     static constexpr std::size_t kMaxBodyBytes = 4194304;
     // Decoding a body this small costs less than a trip to a worker and back.
     static constexpr std::size_t kInlineBodyBytes = 65536;
+    // An answer this small is sent even when the budget is spent: refusals
+    // and short answers stay bounded by the number of connections.
+    static constexpr std::size_t kSmallAnswerBytes = 65536;
 
     MCPConnection(LoopbackListener::ConnectionID id, std::weak_ptr<LoopbackListener> listener, MCPEndpoint endpoint,
                   Workers& workers, std::shared_ptr<RequestBudget> budget);

@@ -260,8 +260,6 @@ TEST(ServiceLoadTest, AnswersNobodyReadsAreDroppedAtTheSendDeadlineAndTheirMemor
         ::close(fd);
     }
     EXPECT_EQ(statuses[200] + statuses[413], 8) << "200: " << statuses[200] << ", 413: " << statuses[413];
-    EXPECT_GE(statuses[200], 1);
-    EXPECT_GE(statuses[413], 1);
     // Beyond the budget: the two batches a pair of workers builds at once.
     EXPECT_LT(peak - start, RequestBudget::kDefaultLimit + 200 * kMB) << "peak rise " << (peak - start) / kMB << " MB";
     std::this_thread::sleep_for(5s);
@@ -269,6 +267,23 @@ TEST(ServiceLoadTest, AnswersNobodyReadsAreDroppedAtTheSendDeadlineAndTheirMemor
     EXPECT_LT(end, start + 10 * kMB) << "kept " << (end > start ? (end - start) / kMB : 0) << " MB";
 }
 
+
+// An answer the budget has no room for is refused as too large, not told
+// busy: it was made, and sending it again would run its tools again.
+TEST(ServiceLoadTest, AnAnswerPastTheBudgetIsRefusedAsTooLarge) {
+    Service service{LoopbackListener::Options{}};
+    const std::string small = service.post(kListTools);
+    const std::string large = service.post(listingBatch(300));
+    service.budget = std::make_shared<RequestBudget>(large.size() + 4096);
+    for (const auto& [request, status] : {std::pair{small, 200}, std::pair{large, 413}}) {
+        TestClient client(service.port);
+        client.send(request);
+        std::optional<std::string> answer = client.readToEnd();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(statusOf(*answer), status) << answer->substr(0, 200);
+    }
+    EXPECT_EQ(service.budget->held(), 0u);
+}
 
 // A reader that takes a large answer slowly, 16 KiB every 100 ms, keeps its
 // connection for as long as it goes on, over several send deadlines, and gets

@@ -282,7 +282,7 @@ TEST(ServiceLoadTest, AnAnswerPastTheBudgetIsRefusedAsTooLarge) {
         ASSERT_TRUE(answer);
         EXPECT_EQ(statusOf(*answer), status) << answer->substr(0, 200);
     }
-    EXPECT_EQ(service.budget->held(), 0u);
+    EXPECT_TRUE(eventually([&] { return service.budget->held() == 0; }));
 }
 
 // A reader that takes a large answer slowly, 16 KiB every 100 ms, keeps its

@@ -23,10 +23,6 @@ MessageHead readHead(std::string_view message);
 // Those are the messages that may be answered with an error.
 std::optional<std::string> answerableID(std::string_view message);
 
-// The same for a message of which only the start is known: the id counts when the top-level
-// object's "id" member, and what follows its value, come before the cut.
-std::optional<std::string> leadingID(std::string_view start);
-
 // {"jsonrpc":"2.0","id":<id>,"error":{"code":-32000,"message":<message>}} on one line;
 // none when it can't be serialized.
 std::optional<std::string> errorAnswer(const std::string& idJSON, const std::string& message);

@@ -11,12 +11,30 @@ std::string withoutCarriageReturn(std::string line) {
   return line;
 }
 
+LineSplitter::Line refusal(const TopLevelIDScanner& scanner) {
+  LineSplitter::Line line{{}, true, std::nullopt};
+  switch (scanner.verdict()) {
+    case TopLevelIDScanner::Verdict::id:
+      line.refusalID = scanner.id();
+      break;
+    case TopLevelIDScanner::Verdict::notification:
+      break;
+    case TopLevelIDScanner::Verdict::undecided:
+    case TopLevelIDScanner::Verdict::unreadable:
+      line.refusalID = "null";
+      break;
+  }
+  return line;
+}
+
 }  // namespace
 
 void LineSplitter::append(std::string_view bytes) {
   if (skipping_) {
     const size_t feed = bytes.find('\n');
+    scanner_.feed(bytes.substr(0, feed));
     if (feed == std::string_view::npos) return;
+    scanner_.end();
     skipping_ = false;
     bytes.remove_prefix(feed + 1);
   }
@@ -28,6 +46,7 @@ void LineSplitter::append(std::string_view bytes) {
 }
 
 std::optional<LineSplitter::Line> LineSplitter::nextLine() {
+  if (overLongWaiting_) return overLongLine();
   const size_t feed = pending_.find('\n', std::max(start_, searchedUpTo_));
   if (feed == std::string::npos) {
     searchedUpTo_ = pending_.size();
@@ -42,7 +61,13 @@ std::optional<LineSplitter::Line> LineSplitter::nextLine() {
 }
 
 std::optional<LineSplitter::Line> LineSplitter::finalLine() {
-  if (skipping_ || start_ >= pending_.size()) {
+  if (skipping_) {
+    scanner_.end();
+    auto line = overLongLine();
+    clear();
+    return line;
+  }
+  if (start_ >= pending_.size()) {
     clear();
     return std::nullopt;
   }
@@ -51,21 +76,29 @@ std::optional<LineSplitter::Line> LineSplitter::finalLine() {
   return line;
 }
 
-// Hands out the start of a line that can't be a message and skips the rest unread.
+// Gives up the start of a line that can't be a message and reads the rest for its id only.
 std::optional<LineSplitter::Line> LineSplitter::cutPendingLine() {
-  Line line{std::move(pending_), true};
-  line.text.erase(0, start_);
-  line.text.resize(maxLineBytes_);
+  scanner_ = TopLevelIDScanner();
+  scanner_.feed(std::string_view(pending_).substr(start_));
   clear();
   skipping_ = true;
-  return line;
+  overLongWaiting_ = true;
+  return overLongLine();
+}
+
+// The over-long line once its id is known; what follows it waits until then.
+std::optional<LineSplitter::Line> LineSplitter::overLongLine() {
+  if (!overLongWaiting_ || scanner_.verdict() == TopLevelIDScanner::Verdict::undecided) return std::nullopt;
+  overLongWaiting_ = false;
+  return refusal(scanner_);
 }
 
 LineSplitter::Line LineSplitter::limited(std::string text) const {
-  Line line{std::move(text)};
-  line.overLong = line.text.size() > maxLineBytes_;
-  if (line.overLong) line.text.resize(maxLineBytes_);
-  return line;
+  if (text.size() <= maxLineBytes_) return Line{std::move(text), false, std::nullopt};
+  TopLevelIDScanner scanner;
+  scanner.feed(text);
+  scanner.end();
+  return refusal(scanner);
 }
 
 void LineSplitter::clear() {

@@ -98,8 +98,9 @@ void Relay::relay(std::string message) {
   send(std::move(transfer));
 }
 
-void Relay::refuseOverLong(std::string_view lineStart) {
-  fail(JSONRPC::leadingID(lineStart), unexpectedStatus(tooLargeStatus));
+void Relay::refuseOverLong(const std::optional<std::string>& id) {
+  if (!id) return;
+  if (auto answer = JSONRPC::errorAnswer(*id, unexpectedStatus(tooLargeStatus))) write(*answer);
 }
 
 void Relay::send(TransferPointer transfer) {

@@ -40,8 +40,9 @@ class Relay {
   // Starts relaying one message; reading goes on without waiting for its answer.
   void relay(std::string message);
 
-  // Answers a line too long for the app at once, as the app would, without sending it.
-  void refuseOverLong(std::string_view lineStart);
+  // Answers a line too long for the app at once, as the app would, without sending it: with
+  // its id as compact JSON ("null" when it can't be read); nothing for none.
+  void refuseOverLong(const std::optional<std::string>& id);
 
   // Moves every transfer on, handles the finished ones, sends again those due and gives up
   // on those past their wait.

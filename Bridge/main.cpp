@@ -44,7 +44,7 @@ void holdStandardDescriptors() {
 
 void handOver(tesselwick::LineSplitter::Line line, tesselwick::Relay& relay) {
   if (line.overLong) {
-    relay.refuseOverLong(line.text);
+    relay.refuseOverLong(line.refusalID);
   } else if (!tesselwick::LineSplitter::isBlank(line.text)) {
     relay.relay(std::move(line.text));
   }

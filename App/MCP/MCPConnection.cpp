@@ -10,7 +10,8 @@ MCPConnection::MCPConnection(LoopbackListener::ConnectionID id, std::weak_ptr<Lo
       listener_(std::move(listener)),
       endpoint_(std::move(endpoint)),
       workers_(workers),
-      hold_(std::move(budget)) {}
+      budget_(std::move(budget)),
+      hold_(budget_) {}
 
 LoopbackListener::Options MCPConnection::serving(LoopbackListener::Options options) {
     options.busyAnswer = busyAnswer();
@@ -19,6 +20,11 @@ LoopbackListener::Options MCPConnection::serving(LoopbackListener::Options optio
 
 const std::string& MCPConnection::busyAnswer() {
     static const std::string answer = HTTPResponse::text(503, HTTPResponse::reason(503)).serialized();
+    return answer;
+}
+
+const std::string& MCPConnection::tooLargeAnswer() {
+    static const std::string answer = HTTPResponse::text(413, HTTPResponse::reason(413)).serialized();
     return answer;
 }
 
@@ -64,17 +70,36 @@ void MCPConnection::refuse(LoopbackListener& listener) {
 void MCPConnection::answer(HTTPRequest request) {
     // Shared, not copied, on its way to a worker; counted until it is freed.
     auto held = std::make_shared<HeldRequest>(HeldRequest{std::move(hold_), std::move(request)});
-    if (held->request.body.size() <= kInlineBodyBytes) return respond(endpoint_, *held, listener_, id_);
+    if (held->request.body.size() <= kInlineBodyBytes) return respond(endpoint_, *held, listener_, id_, budget_);
     workers_.run(Workers::Priority::userInitiated,
-                 [endpoint = endpoint_, held, listener = listener_, id = id_] { respond(endpoint, *held, listener, id); });
+                 [endpoint = endpoint_, held, listener = listener_, id = id_, budget = budget_] {
+                     respond(endpoint, *held, listener, id, budget);
+                 });
 }
 
 // The response comes back by connection id: the connection may be gone by then.
 void MCPConnection::respond(const MCPEndpoint& endpoint, const HeldRequest& held,
-                            const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id) {
-    endpoint.respond(held.request, [listener, id](HTTPResponse response) {
-        if (auto live = listener.lock()) live->answer(id, response.serialized());
+                            const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id,
+                            const std::shared_ptr<RequestBudget>& budget) {
+    endpoint.respond(held.request, [listener, id, budget](HTTPResponse response) {
+        if (auto live = listener.lock()) send(*live, id, std::move(response), budget);
     });
+}
+
+// An answer is held until the peer has taken it or its connection is gone;
+// one the budget has no room for is dropped at once.
+void MCPConnection::send(LoopbackListener& listener, LoopbackListener::ConnectionID id, HTTPResponse response,
+                         const std::shared_ptr<RequestBudget>& budget) {
+    std::string bytes = response.serialized();
+    std::string().swap(response.body);
+    auto hold = std::make_shared<RequestBudget::Hold>(budget);
+    if (!hold->resize(bytes.size()) && bytes.size() > kSmallAnswerBytes) {
+        const std::size_t dropped = bytes.size();
+        std::string().swap(bytes);
+        RequestBudget::freed(dropped);
+        bytes = tooLargeAnswer();
+    }
+    listener.answer(id, std::move(bytes), [hold] { hold->release(); });
 }
 
 }  // namespace tesselwick

@@ -17,15 +17,20 @@ namespace tesselwick {
 // endpoint and sends the one response, then closes. A small body is answered
 // on the I/O thread, a large one on a worker, so it never stalls other
 // connections. Nothing is answered to a request that stays incomplete until
-// the peer's end, an error or the receive deadline. The bytes it holds count
-// against the budget shared by all connections; a request the budget has no
-// room for is told busy at once.
+// the peer's end, an error or the receive deadline. The bytes it holds, the
+// request's and then the answer's until it is sent or dropped, count against
+// the budget shared by all connections. A request the budget has no room for
+// is told busy; an answer, already made, is refused as too large, since a
+// busy answer would have the request sent again and its tools run again.
 class MCPConnection final : public LoopbackListener::Session {
 public:
     static constexpr std::size_t kMaxHeaderBytes = 16384;
     static constexpr std::size_t kMaxBodyBytes = 4194304;
     // Decoding a body this small costs less than a trip to a worker and back.
     static constexpr std::size_t kInlineBodyBytes = 65536;
+    // An answer this small is sent even when the budget is spent: refusals
+    // and short answers stay bounded by the number of connections.
+    static constexpr std::size_t kSmallAnswerBytes = 65536;
 
     MCPConnection(LoopbackListener::ConnectionID id, std::weak_ptr<LoopbackListener> listener, MCPEndpoint endpoint,
                   Workers& workers, std::shared_ptr<RequestBudget> budget);
@@ -35,6 +40,8 @@ public:
     static LoopbackListener::Options serving(LoopbackListener::Options options);
     // "503 Service Unavailable", closing the connection.
     static const std::string& busyAnswer();
+    // "413 Content Too Large", for an answer the budget has no room for.
+    static const std::string& tooLargeAnswer();
 
     void received(std::string_view bytes, bool finished) override;
     void deadlinePassed() override;
@@ -48,12 +55,16 @@ private:
     void answer(HTTPRequest request);
     void refuse(LoopbackListener& listener);
     static void respond(const MCPEndpoint& endpoint, const HeldRequest& held,
-                        const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id);
+                        const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id,
+                        const std::shared_ptr<RequestBudget>& budget);
+    static void send(LoopbackListener& listener, LoopbackListener::ConnectionID id, HTTPResponse response,
+                     const std::shared_ptr<RequestBudget>& budget);
 
     LoopbackListener::ConnectionID id_;
     std::weak_ptr<LoopbackListener> listener_;
     MCPEndpoint endpoint_;
     Workers& workers_;
+    std::shared_ptr<RequestBudget> budget_;
     RequestBudget::Hold hold_;  // before the parser: given back after its bytes are freed
     HTTPRequestParser parser_{kMaxHeaderBytes, kMaxBodyBytes};
     bool sentContinue_ = false;

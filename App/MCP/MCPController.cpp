@@ -245,6 +245,8 @@ std::shared_ptr<MCPServer> MCPController::server() {
         });
     };
     server_ = std::make_shared<MCPServer>(services_.makeProvider(), kName, version, instructions(), onConnect);
+    // No answer may pass what all connections may hold together.
+    server_->limitReplies(RequestBudget::kDefaultLimit);
     return server_;
 }
 

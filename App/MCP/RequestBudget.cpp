@@ -2,9 +2,28 @@
 
 #include <malloc.h>
 
+#include <mutex>
 #include <utility>
 
 namespace tesselwick {
+
+namespace {
+
+// By default the allocator raises its thresholds after each large block, so a
+// freed answer of many megabytes is kept for reuse, in a worker's arena where
+// trimming can't reach it. Fixed thresholds map blocks from 1 MiB on of their
+// own, returned when freed, and let every arena shrink down to 1 MiB free.
+void giveBackLargeBlocks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(RequestBudget::kLargeRequest));
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(RequestBudget::kLargeRequest));
+    });
+}
+
+}  // namespace
+
+RequestBudget::RequestBudget(std::size_t limit) : limit_(limit) { giveBackLargeBlocks(); }
 
 RequestBudget::Hold::Hold(Hold&& other) noexcept
     : budget_(std::move(other.budget_)), bytes_(std::exchange(other.bytes_, 0)) {}
@@ -29,7 +48,11 @@ bool RequestBudget::Hold::resize(std::size_t bytes) {
 void RequestBudget::Hold::release() {
     const std::size_t held = bytes_;
     resize(0);
-    if (held >= kLargeRequest) malloc_trim(0);
+    freed(held);
+}
+
+void RequestBudget::freed(std::size_t bytes) {
+    if (bytes >= kLargeRequest) malloc_trim(0);
 }
 
 bool RequestBudget::take(std::size_t bytes) {

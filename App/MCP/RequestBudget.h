@@ -6,10 +6,10 @@
 
 namespace tesselwick {
 
-// The request bytes that all connections hold together, against one limit: a
-// request that would pass it is refused instead of buffered. The allocator
-// keeps large freed blocks for reuse, so releasing a large request's hold
-// also returns the free memory to the system. Any thread.
+// The request and answer bytes that all connections hold together, against
+// one limit: a request or an answer that would pass it is refused instead of
+// buffered. The allocator keeps large freed blocks for reuse, so releasing a
+// large hold also returns the free memory to the system. Any thread.
 class RequestBudget {
 public:
     static constexpr std::size_t kDefaultLimit = std::size_t{64} << 20;
@@ -38,7 +38,11 @@ public:
         std::size_t bytes_ = 0;
     };
 
-    explicit RequestBudget(std::size_t limit = kDefaultLimit) : limit_(limit) {}
+    // Also makes the allocator give large blocks back as they are freed (once per process).
+    explicit RequestBudget(std::size_t limit = kDefaultLimit);
+
+    // Returns free memory to the system after `bytes` were freed, when that was much.
+    static void freed(std::size_t bytes);
 
     std::size_t held() const { return held_.load(); }
 

@@ -4,7 +4,9 @@
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <tuple>
+#include <utility>
 
 namespace tesselwick {
 
@@ -22,6 +25,9 @@ constexpr std::uint64_t kListenerBit = std::uint64_t{1} << 63;
 // Reads of leftovers before closing a connection told busy; bounded so that
 // a fast sender cannot hold the loop.
 constexpr int kBusyLeftoverReads = 4;
+// Progress of waiting bytes is looked for this many times per send deadline,
+// so a stalled connection closes at most an eighth of it late.
+constexpr int kSendChecksPerDeadline = 8;
 
 }  // namespace
 
@@ -42,6 +48,13 @@ struct LoopbackListener::Connection {
     std::unique_ptr<Session> session;
     std::string pending;       // bytes to write, from `written` on
     std::size_t written = 0;
+    Task whenFreed;            // runs once `pending` is freed
+    // The peer's progress through the bytes sent: those handed to the kernel
+    // in all, and of them those it had taken at the last look.
+    std::uint64_t handed = 0;
+    std::uint64_t taken = 0;
+    Clock::time_point progressAt{};  // the last step of the waiting bytes
+    Clock::time_point sendCheck{};   // when to look for progress next
     bool closeAfterSending = false;
     Clock::time_point deadline{};
     Clock::time_point acceptedAt{};
@@ -337,25 +350,62 @@ void LoopbackListener::send(ConnectionID id, std::string bytes) {
     writeOut(connection);
 }
 
-void LoopbackListener::sendAndClose(ConnectionID id, std::string bytes) {
+void LoopbackListener::sendAndClose(ConnectionID id, std::string bytes, Task whenFreed) {
     auto found = connections_.find(id);
-    if (found == connections_.end()) return;
+    if (found == connections_.end() || found->second->closeAfterSending) {
+        std::string().swap(bytes);
+        if (whenFreed) whenFreed();
+        return;
+    }
     Connection& connection = *found->second;
-    if (connection.closeAfterSending) return;
     connection.closeAfterSending = true;
     connection.phase = Connection::Phase::sending;
     queue(connection, std::move(bytes));
+    connection.whenFreed = std::move(whenFreed);
     writeOut(connection);
 }
 
-void LoopbackListener::answer(ConnectionID id, std::string bytes) {
-    if (std::this_thread::get_id() == thread_.get_id()) return sendAndClose(id, std::move(bytes));
-    post([this, id, bytes = std::move(bytes)]() mutable { sendAndClose(id, std::move(bytes)); });
+void LoopbackListener::answer(ConnectionID id, std::string bytes, Task whenFreed) {
+    if (std::this_thread::get_id() == thread_.get_id()) return sendAndClose(id, std::move(bytes), std::move(whenFreed));
+    post([this, id, bytes = std::move(bytes), whenFreed = std::move(whenFreed)]() mutable {
+        sendAndClose(id, std::move(bytes), std::move(whenFreed));
+    });
 }
 
 void LoopbackListener::queue(Connection& connection, std::string bytes) {
-    if (connection.pending.empty()) connection.pending = std::move(bytes);
-    else connection.pending += bytes;
+    if (!connection.pending.empty()) {
+        connection.pending += bytes;
+        return;
+    }
+    connection.pending = std::move(bytes);
+    // The send deadline runs from here; what the peer had taken before counts for nothing.
+    int unsent = 0;
+    connection.taken = connection.handed;
+    if (::ioctl(connection.fd, SIOCOUTQ, &unsent) == 0) connection.taken -= static_cast<std::uint64_t>(unsent);
+    connection.progressAt = Clock::now();
+    connection.sendCheck = connection.progressAt + options_.sendDeadline / kSendChecksPerDeadline;
+}
+
+void LoopbackListener::freePending(Connection& connection) {
+    std::string().swap(connection.pending);
+    connection.written = 0;
+    if (Task whenFreed = std::exchange(connection.whenFreed, {})) whenFreed();
+}
+
+// A reader that takes its bytes slowly lets the kernel's queue shrink long
+// before there is room for more of ours: its acknowledged bytes count as
+// progress too, not only our own writes.
+void LoopbackListener::checkSendProgress(Connection& connection, Clock::time_point now) {
+    int unsent = 0;
+    if (::ioctl(connection.fd, SIOCOUTQ, &unsent) == 0) {
+        std::uint64_t taken = connection.handed - static_cast<std::uint64_t>(unsent);
+        if (taken > connection.taken) {
+            connection.taken = taken;
+            connection.progressAt = now;
+        }
+    }
+    if (now - connection.progressAt >= options_.sendDeadline) return destroy(connection.id);
+    connection.sendCheck = now + options_.sendDeadline / kSendChecksPerDeadline;
 }
 
 void LoopbackListener::writeOut(Connection& connection) {
@@ -370,10 +420,11 @@ void LoopbackListener::writeOut(Connection& connection) {
             return;
         }
         connection.written += static_cast<std::size_t>(count);
+        connection.handed += static_cast<std::uint64_t>(count);
+        connection.progressAt = Clock::now();
     }
     if (connection.written < connection.pending.size()) return watch(connection);
-    std::string().swap(connection.pending);
-    connection.written = 0;
+    freePending(connection);
     finishSending(connection);
 }
 
@@ -415,6 +466,7 @@ void LoopbackListener::destroy(ConnectionID id) {
     connections_.erase(found);
     ::close(connection->fd);
     connectionCount_ = connections_.size();
+    freePending(*connection);
     closed_.push_back(std::move(connection));
 }
 
@@ -430,9 +482,15 @@ void LoopbackListener::expireDeadlines() {
         }
     }
     std::vector<ConnectionID> due;
+    std::vector<ConnectionID> sending;
     for (auto& [id, connection] : connections_) {
         bool timed = connection->phase == Connection::Phase::receiving || connection->phase == Connection::Phase::draining;
         if (timed && now >= connection->deadline) due.push_back(id);
+        if (!connection->pending.empty() && now >= connection->sendCheck) sending.push_back(id);
+    }
+    for (ConnectionID id : sending) {
+        auto found = connections_.find(id);
+        if (found != connections_.end()) checkSendProgress(*found->second, now);
     }
     for (ConnectionID id : due) {
         auto found = connections_.find(id);
@@ -454,6 +512,7 @@ int LoopbackListener::waitMilliseconds() const {
     for (auto& [id, connection] : connections_) {
         bool timed = connection->phase == Connection::Phase::receiving || connection->phase == Connection::Phase::draining;
         if (timed && connection->deadline < next) next = connection->deadline;
+        if (!connection->pending.empty() && connection->sendCheck < next) next = connection->sendCheck;
     }
     if (next == Clock::time_point::max()) return -1;
     auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();

@@ -29,6 +29,10 @@ public:
     struct Options {
         std::chrono::milliseconds receiveDeadline{30000};  // from accept until the session answers
         std::chrono::milliseconds drainLimit{2000};        // reading leftovers after the last bytes were sent
+        // Bytes waiting to be sent that the peer takes no step of for this
+        // long close the connection: a client that never reads must not hold
+        // its answer for ever.
+        std::chrono::milliseconds sendDeadline{30000};
         // At most this many are open. Once the last eighth is in use, each new
         // connection first closes the receiving connection that has sent the
         // least (the longest silent among equals) and is older than
@@ -90,10 +94,12 @@ public:
     void send(ConnectionID id, std::string bytes);
     // Sends the last bytes and closes; when unread bytes are waiting, it
     // ends the sending side first and reads leftovers until the peer's end
-    // or the drain limit.
-    void sendAndClose(ConnectionID id, std::string bytes);
+    // or the drain limit. `whenFreed` runs on the I/O thread once the bytes
+    // are freed: sent in full, dropped with the connection, or at once when
+    // the connection is gone.
+    void sendAndClose(ConnectionID id, std::string bytes, Task whenFreed = {});
     // sendAndClose from any thread: at once on the I/O thread, else posted there.
-    void answer(ConnectionID id, std::string bytes);
+    void answer(ConnectionID id, std::string bytes, Task whenFreed = {});
     // Reads nothing more (unread bytes wait in the kernel).
     void stopReceiving(ConnectionID id);
     void close(ConnectionID id);
@@ -120,6 +126,8 @@ private:
     void queue(Connection& connection, std::string bytes);
     void writeOut(Connection& connection);
     void finishSending(Connection& connection);
+    void freePending(Connection& connection);
+    void checkSendProgress(Connection& connection, Clock::time_point now);
     void watch(Connection& connection);
     void destroy(ConnectionID id);
     void expireDeadlines();

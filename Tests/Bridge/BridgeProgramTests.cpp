@@ -204,6 +204,46 @@ TEST(BridgeProgramTest, OverLongLineIsRefusedAtOnceWithoutBeingHeldAndTheNextLin
   EXPECT_EQ(json::parse(requests[0].body)["id"], 10);
 }
 
+// A line longer than the app takes is read for its id, wherever in the line it stands, without
+// being held: refused with its id, or with a null id when none can be read; a notification
+// gets nothing.
+TEST(BridgeProgramTest, OverLongLineIsRefusedWithItsIdFromAnywhereInTheLine) {
+  struct Case {
+    const char* name;
+    std::string start;
+    std::string end;
+    std::optional<json> id;
+  };
+  const Case cases[] = {
+      {"id at the end", R"({"jsonrpc":"2.0","method":"tools/call","params":{"pad":")", R"("},"id":"late-1"})",
+       json("late-1")},
+      {"unreadable", R"({"jsonrpc":"2.0","method":"tools/call","params":{"pad":")", R"(" "id":4})", json(nullptr)},
+      {"batch", R"([{"jsonrpc":"2.0","method":"ping","pad":")", R"(","id":5}])", json(nullptr)},
+      {"notification", R"({"jsonrpc":"2.0","method":"notifications/x","params":{"pad":")", R"("}})", std::nullopt},
+  };
+  LoopbackServer server(idEcho);
+  const std::string chunk(1 << 20, 'x');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BridgeProcess bridge({}, environmentFor(server.port()));
+    bridge.send(c.start);
+    for (int count = 0; count < 5; ++count) bridge.send(chunk);
+    bridge.send(c.end + "\n{\"jsonrpc\":\"2.0\",\"id\":10,\"method\":\"ping\"}\n");
+    if (c.id) {
+      const auto refusal = bridge.readLine();
+      ASSERT_TRUE(refusal);
+      EXPECT_EQ(json::parse(*refusal), errorAnswer(*c.id, unexpectedStatus(413)));
+    }
+    const auto next = bridge.readLine();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(json::parse(*next)["id"], 10);
+    EXPECT_LT(bridge.peakMemoryKiB(), 40u * 1024) << "the line was held";
+    const auto outcome = bridge.finish();
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.output, "");
+  }
+}
+
 // The limit is the app's body limit of 4 MiB: a message of that size still goes through.
 TEST(BridgeProgramTest, LineOfTheAppsBodyLimitIsRelayedAndOneByteMoreIsRefused) {
   constexpr size_t limit = 4 * 1024 * 1024;

@@ -48,30 +48,6 @@ TEST(JSONRPCTest, ToolCallsAloneOrInABatchAreTheMessagesThatMayAskTheUser) {
   for (const auto& c : cases) EXPECT_EQ(JSONRPC::readHead(c.message).callsATool, c.callsATool) << c.message;
 }
 
-// Only the start of an over-long line is kept; its id counts when nothing it depends on was cut.
-TEST(JSONRPCTest, LeadingIDIsTheTopLevelIDBeforeTheCut) {
-  struct Case {
-    std::string start;
-    std::optional<std::string> id;
-  };
-  const Case cases[] = {
-      {R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"pad":"xxx)", "7"},
-      {R"(  { "id" : "a\"b" , "params":)", R"("a\"b")"},
-      {R"({"id":-3.5,"pad":)", "-3.5"},
-      {R"({"id":12})", "12"},
-      {R"({"id":12)", std::nullopt},  // the number may go on past the cut
-      {R"({"id":"abc)", std::nullopt},
-      {R"({"method":"tools/call","params":{"pad":"xxx)", std::nullopt},
-      {R"({"params":{"id":3,"pad":"xxx)", std::nullopt},
-      {R"({"id":null,"pad":"xxx)", std::nullopt},
-      {R"({"id":{"nested":1},"pad":"xxx)", std::nullopt},
-      {R"([{"id":1,"pad":"xxx)", std::nullopt},
-      {R"(not json {"id":1,)", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(JSONRPC::leadingID(c.start), c.id) << c.start;
-}
-
 TEST(JSONRPCTest, ErrorAnswerIsCompactJSONOnOneLine) {
   const std::string message = "Tesselwick couldn’t answer (HTTP 500).\nSecond \"line\"";
   const auto answer = JSONRPC::errorAnswer(R"("req-1")", message);

@@ -30,14 +30,20 @@ TEST(LineSplitterTest, CutsLinesAcrossReadsAndDropsTheirEndings) {
   EXPECT_EQ(splitter.finalLine(), std::nullopt);
 }
 
-// An over-long line shows as "cut:" and its start.
+// An over-long line shows as "cut:" and the id to refuse it with ("-" for none).
+std::string shown(const LineSplitter::Line& line) {
+  return line.overLong ? "cut:" + line.refusalID.value_or("-") : line.text;
+}
+
 std::vector<std::string> linesAndCuts(LineSplitter& splitter) {
   std::vector<std::string> lines;
-  while (auto line = splitter.nextLine()) lines.push_back((line->overLong ? "cut:" : "") + line->text);
+  while (auto line = splitter.nextLine()) lines.push_back(shown(*line));
   return lines;
 }
 
-TEST(LineSplitterTest, LineOverTheLimitIsCutAsSoonAsItPassesItAndItsRestIsSkipped) {
+// An over-long line is handed out once it has passed the limit and its id is known, which may
+// be only at its end; the lines after it wait for it.
+TEST(LineSplitterTest, LineOverTheLimitIsHandedOutOnceItsIdIsKnownAndItsRestIsOnlyScanned) {
   using Lines = std::vector<std::string>;
   struct Read {
     std::string bytes;
@@ -51,13 +57,21 @@ TEST(LineSplitterTest, LineOverTheLimitIsCutAsSoonAsItPassesItAndItsRestIsSkippe
   const Case cases[] = {
       {"at the limit", {{"12345678\n", {"12345678"}}}, std::nullopt},
       {"at the limit with a carriage return", {{"12345678\r", {}}, {"\n", {"12345678"}}}, std::nullopt},
-      {"one byte over", {{"123456789\nnext\n", {"cut:12345678", "next"}}}, std::nullopt},
-      {"one byte over with a carriage return", {{"123456789\r\nnext", {"cut:12345678"}}}, "next"},
+      {"one byte over", {{"123456789\nnext\n", {"cut:null", "next"}}}, std::nullopt},
+      {"one byte over with a carriage return", {{"123456789\r\nnext", {"cut:null"}}}, "next"},
       {"cut before its end arrives",
-       {{"1234567890", {"cut:12345678"}}, {"more\rof it", {}}, {"tail\nnext\n", {"next"}}},
+       {{"1234567890", {"cut:null"}}, {"more\rof it", {}}, {"tail\nnext\n", {"next"}}},
        std::nullopt},
-      {"end of input while skipping", {{"1234567890", {"cut:12345678"}}, {"rest", {}}}, std::nullopt},
-      {"last line over the limit", {{"123456789", {}}}, "cut:12345678"},
+      {"end of input while skipping", {{"1234567890", {"cut:null"}}, {"rest", {}}}, std::nullopt},
+      {"last line over the limit", {{"123456789", {}}}, "cut:null"},
+      {"id at the start", {{R"({"id":3,"p":")", {"cut:3"}}, {"xx\"}\nnext\n", {"next"}}}, std::nullopt},
+      {"id after the limit",
+       {{R"({"p":"xxxxxx)", {}}, {R"(xxx","id":)", {}}, {"\"z\"}\r\nnext\n", {"cut:\"z\"", "next"}}},
+       std::nullopt},
+      {"id after the limit in one read", {{"{\"p\":\"xxxxxxxxx\",\"id\":4}\nnext\n", {"cut:4", "next"}}},
+       std::nullopt},
+      {"notification", {{R"({"p":"xxxxxx)", {}}, {"x\"}\nnext\n", {"cut:-", "next"}}}, std::nullopt},
+      {"id cut by the end of input", {{R"({"p":"xxxxxx","id":12)", {}}}, "cut:null"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,7 +81,7 @@ TEST(LineSplitterTest, LineOverTheLimitIsCutAsSoonAsItPassesItAndItsRestIsSkippe
       EXPECT_EQ(linesAndCuts(splitter), read.linesAfter) << "after " << read.bytes;
     }
     const auto last = splitter.finalLine();
-    EXPECT_EQ(last ? std::optional((last->overLong ? "cut:" : "") + last->text) : std::nullopt, c.finalLine);
+    EXPECT_EQ(last ? std::optional(shown(*last)) : std::nullopt, c.finalLine);
   }
 }
 

@@ -37,6 +37,7 @@ void MCPEndpoint::respond(const HTTPRequest& request, ResponseCompletion complet
     const std::string* session = request.header("mcp-session-id");
     std::optional<std::string> sessionID = session ? std::optional<std::string>(*session) : std::nullopt;
     server->handle(request.body, sessionID, [completion = std::move(completion)](MCPServer::Reply reply) {
+        if (reply.tooLarge) return completion(HTTPResponse::text(413, HTTPResponse::reason(413)));
         HTTPResponse response{reply.body ? 200 : 202, {}, reply.body ? std::move(*reply.body) : std::string()};
         if (reply.body) response.headers.emplace_back("Content-Type", "application/json");
         if (reply.sessionID) response.headers.emplace_back("Mcp-Session-Id", *reply.sessionID);

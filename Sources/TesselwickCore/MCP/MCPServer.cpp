@@ -11,15 +11,16 @@ namespace tesselwick {
 class MCPServer::Exchange : public std::enable_shared_from_this<Exchange> {
 public:
     Exchange(std::shared_ptr<MCPServer> server, JSONValue::Array messages, bool isBatch, MCPClient client,
-             ReplyCompletion completion)
-        : server_(std::move(server)),
+             ReplyCompletion completion, std::size_t replyLimit)
+        : replyLimit_(replyLimit),
+          server_(std::move(server)),
           messages_(std::move(messages)),
           isBatch_(isBatch),
           client_(std::move(client)),
           completion_(std::move(completion)) {}
 
     void run() {
-        while (next_ < messages_.size()) {
+        while (next_ < messages_.size() && !tooLarge_) {
             // Two arrivals: the answer's and the caller's return. The second continues.
             auto arrivals = std::make_shared<std::atomic<int>>(0);
             auto self = shared_from_this();
@@ -34,6 +35,7 @@ public:
 
 private:
     void record(Answer answer) {
+        const std::size_t kept = answers_.size();
         if (answer.encoded) {
             answers_.push_back(std::move(*answer.encoded));
         } else if (answer.message) {
@@ -43,25 +45,51 @@ private:
                 unencodable_ = true;
             }
         }
+        if (answers_.size() > kept) {
+            answerBytes_ += answers_.back().size() + 1;
+            tooLarge_ = answerBytes_ > replyLimit_;
+        }
         if (answer.sessionID) sessionID_ = std::move(answer.sessionID);
         ++next_;
     }
 
     // As the whole reply were encoded at once: a non-finite number anywhere makes it "null".
     void finish() {
+        JSONValue::Array().swap(messages_);  // all answered: a large batch's tree goes before its reply is made
         Reply reply{std::nullopt, sessionID_};
-        if (unencodable_) {
+        if (tooLarge_) {
+            std::vector<std::string>().swap(answers_);
+            reply.tooLarge = true;
+        } else if (unencodable_) {
             reply.body = "null";
         } else if (isBatch_ && !answers_.empty()) {
-            std::string body = "[";
-            for (const std::string& answer : answers_) body.append(body.size() > 1 ? "," : "").append(answer);
-            reply.body = body + "]";
+            reply.body = joinedAnswers();
         } else if (!answers_.empty()) {
             reply.body = std::move(answers_.front());
         }
         completion_(std::move(reply));
     }
 
+    // The batch's answers as one array, each freed once copied: a large
+    // batch never holds its answers twice.
+    std::string joinedAnswers() {
+        std::size_t size = 1 + answers_.size();
+        for (const std::string& answer : answers_) size += answer.size();
+        std::string body;
+        body.reserve(size);
+        body += '[';
+        for (std::string& answer : answers_) {
+            body.append(body.size() > 1 ? "," : "").append(answer);
+            std::string().swap(answer);
+        }
+        body += ']';
+        std::vector<std::string>().swap(answers_);
+        return body;
+    }
+
+    const std::size_t replyLimit_;
+    std::size_t answerBytes_ = 0;
+    bool tooLarge_ = false;
     std::shared_ptr<MCPServer> server_;
     JSONValue::Array messages_;
     bool isBatch_;
@@ -92,7 +120,7 @@ void MCPServer::handle(std::string_view body, const std::optional<std::string>& 
     bool isBatch = decoded.kind() == JSONValue::Kind::array;
     JSONValue::Array messages = isBatch ? std::move(*decoded.mutableArray()) : JSONValue::Array{std::move(decoded)};
     auto exchange = std::make_shared<Exchange>(shared_from_this(), std::move(messages), isBatch, client(sessionID),
-                                               std::move(completion));
+                                               std::move(completion), replyLimit_.load());
     exchange->run();
 }
 

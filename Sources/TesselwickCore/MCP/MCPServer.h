@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -35,6 +37,7 @@ public:
     struct Reply {
         std::optional<std::string> body;       // JSON text; absent when nothing is answered (HTTP 202)
         std::optional<std::string> sessionID;  // a session this body's "initialize" opened
+        bool tooLarge = false;  // the answers passed the reply limit: none is sent, later messages were not run
         friend bool operator==(const Reply&, const Reply&) = default;
     };
     using ReplyCompletion = std::function<void(Reply)>;
@@ -48,6 +51,10 @@ public:
 
     MCPServer(std::shared_ptr<MCPToolProvider> provider, std::string name, std::string version, std::string instructions,
               ConnectCallback onConnect = {});
+
+    // From now on a body whose answers pass `bytes` stops there, so a small
+    // batch can't make an answer of any size.
+    void limitReplies(std::size_t bytes) { replyLimit_ = bytes; }
 
     // Never fails: protocol faults come back as JSON-RPC error objects.
     void handle(std::string_view body, const std::optional<std::string>& sessionID, ReplyCompletion completion);
@@ -90,6 +97,7 @@ private:
     mutable std::mutex mutex_;                   // guards sessions_ and toolList_
     std::map<std::string, MCPClient> sessions_;  // at most kMaxSessions after any initialize
     std::shared_ptr<const std::string> toolList_;  // the encoded "tools/list" result of fixed tools
+    std::atomic<std::size_t> replyLimit_{SIZE_MAX};
 };
 
 }  // namespace tesselwick

@@ -179,5 +179,154 @@ TEST(ServiceLoadTest, BodiesWithoutATokenStayWithinTheBudgetAndAreGivenBack) {
     EXPECT_LT(end, start + 50 * kMB) << "kept " << (end > start ? (end - start) / kMB : 0) << " MB";
 }
 
+
+// A batch of `count` "tools/list" requests: some 50 bytes each, each answered
+// by about 450. (Tool calls are not used: the fake provider keeps every call.)
+std::string listingBatch(std::size_t count) {
+    std::string body = "[";
+    for (std::size_t id = 1; id <= count; ++id) {
+        body += (id > 1 ? "," : "");
+        body += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/list"})";
+    }
+    return body + "]";
+}
+
+int connectedSocket(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+// Reads what has arrived, at most `limit` bytes; -1 at the end or on an error.
+ssize_t readSome(int fd, std::string& into, std::size_t limit) {
+    std::string chunk(limit, '\0');
+    ssize_t count = ::recv(fd, chunk.data(), limit, MSG_DONTWAIT);
+    if (count > 0) into.append(chunk.data(), static_cast<std::size_t>(count));
+    if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return -1;
+    return count < 0 ? 0 : count;
+}
+
+// Eight clients ask for answers of 50,000 elements and never read them. Each
+// connection is closed once its answer has stood still for the send deadline,
+// those the budget has no room for are refused, what the service holds stays
+// near its budget, and the memory comes back.
+TEST(ServiceLoadTest, AnswersNobodyReadsAreDroppedAtTheSendDeadlineAndTheirMemoryGivenBack) {
+    LoopbackListener::Options options;
+    options.sendDeadline = 1s;
+    Service service(options);
+    const std::string request = service.post(listingBatch(50000));
+    ASSERT_LE(bodyOf(request).size(), MCPConnection::kMaxBodyBytes);
+    const std::size_t start = residentBytes();
+    std::size_t peak = start;
+    std::vector<int> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(connectedSocket(service.port));
+        ASSERT_GE(clients.back(), 0);
+        ASSERT_TRUE(sendAll(clients.back(), request));
+    }
+    // Answered (into the budget or told busy) and then left standing: each
+    // is closed within the deadline, with an eighth of it to notice.
+    const auto sent = std::chrono::steady_clock::now();
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() - sent < 60s) {
+        peak = std::max(peak, residentBytes());
+        closed = service.loopback->connectionCount() == 0;
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(closed) << service.loopback->connectionCount() << " still open";
+    ASSERT_TRUE(eventually([&] { return service.budget->held() == 0; }));
+    // The answers the budget had no room for were refused as too large.
+    std::map<int, int> statuses;
+    for (int fd : clients) {
+        std::string head;
+        readSome(fd, head, 64);
+        ++statuses[statusOf(head)];
+        ::close(fd);
+    }
+    EXPECT_EQ(statuses[200] + statuses[413], 8) << "200: " << statuses[200] << ", 413: " << statuses[413];
+    // Beyond the budget: the two batches a pair of workers builds at once.
+    EXPECT_LT(peak - start, RequestBudget::kDefaultLimit + 200 * kMB) << "peak rise " << (peak - start) / kMB << " MB";
+    std::this_thread::sleep_for(5s);
+    const std::size_t end = residentBytes();
+    EXPECT_LT(end, start + 10 * kMB) << "kept " << (end > start ? (end - start) / kMB : 0) << " MB";
+}
+
+
+// An answer the budget has no room for is refused as too large, not told
+// busy: it was made, and sending it again would run its tools again.
+TEST(ServiceLoadTest, AnAnswerPastTheBudgetIsRefusedAsTooLarge) {
+    Service service{LoopbackListener::Options{}};
+    const std::string small = service.post(kListTools);
+    const std::string large = service.post(listingBatch(300));
+    service.budget = std::make_shared<RequestBudget>(large.size() + 4096);
+    for (const auto& [request, status] : {std::pair{small, 200}, std::pair{large, 413}}) {
+        TestClient client(service.port);
+        client.send(request);
+        std::optional<std::string> answer = client.readToEnd();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(statusOf(*answer), status) << answer->substr(0, 200);
+    }
+    EXPECT_TRUE(eventually([&] { return service.budget->held() == 0; }));
+}
+
+// A reader that takes a large answer slowly, 16 KiB every 100 ms, keeps its
+// connection for as long as it goes on, over several send deadlines, and gets
+// the whole answer; one that stops reading loses it a deadline later. (The
+// kernel opens a stalled window again only once some 64 KiB were read, so a
+// reader much slower than that shows no progress at all to the sender.)
+TEST(ServiceLoadTest, AReaderThatTakesItsAnswerSlowlyKeepsItAndOneThatStopsLosesIt) {
+    LoopbackListener::Options options;
+    options.sendDeadline = 1s;
+    Service service(options);
+    const std::string request = service.post(listingBatch(50000));
+
+    const int slow = connectedSocket(service.port);
+    ASSERT_TRUE(sendAll(slow, request));
+    pollfd ready{slow, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 20000), 1);
+    std::string answer;
+    for (int tick = 0; tick < 35; ++tick) {
+        ASSERT_GE(readSome(slow, answer, 16384), 0) << "cut off after " << answer.size() << " bytes";
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(service.loopback->connectionCount(), 1u);
+    for (ssize_t count = 0; count >= 0;) {
+        ::poll(&ready, 1, 1000);
+        count = readSome(slow, answer, 1 << 20);
+    }
+    ::close(slow);
+    ASSERT_EQ(statusOf(answer), 200);
+    const std::string body = bodyOf(answer);
+    EXPECT_EQ(answer.find("Content-Length: " + std::to_string(body.size()) + "\r\n") == std::string::npos, false);
+    EXPECT_EQ(body.substr(body.size() - 2), "}]");
+
+    const int stopping = connectedSocket(service.port);
+    ASSERT_TRUE(sendAll(stopping, request));
+    ready.fd = stopping;
+    ASSERT_EQ(::poll(&ready, 1, 20000), 1);
+    const auto firstBytes = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually([&] { return service.loopback->connectionCount() == 0; }));
+    const auto lasted = std::chrono::steady_clock::now() - firstBytes;
+    EXPECT_GE(lasted, options.sendDeadline - 100ms);
+    EXPECT_LE(lasted, options.sendDeadline + options.sendDeadline / 8 + 300ms);
+    ::close(stopping);
+}
+
 }  // namespace
 }  // namespace tesselwick::testing

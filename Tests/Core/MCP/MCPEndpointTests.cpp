@@ -150,6 +150,11 @@ TEST_F(MCPEndpointTest, ProtocolFaultsAreAnsweredWithOK) {
                                       R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"}));
 }
 
+TEST_F(MCPEndpointTest, AnswerPastTheReplyLimitIsRefusedAsTooLarge) {
+    endpoint.server->limitReplies(10);
+    EXPECT_EQ(respond(HTTPRequest("POST", "/mcp", kGood, kPing)), HTTPResponse::text(413, "Content Too Large"));
+}
+
 TEST_F(MCPEndpointTest, AnswersWhenTheToolAnswers) {
     auto waiting = std::make_shared<testing::FakeToolProvider>(false);
     MCPEndpoint gate{std::make_shared<MCPServer>(waiting, "Tesselwick", "1", "Hi"), kToken, 47318};

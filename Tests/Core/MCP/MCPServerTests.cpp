@@ -223,6 +223,22 @@ TEST_F(MCPServerTest, BatchElementsAllUseTheClientFoundFirst) {
 }
 
 // Answers that come back at once are looped over, not recursed into.
+// A body whose answers pass the reply limit stops where they pass it: the
+// messages after are not run and nothing is answered.
+TEST_F(MCPServerTest, AnswersPastTheReplyLimitStopTheBody) {
+    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo"}})";
+    const std::string answer = *handle(call).body;
+    server->limitReplies(2 * (answer.size() + 1));
+    MCPServer::Reply fits = handle("[" + call + "," + call + "]");
+    EXPECT_FALSE(fits.tooLarge);
+    EXPECT_EQ(fits.body, "[" + answer + "," + answer + "]");
+    const std::size_t callsBefore = provider->calls().size();
+    MCPServer::Reply passes = handle("[" + call + "," + call + "," + call + "," + call + "]");
+    EXPECT_TRUE(passes.tooLarge);
+    EXPECT_EQ(passes.body, std::nullopt);
+    EXPECT_EQ(provider->calls().size(), callsBefore + 3);
+}
+
 TEST_F(MCPServerTest, LongBatchOfInstantAnswers) {
     std::string body = "[";
     for (int i = 0; i < 30000; ++i) body += R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fail"}},)";

@@ -43,9 +43,9 @@ void BoardController::open(const IDSet& ids) {
     for (const std::string& path : fileURLs(ids))
         if (!services_.workspace->open(path)) unopened.push_back(path);
     if (unopened.empty()) return;
-    show(unopened.size() == 1 ? BoardControllerTexts::noAppFor(lastComponent(unopened.front()))
-                              : BoardControllerTexts::noAppForFiles(unopened.size()),
-         unopened);
+    showFailure(unopened.size() == 1 ? BoardControllerTexts::noAppFor(lastComponent(unopened.front()))
+                                     : BoardControllerTexts::noAppForFiles(unopened.size()),
+                unopened);
 }
 
 void BoardController::revealNoticeFiles() {

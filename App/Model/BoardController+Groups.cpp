@@ -62,7 +62,7 @@ void BoardController::focusInbox() {
 
 void BoardController::sortGroup(const UUID& id, GroupSort sort) {
     if (!document_.isGridRegion(id)) {
-        show(std::string(BoardControllerTexts::onlyCardGroupsSort));
+        showFailure(std::string(BoardControllerTexts::onlyCardGroupsSort));
         return;
     }
     std::vector<GroupSortEntry> entries;

@@ -4,6 +4,15 @@
 namespace tesselwick {
 
 void BoardController::show(const std::string& text, std::vector<std::string> files) {
+    showNotice(text, std::move(files), false);
+}
+
+void BoardController::showFailure(const std::string& text, std::vector<std::string> files) {
+    showNotice(text, std::move(files), true);
+}
+
+void BoardController::showNotice(const std::string& text, std::vector<std::string> files, bool failed) {
+    noticeFailed.set(failed);
     noticeFiles.set(std::move(files));
     notice.set(text);
     // Every notice gets its own timer; it clears only the text it showed.

@@ -48,6 +48,7 @@ BoardSearch::Hooks BoardController::searchHooks() {
     return {
         .highlightChanged = [this] { if (auto view = canvas()) view->highlightChanged(); },
         .show = [this](std::string text) { show(text); },
+        .showFailure = [this](std::string text) { showFailure(text); },
         .mapOrganizer = [this] { return organizer_.mapOrganizer(); },
         .contentFolders = [this] { return contentFolders(); },
     };
@@ -59,6 +60,7 @@ ConversionJobs::Hooks BoardController::conversionHooks() {
             return addConverted(urls, beside);
         },
         .show = [this](std::string text) { show(text); },
+        .showFailure = [this](std::string text) { showFailure(text); },
         .report = [this](const std::exception& error, const std::string& title) { report(error, title); },
     };
 }
@@ -71,6 +73,7 @@ BoardOrganizer::Hooks BoardController::organizerHooks() {
         .savePending = [this] { return saving_.isPending(); },
         .holdSaves = [this](bool held) { saving_.setHeld(held); },
         .show = [this](std::string text) { show(text); },
+        .showFailure = [this](std::string text) { showFailure(text); },
         .canvas = [this] { return canvas(); },
         .animateNextChange = [this] { animateNextChange(); },
         .cardSizes = [this](const std::vector<UUID>& ids) { return cardSizes(ids); },
@@ -215,7 +218,7 @@ bool BoardController::saveAISortRules(const AISortingSettings& settings) {
     try {
         saveRecord(changed);
     } catch (const std::exception& error) {
-        show(std::string(BoardControllerTexts::sortingRulesFailed) + error.what());
+        showFailure(std::string(BoardControllerTexts::sortingRulesFailed) + error.what());
         return false;
     }
     record.set(std::move(changed));

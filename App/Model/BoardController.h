@@ -165,6 +165,8 @@ public:
     // Shows `text`, cleared after kNoticeDuration unless another text replaced
     // it; `files` are what it offers to reveal.
     void show(const std::string& notice, std::vector<std::string> files = {});
+    // Shows `text` as above, as the notice of something that failed or could not be done.
+    void showFailure(const std::string& text, std::vector<std::string> files = {});
     // A modal alert: "<title> didn’t finish" with the error's description.
     void report(const std::exception& error, const std::string& title);
     // One named undoable edit.
@@ -364,6 +366,7 @@ private:
     void searchContents(const std::shared_ptr<AgentSearchRun>& search);
     void searchMeaning(const std::shared_ptr<AgentSearchRun>& search);
     void finishSearch(AgentSearchRun& search) const;
+    void showNotice(const std::string& text, std::vector<std::string> files, bool failed);
 
     void load();
     void documentChanged(const IDSet& ids);
@@ -417,6 +420,8 @@ public:
     Published<bool> isEmpty{true};
     Published<std::int64_t> inboxCount{0};
     Published<std::optional<std::string>> notice;
+    // Whether the notice tells of a failure; set before the notice it goes with.
+    Published<bool> noticeFailed{false};
     // The files the notice offers to reveal; set before the notice it goes with.
     Published<std::vector<std::string>> noticeFiles;
 

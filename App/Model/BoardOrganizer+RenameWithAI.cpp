@@ -29,7 +29,7 @@ void BoardOrganizer::renameWithAI(const UUID& id) {
     if (!plan) {
         // The on-device model is never available here.
         GroupNaming setting = services_.groupNaming ? services_.groupNaming() : GroupNaming::keywords;
-        hooks_.show(std::string(setting == GroupNaming::keywords ? OrganizeTexts::chooseANamer
+        hooks_.showFailure(std::string(setting == GroupNaming::keywords ? OrganizeTexts::chooseANamer
                                                                   : OrganizeTexts::onDeviceUnavailable));
         return;
     }
@@ -38,7 +38,7 @@ void BoardOrganizer::renameWithAI(const UUID& id) {
         if (child.kind == ItemKind::file) members.push_back(child.id);
     }
     if (members.empty()) {
-        hooks_.show(std::string(OrganizeTexts::addFilesFirst));
+        hooks_.showFailure(std::string(OrganizeTexts::addFilesFirst));
         return;
     }
     std::sort(members.begin(), members.end());
@@ -62,14 +62,14 @@ void BoardOrganizer::renameWithAI(const UUID& id) {
         auto self = weak.lock();
         if (!self) return;
         if (outcome.error) {
-            self->hooks_.show(std::string(OrganizeTexts::namingFailed) + describe(outcome.error));
+            self->hooks_.showFailure(std::string(OrganizeTexts::namingFailed) + describe(outcome.error));
             return;
         }
         ClusterSuggestions checked = checkedSuggestions(outcome.suggestions.empty() ? ClusterSuggestions{}
                                                                                   : ClusterSuggestions{outcome.suggestions[0]},
                                                         1);
         if (!checked[0]) {
-            self->hooks_.show(OrganizeTexts::noUsableName(label));
+            self->hooks_.showFailure(OrganizeTexts::noUsableName(label));
             return;
         }
         self->applyAIName(id, *checked[0]);

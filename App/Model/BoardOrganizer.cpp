@@ -94,16 +94,15 @@ void BoardOrganizer::organize(LayoutStrategy strategy) {
 }
 
 void BoardOrganizer::arrangeForGuide() {
-    // Right after a folder's subfolders come in, every file waits in the
-    // Inbox, which "Lay Out By" leaves alone: the guide arranges those.
-    std::vector<UUID> waiting = document_.inboxFiles();
-    const auto files = std::count_if(document_.items().begin(), document_.items().end(),
-                                     [](const auto& entry) { return entry.second.kind == ItemKind::file; });
-    if (waiting.empty() || static_cast<std::size_t>(files) != waiting.size()) {
-        organize(LayoutStrategy::type);
-        return;
-    }
-    if (beginOrganizing(LayoutStrategy::type)) layOut(LayoutStrategy::type, waiting);
+    // "Sort every card by kind": right after a folder's subfolders come in,
+    // their files wait in the Inbox, which "Lay Out By" leaves alone, so the
+    // guide takes them along with the rest.
+    if (!beginOrganizing(LayoutStrategy::type)) return;
+    std::vector<UUID> scope = boardScope();
+    const std::unordered_set<UUID> taken(scope.begin(), scope.end());
+    for (const UUID& id : document_.inboxFiles())
+        if (!taken.contains(id)) scope.push_back(id);
+    layOut(LayoutStrategy::type, scope);
 }
 
 bool BoardOrganizer::beginOrganizing(LayoutStrategy strategy) {
@@ -139,6 +138,10 @@ std::vector<UUID> BoardOrganizer::layoutScope() const {
         if (item && item->kind == ItemKind::file) selected.push_back(id);
     }
     if (selected.size() >= 2) return selected;
+    return boardScope();
+}
+
+std::vector<UUID> BoardOrganizer::boardScope() const {
     std::vector<UUID> scope;
     for (const auto& [id, item] : document_.items()) {
         if (item.kind != ItemKind::file) continue;

@@ -48,6 +48,7 @@ public:
         // Holds or releases the saves while a preview waits.
         std::function<void(bool)> holdSaves;
         std::function<void(std::string)> show;
+        std::function<void(std::string)> showFailure;  // a notice of what failed or could not be done
         std::function<std::shared_ptr<CanvasPort>()> canvas;
         std::function<void()> animateNextChange;
         std::function<std::unordered_map<UUID, Size>(const std::vector<UUID>&)> cardSizes;
@@ -88,8 +89,9 @@ public:
     // Lays the files in scope out by the strategy, as a preview; or fails, or
     // tells why nothing was done.
     void organize(LayoutStrategy strategy);
-    // The welcome guide's "Arrange": "Lay Out By Type", or, when every file
-    // card waits in the Inbox, the Inbox's files laid out by type.
+    // The welcome guide's "Arrange": every file card outside the regions the
+    // user made and every card in the Inbox laid out by type, as one edit,
+    // whatever is selected.
     void arrangeForGuide();
     // The file cards "Lay Out By" acts on: two or more selected ones, else
     // every card outside the regions the user made.
@@ -113,6 +115,8 @@ public:
 
 private:
     std::vector<FileRef> fileRefs(const std::vector<UUID>& ids) const;
+    // Every file card of the board outside the regions the user made.
+    std::vector<UUID> boardScope() const;
     // Accepts a preview and takes the checkpoint before a layout; false while one runs.
     bool beginOrganizing(LayoutStrategy strategy);
     // Lays out the scope's files by a strategy other than similarity.

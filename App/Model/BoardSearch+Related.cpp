@@ -138,7 +138,7 @@ void BoardSearch::findSimilar(const UUID& id) {
     const CanvasItem* item = document_.find(id);
     if (!item || item->kind != ItemKind::file) return;
     if (!semantic_.contains(id)) {
-        hooks_.show(std::string(indexingStatus.get() ? BoardControllerTexts::stillReading : BoardControllerTexts::notReadYet));
+        hooks_.showFailure(std::string(indexingStatus.get() ? BoardControllerTexts::stillReading : BoardControllerTexts::notReadYet));
         return;
     }
     setSearchText("");

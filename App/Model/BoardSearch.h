@@ -44,6 +44,7 @@ public:
     struct Hooks {
         std::function<void()> highlightChanged;
         std::function<void(std::string)> show;  // a notice
+        std::function<void(std::string)> showFailure;  // a notice of what could not be done
         std::function<MapOrganizer()> mapOrganizer;  // reads a batch for meaning
         std::function<std::vector<std::string>()> contentFolders;  // the resolved source folders
     };

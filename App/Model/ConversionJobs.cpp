@@ -91,7 +91,7 @@ bool ConversionJobs::run(const FileAction& action, const std::vector<UUID>& ids,
 bool ConversionJobs::startJob(const FileAction& action, const std::vector<UUID>& ids,
                                const std::optional<std::string>& destination, const std::shared_ptr<JobChain>& chain) {
     if (toolJob.get()) {
-        hooks_.show(std::string(ConversionTexts::anotherConversionRunning));
+        hooks_.showFailure(std::string(ConversionTexts::anotherConversionRunning));
         return false;
     }
     std::vector<const CanvasItem*> cards;

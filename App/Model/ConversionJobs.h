@@ -39,6 +39,7 @@ public:
         // Turns one step's files into cards beside the card; returns the placed ids.
         std::function<std::vector<UUID>(const std::vector<std::filesystem::path>&, const UUID& beside)> place;
         std::function<void(std::string)> show;  // a notice
+        std::function<void(std::string)> showFailure;  // a notice of what could not be done
         std::function<void(const std::exception&, const std::string& title)> report;  // an alert
     };
 

@@ -87,7 +87,7 @@ void BoardView::buildOverlays(const std::shared_ptr<BoardController>& board, con
     organize_ = new OrganizeBar(board_, loop_, this);
     organize_->contentChanged = [this] { layoutOverlays(); };
 
-    zoomStack_ = new QWidget(this);
+    zoomStack_ = new PassThroughStack(this);
     auto* stack = new QVBoxLayout(zoomStack_);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(14);

@@ -7,6 +7,7 @@
 
 #include "Canvas/CanvasView.h"
 #include "Views/BoardToolbar.h"
+#include "Views/PassThroughStack.h"
 #include "Runtime/Published.h"
 #include "Views/WindowPieces.h"
 
@@ -62,7 +63,7 @@ public:
     QWidget* emptyBoard() const { return emptyBoard_; }
     QWidget* guideGlow() const { return glow_; }
     QWidget* guideCard() const { return guideCard_; }
-    QWidget* zoomStack() const { return zoomStack_; }
+    PassThroughStack* zoomStack() const { return zoomStack_; }
     SheetPresenter* rulesSheet() const { return rulesSheet_; }
     SheetPresenter* historySheet() const { return historySheet_; }
 
@@ -93,7 +94,7 @@ private:
     QWidget* emptyBoard_ = nullptr;
     QWidget* searchPanel_ = nullptr;
     OrganizeBar* organize_ = nullptr;
-    QWidget* zoomStack_ = nullptr;
+    PassThroughStack* zoomStack_ = nullptr;
     QWidget* guideCard_ = nullptr;
     ZoomControl* zoom_ = nullptr;
     InboxBar* inbox_ = nullptr;

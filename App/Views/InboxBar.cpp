@@ -60,7 +60,10 @@ InboxBar::InboxBar(std::weak_ptr<BoardController> board, QWidget* parent) : QWid
         conversion_->row()->addWidget(item);
 
     notice_ = capsule(this);
-    notice_->row()->addWidget(ViewParts::symbolLabel(notice_, "checkmark.circle", ViewStyle::primary));
+    noticeDone_ = ViewParts::symbolLabel(notice_, "checkmark.circle", ViewStyle::primary);
+    noticeFailed_ = ViewParts::symbolLabel(notice_, "exclamationmark.triangle", QColor(255, 149, 0));
+    notice_->row()->addWidget(noticeDone_);
+    notice_->row()->addWidget(noticeFailed_);
     noticeText_ = ViewParts::plainLabel(notice_);
     notice_->row()->addWidget(noticeText_);
     reveal_ = barButton(notice_, kRevealInFileManager);
@@ -86,6 +89,7 @@ InboxBar::InboxBar(std::weak_ptr<BoardController> board, QWidget* parent) : QWid
         observations_.push_back(board->inboxCount.observe([this](auto) { refreshInbox(); }));
         observations_.push_back(board->toolJob.observe([this](const auto&) { refreshJob(); }));
         observations_.push_back(board->notice.observe([this](const auto&) { refreshNotice(); }));
+        observations_.push_back(board->noticeFailed.observe([this](const auto&) { refreshNotice(); }));
     }
     refreshInbox();
     refreshJob();
@@ -123,6 +127,9 @@ void InboxBar::refreshNotice() {
     const auto& notice = board ? board->notice.get() : std::nullopt;
     notice_->setVisible(notice.has_value());
     reveal_->setVisible(notice && !board->noticeFiles.get().empty());
+    const bool failed = notice && board->noticeFailed.get();
+    noticeDone_->setVisible(!failed);
+    noticeFailed_->setVisible(failed);
     if (notice) fit(notice_, noticeText_, DataText::singleLine(*notice));
     changed();
 }

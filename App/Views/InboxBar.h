@@ -36,6 +36,9 @@ public:
     QProgressBar* jobProgress() const { return progress_; }
     QPushButton* stopButton() const { return stop_; }
     QLabel* noticeLabel() const { return noticeText_; }
+    // The notice's symbol: a tick, or a warning for a notice of a failure.
+    QLabel* noticeDoneSymbol() const { return noticeDone_; }
+    QLabel* noticeFailedSymbol() const { return noticeFailed_; }
     // Shown while the notice names files it can reveal.
     QPushButton* revealButton() const { return reveal_; }
 
@@ -62,6 +65,8 @@ private:
     QProgressBar* progress_;
     QPushButton* stop_;
     MaterialCapsule* notice_;
+    QLabel* noticeDone_;
+    QLabel* noticeFailed_;
     QLabel* noticeText_;
     QPushButton* reveal_;
     std::vector<Observation> observations_;

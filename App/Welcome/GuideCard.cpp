@@ -1,6 +1,7 @@
 #include "Welcome/GuideCard.h"
 
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <algorithm>
@@ -117,6 +118,7 @@ void GuideCard::moveEvent(QMoveEvent*) {
 
 void GuideCard::resizeEvent(QResizeEvent*) {
     layoutParts();
+    followDrawnRegion();
     if (backdrop_) backdrop_->follow();
 }
 
@@ -274,6 +276,26 @@ void GuideCard::layoutParts() {
     }
 }
 
+QRegion GuideCard::drawnRegion() const {
+    const bool entering = services_.loop && arrival_.moving(services_.loop->now());
+    if (arrival() <= 0 && !entering) return {};
+    QRegion region;
+    const bool faceShown = face_ || std::any_of(leaving_.begin(), leaving_.end(), [](const Leaving& l) { return l.face; });
+    if (faceShown) region += QRect(0, 0, width(), GuideCardFace::kHeight);
+    if (buttons_) region += buttons_->geometry();
+    if (region.isEmpty() || !moving()) return region;
+    // Cards slide in over the button row, and the entrance lowers and tilts the whole card.
+    const QGraphicsEffect* effect = entrance_;
+    return region + effect->boundingRectFor(QRectF(rect())).toAlignedRect();
+}
+
+void GuideCard::followDrawnRegion() {
+    QRegion drawn = drawnRegion();
+    if (drawn == lastDrawn_) return;
+    lastDrawn_ = std::move(drawn);
+    if (auto* stack = dynamic_cast<PassThroughStack*>(parentWidget())) stack->refreshMask();
+}
+
 bool GuideCard::moving() const {
     if (!services_.loop) return false;
     const double now = services_.loop->now();
@@ -320,6 +342,7 @@ void GuideCard::applyLook() {
         lastHint_ = hint;
         updateGeometry();
     }
+    followDrawnRegion();
     if (backdrop_) backdrop_->update();
 }
 

@@ -10,6 +10,7 @@
 #include "Onboarding/GuideStep.h"
 #include "Runtime/MainLoop.h"
 #include "Runtime/Published.h"
+#include "Views/PassThroughStack.h"
 #include "Welcome/GuideCardBackdrop.h"
 #include "Welcome/Motion.h"
 
@@ -27,8 +28,9 @@ class ShelfPort;
 // The welcome guide at the board's corner: the current step's card on a
 // deck of the steps left, "Skip All" and the step's action; a short finale
 // after the last step. It enters once the opening animation has revealed
-// the window and takes hits only while it shows something.
-class GuideCard : public QWidget {
+// the window and takes hits only while it shows something; the stack it
+// sits in passes presses on wherever it draws nothing.
+class GuideCard : public QWidget, public PassThroughStack::Part {
 public:
     static constexpr int kWidth = 340;
     static constexpr int kDeckSpacing = 10;
@@ -75,6 +77,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The card, its deck's leaving cards and the buttons below while any is
+    // seen, with room for the entrance while it moves; nothing while waiting.
+    QRegion drawnRegion() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,6 +101,8 @@ private:
     void applyLook();
     void relayoutBoard();
     bool moving() const;
+    // Tells the stack when where the card draws has changed.
+    void followDrawnRegion();
 
     std::weak_ptr<BoardController> board_;
     Services services_;
@@ -122,6 +129,7 @@ private:
     FrameTicker ticker_;
     std::vector<Observation> observations_;
     QSize lastHint_;
+    QRegion lastDrawn_;
 };
 
 }  // namespace tesselwick

@@ -216,7 +216,12 @@ void AIAppsSettingsPane::observe() {
         showChecked(enabled_, on);
         showSections();
     }));
-    observations_.push_back(settings_.mcpPort.observe([this](const std::int64_t&) { showPort(); }));
+    observations_.push_back(settings_.mcpPort.observe([this](const std::int64_t&) {
+        showPort();
+        // The setup text names the port; what was copied before names the old one.
+        copied_.reset();
+        showSnippet();
+    }));
     if (server_) {
         observations_.push_back(server_->status.observe([this](const auto&) { showStatus(); }));
         observations_.push_back(server_->token.observe([this](const auto&) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <ostream>
 
 #include "Model/OrganizeTexts.h"
 #include "SourcesFixture.h"
@@ -210,6 +212,85 @@ TEST_F(BoardOrganizerLayout, OrganizingAgainDuringAPreviewKeepsItFirst) {
     controller->revertPreview();
     EXPECT_EQ(controller->document().undoName(), "Layout by Type");
 }
+
+// The usual first folder: a few files at its top, more in subfolders that are
+// included afterwards and so wait in the Inbox.
+struct FirstFolder {
+    std::vector<std::string> topLevel;
+    std::vector<std::string> inSubfolders;
+    bool arranges;
+};
+
+void PrintTo(const FirstFolder& folder, std::ostream* out) {
+    *out << folder.topLevel.size() << " at the top, " << folder.inSubfolders.size() << " in subfolders";
+}
+
+class GuideArrange : public ::testing::TestWithParam<FirstFolder>, protected SourcesFixture {};
+
+// The guide's Arrange refused with 59 cards on the board, or laid out two
+// and left the Inbox's files where they were.
+TEST_P(GuideArrange, ArrangesEveryFileCardInOneUndoableLayoutAndOnlyThenRecordsTheStep) {
+    const FirstFolder& folder = GetParam();
+    for (const std::string& name : folder.topLevel) tree.file("Docs/" + name);
+    for (const std::string& name : folder.inSubfolders) tree.file("Docs/" + name);
+    auto controller = openBoard();
+    controller->addSources({tree.path("Docs")}, false);
+    runScans();
+    controller->setIncludeSubfolders(sourceID(*controller, 0), true);
+    runScans();
+    loop->advance(5);
+    const BoardDocument& document = controller->document();
+    // The subfolders' own cards give way to their files, which wait in the Inbox.
+    ASSERT_EQ(document.inboxFiles().size(), folder.inSubfolders.size());
+    guide->steps.clear();
+    const auto layoutOf = [&] {
+        std::map<UUID, std::pair<std::optional<UUID>, Rect>> items;
+        for (const auto& [id, item] : document.items()) items.emplace(id, std::pair(item.parentID, item.frame));
+        return items;
+    };
+    const auto before = layoutOf();
+    const std::optional<std::string> undoBefore = document.undoName();
+
+    controller->arrangeForGuide();
+
+    if (!folder.arranges) {
+        EXPECT_EQ(controller->organizeState.get(), OrganizeState::failed(std::string(OrganizeTexts::needTwoFiles)));
+        EXPECT_TRUE(guide->steps.empty()) << "refused, so not done";
+        EXPECT_EQ(layoutOf(), before);
+        return;
+    }
+    const std::size_t files = folder.topLevel.size() + folder.inSubfolders.size();
+    EXPECT_TRUE(controller->organizeState.get().isPreview());
+    EXPECT_TRUE(controller->organizeState.get().message.starts_with("Arranged " + std::to_string(files) + " files by type"))
+        << controller->organizeState.get().message;
+    EXPECT_EQ(guide->steps, std::vector<GuideStep>{GuideStep::arrange});
+    EXPECT_FALSE(document.inbox().has_value()) << "every card left the Inbox";
+    std::size_t grouped = 0;
+    for (const auto& [id, item] : document.items()) {
+        if (item.kind != ItemKind::file) continue;
+        const CanvasItem* group = item.parentID ? document.find(*item.parentID) : nullptr;
+        ASSERT_TRUE(group) << *item.path;
+        EXPECT_TRUE(group->isGenerated);
+        EXPECT_TRUE(group->text == "Text" || group->text == "PDFs" || group->text == "Archives") << *group->text;
+        ++grouped;
+    }
+    EXPECT_EQ(grouped, files);
+
+    // One step back brings the folder's group and the Inbox as they were.
+    EXPECT_EQ(document.undoName(), "Layout by Type");
+    controller->undo();
+    EXPECT_EQ(layoutOf(), before);
+    EXPECT_EQ(document.undoName(), undoBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstFolders, GuideArrange,
+    ::testing::Values(FirstFolder{{"README.txt"}, {"Notes/a.txt", "Notes/b.pdf", "Old/Deep/c.zip"}, true},
+                      FirstFolder{{"README.txt", "plan.pdf"}, {"Notes/a.txt", "Old/Deep/c.zip"}, true},
+                      FirstFolder{{}, {"Notes/a.txt", "Notes/b.pdf", "Old/c.zip"}, true},
+                      FirstFolder{{"README.txt"}, {"Notes/a.txt"}, true},
+                      FirstFolder{{"README.txt"}, {}, false},
+                      FirstFolder{{}, {"Notes/a.txt"}, false}));
 
 }  // namespace
 }  // namespace tesselwick

@@ -127,6 +127,33 @@ TEST_F(InboxBarTest, ANoticeNamesAFileNoAppOpensAndOffersToRevealIt) {
     EXPECT_FALSE(bar->noticeCapsule()->isVisibleTo(bar));
 }
 
+// A failure wore the success tick.
+TEST_F(InboxBarTest, AFailureNoticeWearsAWarningAndASuccessTheTick) {
+    boardWorkspace = std::make_shared<FakeWorkspace>();
+    openWindowOnFiles();
+    InboxBar* bar = boardView().inboxBar();
+    std::optional<CanvasItem> plan;
+    for (const auto& [id, item] : board().document().items())
+        if (item.path && item.path->ends_with("/plan.txt")) plan = item;
+    ASSERT_TRUE(plan);
+    const auto symbols = [&] {
+        return std::pair(bar->noticeDoneSymbol()->isVisibleTo(bar), bar->noticeFailedSymbol()->isVisibleTo(bar));
+    };
+    board().show("Sorted.");
+    EXPECT_EQ(symbols(), std::pair(true, false));
+
+    boardWorkspace->unhandled = {*plan->path};
+    board().open({plan->id});
+    EXPECT_TRUE(board().noticeFailed.get());
+    EXPECT_EQ(symbols(), std::pair(false, true));
+    const QImage warned = bar->noticeCapsule()->grab().toImage();
+
+    // The next notice that tells of success has its tick back.
+    board().show("Sorted.");
+    EXPECT_EQ(symbols(), std::pair(true, false));
+    EXPECT_NE(bar->noticeCapsule()->grab().toImage(), warned);
+}
+
 using OrganizeBarTest = WindowFixture;
 
 TEST_F(OrganizeBarTest, EachStateShowsItsItems) {

@@ -9,6 +9,9 @@
 #include "Welcome/GuideCardFace.h"
 #include "Welcome/PillButton.h"
 #include "Welcome/ProgressRing.h"
+#include "Views/OrganizeBar.h"
+#include "Views/ZoomControl.h"
+#include "Model/OrganizeState.h"
 #include "WelcomeFixture.h"
 
 namespace tesselwick::testing {
@@ -225,6 +228,63 @@ TEST_F(GuideCardTest, ArrangeRecordsTheStepOnlyWhenTheBoardWasArranged) {
     for (const auto& [id, item] : document.items())
         if (item.kind == ItemKind::file && item.parentID && document.find(*item.parentID)->isGenerated) ++grouped;
     EXPECT_EQ(grouped, waiting);
+}
+
+// A click through the window as the platform delivers it: to whatever is
+// drawn under the point, found by hit testing.
+void clickInWindow(QWidget* window, QWidget* at, QPoint point) {
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at->mapTo(window, point));
+}
+
+// The corner stack took every press inside its 340-point box, drawn or not.
+TEST_F(GuideCardTest, PressesReachWhateverIsDrawnUnderTheCornerStack) {
+    GuideCard& card = cardOnFiles();
+    settleCard();
+    BoardView& view = boardView();
+    QWidget* stack = view.zoomStack();
+    QWidget* zoom = view.zoomControl();
+    ASSERT_TRUE(card.isShowing());
+    const auto hit = [&](QPoint point) { return view.childAt(point); };
+    const auto inside = [](QWidget* widget, QWidget* found) { return found == widget || widget->isAncestorOf(found); };
+    const QRect zoomBox = rectIn(zoom, &view);
+    const QRect buttons = rectIn(card.buttonRow(), &view);
+    ASSERT_GT(zoomBox.left() - stack->geometry().left(), 40) << "room left of the zoom control";
+
+    // Where the card, its buttons and the zoom control are drawn, they take the press.
+    EXPECT_TRUE(inside(zoom, hit(zoomBox.center())));
+    EXPECT_TRUE(inside(&card, hit(rectIn(card.face(), &view).center())));
+    EXPECT_TRUE(inside(card.actionButton(), hit(rectIn(card.actionButton(), &view).center())));
+    // Elsewhere in the box, the canvas under it does.
+    const QPoint leftOfZoom(stack->geometry().left() + 10, zoomBox.center().y());
+    const QPoint leftOfButtons(stack->geometry().left() + 10, buttons.center().y());
+    const QPoint inTheGap(zoomBox.center().x(), zoomBox.top() - 7);
+    for (QPoint point : {leftOfZoom, leftOfButtons, inTheGap}) EXPECT_TRUE(inside(view.canvas(), hit(point))) << point.x() << "," << point.y();
+
+    // The organize bar's right end under the box: OK and Keep Layout work there.
+    struct Row {
+        OrganizeState state;
+        QPushButton* (OrganizeBar::*button)() const;
+    };
+    for (const Row& row : {Row{OrganizeState::failed("Add at least two files to lay out. Files inside regions you made are left where they are."), &OrganizeBar::okButton},
+                           Row{OrganizeState::preview("Arranged 12 files by type into 4 groups. A longer message to widen the bar."), &OrganizeBar::keepButton}}) {
+        board().organizeState.set(row.state);
+        loop->advance(1);
+        processEvents();
+        QPushButton* button = (view.organizeBar()->*row.button)();
+        const QRect box = rectIn(button, &view);
+        const QPoint rightEnd(box.right() - 3, box.center().y());
+        ASSERT_TRUE(stack->geometry().contains(rightEnd)) << "the bar's right end lies under the corner stack";
+        EXPECT_EQ(hit(rightEnd), button);
+        clickInWindow(window.get(), &view, rightEnd);
+        processEvents();
+        EXPECT_EQ(board().organizeState.get().kind, OrganizeState::Kind::idle) << button->text().toStdString();
+    }
+
+    // With the guide over, only the zoom control is left to take presses.
+    card.skipAll();
+    settleCard();
+    EXPECT_TRUE(inside(zoom, hit(zoomBox.center())));
+    for (QPoint point : {leftOfZoom, leftOfButtons, inTheGap}) EXPECT_TRUE(inside(view.canvas(), hit(point)));
 }
 
 TEST_F(GuideCardTest, AddFolderActionAsksForFolders) {

@@ -207,6 +207,33 @@ TEST_F(AIAppsPaneTest, ThePortFieldWritesOnlyAWholeNumber) {
     EXPECT_EQ(ink(status), ViewStyle::red(status->palette()));
 }
 
+// A command copied after a port change named the old port and could not connect.
+TEST_F(AIAppsPaneTest, APortChangeRewritesTheSetupTextAndWhatCopyCopiesAtOnce) {
+    settings->mcpEnabled.set(true);
+    ASSERT_TRUE(runUntil(Kind::running));
+    AIAppsSettingsPane pane(*settings, controller);
+    pane.show();
+    auto* setup = named<QTextEdit>(pane, "setupText");
+    auto* copy = named<QPushButton>(pane, "copySetup");
+    auto* port = named<QLineEdit>(pane, "mcpPort");
+    const QString before = QString::number(settings->mcpPort.get());
+    ASSERT_TRUE(setup->toPlainText().contains(":" + before + "/"));
+    copy->click();
+    ASSERT_EQ(copy->text(), "Copied");
+
+    const QString after = QString::number(freePort());
+    port->setFocus();
+    port->selectAll();
+    QTest::keyClicks(port, after);
+    QTest::keyClick(port, Qt::Key_Return);
+    ASSERT_EQ(QString::number(settings->mcpPort.get()), after);
+    EXPECT_TRUE(setup->toPlainText().contains(":" + after + "/")) << setup->toPlainText().toStdString();
+    EXPECT_FALSE(setup->toPlainText().contains(":" + before + "/"));
+    EXPECT_EQ(copy->text(), "Copy") << "the copied command names the old port";
+    copy->click();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(":" + after + "/"));
+}
+
 TEST(AIAppsPaneTexts, PortsParseInTheLocaleWithoutGroupSeparators) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(AIAppsSettingsPane::parsePort("47318"), 47318);

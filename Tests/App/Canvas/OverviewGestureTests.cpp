@@ -200,10 +200,10 @@ HeaderLook headerLook(const ItemLayer& layer) {
     return {layer.titleSpace, layer.header->position(), layer.header->transform()};
 }
 
-// A card dragged far out past the group below its own: each step lays that
-// group's header out as measuring every group again would. Out of a grid
-// group the step animates and the group closes up behind the card; out of a
-// plain group it does not.
+// A card dragged far out above a group beside and below its own, which
+// nothing else limits: each step lays that group's header out as measuring
+// every group again would. Out of a grid group the step animates and the
+// group closes up behind the card; out of a plain group it does not.
 TEST_F(OverviewGesture, ADragPastANeighbourGroupLeavesItsHeaderAsAFullRefreshWould) {
     struct Case {
         const char* name;
@@ -214,14 +214,14 @@ TEST_F(OverviewGesture, ADragPastANeighbourGroupLeavesItsHeaderAsAFullRefreshWou
         SCOPED_TRACE(c.name);
         view.reset();
         controller.reset();
-        openFarOut({region(1, Rect(0, 0, 2000, 1500)), c.dragged, region(3, Rect(0, 3000, 2000, 1500)),
-                    file(4, Rect(20, 3060, 200, 214), id(3))});
+        openFarOut({region(1, Rect(0, 0, 2000, 1500)), c.dragged, region(3, Rect(6000, 3000, 2000, 1500)),
+                    file(4, Rect(6020, 3060, 200, 214), id(3))});
         ASSERT_TRUE(view->layersByID.count(id(3)));
         const double resting = view->layersByID.at(id(3))->titleSpace.vertical;
-        EXPECT_EQ(resting, 1500);
+        EXPECT_EQ(resting, 5000);
         press(c.dragged.frame.center());
         bool narrowed = false;
-        for (Point to : {Point{600, 1200}, Point{900, 2300}, Point{1200, 2700}, Point{2600, 2600}, Point{3200, 900}}) {
+        for (Point to : {Point{3000, 1200}, Point{6500, 2300}, Point{7000, 2700}, Point{8600, 2600}, Point{9500, 900}}) {
             SCOPED_TRACE(to.y);
             step(to);
             const ItemLayer& below = *view->layersByID.at(id(3));
@@ -231,7 +231,7 @@ TEST_F(OverviewGesture, ADragPastANeighbourGroupLeavesItsHeaderAsAFullRefreshWou
             EXPECT_EQ(headerLook(below), stepped);
         }
         EXPECT_TRUE(narrowed) << "the card passed close above the group";
-        release({3200, 900});
+        release({9500, 900});
         loop->runPending();
         const HeaderLook released = headerLook(*view->layersByID.at(id(3)));
         view->refreshTitleSpace();

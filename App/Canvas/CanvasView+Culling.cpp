@@ -142,6 +142,10 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
     {
         QuietTransaction quiet;
         for (const UUID& id : changed) {
+            // Far out a card without a layer keeps none unless a gesture moves it.
+            if (inOverviewMode && !layersByID.count(id) && !overviewMoving.contains(id) &&
+                !board->knownGroups().count(id))
+                continue;
             const CanvasItem* item = shown(id);
             bool wanted = item && ((inOverviewMode && overviewMoving.contains(id)) ||
                                    (findable(item->frame, grown) && (!inOverviewMode || item->kind == ItemKind::region)));

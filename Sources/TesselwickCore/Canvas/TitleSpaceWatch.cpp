@@ -57,11 +57,17 @@ IDSet TitleSpaceWatch::touchedBy(const BoardDocument& document, const std::vecto
         addAll(byParent_, id, touched);
         addAll(byLimiter_, id, touched);
         // An item that can limit a title now does so only from inside a scan.
+        // Its frame comes from the index: the item is looked up only when it lies in one.
+        std::optional<Rect> frame = document.index().frame(id);
+        if (!frame) continue;
+        std::vector<UUID> scanning;
+        for (const SpatialIndex* scans : {&firstScans_, &secondScans_})
+            for (const UUID& group : scans->query(*frame))
+                if (group != id) scanning.push_back(group);
+        if (scanning.empty()) continue;
         const CanvasItem* item = document.find(id);
         if (!item || item->kind == ItemKind::connector || document.isHidden(id)) continue;
-        for (const SpatialIndex* scans : {&firstScans_, &secondScans_})
-            for (const UUID& group : scans->query(item->frame))
-                if (group != id) touched.insert(group);
+        touched.insert(scanning.begin(), scanning.end());
     }
     return touched;
 }

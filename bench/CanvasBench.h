@@ -17,11 +17,11 @@
 
 namespace tesselwick::bench {
 
-// 100 groups of 200 cards, ten across. With `firstAsBall`, group 0 is
-// collapsed into a ball of 300 × 356 points where groups 0, 1, 10 and 11 meet.
-inline std::vector<CanvasItem> hundredGroups(bool firstAsBall = false) {
+// Groups of 200 cards, ten across. With `firstAsBall`, group 0 is collapsed
+// into a ball of 300 × 356 points where groups 0, 1, 10 and 11 meet.
+inline std::vector<CanvasItem> groupsOf200(int groups, bool firstAsBall = false) {
     std::vector<CanvasItem> items;
-    for (int g = 0; g < 100; ++g) {
+    for (int g = 0; g < groups; ++g) {
         Rect frame((g % 10) * 4600.0, (g / 10) * 2600.0, 4440, 2450);
         if (firstAsBall && g == 0) frame = Rect(4100, 2200, 300, 356);
         CanvasItem group = CanvasItem::region("Group " + std::to_string(g), frame, CanvasColor::blue);
@@ -38,6 +38,9 @@ inline std::vector<CanvasItem> hundredGroups(bool firstAsBall = false) {
     }
     return items;
 }
+
+// 100 groups of 200 cards: 20,000 cards.
+inline std::vector<CanvasItem> hundredGroups(bool firstAsBall = false) { return groupsOf200(100, firstAsBall); }
 
 
 struct CanvasBench {

@@ -3,12 +3,14 @@
 // followed by painting the root, at overview zoom and at zoom 1, against
 // painting the same tree without a camera change; the overview bitmap
 // against a bare QPainter loop filling the same rectangles and images; and
-// one step of dragging a card at overview zoom with all it sets off.
+// one step of dragging a card at overview zoom with all it sets off, on this
+// board and on boards of 2,000 and 100,000 cards.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <map>
 
 #include "CanvasBench.h"
 #include "Layers/LayerRenderer.h"
@@ -21,7 +23,8 @@ using namespace tesselwick;
 struct Board : bench::CanvasBench {
     Rect content;
 
-    Board() : CanvasBench(std::make_shared<bench::InstantThumbnails>(), bench::hundredGroups(), Camera({-1, -1}, 1)) {
+    explicit Board(int groups = 100)
+        : CanvasBench(std::make_shared<bench::InstantThumbnails>(), bench::groupsOf200(groups), Camera({-1, -1}, 1)) {
         content = *controller->document().contentBounds();
     }
 
@@ -50,6 +53,18 @@ Board& board() {
     return *boardSlot();
 }
 
+// Boards of other sizes, by their number of groups, made on first use too.
+std::map<int, std::unique_ptr<Board>>& sizedBoards() {
+    static std::map<int, std::unique_ptr<Board>> boards;
+    return boards;
+}
+
+Board& boardOf(int groups) {
+    auto& slot = sizedBoards()[groups];
+    if (!slot) slot = std::make_unique<Board>(groups);
+    return *slot;
+}
+
 QImage& frameImage() {
     static QImage image(2560, 1600, QImage::Format_ARGB32_Premultiplied);
     return image;
@@ -64,8 +79,7 @@ void paintRoot(CanvasView& view) {
     LayerRenderer::render(painter, *view.rootLayer(), 0);
 }
 
-Camera startCamera(bool overview) {
-    Board& b = board();
+Camera startCamera(bool overview, const Board& b = board()) {
     if (overview) return Camera::fitting(b.content, Rect(0, 0, 1280, 800), 0, 1);
     return Camera({0, 0}, 1);
 }
@@ -141,21 +155,26 @@ void BM_OverviewBareLoop(benchmark::State& state) {
     }
 }
 
-// A drag step at overview zoom: the pointer move, the tasks and the
-// background work it leaves, and (with argument 1) the next frame. The card
-// goes 60 points back and forth, between two slots of its group's grid; the
-// gesture is cancelled at the end.
-void BM_OverviewDragStep(benchmark::State& state) {
-    Board& b = board();
-    b.view->setCamera(startCamera(true), true);
+// The first card of "Group 1", the second group of the top row.
+const CanvasItem& firstCardOfSecondGroup(const BoardDocument& document) {
+    const CanvasItem* found = nullptr;
+    for (const auto& [id, item] : document.items()) {
+        if (item.kind != ItemKind::file || !item.parentID) continue;
+        const CanvasItem* group = document.find(*item.parentID);
+        if (!group || group->text != "Group 1") continue;
+        if (!found || BoardDocument::readsBefore(item, *found)) found = &item;
+    }
+    return *found;
+}
+
+// A drag step at overview zoom under `camera`: the pointer move, the tasks
+// and the background work it leaves, and (with `paint`) the next frame. The
+// card goes 60 points back and forth, between two slots of its group's grid;
+// the gesture is cancelled at the end.
+void dragSteps(benchmark::State& state, Board& b, const Camera& camera, const CanvasItem& card, bool paint) {
+    b.view->setCamera(camera, true);
     b.settle();
-    const CanvasItem* card = nullptr;
-    for (const auto& [id, item] : b.controller->document().items())
-        if (item.kind == ItemKind::file) {
-            card = &item;
-            break;
-        }
-    Point start = card->frame.center();
+    Point start = card.frame.center();
     b.mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
     Point at{start.x + 400, start.y};
     b.mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
@@ -169,13 +188,39 @@ void BM_OverviewDragStep(benchmark::State& state) {
         b.loop->runPending();
         b.workers->runAll();
         b.loop->runPending();
-        if (state.range(0)) paintRoot(*b.view);
+        if (paint) paintRoot(*b.view);
     }
     state.counters["bitmaps"] = benchmark::Counter(static_cast<double>(b.view->overview->generation - requests),
                                                    benchmark::Counter::kAvgIterations);
     state.counters["layers"] = static_cast<double>(b.view->layersByID.size());
     b.view->abandonGestures();
     b.settle();
+}
+
+// On the board of 20,000 cards, all of it in view, dragging its first card
+// by id; with argument 1 the next frame is painted too.
+void BM_OverviewDragStep(benchmark::State& state) {
+    Board& b = board();
+    const CanvasItem* card = nullptr;
+    for (const auto& [id, item] : b.controller->document().items())
+        if (item.kind == ItemKind::file) {
+            card = &item;
+            break;
+        }
+    dragSteps(state, b, startCamera(true, b), *card, state.range(0) != 0);
+}
+
+// The same step, without painting, on a board of the given number of cards:
+// always the first card of the same group, at the zoom that shows the whole
+// board of 20,000 cards, centred on it. The step costs what it changed,
+// whatever the board holds.
+void BM_OverviewDragStepByCards(benchmark::State& state) {
+    Board& b = boardOf(static_cast<int>(state.range(0) / 200));
+    const CanvasItem& card = firstCardOfSecondGroup(b.controller->document());
+    Camera camera = startCamera(true, board());
+    Size seen{1280 / camera.zoom, 800 / camera.zoom};
+    camera.origin = {card.frame.midX() - seen.width / 2, card.frame.midY() - seen.height / 2};
+    dragSteps(state, b, camera, card, false);
 }
 
 BENCHMARK(BM_PanOverview)->Unit(benchmark::kMillisecond);
@@ -185,9 +230,13 @@ BENCHMARK(BM_StillZoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewBareLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewDragStepByCards)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tesselwick::bench::runCanvasBenchmarks(argc, argv, [] { boardSlot().reset(); });
+    return tesselwick::bench::runCanvasBenchmarks(argc, argv, [] {
+        boardSlot().reset();
+        sizedBoards().clear();
+    });
 }

@@ -91,18 +91,39 @@ void CanvasView::showsFramesChanged() {
     updateBallSpin();
 }
 
+namespace {
+
+bool showsBall(const ItemLayer& layer) {
+    return layer.kind == ItemKind::region && !layer.ball->isHidden() && !layer.ball->items().empty();
+}
+
+}  // namespace
+
 std::vector<std::shared_ptr<ItemLayer>> CanvasView::visibleBalls() const {
     std::vector<std::shared_ptr<ItemLayer>> balls;
     for (const auto& [id, layer] : layersByID)
-        if (layer->kind == ItemKind::region && !layer->ball->isHidden() && !layer->ball->items().empty())
-            balls.push_back(layer);
+        if (showsBall(*layer)) balls.push_back(layer);
     return balls;
 }
 
 void CanvasView::updateBallSpin() {
-    const std::vector<std::shared_ptr<ItemLayer>> balls = visibleBalls();
-    ballsInView.assign(balls.begin(), balls.end());
-    const bool paused = reduceMotion() || !showsFrames() || balls.empty();
+    ballsInView.clear();
+    std::vector<UUID> live;
+    live.reserve(layersByID.size());
+    for (const auto& [id, layer] : layersByID) live.push_back(id);
+    updateBallSpin(live);
+}
+
+// Only the changed items can have become balls or stopped being ones.
+void CanvasView::updateBallSpin(const std::vector<UUID>& changed) {
+    for (const UUID& id : changed) {
+        auto found = layersByID.find(id);
+        if (found != layersByID.end() && showsBall(*found->second))
+            ballsInView.insert_or_assign(id, found->second);
+        else
+            ballsInView.erase(id);
+    }
+    const bool paused = reduceMotion() || !showsFrames() || ballsInView.empty();
     if (!paused && !ballLink) ballLink = makeDisplayLink([this](DisplayLink& link) { stepBalls(link); });
     if (ballLink) ballLink->setPaused(paused);
 }
@@ -110,7 +131,7 @@ void CanvasView::updateBallSpin() {
 void CanvasView::stepBalls(DisplayLink& link) {
     const double angle = ballAngle(link.targetTimestamp());
     QuietTransaction quiet;
-    for (const auto& weak : ballsInView) {
+    for (const auto& [id, weak] : ballsInView) {
         auto layer = weak.lock();
         // Since then it may have gone back to the pool or opened.
         if (layer && layer->superlayer() && !layer->ball->isHidden() && !layer->ball->items().empty())

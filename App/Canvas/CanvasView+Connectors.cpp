@@ -50,35 +50,14 @@ LayerPath CanvasView::connectorPath(const Rect& a, const Rect& b, double arrow) 
 void CanvasView::updateConnectors() {
     auto board = controller.lock();
     if (!board) return;
-    const BoardDocument& document = board->document();
+    following.connectors.startOver();
     IDSet drawn;
     {
         QuietTransaction quiet;
-        for (const auto& [id, item] : document.items()) {
-            if (item.kind != ItemKind::connector || !item.fromID || !item.toID) continue;
-            const CanvasItem* from = document.find(*item.fromID);
-            const CanvasItem* to = document.find(*item.toID);
-            if (!from || !to || document.isHidden(from->id) || document.isHidden(to->id)) continue;
-            drawn.insert(id);
-            auto& shape = connectorShapes[id];
-            if (!shape) {
-                shape = ShapeLayer::make();
-                shape->setActions(shapeNoActions());
-                shape->setFillColor(LayerColor::clear());
-                connectorLayer->addSublayer(shape);
-            }
-            shape->setPath(connectorPath(from->frame, to->frame, kArrow));
-            double factor = 1;
-            LayerColor color = layerColor(palette.connector);
-            if (board->selection().count(id)) {
-                color = layerColor(palette.accent);
-                factor = 1.6;
-            } else if (item.color) {
-                RGBColor rgb = canvasColorRGB(*item.color);
-                color = LayerColor::rgb(rgb.red, rgb.green, rgb.blue);
-            }
-            shape->setStrokeColor(color);
-            shape->setLineWidth(factor * lineWidth(camera.zoom));
+        for (const auto& [id, item] : board->document().items()) {
+            if (item.kind != ItemKind::connector) continue;
+            following.connectors.note(id, &item);
+            if (drawConnector(*board, id, item)) drawn.insert(id);
         }
         for (auto it = connectorShapes.begin(); it != connectorShapes.end();) {
             if (drawn.count(it->first)) {
@@ -89,6 +68,58 @@ void CanvasView::updateConnectors() {
             it = connectorShapes.erase(it);
         }
     }
+}
+
+// Only the changed connectors and those at changed items can look different.
+void CanvasView::updateConnectors(const std::vector<UUID>& changed) {
+    auto board = controller.lock();
+    if (!board) return;
+    if (!following.connectors.isKnown()) return updateConnectors();
+    const BoardDocument& document = board->document();
+    for (const UUID& id : changed) following.connectors.note(id, document.find(id));
+    IDSet redraw = following.connectors.touchedBy(changed);
+    for (const UUID& id : changed)
+        if (connectorShapes.count(id)) redraw.insert(id);
+    QuietTransaction quiet;
+    for (const UUID& id : redraw) {
+        const CanvasItem* item = document.find(id);
+        if (!item || !drawConnector(*board, id, *item)) removeConnectorShape(id);
+    }
+}
+
+bool CanvasView::drawConnector(const BoardController& board, const UUID& id, const CanvasItem& item) {
+    const BoardDocument& document = board.document();
+    if (item.kind != ItemKind::connector || !item.fromID || !item.toID) return false;
+    const CanvasItem* from = document.find(*item.fromID);
+    const CanvasItem* to = document.find(*item.toID);
+    if (!from || !to || document.isHidden(from->id) || document.isHidden(to->id)) return false;
+    auto& shape = connectorShapes[id];
+    if (!shape) {
+        shape = ShapeLayer::make();
+        shape->setActions(shapeNoActions());
+        shape->setFillColor(LayerColor::clear());
+        connectorLayer->addSublayer(shape);
+    }
+    shape->setPath(connectorPath(from->frame, to->frame, kArrow));
+    double factor = 1;
+    LayerColor color = layerColor(palette.connector);
+    if (board.selection().count(id)) {
+        color = layerColor(palette.accent);
+        factor = 1.6;
+    } else if (item.color) {
+        RGBColor rgb = canvasColorRGB(*item.color);
+        color = LayerColor::rgb(rgb.red, rgb.green, rgb.blue);
+    }
+    shape->setStrokeColor(color);
+    shape->setLineWidth(factor * lineWidth(camera.zoom));
+    return true;
+}
+
+void CanvasView::removeConnectorShape(const UUID& id) {
+    auto found = connectorShapes.find(id);
+    if (found == connectorShapes.end()) return;
+    found->second->removeFromSuperlayer();
+    connectorShapes.erase(found);
 }
 
 std::optional<UUID> CanvasView::connector(Point p) const {

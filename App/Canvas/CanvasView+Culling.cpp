@@ -60,6 +60,7 @@ void CanvasView::updateVisible() {
     Rect visible = camera.visibleWorldRect(viewSize());
     double m = 0.15 * std::max(visible.size.width, visible.size.height);
     Rect grown = visible.insetBy(-m, -m);
+    following.culled.set(camera, viewSize(), grown);
 
     // Id order, so overlapping layers of equal z stack alike on every run.
     std::vector<UUID> found;
@@ -109,6 +110,67 @@ void CanvasView::updateVisible() {
     updateBallSpin();
 }
 
+// The same pass over the items a change touched: the others are where the
+// last pass left them, as long as the camera and the view size are too.
+void CanvasView::updateVisible(std::vector<UUID> changed) {
+    auto board = controller.lock();
+    if (!board || width() <= 0) return;
+    if (!following.culled.holds(camera, viewSize())) return updateVisible();
+    const BoardDocument& document = board->document();
+    const Rect& grown = following.culled.grown();
+    if (inOverviewMode) {
+        std::vector<UUID> moving = overviewMoving.ids();
+        changed.insert(changed.end(), moving.begin(), moving.end());
+    }
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    auto shown = [&document](const UUID& id) -> const CanvasItem* {
+        const CanvasItem* item = document.find(id);
+        return item && !document.isHidden(id) ? item : nullptr;
+    };
+    bool wantsOverview = camera.zoom < kOverviewZoom;
+    if (!wantsOverview) {
+        if (!following.culled.isCounted()) countCulled(document);
+        for (const UUID& id : changed) {
+            const CanvasItem* item = shown(id);
+            following.culled.note(id, item && item->kind != ItemKind::region && findable(item->frame, grown));
+        }
+        wantsOverview = following.culled.count() > static_cast<std::size_t>(kOverviewItemLimit);
+    }
+    if (wantsOverview != inOverviewMode) return updateVisible();
+    if (inOverviewMode && overviewDirty) renderOverview();
+    {
+        QuietTransaction quiet;
+        for (const UUID& id : changed) {
+            // Far out a card without a layer keeps none unless a gesture moves it.
+            if (inOverviewMode && !layersByID.count(id) && !overviewMoving.contains(id) &&
+                !board->knownGroups().count(id))
+                continue;
+            const CanvasItem* item = shown(id);
+            bool wanted = item && ((inOverviewMode && overviewMoving.contains(id)) ||
+                                   (findable(item->frame, grown) && (!inOverviewMode || item->kind == ItemKind::region)));
+            auto found = layersByID.find(id);
+            if (!wanted && found != layersByID.end()) {
+                recycle(found->second);
+                layersByID.erase(found);
+            } else if (wanted && found == layersByID.end()) {
+                addLayer(*item);
+            }
+        }
+    }
+    requestThumbnails(changed);
+    updateBallSpin(changed);
+}
+
+// Counts the shown items other than groups in the area, as a full pass finds them.
+void CanvasView::countCulled(const BoardDocument& document) {
+    std::vector<UUID> found = document.index().query(following.culled.grown());
+    std::sort(found.begin(), found.end());
+    following.culled.startCount();
+    for (const CanvasItem* item : shownItems(document, found))
+        if (item->kind != ItemKind::region) following.culled.note(item->id, true);
+}
+
 void CanvasView::addLayersForNewlyVisible() {
     auto board = controller.lock();
     if (!board) return;
@@ -145,6 +207,7 @@ void CanvasView::addLayer(const CanvasItem& item) {
 }
 
 void CanvasView::recycle(const std::shared_ptr<ItemLayer>& layer) {
+    if (layer->kind == ItemKind::region && layer->itemID) following.titleSpaces.forget(*layer->itemID);
     if (layer->thumbnailKey) services_.thumbnails->cancel(*layer->thumbnailKey, layer.get());
     layer->removeFromSuperlayer();
     layer->prepareForReuse();
@@ -173,7 +236,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
     bool sameItem = layer->itemID == item.id;
     if (item.kind == ItemKind::region) {
         layer->tintColor = item.color;
-        TitleSpace space = titleSpace(item);
+        TitleSpace space = TitleSpaces::watchedTitleSpace(document, item, camera.zoom, following.titleSpaces);
         if (space != layer->titleSpace) {
             layer->titleSpace = space;
             layer->layoutRegionHeader();
@@ -291,27 +354,36 @@ void CanvasView::bindThumbnail(const std::shared_ptr<ItemLayer>& layer, const Ca
 void CanvasView::requestThumbnails() {
     auto board = controller.lock();
     if (!board || inOverviewMode) return;
-    for (auto& [id, layer] : layersByID) {
-        if (layer->kind != ItemKind::file) continue;
-        const CanvasItem* item = board->document().find(id);
-        if (!item || !item->path) continue;
-        auto infoFound = board->infoByPath().find(*item->path);
-        std::optional<FileInfo> info;
-        if (infoFound != board->infoByPath().end()) info = *infoFound->second;
-        auto key = wantedKey(*layer, *item, info);
-        if (!key || layer->thumbnailKey == key) continue;
-        if (layer->thumbnailKey) services_.thumbnails->cancel(*layer->thumbnailKey, layer.get());
-        layer->thumbnailKey = key;
-        std::weak_ptr<ItemLayer> weak = layer;
-        UUID itemID = id;
-        ThumbnailProvider::Key captured = *key;
-        services_.thumbnails->request(*key, layer, [weak, itemID, captured](PixelImagePointer image) {
-            auto live = weak.lock();
-            if (!live || live->itemID != itemID || live->thumbnailKey != captured || !image) return;
-            QuietTransaction quiet;
-            live->setThumbnail(image, false);
-        });
-    }
+    for (auto& [id, layer] : layersByID) requestThumbnail(*board, id, layer);
+}
+
+void CanvasView::requestThumbnails(const std::vector<UUID>& ids) {
+    auto board = controller.lock();
+    if (!board || inOverviewMode) return;
+    for (const UUID& id : ids)
+        if (auto found = layersByID.find(id); found != layersByID.end()) requestThumbnail(*board, id, found->second);
+}
+
+void CanvasView::requestThumbnail(BoardController& board, const UUID& id, const std::shared_ptr<ItemLayer>& layer) {
+    if (layer->kind != ItemKind::file) return;
+    const CanvasItem* item = board.document().find(id);
+    if (!item || !item->path) return;
+    auto infoFound = board.infoByPath().find(*item->path);
+    std::optional<FileInfo> info;
+    if (infoFound != board.infoByPath().end()) info = *infoFound->second;
+    auto key = wantedKey(*layer, *item, info);
+    if (!key || layer->thumbnailKey == key) return;
+    if (layer->thumbnailKey) services_.thumbnails->cancel(*layer->thumbnailKey, layer.get());
+    layer->thumbnailKey = key;
+    std::weak_ptr<ItemLayer> weak = layer;
+    UUID itemID = id;
+    ThumbnailProvider::Key captured = *key;
+    services_.thumbnails->request(*key, layer, [weak, itemID, captured](PixelImagePointer image) {
+        auto live = weak.lock();
+        if (!live || live->itemID != itemID || live->thumbnailKey != captured || !image) return;
+        QuietTransaction quiet;
+        live->setThumbnail(image, false);
+    });
 }
 
 void CanvasView::scheduleSettle() {

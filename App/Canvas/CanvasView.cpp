@@ -248,24 +248,32 @@ void CanvasView::itemsChanged(const IDSet& ids) {
     bool animating = animateNext;
     animateNext = false;
     const BoardDocument& document = board->document();
+    // An empty set asks for everything to be looked at again. Otherwise only
+    // the named items and the members a named region hid or showed are.
+    const bool everything = ids.empty() || !following.hiding.isKnown();
 
     LayerTransaction::begin();
     if (animating) {
         ItemLayer::allowsAnimation = true;
         LayerTransaction::setAnimationDuration(animationDuration);
         LayerTransaction::setAnimationTimingFunction(TimingFunction::named(TimingFunction::Name::easeInEaseOut));
-        LayerTransaction::setCompletionBlock(onView([](CanvasView& view) { view.updateVisible(); }));
     } else {
         LayerTransaction::setDisableActions(true);
     }
     IDSet affected = ids;
     for (const UUID& id : ids)
         if (const CanvasItem* item = document.find(id); item && item->parentID) affected.insert(*item->parentID);
+    std::vector<UUID> unnamed;
+    if (everything)
+        following.hiding.reset(document, board->knownGroups());
+    else
+        unnamed = following.hiding.follow(document, affected);
     auto drop = [this](const UUID& id) {
         auto found = layersByID.find(id);
         recycle(found->second);
         layersByID.erase(found);
     };
+    auto vanished = [&document](const UUID& id) { return !document.find(id) || document.isHidden(id); };
     for (const UUID& id : affected) {
         auto found = layersByID.find(id);
         if (found == layersByID.end()) continue;
@@ -280,18 +288,40 @@ void CanvasView::itemsChanged(const IDSet& ids) {
         }
     }
     std::vector<UUID> gone;
-    for (const auto& [id, layer] : layersByID)
-        if (!document.find(id) || document.isHidden(id)) gone.push_back(id);
+    if (everything) {
+        for (const auto& [id, layer] : layersByID)
+            if (vanished(id)) gone.push_back(id);
+    } else {
+        for (const UUID& id : unnamed)
+            if (layersByID.count(id) && vanished(id)) gone.push_back(id);
+    }
     for (const UUID& id : gone) drop(id);
+    std::vector<UUID> changed(affected.begin(), affected.end());
+    changed.insert(changed.end(), unnamed.begin(), unnamed.end());
+    if (animating) {
+        LayerTransaction::setCompletionBlock(onView([everything, changed](CanvasView& view) {
+            if (everything)
+                view.updateVisible();
+            else
+                view.updateVisible(changed);
+        }));
+    }
     LayerTransaction::commit();
     ItemLayer::allowsAnimation = false;
 
     if (animating)
         addLayersForNewlyVisible();
-    else
+    else if (everything)
         updateVisible();
-    refreshTitleSpace();
-    updateConnectors();
+    else
+        updateVisible(changed);
+    if (everything) {
+        refreshTitleSpace();
+        updateConnectors();
+    } else {
+        refreshTitleSpace(changed);
+        updateConnectors(changed);
+    }
     if (inOverviewMode && overviewDirty) renderOverview();
 }
 

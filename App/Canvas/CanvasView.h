@@ -19,6 +19,7 @@
 #include "Canvas/CanvasMenuHandler.h"
 #include "Canvas/CanvasServices.h"
 #include "Canvas/CanvasTextEditing.h"
+#include "Canvas/ChangeFollowing.h"
 #include "Canvas/CanvasWheelHandler.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
@@ -102,9 +103,9 @@ public:
     std::optional<Point> lastMouseWorld;
     std::optional<UUID> hoveredID;
     std::shared_ptr<DisplayLink> ballLink;
-    // The balls in view when the spin was last set: a frame turns these
-    // without looking through every layer of the board.
-    std::vector<std::weak_ptr<ItemLayer>> ballsInView;
+    // The balls in view when the spin was last set, by group: a frame turns
+    // these without looking through every layer of the board.
+    std::unordered_map<UUID, std::weak_ptr<ItemLayer>> ballsInView;
     std::vector<GroupLook> pendingLooks;
     std::map<UUID, std::shared_ptr<BallTransition>> transitions;
     IDSet regionsInFlight;
@@ -112,6 +113,8 @@ public:
     // Cards under the pointer: bound at once even when the change they are part of animates.
     IDSet carriedIDs;
     double animationDuration = 0.6;
+    // So that a change costs what it changed, not what the board holds.
+    ChangeFollowing following;
 
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);
@@ -343,6 +346,19 @@ private:
     void scheduleSettle();
     void settle();
     void addLayersForNewlyVisible();
+    // Culling, thumbnails, balls, title room and connectors for the items a
+    // change named and the members it hid or showed; a full pass where what
+    // the last one saw no longer holds.
+    void updateVisible(std::vector<UUID> changed);
+    void countCulled(const BoardDocument& document);
+    void requestThumbnails(const std::vector<UUID>& ids);
+    void requestThumbnail(BoardController& board, const UUID& id, const std::shared_ptr<ItemLayer>& layer);
+    void updateBallSpin(const std::vector<UUID>& changed);
+    void refreshTitleSpace(const std::vector<UUID>& changed);
+    void updateConnectors(const std::vector<UUID>& changed);
+    // Draws the connector; false when it is not to be drawn.
+    bool drawConnector(const BoardController& board, const UUID& id, const CanvasItem& item);
+    void removeConnectorShape(const UUID& id);
     std::shared_ptr<ItemLayer> takeLayer(ItemKind kind);
     void addLayer(const CanvasItem& item);
     void bindPixelSize(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item);

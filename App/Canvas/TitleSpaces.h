@@ -5,6 +5,7 @@
 
 #include "Canvas/BoardDocument.h"
 #include "Canvas/ItemLayer.h"
+#include "Canvas/TitleSpaceWatch.h"
 
 namespace tesselwick {
 
@@ -22,6 +23,15 @@ TitleSpace currentTitleSpace(const ItemLayerMap& layers, const BoardDocument* do
 // Re-measures every live group layer and lays out again those whose room
 // changed; returns how many were laid out.
 int refreshTitleSpace(const ItemLayerMap& layers, const BoardDocument* document, double zoom);
+
+// Measures the group's room now and keeps in `watch` what it was measured from.
+TitleSpace watchedTitleSpace(const BoardDocument& document, const CanvasItem& group, double zoom,
+                             TitleSpaceWatch& watch);
+// The same refresh, watching every group measured from now on.
+int refreshTitleSpace(const ItemLayerMap& layers, const BoardDocument& document, double zoom, TitleSpaceWatch& watch);
+// Re-measures only the live group layers among `groups`, as a change named them.
+int refreshTitleSpace(const ItemLayerMap& layers, const BoardDocument& document, double zoom, TitleSpaceWatch& watch,
+                      const IDSet& groups);
 
 }  // namespace TitleSpaces
 

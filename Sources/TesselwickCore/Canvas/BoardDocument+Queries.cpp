@@ -37,6 +37,7 @@ std::vector<UUID> BoardDocument::descendants(const UUID& id) const {
 }
 
 bool BoardDocument::isHidden(const UUID& id) const {
+    if (collapsedItems_ == 0) return false;  // nothing to hide in: no look-ups
     const CanvasItem* item = find(id);
     if (!item || !item->parentID) return false;
     std::optional<UUID> parent = item->parentID;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 namespace tesselwick::GroupTitleSpace {
 
@@ -10,17 +9,50 @@ namespace {
 
 constexpr double kSlack = 0.5;
 
-// Items in the rectangle that can limit the title: not the group, not excluded,
-// still there, spatial, not hidden, and really overlapping.
-void forEachNeighbour(const BoardDocument& document, const CanvasItem& group, const Rect& rect,
-                      const std::set<UUID>& excluded, const std::function<void(const CanvasItem&)>& visit) {
-    for (const UUID& id : document.index().query(rect)) {
-        if (id == group.id || excluded.count(id)) continue;
-        const CanvasItem* item = document.find(id);
-        if (!item || item->kind == ItemKind::connector || document.isHidden(id)) continue;
-        if (!item->frame.intersects(rect)) continue;
-        visit(*item);
+// Whether the item lies inside the group, at any depth: its parents are
+// walked up rather than the group's whole subtree gathered, as only the few
+// items near the group are asked about. A parent cycle ends the walk.
+bool isInside(const BoardDocument& document, const CanvasItem& item, const UUID& group) {
+    std::optional<UUID> parent = item.parentID;
+    for (std::size_t steps = document.items().size(); parent && steps > 0; --steps) {
+        if (*parent == group) return true;
+        const CanvasItem* next = document.find(*parent);
+        if (!next) return false;
+        parent = next->parentID;
     }
+    return false;
+}
+
+// The smallest gap seen so far and the item that gave it.
+struct Least {
+    double value = kScanLimit;
+    std::optional<UUID> by;
+};
+
+// The least gap to the items in the rectangle that can limit the title: not
+// the group, not inside it when `skipInside`, still there, spatial, not
+// hidden, and really overlapping. `gapOf` gives the gap from a frame, or none
+// when the frame does not count; an item whose `halves` holds gets half of it.
+// Frames are read from the index: only an item that would lower the least gap
+// is looked up, as halving at most halves.
+Least leastGap(const BoardDocument& document, const CanvasItem& group, const Rect& rect, bool skipInside,
+               const std::function<std::optional<double>(const Rect&)>& gapOf,
+               const std::function<bool(const CanvasItem&)>& halves) {
+    Least least;
+    for (const UUID& id : document.index().query(rect)) {
+        if (id == group.id) continue;
+        std::optional<Rect> frame = document.index().frame(id);
+        if (!frame || !frame->intersects(rect)) continue;
+        std::optional<double> gap = gapOf(*frame);
+        if (!gap || std::min(*gap, *gap / 2) >= least.value) continue;
+        const CanvasItem* item = document.find(id);
+        if (!item || item->kind == ItemKind::connector) continue;
+        double value = halves(*item) ? *gap / 2 : *gap;
+        if (value >= least.value || document.isHidden(id)) continue;
+        if (skipInside && isInside(document, *item, group.id)) continue;
+        least = {value, id};
+    }
+    return least;
 }
 
 bool isCollapsedGroup(const CanvasItem& item) { return item.kind == ItemKind::region && item.isCollapsed; }
@@ -30,65 +62,76 @@ const CanvasItem* parentOf(const BoardDocument& document, const CanvasItem& grou
     return group.parentID ? document.find(*group.parentID) : nullptr;
 }
 
-TitleSpace measureOpen(const BoardDocument& document, const CanvasItem& group, double zoom) {
-    const Rect& g = group.frame;
-    const std::vector<UUID> nested = document.descendants(group.id);
-    const std::set<UUID> excluded(nested.begin(), nested.end());
-
-    double vertical = kScanLimit;
-    const Rect aboveScan{g.minX(), g.minY() - kScanLimit, std::max(g.width() + 60, reach(zoom)), kScanLimit};
-    forEachNeighbour(document, group, aboveScan, excluded, [&](const CanvasItem& item) {
-        if (item.frame.maxY() > g.minY() + kSlack) return;
-        double gap = g.minY() - item.frame.maxY();
-        if (isCollapsedGroup(item)) gap /= 2;
-        vertical = std::min(vertical, gap);
-    });
-
-    double sideways = kScanLimit;
-    const Rect rightScan{g.maxX(), g.minY() - vertical, kScanLimit, vertical + 40};
-    forEachNeighbour(document, group, rightScan, excluded, [&](const CanvasItem& item) {
-        if (item.frame.minX() < g.maxX() - kSlack) return;
-        sideways = std::min(sideways, item.frame.minX() - g.maxX());
-    });
-
-    if (const CanvasItem* parent = parentOf(document, group)) {
-        // The parent's own header band: 40 + 32 − 4.
-        vertical = std::min(vertical, g.minY() - (parent->frame.minY() + 68));
-        sideways = std::min(sideways, parent->frame.maxX() - g.maxX());
-    }
-    return {vertical, sideways};
+Measurement finish(Least vertical, Least sideways, const Rect& first, const Rect& second) {
+    Measurement result{{vertical.value, sideways.value}, {first, second}, {}};
+    if (vertical.by) result.limiters.push_back(*vertical.by);
+    if (sideways.by) result.limiters.push_back(*sideways.by);
+    return result;
 }
 
-TitleSpace measureCollapsed(const BoardDocument& document, const CanvasItem& group, double zoom) {
+// The group's descendants are passed over, because they lie inside it.
+Measurement measureOpen(const BoardDocument& document, const CanvasItem& group, double zoom) {
     const Rect& g = group.frame;
-    const std::set<UUID> excluded;
+    auto never = [](const CanvasItem&) { return false; };
 
-    double vertical = kScanLimit;
+    const Rect aboveScan{g.minX(), g.minY() - kScanLimit, std::max(g.width() + 60, reach(zoom)), kScanLimit};
+    const Least vertical = leastGap(
+        document, group, aboveScan, true,
+        [&](const Rect& frame) -> std::optional<double> {
+            if (frame.maxY() > g.minY() + kSlack) return std::nullopt;
+            return g.minY() - frame.maxY();
+        },
+        isCollapsedGroup);
+
+    const Rect rightScan{g.maxX(), g.minY() - vertical.value, kScanLimit, vertical.value + 40};
+    const Least sideways = leastGap(
+        document, group, rightScan, true,
+        [&](const Rect& frame) -> std::optional<double> {
+            if (frame.minX() < g.maxX() - kSlack) return std::nullopt;
+            return frame.minX() - g.maxX();
+        },
+        never);
+
+    Measurement result = finish(vertical, sideways, aboveScan, rightScan);
+    if (const CanvasItem* parent = parentOf(document, group)) {
+        // The parent's own header band: 40 + 32 − 4.
+        result.space.vertical = std::min(result.space.vertical, g.minY() - (parent->frame.minY() + 68));
+        result.space.sideways = std::min(result.space.sideways, parent->frame.maxX() - g.maxX());
+    }
+    return result;
+}
+
+// Nothing is passed over beyond the group itself.
+Measurement measureCollapsed(const BoardDocument& document, const CanvasItem& group, double zoom) {
+    const Rect& g = group.frame;
+
     const double w = std::max(g.width(), reach(zoom));
     const Rect belowScan{g.midX() - w / 2, g.maxY(), w, kScanLimit};
-    forEachNeighbour(document, group, belowScan, excluded, [&](const CanvasItem& item) {
-        if (item.frame.minY() < g.maxY() - kSlack) return;
-        double gap = item.frame.minY() - g.maxY();
-        if (isOpenGroup(item)) gap /= 2;
-        vertical = std::min(vertical, gap);
-    });
+    const Least vertical = leastGap(
+        document, group, belowScan, false,
+        [&](const Rect& frame) -> std::optional<double> {
+            if (frame.minY() < g.maxY() - kSlack) return std::nullopt;
+            return frame.minY() - g.maxY();
+        },
+        isOpenGroup);
 
-    double sideways = kScanLimit;
-    const Rect sideScan{g.midX() - kScanLimit, g.maxY() - 50, 2 * kScanLimit, vertical + 50};
-    forEachNeighbour(document, group, sideScan, excluded, [&](const CanvasItem& item) {
-        double gap;
-        if (item.frame.minX() >= g.maxX() - kSlack) gap = item.frame.minX() - g.maxX();
-        else if (item.frame.maxX() <= g.minX() + kSlack) gap = g.minX() - item.frame.maxX();
-        else return;
-        if (isCollapsedGroup(item)) gap /= 2;
-        sideways = std::min(sideways, gap);
-    });
+    const Rect sideScan{g.midX() - kScanLimit, g.maxY() - 50, 2 * kScanLimit, vertical.value + 50};
+    const Least sideways = leastGap(
+        document, group, sideScan, false,
+        [&](const Rect& frame) -> std::optional<double> {
+            if (frame.minX() >= g.maxX() - kSlack) return frame.minX() - g.maxX();
+            if (frame.maxX() <= g.minX() + kSlack) return g.minX() - frame.maxX();
+            return std::nullopt;  // overlapping neighbours are ignored
+        },
+        isCollapsedGroup);
 
+    Measurement result = finish(vertical, sideways, belowScan, sideScan);
     if (const CanvasItem* parent = parentOf(document, group)) {
-        vertical = std::min(vertical, parent->frame.maxY() - g.maxY());
-        sideways = std::min({sideways, g.minX() - parent->frame.minX(), parent->frame.maxX() - g.maxX()});
+        result.space.vertical = std::min(result.space.vertical, parent->frame.maxY() - g.maxY());
+        result.space.sideways =
+            std::min({result.space.sideways, g.minX() - parent->frame.minX(), parent->frame.maxX() - g.maxX()});
     }
-    return {vertical, sideways};
+    return result;
 }
 
 }  // namespace
@@ -96,11 +139,16 @@ TitleSpace measureCollapsed(const BoardDocument& document, const CanvasItem& gro
 double reach(double zoom) { return 260 * GroupHeaderLayout::preferredScale(zoom); }
 
 TitleSpace measure(const BoardDocument* document, const CanvasItem& group, double zoom) {
+    return measureWithSources(document, group, zoom).space;
+}
+
+Measurement measureWithSources(const BoardDocument* document, const CanvasItem& group, double zoom) {
     if (!document) return {};
-    TitleSpace space = group.isCollapsed ? measureCollapsed(*document, group, zoom) : measureOpen(*document, group, zoom);
-    space.vertical = std::max(space.vertical, 0.0);
-    space.sideways = std::max(space.sideways, 0.0);
-    return space;
+    Measurement result =
+        group.isCollapsed ? measureCollapsed(*document, group, zoom) : measureOpen(*document, group, zoom);
+    result.space.vertical = std::max(result.space.vertical, 0.0);
+    result.space.sideways = std::max(result.space.sideways, 0.0);
+    return result;
 }
 
 }  // namespace tesselwick::GroupTitleSpace

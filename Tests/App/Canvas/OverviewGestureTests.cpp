@@ -188,4 +188,82 @@ TEST(OverviewLayerTest, LeavesOutOnlyItsHoles) {
     }
 }
 
+// A group's header as laid out: its room, and where and how large its header is.
+struct HeaderLook {
+    TitleSpace space;
+    Point position;
+    Transform3D transform;
+    friend bool operator==(const HeaderLook&, const HeaderLook&) = default;
+};
+
+HeaderLook headerLook(const ItemLayer& layer) {
+    return {layer.titleSpace, layer.header->position(), layer.header->transform()};
+}
+
+// A card dragged far out above a group beside and below its own, which
+// nothing else limits: each step lays that group's header out as measuring
+// every group again would. Out of a grid group the step animates and the
+// group closes up behind the card; out of a plain group it does not.
+TEST_F(OverviewGesture, ADragPastANeighbourGroupLeavesItsHeaderAsAFullRefreshWould) {
+    struct Case {
+        const char* name;
+        CanvasItem dragged;
+    };
+    CanvasItem plainNote = note(2, Rect(20, 60, 300, 200), id(1));
+    for (const Case& c : {Case{"from a grid", file(2, Rect(20, 60, 200, 214), id(1))}, Case{"from a plain group", plainNote}}) {
+        SCOPED_TRACE(c.name);
+        view.reset();
+        controller.reset();
+        openFarOut({region(1, Rect(0, 0, 2000, 1500)), c.dragged, region(3, Rect(6000, 3000, 2000, 1500)),
+                    file(4, Rect(6020, 3060, 200, 214), id(3))});
+        ASSERT_TRUE(view->layersByID.count(id(3)));
+        const double resting = view->layersByID.at(id(3))->titleSpace.vertical;
+        EXPECT_EQ(resting, 5000);
+        press(c.dragged.frame.center());
+        bool narrowed = false;
+        for (Point to : {Point{3000, 1200}, Point{6500, 2300}, Point{7000, 2700}, Point{8600, 2600}, Point{9500, 900}}) {
+            SCOPED_TRACE(to.y);
+            step(to);
+            const ItemLayer& below = *view->layersByID.at(id(3));
+            const HeaderLook stepped = headerLook(below);
+            narrowed = narrowed || stepped.space.vertical < resting;
+            view->refreshTitleSpace();
+            EXPECT_EQ(headerLook(below), stepped);
+        }
+        EXPECT_TRUE(narrowed) << "the card passed close above the group";
+        release({9500, 900});
+        loop->runPending();
+        const HeaderLook released = headerLook(*view->layersByID.at(id(3)));
+        view->refreshTitleSpace();
+        EXPECT_EQ(headerLook(*view->layersByID.at(id(3))), released);
+    }
+}
+
+// Far out every group has a layer; a step measures the few whose room it can
+// change, not all of them.
+TEST_F(OverviewGesture, AStepMeasuresOnlyTheGroupsItCanAffect) {
+    std::vector<CanvasItem> items;
+    constexpr int kGroups = 40;
+    for (int g = 0; g < kGroups; ++g) {
+        Rect frame((g % 8) * 2600.0, (g / 8) * 2000.0, 2000, 1500);
+        items.push_back(region(100 + g, frame));
+        items.push_back(file(200 + g, Rect(frame.origin.x + 20, frame.origin.y + 60, 200, 214), id(100 + g)));
+    }
+    openFarOut(items);
+    int groupLayers = 0;
+    for (const auto& [id, layer] : view->layersByID) groupLayers += layer->kind == ItemKind::region;
+    ASSERT_EQ(groupLayers, kGroups);
+    const Point start{2600 + 120, 2000 + 167};
+    press(start);
+    step({start.x + 700, start.y + 300});  // the live move starts
+    for (int n = 1; n <= 4; ++n) {
+        const std::size_t before = view->following.titleSpaces.recordedCount();
+        step({start.x + 700 + 150.0 * n, start.y + 300 + 100.0 * n});
+        const std::size_t measured = view->following.titleSpaces.recordedCount() - before;
+        EXPECT_GE(measured, 1u) << "the moved card's own group at least";
+        EXPECT_LE(measured, 8u) << "step " << n;
+    }
+    release({start.x + 1300, start.y + 700});
+}
+
 }  // namespace tesselwick::testing

@@ -82,7 +82,10 @@ void CanvasView::flagsChanged(Qt::KeyboardModifiers modifiers, Point location) {
 
 bool CanvasView::modifierKeyEvent(const QKeyEvent& event) {
     const bool shiftKey = event.key() == Qt::Key_Shift;
-    const bool altKey = event.key() == Qt::Key_Alt;
+    // X11 keymaps give the Alt key its Meta symbol while Shift is held, and the
+    // press carries the state from before it; the Alt modifier follows either way.
+    const bool altKey = event.key() == Qt::Key_Alt ||
+                        (event.key() == Qt::Key_Meta && event.modifiers().testFlag(Qt::ShiftModifier));
     if (!shiftKey && !altKey) return false;
     // A modifier's own press or release may not show in the event's flags yet.
     const bool down = event.type() == QEvent::KeyPress;

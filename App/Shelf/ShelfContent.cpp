@@ -18,6 +18,7 @@
 #include "Shelf/Model/ShelfSearch.h"
 #include "Shelf/Model/ShelfTexts.h"
 #include "Shelf/ShelfBackBar.h"
+#include "Shelf/ShelfEdgeFade.h"
 #include "Shelf/ShelfGrid.h"
 #include "Shelf/ShelfLook.h"
 #include "Shelf/ShelfRow.h"
@@ -227,6 +228,13 @@ QString ShelfContent::noMatchesText(const std::string& query) {
            QString::fromUtf8(ShelfTexts::kNoMatchesAfter);
 }
 
+void ShelfContent::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) return;
+    for (QLabel* label : findChildren<QLabel*>(QString::fromLatin1(kHeaderName)))
+        ShelfLook::setSecondaryText(*label, palette());
+}
+
 void ShelfContent::rebuild() {
     rebuildTask_.markDone();
     auto board = board_.lock();
@@ -337,7 +345,8 @@ QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
     auto* scroll = new QScrollArea(stage_);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar and the fade show that more rows follow past a cut edge.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);
@@ -360,9 +369,7 @@ QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
             label->setTextFormat(Qt::PlainText);
             label->setText(QString::fromUtf8(header).toUpper());
             label->setFont(ShelfLook::font(*this, kHeaderSize, QFont::DemiBold));
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, ShelfLook::secondary(this->palette()));
-            label->setPalette(palette);
+            ShelfLook::setSecondaryText(*label, palette());
             label->setContentsMargins(kHeaderPadding);
             list->add(label, std::exchange(gap, 0));
         }
@@ -374,6 +381,7 @@ QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
     }
     scroll->setWidget(list);
     list->setAutoFillBackground(false);
+    ShelfEdgeFade::install(scroll);
     return scroll;
 }
 

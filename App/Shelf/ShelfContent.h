@@ -71,6 +71,9 @@ public:
     // "No files match “<query>”." with the query as typed.
     static QString noMatchesText(const std::string& query);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Transition;
     // What a row shows of its collection: a list is made again only when one changes.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Model/BoardController.h"
+#include "Shelf/ShelfEdgeFade.h"
 #include "Shelf/ShelfGridItem.h"
 #include "Shelf/ShelfLook.h"
 
@@ -19,10 +20,12 @@ ShelfGrid::ShelfGrid(std::vector<std::string> paths, std::shared_ptr<BoardContro
       services_(services) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The bar and the fade show that more rows follow past a cut edge.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setBackgroundRole(QPalette::NoRole);
     viewport()->setAutoFillBackground(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateTiles(); });
+    ShelfEdgeFade::install(this);
     makeWidget();
 }
 
@@ -81,9 +84,7 @@ void ShelfGrid::makeEmptyText(const QString& text) {
     emptyLabel_->setWordWrap(true);
     emptyLabel_->setAlignment(Qt::AlignCenter);
     emptyLabel_->setFont(ShelfLook::font(*this, kEmptyTextSize));
-    QPalette palette = emptyLabel_->palette();
-    palette.setColor(QPalette::WindowText, ShelfLook::secondary(this->palette()));
-    emptyLabel_->setPalette(palette);
+    ShelfLook::setSecondaryText(*emptyLabel_, palette());
     layout->addWidget(emptyLabel_);
     layout->addStretch(1);
     setWidget(holder);
@@ -129,6 +130,17 @@ QSize ShelfGrid::sizeHint() const {
 void ShelfGrid::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     if (content_) layoutContent();
+}
+
+void ShelfGrid::changeEvent(QEvent* event) {
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && emptyLabel_) ShelfLook::setSecondaryText(*emptyLabel_, palette());
+}
+
+bool ShelfGrid::viewportEvent(QEvent* event) {
+    // The scroll bar coming or going narrows or widens the columns.
+    if (event->type() == QEvent::Resize && content_) layoutContent();
+    return QScrollArea::viewportEvent(event);
 }
 
 void ShelfGrid::layoutContent() {

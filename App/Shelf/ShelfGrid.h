@@ -17,10 +17,10 @@ namespace tesselwick {
 class BoardController;
 class ShelfGridItem;
 
-// One collection's files as tiles in two columns, scrolled without scroll
-// bars; with no files, only its empty text. A collection may hold thousands
-// of files: tiles exist only for the rows in view, made and dropped as it
-// scrolls.
+// One collection's files as tiles in two columns, with a scroll bar and a
+// fade where rows are cut; with no files, only its empty text. A collection
+// may hold thousands of files: tiles exist only for the rows in view, made
+// and dropped as it scrolls.
 class ShelfGrid final : public QScrollArea {
 public:
     static constexpr int kColumns = 2;
@@ -54,6 +54,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void makeWidget();

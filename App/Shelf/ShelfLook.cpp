@@ -28,6 +28,12 @@ QColor secondary(const QPalette& palette) { return TextLook::secondary(palette);
 QColor tertiary(const QPalette& palette) { return TextLook::tertiary(palette, 0.25); }
 QColor accent(const QPalette& palette) { return TextLook::accent(palette); }
 
+void setSecondaryText(QWidget& widget, const QPalette& from) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, secondary(from));
+    widget.setPalette(palette);
+}
+
 // Stacked outlines of falling opacity stand in for a Gaussian blur: cheap
 // enough for every tile, and close at these small radii.
 void paintShadow(QPainter& painter, const QPainterPath& shape, double opacity, double radius, double dx, double dy) {

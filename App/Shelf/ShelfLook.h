@@ -30,6 +30,9 @@ QColor secondary(const QPalette& palette);  // primary at 0.5
 QColor tertiary(const QPalette& palette);   // primary at 0.25
 QColor accent(const QPalette& palette);
 QColor withAlpha(QColor color, double alpha);
+// Gives the widget's text the secondary colour of `from`; set again when
+// the appearance changes, as a colour set once stays.
+void setSecondaryText(QWidget& widget, const QPalette& from);
 
 // A blurred shadow of the shape in black at `opacity`, `radius` soft, moved by (dx, dy).
 void paintShadow(QPainter& painter, const QPainterPath& shape, double opacity, double radius, double dx, double dy);

@@ -52,9 +52,7 @@ ShelfView::ShelfView(const ShelfViewServices& services, QWidget* parent) : QWidg
     noBoard_->setAlignment(Qt::AlignCenter);
     noBoard_->setWordWrap(true);
     noBoard_->setFont(ShelfLook::font(*this, kNoBoardTextSize));
-    QPalette palette = noBoard_->palette();
-    palette.setColor(QPalette::WindowText, ShelfLook::secondary(this->palette()));
-    noBoard_->setPalette(palette);
+    ShelfLook::setSecondaryText(*noBoard_, palette());
     layout->addWidget(noBoard_);
     highlight_ = new DropHighlight(this);
 
@@ -109,6 +107,11 @@ void ShelfView::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.fillPath(shape, ShelfLook::withAlpha(palette().color(QPalette::Window), kBackgroundOpacity));
+}
+
+void ShelfView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) ShelfLook::setSecondaryText(*noBoard_, palette());
 }
 
 void ShelfView::resizeEvent(QResizeEvent* event) {

@@ -7,7 +7,7 @@
 namespace tesselwick {
 
 ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent)
-    : QWidget(parent), mode_(mode), color_(palette().color(QPalette::WindowText)) {
+    : QWidget(parent), mode_(mode) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -34,7 +34,7 @@ QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()};
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(color_);
+    painter.setPen(color_.value_or(palette().color(QPalette::WindowText)));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownText());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
+#include <optional>
 
 namespace tesselwick {
 
@@ -14,6 +16,7 @@ public:
     const QString& text() const { return text_; }
     // The text as drawn at the label's width.
     QString shownText() const;
+    // Drawn in the palette's text colour, as it is at each paint, until a colour is set.
     void setColor(const QColor& color);
 
     QSize sizeHint() const override;
@@ -25,7 +28,7 @@ protected:
 private:
     Qt::TextElideMode mode_;
     QString text_;
-    QColor color_;
+    std::optional<QColor> color_;
 };
 
 }  // namespace tesselwick

@@ -24,14 +24,20 @@ void InkFollower::follow(QWidget* widget, QPalette::ColorRole role, SymbolIcons:
 }
 
 bool InkFollower::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ApplicationPaletteChange) apply(static_cast<QWidget*>(watched));
+    // Only windows hear of the application's palette; a child hears of it as
+    // its own palette, resolved from its parent's, changing.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ApplicationPaletteChange || type == QEvent::PaletteChange) && !applying_)
+        apply(static_cast<QWidget*>(watched));
     return false;
 }
 
-void InkFollower::apply(QWidget* widget) const {
+void InkFollower::apply(QWidget* widget) {
+    applying_ = true;
     QPalette palette = widget->palette();
     palette.setColor(role_, ink_(QApplication::palette()));
     widget->setPalette(palette);
+    applying_ = false;
 }
 
 }  // namespace tesselwick

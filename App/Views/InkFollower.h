@@ -22,10 +22,11 @@ protected:
 
 private:
     InkFollower(QWidget* widget, QPalette::ColorRole role, SymbolIcons::Ink ink);
-    void apply(QWidget* widget) const;
+    void apply(QWidget* widget);
 
     QPalette::ColorRole role_;
     SymbolIcons::Ink ink_;
+    bool applying_ = false;  // its own change of the palette
 };
 
 }  // namespace tesselwick

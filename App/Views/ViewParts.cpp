@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "System/SymbolIcons.h"
+#include "Views/InkFollower.h"
 #include "Views/SymbolLabel.h"
 #include "Views/ViewStyle.h"
 
@@ -62,10 +63,9 @@ QPushButton* barButton(QWidget* parent, const QString& title) {
 }
 
 void makeProminent(QPushButton* button) {
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, ViewStyle::accent(palette));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::HighlightedText));
-    button->setPalette(palette);
+    InkFollower::follow(button, QPalette::Button, ViewStyle::accent);
+    InkFollower::follow(button, QPalette::ButtonText,
+                        [](const QPalette& palette) { return palette.color(QPalette::HighlightedText); });
 }
 
 void limitLines(QLabel* label, int lines) {

@@ -1,5 +1,6 @@
 #include "Views/Settings/SettingsWindow.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -53,9 +54,19 @@ SettingsWindow::SettingsWindow(AppSettings& settings, Services services)
     if (services.mcp)
         tabs_->addTab(scrolled(new AIAppsSettingsPane(settings, std::move(services.mcp))),
                       SymbolIcons::icon("point.3.connected.trianglepath.dotted"), tr("AI Apps"));
+    // A section that shows or hides asks its pane for a new layout: the window follows.
+    for (int index = 0; index < tabs_->count(); ++index)
+        static_cast<QScrollArea*>(tabs_->widget(index))->widget()->installEventFilter(this);
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { fitToCurrentPane(); });
     setFixedWidth(kWidth);
     fitToCurrentPane();
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && tabs_->currentWidget() &&
+        watched == static_cast<QScrollArea*>(tabs_->currentWidget())->widget())
+        fitToCurrentPane();
+    return QDialog::eventFilter(watched, event);
 }
 
 void SettingsWindow::fitToCurrentPane() {

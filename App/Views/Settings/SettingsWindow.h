@@ -16,7 +16,8 @@ class Updates;
 
 // "Tesselwick Settings": a parentless, modeless window, one at a time. It is
 // deleted when closed, so each opening starts its panes anew. Its width is
-// fixed; its height follows the pane shown.
+// fixed; its height follows the pane shown, and its sections as they
+// show or hide.
 class SettingsWindow : public QDialog {
 public:
     static constexpr int kWidth = 540;
@@ -35,6 +36,9 @@ public:
     static SettingsWindow* current() { return shared_; }
 
     QTabWidget* tabs() const { return tabs_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     SettingsWindow(AppSettings& settings, Services services);

@@ -151,6 +151,39 @@ TEST_F(WheelCanvas, AltSwitchesAFileWheelAndLeavesAGroupWheel) {
     releaseView(pointer);
 }
 
+// The Alt key as X11 delivers it: the press carries the state from before it,
+// and with Shift held the keymap gives the key its Meta symbol.
+TEST_F(WheelCanvas, TheAltKeyAsX11DeliversItSwitchesToTools) {
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers pressed;
+        Qt::KeyboardModifiers released;
+    };
+    const std::vector<Row> rows{
+        {"Alt without its own flag", Qt::Key_Alt, Qt::ShiftModifier, Qt::ShiftModifier | Qt::AltModifier},
+        {"Alt as Meta under Shift", Qt::Key_Meta, Qt::ShiftModifier, Qt::ShiftModifier | Qt::AltModifier},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        view.reset();
+        openWithShelf({card(1, kJPEG, kFirst)});
+        view->mediaEngineAvailable = [] { return true; };
+        shiftDrag({id(1)}, {100, 100});
+        ASSERT_NE(wheel(), nullptr);
+        const auto formats = wheelTitles();
+        key(row.key, true, row.pressed);
+        EXPECT_NE(wheelTitles(), formats);
+        EXPECT_EQ(wheel()->hint->text(), "Drop to edit · Release Alt for formats");
+        key(row.key, false, row.released);
+        EXPECT_EQ(wheelTitles(), formats);
+        ASSERT_NE(wheel(), nullptr) << "Shift is still held";
+        moveView(onDial({180, 180}), Qt::ShiftModifier);
+        releaseView(pointer);
+        EXPECT_FALSE(controller->toolJob.get());
+    }
+}
+
 TEST_F(WheelCanvas, ReleaseRunsTheHoveredSegmentOnlyOnASegment) {
     struct Row {
         const char* name;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -13,6 +14,7 @@
 
 #include "Canvas/BoardDocument.h"
 #include "Shelf/ShelfBackBar.h"
+#include "Shelf/ShelfEdgeFade.h"
 #include "Shelf/ShelfGrid.h"
 #include "Shelf/ShelfLook.h"
 #include "Shelf/ShelfRow.h"
@@ -269,11 +271,75 @@ TEST_F(ShelfContentTest, AListTallerThanThePanelStacksEveryRowAndScrollsToTheLas
     ASSERT_GT(list->height(), scroll->viewport()->height());
 
     QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible()) << "more rows follow";
     bar->setValue(bar->maximum());
     QApplication::processEvents();
     const QRect last = all.back()->geometry().translated(list->pos());
     EXPECT_EQ(last.bottom(), scroll->viewport()->height() - 1) << "the last row ends the scrolled list";
     EXPECT_EQ(last.width(), scroll->viewport()->width());
+}
+
+// A tile cut by the grid's edge fades out toward that edge; an edge with
+// nothing past it stays sharp; the scroll bar shows, the columns beside it.
+TEST_F(ShelfContentTest, AGridTallerThanThePanelFadesWhereItsRowsAreCutAndShowsItsScrollBar) {
+    for (int n = 0; n < 16; ++n) writeImage("Photos/more-" + std::to_string(n) + ".png", Qt::green);
+    openBoard();
+    click(row(folderID("Photos")));
+    ShelfGrid* shown = grid();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->paths().size(), 18u);
+    QWidget* viewport = shown->viewport();
+    QScrollBar* bar = shown->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_LE(shown->tileFrame(1).right(), viewport->width()) << "the columns leave the bar its room";
+
+    const int x = qRound(shown->tileFrame(0).center().x());
+    const QColor window = panel->palette().color(QPalette::Window);
+    // The panel as seen over a window of its own colour.
+    const auto seen = [&](QImage image) {
+        image.setDevicePixelRatio(1);
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(window);
+        QPainter(&flat).drawImage(0, 0, image);
+        return flat;
+    };
+    const auto colourAt = [&](const QImage& image, int viewportY) {
+        return image.pixelColor(viewport->mapTo(panel.get(), QPoint(x, viewportY)) * 2);
+    };
+    const auto distance = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    const int height = viewport->height();
+    const int clear = static_cast<int>(ShelfEdgeFade::kLength) + 6;  // just inside the fade
+    struct Case {
+        const char* name;
+        int value;     // the scroll position
+        int edgeY;     // a row of the viewport at the edge
+        int insideY;   // the same tile, past the fade
+        bool faded;
+    };
+    const int row = static_cast<int>(shown->rowHeight() + ShelfGrid::kRowSpacing);
+    const std::vector<Case> cases{
+        {"the top, nothing above", 0, 2, clear, false},
+        {"a tile cut at the bottom", 4 * row + 48 - height, height - 2, height - clear, true},
+        {"a tile cut at the top", 2 * row + 48, 2, clear, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.value, 0);
+        ASSERT_LT(c.value, bar->maximum());
+        bar->setValue(c.value);
+        settle();
+        const QImage image = seen(screenshot("grid-cut-rows.png"));
+        const QColor inside = colourAt(image, c.insideY);
+        const QColor edge = colourAt(image, c.edgeY);
+        ASSERT_GT(distance(inside, window), 150) << "the tile's picture";
+        if (c.faded)
+            EXPECT_LT(distance(edge, window), distance(inside, window) / 3) << edge.name().toStdString();
+        else
+            EXPECT_LT(distance(edge, inside), 30) << edge.name().toStdString();
+    }
 }
 
 TEST_F(ShelfContentTest, ARowOpensItsCollectionAndTheBackBarOrEscapeReturns) {

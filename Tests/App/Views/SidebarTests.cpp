@@ -6,6 +6,9 @@
 #include <QToolButton>
 
 #include "Platform/Defaults.h"
+#include "Support/WidgetScreenshots.h"
+#include "Views/ViewParts.h"
+#include "Views/ViewStyle.h"
 #include "Views/SidebarRow.h"
 #include "Views/SidebarSection.h"
 #include "WindowFixture.h"
@@ -139,6 +142,44 @@ TEST_F(SidebarTest, TheFooterMakesBoardsAndOpensTheSwitcher) {
     // The footer stays in view below the scrolling list.
     EXPECT_EQ(sidebar.footer()->parentWidget(), &sidebar);
     EXPECT_EQ(sidebar.footer()->layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+}
+
+// Light, dark and light again while the window is open: the footer's
+// buttons and a prominent button take each look's colours, and the New Board
+// text is drawn in them.
+TEST_F(SidebarTest, TheFooterButtonsFollowALiveSwitchOfAppearance) {
+    openWindow();
+    SidebarView& sidebar = *window->sidebar();
+    QToolButton* newBoard = sidebar.newBoardButton();
+    QWidget holder;
+    QPushButton* prominent = ViewParts::button(&holder, "Keep");
+    ViewParts::makeProminent(prominent);
+    for (bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        useAppearance(dark);
+        QCoreApplication::processEvents();
+        const QPalette look = QApplication::palette();
+        const auto name = [](QColor colour) { return colour.name(QColor::HexArgb).toStdString(); };
+        for (QToolButton* button : {newBoard, sidebar.goToBoardButton()})
+            EXPECT_EQ(name(button->palette().color(QPalette::ButtonText)), name(ViewStyle::secondary(look)))
+                << button->text().toStdString();
+        EXPECT_EQ(name(prominent->palette().color(QPalette::Button)), name(ViewStyle::accent(look)));
+        EXPECT_EQ(name(prominent->palette().color(QPalette::ButtonText)), name(look.color(QPalette::HighlightedText)));
+
+        // The text right of the symbol: its ink stands out from the window towards the look's text colour.
+        const QColor ground = look.color(QPalette::Window);
+        const QImage drawn = renderAt2x(*newBoard, ground);
+        const int textLeft = (newBoard->iconSize().width() + 4) * 2;
+        QColor ink = ground;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = textLeft; x < drawn.width(); ++x) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                if (std::abs(pixel.lightness() - ground.lightness()) > std::abs(ink.lightness() - ground.lightness()))
+                    ink = pixel;
+            }
+        const int towardsText = dark ? ink.lightness() - ground.lightness() : ground.lightness() - ink.lightness();
+        EXPECT_GT(towardsText, 60) << ink.name().toStdString() << " on " << ground.name().toStdString();
+    }
 }
 
 TEST_F(SidebarTest, BoardPiecesShowOnlyWithAnOpenBoardAtTheirIndexes) {

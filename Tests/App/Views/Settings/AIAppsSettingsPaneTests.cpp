@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <chrono>
@@ -126,6 +128,43 @@ TEST_F(AIAppsPaneTest, SwitchingOnStartsTheServiceAndShowsTheSetUp) {
     // Nothing the pane or the service said holds the token.
     for (const QString& message : messages) EXPECT_FALSE(message.contains(QString::fromStdString(token)));
     for (const std::string& line : log.lines) EXPECT_EQ(line.find(controller->token.get()), std::string::npos);
+}
+
+// The sections that come with the switch take their room in the window at
+// once, as a window opened afresh on that tab has it, and give it back.
+TEST_F(AIAppsPaneTest, TheWindowTakesTheHeightItsSectionsNeedAsTheyShowOrGo) {
+    const auto open = [&] {
+        SettingsWindow* window =
+            SettingsWindow::showShared(*settings, SettingsWindow::Services{{}, nullptr, controller, nullptr});
+        window->tabs()->setCurrentIndex(2);
+        QApplication::processEvents();
+        return window;
+    };
+    const auto scrolls = [](SettingsWindow* window) {
+        QApplication::processEvents();
+        return static_cast<QScrollArea*>(window->tabs()->currentWidget())->verticalScrollBar()->maximum() > 0;
+    };
+    SettingsWindow* window = open();
+    const int off = window->height();
+    EXPECT_FALSE(scrolls(window));
+
+    named<QCheckBox>(*window, "mcpEnabled")->click();
+    ASSERT_TRUE(runUntil(Kind::running));
+    QApplication::processEvents();
+    const int on = window->height();
+    EXPECT_GT(on, off);
+    EXPECT_FALSE(scrolls(window)) << on << " px high";
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window = open();
+    EXPECT_EQ(window->height(), on) << "as the tab opened afresh";
+
+    named<QCheckBox>(*window, "mcpEnabled")->click();
+    ASSERT_TRUE(runUntil(Kind::off));
+    QApplication::processEvents();
+    EXPECT_EQ(window->height(), off);
+    EXPECT_FALSE(scrolls(window));
 }
 
 TEST_F(AIAppsPaneTest, AppsCopyingAndInstallProblems) {

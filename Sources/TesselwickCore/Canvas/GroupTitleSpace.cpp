@@ -17,7 +17,7 @@ void forEachNeighbour(const BoardDocument& document, const CanvasItem& group, co
     for (const UUID& id : document.index().query(rect)) {
         if (id == group.id || excluded.count(id)) continue;
         const CanvasItem* item = document.find(id);
-        if (!item || item->kind == ItemKind::connector || document.isHidden(id)) continue;
+        if (!item || !item->isSpatial() || document.isHidden(id)) continue;
         if (!item->frame.intersects(rect)) continue;
         visit(*item);
     }

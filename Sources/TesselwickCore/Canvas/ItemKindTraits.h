@@ -18,8 +18,10 @@ enum class EmptiedText {
 // What sets one kind of item apart from the others, in one place: code asks
 // these rather than listing kinds. Each kind spells out every answer, so a new
 // kind or a new question is named by the compiler until it is answered.
-// (Whether an item has a frame at all is CanvasItem::isSpatial.)
 struct ItemKindTraits {
+    // Has a frame of its own and a place in the spatial index; a connector is
+    // drawn between its two ends instead.
+    bool spatial;
     // Goes into a group made from a selection.
     bool joinsNewGroup;
     // The colour command recolours it.
@@ -36,35 +38,40 @@ struct ItemKindTraits {
 constexpr ItemKindTraits traits(ItemKind kind) {
     switch (kind) {
         case ItemKind::file:
-            return {.joinsNewGroup = true,
+            return {.spatial = true,
+                    .joinsNewGroup = true,
                     .takesColor = false,
                     .raisedToFront = true,
                     .liesUnderContents = false,
                     .gridFit = GridFit::always,
                     .emptiedText = EmptiedText::remove};
         case ItemKind::region:
-            return {.joinsNewGroup = false,
+            return {.spatial = true,
+                    .joinsNewGroup = false,
                     .takesColor = true,
                     .raisedToFront = false,
                     .liesUnderContents = true,
                     .gridFit = GridFit::never,
                     .emptiedText = EmptiedText::keepOldText};
         case ItemKind::note:
-            return {.joinsNewGroup = true,
+            return {.spatial = true,
+                    .joinsNewGroup = true,
                     .takesColor = true,
                     .raisedToFront = true,
                     .liesUnderContents = false,
                     .gridFit = GridFit::atCardWidth,
                     .emptiedText = EmptiedText::keepUnlessNew};
         case ItemKind::label:
-            return {.joinsNewGroup = true,
+            return {.spatial = true,
+                    .joinsNewGroup = true,
                     .takesColor = true,
                     .raisedToFront = true,
                     .liesUnderContents = false,
                     .gridFit = GridFit::never,
                     .emptiedText = EmptiedText::remove};
         case ItemKind::connector:
-            return {.joinsNewGroup = false,
+            return {.spatial = false,
+                    .joinsNewGroup = false,
                     .takesColor = false,
                     .raisedToFront = true,
                     .liesUnderContents = false,

@@ -71,10 +71,23 @@ constexpr std::size_t toolCount() {
 
 // The catalog's order, which is not the dispatcher's: "convert_files" comes last.
 inline constexpr std::array kListed{
-    Tool::listBoards,   Tool::openBoard,        Tool::listGroups,       Tool::listFiles,   Tool::searchFiles,
-    Tool::findSimilar,  Tool::showInTesselwick, Tool::moveFilesToGroup, Tool::createGroup, Tool::renameGroup,
-    Tool::sortInbox,    Tool::arrangeRows,      Tool::reorderFiles,     Tool::arrangeGroups, Tool::listHistory,
-    Tool::restoreHistory, Tool::convertFiles,
+    Tool::listBoards,
+    Tool::openBoard,
+    Tool::listGroups,
+    Tool::listFiles,
+    Tool::searchFiles,
+    Tool::findSimilar,
+    Tool::showInTesselwick,
+    Tool::moveFilesToGroup,
+    Tool::createGroup,
+    Tool::renameGroup,
+    Tool::sortInbox,
+    Tool::arrangeRows,
+    Tool::reorderFiles,
+    Tool::arrangeGroups,
+    Tool::listHistory,
+    Tool::restoreHistory,
+    Tool::convertFiles,
 };
 
 // Every tool is listed, once: none can be dispatched but not listed.

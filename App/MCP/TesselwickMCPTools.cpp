@@ -1,6 +1,5 @@
 #include "MCP/TesselwickMCPTools.h"
 
-#include <array>
 #include <utility>
 
 #include "MCP/MCPToolCatalog.h"
@@ -37,35 +36,9 @@ void TesselwickMCPTools::call(const std::string& name, const JSONValue::Object& 
     });
 }
 
-std::optional<TesselwickMCPTools::Tool> TesselwickMCPTools::lookUp(std::string_view name) {
-    static constexpr std::array<std::pair<std::string_view, Tool>, 17> kTools{{
-        {"list_boards", Tool::listBoards},
-        {"open_board", Tool::openBoard},
-        {"list_groups", Tool::listGroups},
-        {"list_files", Tool::listFiles},
-        {"search_files", Tool::searchFiles},
-        {"find_similar", Tool::findSimilar},
-        {"show_in_tesselwick", Tool::showInTesselwick},
-        {"move_files_to_group", Tool::moveFilesToGroup},
-        {"create_group", Tool::createGroup},
-        {"rename_group", Tool::renameGroup},
-        {"sort_inbox", Tool::sortInbox},
-        {"convert_files", Tool::convertFiles},
-        {"arrange_rows", Tool::arrangeRows},
-        {"reorder_files", Tool::reorderFiles},
-        {"arrange_groups", Tool::arrangeGroups},
-        {"list_history", Tool::listHistory},
-        {"restore_history", Tool::restoreHistory},
-    }};
-    for (const auto& [text, tool] : kTools) {
-        if (text == name) return tool;
-    }
-    return std::nullopt;
-}
-
 void TesselwickMCPTools::dispatch(const std::string& name, const Arguments& arguments, const MCPClient& client,
                                   const std::shared_ptr<ToolReply>& reply) {
-    std::optional<Tool> tool = lookUp(name);
+    std::optional<Tool> tool = MCPToolCatalog::toolNamed(name);
     if (!tool) return reply->answer(std::nullopt);
     // The name every step, checkpoint and notice of this call goes under; the
     // name as sent is checked, before its control characters are replaced.
@@ -73,35 +46,36 @@ void TesselwickMCPTools::dispatch(const std::string& name, const Arguments& argu
                                 ? std::string(SnapshotAuthor::unknownAIApp)
                                 : agentName(client);
     try {
-        if (*tool == Tool::listGroups) return reply->answer(MCPToolResult{listGroups(), false});
-        if (*tool == Tool::sortInbox) return sortInbox(app, reply);
-        if (*tool == Tool::convertFiles) return convertFiles(arguments, app, reply);
-        if (*tool == Tool::searchFiles) return searchFiles(arguments, reply);
-        reply->answer(MCPToolResult::fromJSON(run(*tool, arguments, app)));
+        run(*tool, arguments, app, reply);
     } catch (const std::exception& error) {
         // Failure and ArgumentError carry their message; so does anything else.
         reply->answer(MCPToolResult::error(error.what()));
     }
 }
 
-JSONValue TesselwickMCPTools::run(Tool tool, const Arguments& arguments, const std::string& app) {
+// No default: the compiler names a tool that is listed but not run here.
+void TesselwickMCPTools::run(Tool tool, const Arguments& arguments, const std::string& app,
+                             const std::shared_ptr<ToolReply>& reply) {
+    auto answer = [&reply](const JSONValue& value) { reply->answer(MCPToolResult::fromJSON(value)); };
     switch (tool) {
-        case Tool::listBoards: return listBoards();
-        case Tool::openBoard: return openBoardNamed(arguments);
-        case Tool::listFiles: return listFiles(arguments);
-        case Tool::findSimilar: return findSimilar(arguments);
-        case Tool::showInTesselwick: return showInTesselwick(arguments);
-        case Tool::moveFilesToGroup: return moveFilesToGroup(arguments, app);
-        case Tool::createGroup: return createGroup(arguments, app);
-        case Tool::renameGroup: return renameGroup(arguments, app);
+        case Tool::listBoards: return answer(listBoards());
+        case Tool::openBoard: return answer(openBoardNamed(arguments));
+        case Tool::listGroups: return reply->answer(MCPToolResult{listGroups(), false});
+        case Tool::listFiles: return answer(listFiles(arguments));
+        case Tool::searchFiles: return searchFiles(arguments, reply);
+        case Tool::findSimilar: return answer(findSimilar(arguments));
+        case Tool::showInTesselwick: return answer(showInTesselwick(arguments));
+        case Tool::moveFilesToGroup: return answer(moveFilesToGroup(arguments, app));
+        case Tool::createGroup: return answer(createGroup(arguments, app));
+        case Tool::renameGroup: return answer(renameGroup(arguments, app));
+        case Tool::sortInbox: return sortInbox(app, reply);
+        case Tool::convertFiles: return convertFiles(arguments, app, reply);
         case Tool::arrangeRows:
         case Tool::reorderFiles:
         case Tool::arrangeGroups:
         case Tool::listHistory:
-        case Tool::restoreHistory: return runOrdering(tool, arguments, app);
-        default: break;
+        case Tool::restoreHistory: return answer(runOrdering(tool, arguments, app));
     }
-    throw Failure(ToolTexts::notAnOrderingTool);
 }
 
 std::shared_ptr<BoardController> TesselwickMCPTools::openBoard() const {

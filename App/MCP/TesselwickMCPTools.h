@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "MCP/ConversionConsent.h"
+#include "MCP/MCPToolCatalog.h"
 #include "MCP/MCPToolProvider.h"
 #include "MCP/ToolArguments.h"
 #include "MCP/ToolReply.h"
@@ -48,32 +49,13 @@ public:
         : model_(model), loop_(std::move(loop)), window_(window), consent_(*loop_, std::move(window)) {}
 
 private:
-    // Every tool by its name; the order is the dispatcher's own.
-    enum class Tool {
-        listBoards,
-        openBoard,
-        listGroups,
-        listFiles,
-        searchFiles,
-        findSimilar,
-        showInTesselwick,
-        moveFilesToGroup,
-        createGroup,
-        renameGroup,
-        sortInbox,
-        convertFiles,
-        arrangeRows,
-        reorderFiles,
-        arrangeGroups,
-        listHistory,
-        restoreHistory,
-    };
-    // Exact names only; none for the tools this build does not offer yet.
-    static std::optional<Tool> lookUp(std::string_view name);
+    using Tool = MCPToolCatalog::Tool;
 
     void dispatch(const std::string& name, const Arguments& arguments, const MCPClient& client,
                   const std::shared_ptr<ToolReply>& reply);
-    JSONValue run(Tool tool, const Arguments& arguments, const std::string& app);
+    // Runs the tool and answers through `reply`, at once or when it is done;
+    // a tool's refusal is thrown.
+    void run(Tool tool, const Arguments& arguments, const std::string& app, const std::shared_ptr<ToolReply>& reply);
     // The open board's controller, else Failure "No board is open…".
     std::shared_ptr<BoardController> openBoard() const;
 

@@ -20,6 +20,15 @@ int as(Enum value) {
     return static_cast<int>(value);
 }
 
+// One item per strategy, in the order the toolbar and the canvas menu show them.
+std::vector<AppMenuItem> layOutByItems() {
+    std::vector<AppMenuItem> items;
+    for (LayoutStrategy strategy : kAllLayoutStrategies) {
+        items.push_back(item(displayName(strategy), "", AppCommand::layOutBy, as(strategy)));
+    }
+    return items;
+}
+
 std::vector<AppMenu> makeMenus() {
     return {
         {"Tesselwick",
@@ -73,11 +82,7 @@ std::vector<AppMenu> makeMenus() {
           submenu("Distribute", {item("Horizontally", "", AppCommand::distribute, as(DistributeAxis::horizontal)),
                                  item("Vertically", "", AppCommand::distribute, as(DistributeAxis::vertical))}),
           separator(),
-          submenu("Lay Out By", {item("Type", "", AppCommand::layOutBy, as(LayoutStrategy::type)),
-                                 item("Date Modified", "", AppCommand::layOutBy, as(LayoutStrategy::dateModified)),
-                                 item("Folder", "", AppCommand::layOutBy, as(LayoutStrategy::folder)),
-                                 item("Project", "", AppCommand::layOutBy, as(LayoutStrategy::project)),
-                                 item("AI Similarity", "", AppCommand::layOutBy, as(LayoutStrategy::similarity))}),
+          submenu("Lay Out By", layOutByItems()),
           item("Organize by Map", "Ctrl+Shift+M", AppCommand::organizeByMap),
           item("Sort Inbox", "Ctrl+Shift+I", AppCommand::sortInbox)}},
         {"Window", {item("Minimize", "Ctrl+M", AppCommand::minimize)}},

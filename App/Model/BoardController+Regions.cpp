@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "Canvas/ItemKindTraits.h"
 #include "Model/BoardController.h"
 #include "Model/BoardControllerTexts.h"
 
@@ -21,7 +22,7 @@ void BoardController::groupSelection() {
     std::vector<Rect> frames;
     for (const UUID& id : document_.topLevel(selection_)) {
         const CanvasItem* item = document_.find(id);
-        if (!item || item->kind == ItemKind::connector) continue;
+        if (!item || !item->isSpatial()) continue;
         grouped.insert(id);
         frames.push_back(item->frame);
     }
@@ -202,8 +203,7 @@ void BoardController::setColor(CanvasColor color, const std::optional<IDSet>& id
     perform(std::string(BoardControllerTexts::changeColor), [&](Transaction& transaction) {
         for (const UUID& id : targets) {
             const CanvasItem* item = transaction.find(id);
-            if (!item || (item->kind != ItemKind::note && item->kind != ItemKind::region && item->kind != ItemKind::label))
-                continue;
+            if (!item || !traits(item->kind).takesColor) continue;
             transaction.update(id, [&](CanvasItem& changed) { changed.color = color; });
         }
     });

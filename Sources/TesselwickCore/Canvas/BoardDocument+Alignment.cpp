@@ -15,7 +15,7 @@ std::vector<CanvasItem> arrangeable(const BoardDocument& document, const IDSet& 
     std::vector<CanvasItem> result;
     for (const UUID& id : document.topLevel(ids)) {
         const CanvasItem* item = document.find(id);
-        if (item && item->kind != ItemKind::connector) result.push_back(*item);
+        if (item && item->isSpatial()) result.push_back(*item);
     }
     return result;
 }

@@ -56,7 +56,7 @@ void BoardDocument::append(const std::vector<UUID>& ids, const UUID& regionID, c
         for (const UUID& id : entry->second) {
             if (placing.contains(id)) continue;
             const CanvasItem* item = transaction.find(id);
-            if (item && item->parentID == regionID && item->kind != ItemKind::connector) members.push_back(item);
+            if (item && item->parentID == regionID && item->isSpatial()) members.push_back(item);
         }
     }
     ColumnBottoms bottoms(columns, members.size() + ids.size(), GroupLayout::contentTop({before.minX(), before.minY()}));

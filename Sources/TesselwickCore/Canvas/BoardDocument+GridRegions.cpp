@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "Canvas/BoardDocument.h"
+#include "Canvas/ItemKindTraits.h"
 #include "Foundation/Numeric.h"
 #include "Layout/GroupLayout.h"
 
@@ -17,8 +18,12 @@ double square(double value) { return value * value; }
 }  // namespace
 
 bool BoardDocument::fitsGrid(const CanvasItem& item) {
-    if (item.kind == ItemKind::file) return true;
-    return item.kind == ItemKind::note && item.frame.width() == GroupLayout::cardSize.width;
+    switch (traits(item.kind).gridFit) {
+        case GridFit::always: return true;
+        case GridFit::atCardWidth: return item.frame.width() == GroupLayout::cardSize.width;
+        case GridFit::never: return false;
+    }
+    return false;
 }
 
 bool BoardDocument::isGridRegion(const UUID& id) const {

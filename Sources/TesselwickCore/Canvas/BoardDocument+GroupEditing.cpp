@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "Canvas/BoardDocument.h"
+#include "Canvas/ItemKindTraits.h"
 #include "Foundation/Numeric.h"
 #include "Layout/GroupLayout.h"
 
@@ -74,7 +75,7 @@ void BoardDocument::expand(const UUID& id, Transaction& transaction) const {
     for (const auto& [otherID, committed] : items_) {
         if (otherID == id || insideSet.contains(otherID)) continue;
         const CanvasItem* other = transaction.find(otherID);
-        if (!other || other->kind == ItemKind::connector || other->parentID != parent) continue;
+        if (!other || !other->isSpatial() || other->parentID != parent) continue;
         obstacles.push_back(other->frame);
     }
     const Rect free = GroupLayout::nearestFreeRect(opened, obstacles, kExpandClearance);
@@ -129,7 +130,7 @@ std::optional<UUID> BoardDocument::makeGroup(std::string title, const std::vecto
                                              std::optional<CanvasColor> color, std::string name) {
     std::vector<UUID> kept;
     for (const UUID& id : ids)
-        if (const CanvasItem* item = find(id); item && item->kind != ItemKind::region && item->kind != ItemKind::connector)
+        if (const CanvasItem* item = find(id); item && traits(item->kind).joinsNewGroup)
             kept.push_back(id);
     if (kept.empty()) return std::nullopt;
     const IDSet oldParents = parentsOf(*this, kept);
@@ -137,7 +138,7 @@ std::optional<UUID> BoardDocument::makeGroup(std::string title, const std::vecto
     const IDSet keptSet(kept.begin(), kept.end());
     std::vector<Rect> content;
     for (const auto& [id, item] : items_)
-        if (!item.parentID && item.kind != ItemKind::connector && !keptSet.contains(id)) content.push_back(item.frame);
+        if (!item.parentID && item.isSpatial() && !keptSet.contains(id)) content.push_back(item.frame);
     Point anchor{0, 0};
     if (std::optional<Rect> bounds = Rect::unionOf(content)) anchor = {bounds->maxX() + kGroupGap, bounds->minY()};
 

@@ -31,7 +31,7 @@ IDSet BoardDocument::movingSet(const IDSet& ids) const {
     IDSet result;
     for (const UUID& id : topLevel(ids)) {
         const CanvasItem* item = find(id);
-        if (!item || item->kind == ItemKind::connector) continue;
+        if (!item || !item->isSpatial()) continue;
         result.insert(id);
         for (const UUID& inner : descendants(id)) result.insert(inner);
     }

@@ -19,7 +19,7 @@ void BoardDocument::pushDown(const Rect& below, double newBottom, const std::opt
     // Parents don't change during the push, so the siblings are gathered once.
     std::vector<UUID> siblings;
     for (const auto& [id, item] : items_) {
-        if (item.kind == ItemKind::connector || id == excluding || preserving.contains(id)) continue;
+        if (!item.isSpatial() || id == excluding || preserving.contains(id)) continue;
         const CanvasItem* current = transaction.find(id);
         std::optional<UUID> currentParent = current ? current->parentID : std::nullopt;
         if (currentParent == parent) siblings.push_back(id);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Canvas/ItemKindTraits.h"
+
 namespace tesselwick {
 
 std::vector<CanvasItem> BoardDocument::children(const UUID& id) const {
@@ -95,9 +97,9 @@ const CanvasItem* BoardDocument::itemAt(Point point) const {
     for (const CanvasItem* candidate : visibleCandidatesAt(point)) {
         if (!best) {
             best = candidate;
-        } else if (candidate->kind == ItemKind::region) {
-            if (best->kind == ItemKind::region && depth(best->id) < depth(candidate->id)) best = candidate;
-        } else if (best->kind == ItemKind::region || best->z < candidate->z) {
+        } else if (traits(candidate->kind).liesUnderContents) {
+            if (traits(best->kind).liesUnderContents && depth(best->id) < depth(candidate->id)) best = candidate;
+        } else if (traits(best->kind).liesUnderContents || best->z < candidate->z) {
             best = candidate;
         }
     }

@@ -15,7 +15,7 @@ void BoardDocument::reparent(const IDSet& ids, Transaction& transaction) const {
     IDSet groupsToRestack;
     for (const UUID& id : topLevel(ids)) {
         const CanvasItem* moved = transaction.find(id);
-        if (!moved || moved->kind == ItemKind::connector) continue;
+        if (!moved || !moved->isSpatial()) continue;
         if (moved->role == RegionRole::row) {
             // A row stays in its group; the group closes up around it.
             if (moved->parentID) groupsToRestack.insert(*moved->parentID);

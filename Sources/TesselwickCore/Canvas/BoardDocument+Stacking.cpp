@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "Canvas/BoardDocument.h"
+#include "Canvas/ItemKindTraits.h"
 
 namespace tesselwick {
 
@@ -10,8 +11,7 @@ void BoardDocument::bringToFront(const IDSet& ids, Transaction& transaction) con
     std::vector<const CanvasItem*> raised;
     for (const UUID& id : ids) {
         const CanvasItem* item = find(id);
-        // Regions keep their stacking by depth and are never raised.
-        if (item && item->kind != ItemKind::region) raised.push_back(item);
+        if (item && traits(item->kind).raisedToFront) raised.push_back(item);
     }
     std::stable_sort(raised.begin(), raised.end(), [](const CanvasItem* a, const CanvasItem* b) { return a->z < b->z; });
     double step = 0;

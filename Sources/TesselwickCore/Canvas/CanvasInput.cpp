@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Canvas/ItemKindTraits.h"
+
 namespace tesselwick::CanvasInput {
 
 std::optional<Camera> zoomedAbout(const Camera& camera, Point anchor, double factor) {
@@ -77,7 +79,7 @@ bool drawsRegion(const Rect& rect, double zoom) {
 IDSet marqueeSelection(const std::vector<CanvasItem>& candidates, const Rect& rect, const IDSet& base) {
     IDSet selection = base;
     for (const CanvasItem& item : candidates)
-        if (item.kind != ItemKind::region || rect.contains(item.frame)) selection.insert(item.id);
+        if (!traits(item.kind).liesUnderContents || rect.contains(item.frame)) selection.insert(item.id);
     return selection;
 }
 
@@ -101,7 +103,7 @@ IDSet lassoSelection(const std::vector<CanvasItem>& candidates, const std::vecto
     IDSet selection = base;
     for (const CanvasItem& item : candidates) {
         if (!insidePolygon(points, item.frame.center())) continue;
-        if (item.kind == ItemKind::region && !insidePolygon(points, item.frame.origin)) continue;
+        if (traits(item.kind).liesUnderContents && !insidePolygon(points, item.frame.origin)) continue;
         selection.insert(item.id);
     }
     return selection;
@@ -161,14 +163,12 @@ Size labelSize(Size textBounds) {
 
 TextOutcome textOutcome(ItemKind kind, bool trimmedEmpty, bool storedTextEmpty) {
     if (!trimmedEmpty) return TextOutcome::store;
-    switch (kind) {
-        case ItemKind::region:
-            return TextOutcome::keepOld;
-        case ItemKind::note:
-            return storedTextEmpty ? TextOutcome::remove : TextOutcome::store;
-        default:
-            return TextOutcome::remove;
+    switch (traits(kind).emptiedText) {
+        case EmptiedText::keepOldText: return TextOutcome::keepOld;
+        case EmptiedText::keepUnlessNew: return storedTextEmpty ? TextOutcome::remove : TextOutcome::store;
+        case EmptiedText::remove: return TextOutcome::remove;
     }
+    return TextOutcome::remove;
 }
 
 }  // namespace tesselwick::CanvasInput

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Canvas/ItemKind.h"
+#include "Canvas/ItemKindTraits.h"
 #include "Canvas/RegionRole.h"
 #include "Foundation/CanvasColor.h"
 #include "Foundation/JSONValue.h"
@@ -56,7 +56,7 @@ struct CanvasItem {
                              bool generated = false);
 
     // Connectors have no place in the spatial index; their ends are fromID and toID.
-    bool isSpatial() const { return kind != ItemKind::connector; }
+    bool isSpatial() const { return traits(kind).spatial; }
     // A "file://" URL made from `path`, percent-encoded.
     std::optional<std::string> url() const;
 

@@ -46,7 +46,7 @@ Least leastGap(const BoardDocument& document, const CanvasItem& group, const Rec
         std::optional<double> gap = gapOf(*frame);
         if (!gap || std::min(*gap, *gap / 2) >= least.value) continue;
         const CanvasItem* item = document.find(id);
-        if (!item || item->kind == ItemKind::connector) continue;
+        if (!item || !item->isSpatial()) continue;
         double value = halves(*item) ? *gap / 2 : *gap;
         if (value >= least.value || document.isHidden(id)) continue;
         if (skipInside && isInside(document, *item, group.id)) continue;

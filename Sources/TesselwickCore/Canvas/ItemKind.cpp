@@ -1,31 +1,32 @@
 #include "Canvas/ItemKind.h"
 
-#include <array>
-#include <utility>
-
 namespace tesselwick {
 
 namespace {
 
-constexpr std::array<std::pair<ItemKind, std::string_view>, 5> kTexts{{
-    {ItemKind::file, "file"},
-    {ItemKind::region, "region"},
-    {ItemKind::note, "note"},
-    {ItemKind::label, "label"},
-    {ItemKind::connector, "connector"},
-}};
+// The stored text; empty for a value that is no kind, which ends the kinds.
+constexpr std::string_view storedText(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::file: return "file";
+        case ItemKind::region: return "region";
+        case ItemKind::note: return "note";
+        case ItemKind::label: return "label";
+        case ItemKind::connector: return "connector";
+    }
+    return {};
+}
 
 }  // namespace
 
 std::string_view itemKindText(ItemKind kind) {
-    for (const auto& [value, text] : kTexts)
-        if (value == kind) return text;
-    return "file";
+    const std::string_view text = storedText(kind);
+    return text.empty() ? "file" : text;
 }
 
 std::optional<ItemKind> parseItemKind(std::string_view text) {
-    for (const auto& [value, name] : kTexts)
-        if (name == text) return value;
+    for (int index = 0; !storedText(static_cast<ItemKind>(index)).empty(); ++index) {
+        if (storedText(static_cast<ItemKind>(index)) == text) return static_cast<ItemKind>(index);
+    }
     return std::nullopt;
 }
 

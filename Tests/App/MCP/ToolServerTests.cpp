@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "MCP/MCPServer.h"
+#include "MCP/MCPToolCatalog.h"
 #include "ToolsFixture.h"
 
 namespace tesselwick::testing {
@@ -76,8 +79,33 @@ TEST_F(ToolServerTest, NamesThatAreNoToolAreProtocolErrors) {
         EXPECT_EQ((*reply["error"])["code"]->intValue(), -32602) << name;
         EXPECT_EQ((*reply["error"])["message"]->stringValue(), "Unknown tool: " + name);
     }
-    EXPECT_EQ(handle(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})")["result"]->operator[]("tools")->arrayValue()->size(),
-              17u);
+}
+
+// The provider lists what it runs and runs what it lists: a tool it does not
+// run would answer as a call whose board went away, one it does not know as
+// an unknown tool.
+TEST_F(ToolServerTest, EveryListedToolRunsAndEveryToolIsListed) {
+    std::vector<std::string> listed;
+    const JSONValue list = handle(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+    for (const JSONValue& tool : *(*list["result"])["tools"]->arrayValue()) {
+        listed.push_back(*tool["name"]->stringValue());
+    }
+    std::vector<std::string> known;
+    for (std::size_t index = 0; index < MCPToolCatalog::toolCount(); ++index) {
+        known.emplace_back(MCPToolCatalog::name(static_cast<MCPToolCatalog::Tool>(index)));
+    }
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), std::set<std::string>(known.begin(), known.end()));
+    EXPECT_EQ(listed.size(), known.size());
+
+    // Without a board every tool answers at once.
+    model->current.set(nullptr);
+    for (const std::string& name : listed) {
+        JSONValue reply = callTool(name, "{}");
+        const JSONValue* result = reply["result"];
+        ASSERT_NE(result, nullptr) << name << " " << reply.encoded();
+        const JSONValue& content = (*(*result)["content"]->arrayValue())[0];
+        EXPECT_NE(content["text"]->stringValue(), std::string(ToolTexts::boardClosed)) << name;
+    }
 }
 
 TEST_F(ToolServerTest, TheSessionsAppNamesTheChange) {

@@ -109,6 +109,25 @@ TEST(MCPToolCatalogTest, SeventeenToolsInOrder) {
     EXPECT_EQ(&MCPToolCatalog::catalog(), &tools()) << "built once";
 }
 
+// A tool is found by its one exact name, and the catalog lists every tool
+// under that name.
+TEST(MCPToolCatalogTest, EachToolHasItsOwnExactName) {
+    using MCPToolCatalog::Tool;
+    std::set<std::string_view> names;
+    for (std::size_t index = 0; index < MCPToolCatalog::toolCount(); ++index) {
+        const auto tool = static_cast<Tool>(index);
+        EXPECT_TRUE(names.insert(MCPToolCatalog::name(tool)).second) << MCPToolCatalog::name(tool);
+        EXPECT_EQ(MCPToolCatalog::toolNamed(MCPToolCatalog::name(tool)), tool) << index;
+    }
+    ASSERT_EQ(tools().size(), MCPToolCatalog::kListed.size());
+    for (std::size_t i = 0; i < tools().size(); ++i) {
+        EXPECT_EQ(tools()[i].name, MCPToolCatalog::name(MCPToolCatalog::kListed[i])) << i;
+    }
+    for (std::string_view text : {"List_Boards", "list_boards ", " list_boards", "listBoards", "list", ""}) {
+        EXPECT_EQ(MCPToolCatalog::toolNamed(text), std::nullopt) << text;
+    }
+}
+
 TEST(MCPToolCatalogTest, SevenToolsOnlyReadAndNoneDestroys) {
     std::vector<std::string> readOnly;
     for (const MCPTool& t : tools()) {

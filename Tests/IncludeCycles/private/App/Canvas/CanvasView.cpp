@@ -1,0 +1,4 @@
+#include <vector>
+
+#include "Layers/Layer.h"
+#include "Layers/private/Blit.h"

@@ -1,0 +1,1 @@
+#include "../Layers/private/Worker.h"

@@ -1,0 +1,2 @@
+#include "Layers/Layer.h"
+#include "Layers/private/Worker.h"

@@ -345,8 +345,8 @@ QWidget* ShelfContent::makeList(std::vector<ShelfCollection> collections) {
     auto* scroll = new QScrollArea(stage_);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The bar and the fade show that more rows follow past a cut edge.
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No scroll bar: the edge fade shows that more rows follow.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);

@@ -20,8 +20,8 @@ ShelfGrid::ShelfGrid(std::vector<std::string> paths, std::shared_ptr<BoardContro
       services_(services) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The bar and the fade show that more rows follow past a cut edge.
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No scroll bar: the edge fade shows that more rows follow.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setBackgroundRole(QPalette::NoRole);
     viewport()->setAutoFillBackground(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateTiles(); });

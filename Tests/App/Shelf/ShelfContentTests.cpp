@@ -271,7 +271,7 @@ TEST_F(ShelfContentTest, AListTallerThanThePanelStacksEveryRowAndScrollsToTheLas
     ASSERT_GT(list->height(), scroll->viewport()->height());
 
     QScrollBar* bar = scroll->verticalScrollBar();
-    EXPECT_TRUE(bar->isVisible()) << "more rows follow";
+    EXPECT_FALSE(bar->isVisible()) << "no scroll bar: the fade shows more rows";
     bar->setValue(bar->maximum());
     QApplication::processEvents();
     const QRect last = all.back()->geometry().translated(list->pos());
@@ -280,8 +280,8 @@ TEST_F(ShelfContentTest, AListTallerThanThePanelStacksEveryRowAndScrollsToTheLas
 }
 
 // A tile cut by the grid's edge fades out toward that edge; an edge with
-// nothing past it stays sharp; the scroll bar shows, the columns beside it.
-TEST_F(ShelfContentTest, AGridTallerThanThePanelFadesWhereItsRowsAreCutAndShowsItsScrollBar) {
+// nothing past it stays sharp; no scroll bar shows.
+TEST_F(ShelfContentTest, AGridTallerThanThePanelFadesWhereItsRowsAreCut) {
     for (int n = 0; n < 16; ++n) writeImage("Photos/more-" + std::to_string(n) + ".png", Qt::green);
     openBoard();
     click(row(folderID("Photos")));
@@ -291,8 +291,8 @@ TEST_F(ShelfContentTest, AGridTallerThanThePanelFadesWhereItsRowsAreCutAndShowsI
     QWidget* viewport = shown->viewport();
     QScrollBar* bar = shown->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_LE(shown->tileFrame(1).right(), viewport->width()) << "the columns leave the bar its room";
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_LE(shown->tileFrame(1).right(), viewport->width());
 
     const int x = qRound(shown->tileFrame(0).center().x());
     const QColor window = panel->palette().color(QPalette::Window);

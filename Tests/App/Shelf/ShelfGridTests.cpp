@@ -55,8 +55,7 @@ TEST_F(ShelfGridTest, NoFilesShowOnlyTheEmptyTextCentredInTheFullWidth) {
 TEST_F(ShelfGridTest, TwoColumnsEightApartAndRowsEightApart) {
     auto grid = makeGrid(paths(5));
     EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(grid->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_FALSE(grid->verticalScrollBar()->isVisible()) << "three rows fit";
+    EXPECT_EQ(grid->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(grid->rowCount(), 3);
     EXPECT_DOUBLE_EQ(grid->columnWidth(), 124);
     const double height = grid->rowHeight();
@@ -96,7 +95,7 @@ TEST_F(ShelfGridTest, AHugeGroupMakesTilesOnlyForTheRowsInView) {
     EXPECT_LE(grid->tiles().size(), 2 * (rowsInView + 1));
 }
 
-TEST_F(ShelfGridTest, TheMouseWheelScrollsTheGrid) {
+TEST_F(ShelfGridTest, TheWheelScrollsWithoutScrollBars) {
     auto grid = makeGrid(paths(100));
     QWheelEvent wheel(QPointF(50, 50), grid->mapToGlobal(QPointF(50, 50)), QPoint(0, -120), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -109,9 +108,7 @@ TEST_F(ShelfGridTest, GrowingTheViewMakesTheNewRows) {
     const std::size_t before = grid->tiles().size();
     grid->resize(256, 600);
     EXPECT_GT(grid->tiles().size(), before);
-    // The columns share what the scroll bar leaves of the width.
-    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
-    EXPECT_EQ(grid->tile(0)->width(), (256 - grid->verticalScrollBar()->width() - 8) / 2);
+    EXPECT_EQ(grid->tile(0)->width(), 124);
 }
 
 TEST_F(ShelfGridTest, NewPathsInPlaceKeepTheScrollAndTheUnmovedTiles) {

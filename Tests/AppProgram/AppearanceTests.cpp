@@ -71,7 +71,12 @@ TEST_F(AppearanceTest, ALiveSwitchToDarkDrawsTheSidebarsNewBoardTextLight) {
     const QRect shown = windowRect(window);
     // The footer's row at the sidebar's bottom, as narrow as the narrowest sidebar.
     const QRect footer(shown.left() + 2, shown.bottom() - 48, 160, 46);
-    const ButtonText light = textRightOfSymbol(grabScreen(), footer);
+    // The sidebar fades in with the opening: wait until its footer is drawn.
+    ButtonText light;
+    eventually([&] {
+        light = textRightOfSymbol(grabScreen(), footer);
+        return light.columns > 20 && qGray(light.ink) < qGray(light.ground) - 60;
+    }, 10s);
     ASSERT_GT(light.columns, 20) << "no New Board text found";
     EXPECT_LT(qGray(light.ink), qGray(light.ground) - 60) << "dark text on the light sidebar";
 

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include "Canvas/CanvasView.h"
+#include "Canvas/ReadingOrder.h"
 #include "System/PixelImageQt.h"
 
 namespace tesselwick {

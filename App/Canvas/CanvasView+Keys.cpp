@@ -1,6 +1,7 @@
 #include <QKeyEvent>
 
 #include "Canvas/CanvasView.h"
+#include "Canvas/ReadingOrder.h"
 
 namespace tesselwick {
 
@@ -27,6 +28,19 @@ private:
 };
 
 std::unique_ptr<CanvasKeyHost> CanvasView::makeKeyHost() { return std::make_unique<KeyHost>(*this); }
+
+std::vector<CanvasItem> CanvasView::selectedItems() const {
+    std::vector<const CanvasItem*> found;
+    auto board = controller.lock();
+    if (!board) return {};
+    for (const UUID& id : board->selection())
+        if (const CanvasItem* item = board->document().find(id)) found.push_back(item);
+    sortInReadingOrder(found);
+    std::vector<CanvasItem> items;
+    items.reserve(found.size());
+    for (const CanvasItem* item : found) items.push_back(*item);
+    return items;
+}
 
 void CanvasView::keyPressEvent(QKeyEvent* event) {
     if (keys_.keyPress(*event))

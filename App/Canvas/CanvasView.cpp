@@ -140,7 +140,6 @@ CanvasView::~CanvasView() {
     abandonGestures();
     if (settleWork) services_.loop->cancel(*settleWork);
     if (cameraAnimation) services_.loop->cancel(*cameraAnimation);
-    if (PreviewPanel* panel = PreviewPanel::existing()) panel->forget(this);
 }
 
 std::function<void()> CanvasView::onView(std::function<void(CanvasView&)> body) const {
@@ -237,7 +236,7 @@ void CanvasView::selectionChanged() {
         }
     }
     updateConnectors();
-    reloadPreview();
+    quickLook_.reload();
 }
 
 void CanvasView::itemsChanged(const IDSet& ids) {

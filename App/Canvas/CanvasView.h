@@ -17,6 +17,7 @@
 #include "Canvas/CanvasKeyHandler.h"
 #include "Canvas/CanvasGestureHandler.h"
 #include "Canvas/CanvasMenuHandler.h"
+#include "Canvas/CanvasQuickLook.h"
 #include "Canvas/CanvasServices.h"
 #include "Canvas/CanvasTextEditing.h"
 #include "Canvas/ChangeFollowing.h"
@@ -40,7 +41,6 @@
 #include "Model/Workspace.h"
 #include "Runtime/MainLoop.h"
 #include "Runtime/Workers.h"
-#include "System/PreviewPanel.h"
 #include "System/ThumbnailProvider.h"
 #include "System/VideoFrames.h"
 
@@ -54,10 +54,7 @@ class InPlaceTextEditor;
 
 // The view of one open board: a layer tree under a camera, with one item layer
 // per visible item, a dot grid, connectors and an overview bitmap far out.
-class CanvasView : public LayerView,
-                   public PreviewPanelController,
-                   public PreviewPanelDataSource,
-                   public PreviewPanelDelegate {
+class CanvasView : public LayerView {
 public:
     // One group as the screen shows it, before or after a collapse or expand.
     struct GroupLook {
@@ -268,17 +265,11 @@ public:
     // The drag is the canvas's child: drop it before the canvas goes.
     std::unique_ptr<QDrag> fileDrag(const IDSet& ids);
     // Shows or closes the preview of the selected file cards.
-    void quickLookSelection();
+    void quickLookSelection() { quickLook_.toggle(); }
     // The selected file cards in reading order.
-    std::vector<UUID> quickLookItems() const;
-    // The preview panel's calls.
-    bool acceptsPreviewPanelControl(PreviewPanel& panel) override;
-    void beginPreviewPanelControl(PreviewPanel& panel) override;
-    void endPreviewPanelControl(PreviewPanel& panel) override;
-    int numberOfPreviewItems(PreviewPanel& panel) override;
-    std::optional<std::string> previewItem(PreviewPanel& panel, int index) override;
-    QRect sourceFrameOnScreen(PreviewPanel& panel, const std::optional<std::string>& path) override;
-    bool handle(PreviewPanel& panel, QKeyEvent& event) override;
+    std::vector<UUID> quickLookItems() const { return quickLook_.items(); }
+    // What drives the preview panel for this canvas.
+    CanvasQuickLook& quickLook() { return quickLook_; }
     static constexpr double kMinimumScrubWidth = 90;
     static constexpr double kScrubEndFraction = 0.995;
     static constexpr double kMaximumFramePixels = 1024;
@@ -387,14 +378,11 @@ private:
     std::unique_ptr<CanvasKeyHost> makeKeyHost();
     // Selected items in reading order, then id.
     std::vector<CanvasItem> selectedItems() const;
-    static void sortInReadingOrder(std::vector<const CanvasItem*>& items);
     void scrubHoveredVideo(Point world);
     void setHover(std::optional<UUID> id);
     class MenuHost;
     std::shared_ptr<CanvasMenuHost> makeMenuHost();
     bool acceptsDrop(const QDropEvent& event) const;
-    // Shows the new selection in a preview this canvas drives.
-    void reloadPreview();
 
     // Action wheel (CanvasView+Wheel.cpp).
     class WheelPort;
@@ -420,6 +408,8 @@ private:
     CanvasWheelHandler wheels_{*wheelHost_, services_};
     std::unique_ptr<CanvasGestureHost> gestureHost_ = makeGestureHost();
     CanvasGestureHandler gestures_{*gestureHost_};
+    // Last, so that the panel lets go of the canvas before anything else of it goes.
+    CanvasQuickLook quickLook_{*this};
 };
 
 template <typename T>

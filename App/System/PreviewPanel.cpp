@@ -30,6 +30,9 @@ namespace tesselwick {
 
 namespace {
 
+// Where a widget names the controller that drives the panel for it.
+constexpr const char* kControllerProperty = "previewPanelController";
+
 PreviewPanel* sharedPanel = nullptr;
 
 constexpr int kIconSize = 128;
@@ -107,7 +110,7 @@ std::optional<std::string> PreviewPanel::readText(const std::string& path, std::
 void PreviewPanel::makeKeyAndOrderFront(PreviewPanelController* fallback) {
     PreviewPanelController* found = nullptr;
     for (QWidget* widget = QApplication::focusWidget(); widget && !found; widget = widget->parentWidget())
-        found = dynamic_cast<PreviewPanelController*>(widget);
+        found = controllerOf(*widget);
     if (!found) found = fallback;
     if (found && found != controller_ && found->acceptsPreviewPanelControl(*this)) takeController(found);
     const bool wasVisible = isVisible();
@@ -121,6 +124,14 @@ void PreviewPanel::makeKeyAndOrderFront(PreviewPanelController* fallback) {
     raise();
     activateWindow();
     if (!wasVisible) growFrom(source);
+}
+
+void PreviewPanel::setController(QWidget& widget, PreviewPanelController* controller) {
+    widget.setProperty(kControllerProperty, controller ? QVariant::fromValue(static_cast<void*>(controller)) : QVariant());
+}
+
+PreviewPanelController* PreviewPanel::controllerOf(const QWidget& widget) {
+    return static_cast<PreviewPanelController*>(widget.property(kControllerProperty).value<void*>());
 }
 
 void PreviewPanel::takeController(PreviewPanelController* controller) {
@@ -402,7 +413,7 @@ void PreviewPanel::settle() {
 }
 
 QWidget* PreviewPanel::hostWindow() const {
-    if (auto* widget = dynamic_cast<QWidget*>(controller_)) return widget->window();
+    if (QWidget* widget = controller_ ? controller_->previewPanelWidget() : nullptr) return widget->window();
     QWidget* active = QApplication::activeWindow();
     return active != this ? active : nullptr;
 }

@@ -45,14 +45,16 @@ public:
     virtual bool handle(PreviewPanel& panel, QKeyEvent& event) = 0;
 };
 
-// A widget that can drive the panel; the panel looks for one among the
-// focus widget's parents.
+// What can drive the panel for a widget; the panel looks for one among the
+// focus widget's parents (see PreviewPanel::setController).
 class PreviewPanelController {
 public:
     virtual ~PreviewPanelController() = default;
     virtual bool acceptsPreviewPanelControl(PreviewPanel& panel) = 0;
     virtual void beginPreviewPanelControl(PreviewPanel& panel) = 0;
     virtual void endPreviewPanelControl(PreviewPanel& panel) = 0;
+    // The widget whose window the panel opens over; null: the active window.
+    virtual QWidget* previewPanelWidget() const = 0;
 };
 
 // The app's one preview window: a dialog of the app's window showing one file at a time.
@@ -77,6 +79,9 @@ public:
     // The shared panel when it was made, else null.
     static PreviewPanel* existing();
     void setServices(Services services) { services_ = std::move(services); }
+    // Names the controller that drives the panel while `widget` or a child
+    // of it has the focus; null names none.
+    static void setController(QWidget& widget, PreviewPanelController* controller);
 
     // Takes a controller (the focus widget's, else `fallback`), shows the
     // panel centred on the controller's window and makes it the active window.
@@ -115,6 +120,8 @@ protected:
 private:
     PreviewPanel();
     void takeController(PreviewPanelController* controller);
+    // The controller named for the widget itself, else none.
+    static PreviewPanelController* controllerOf(const QWidget& widget);
     void show(const std::optional<std::string>& path);
     void setContent(QWidget* widget);
     void showOther(const std::string& path);

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,11 +40,11 @@ TEST_F(CanvasPreview, ItemsComeInReadingOrderAndPathlessCardsCountButShowNothing
     openActive({at(1, 300, 100), at(2, 100, 100), at(3, 50, 400), at(4, 900, 100.5), pathless, note(6, Rect(0, 0, 200, 180))});
     select({1, 2, 3, 4, 5, 6});
     EXPECT_EQ(view->quickLookItems(), (std::vector<UUID>{id(2), id(1), id(4), id(3), id(5)}));
-    EXPECT_EQ(view->numberOfPreviewItems(panel()), 5);
-    EXPECT_EQ(view->previewItem(panel(), 0), "/files/2.txt");
-    EXPECT_EQ(view->previewItem(panel(), 4), std::nullopt);
-    EXPECT_EQ(view->previewItem(panel(), -1), std::nullopt);
-    EXPECT_EQ(view->previewItem(panel(), 5), std::nullopt);
+    EXPECT_EQ(view->quickLook().numberOfPreviewItems(panel()), 5);
+    EXPECT_EQ(view->quickLook().previewItem(panel(), 0), "/files/2.txt");
+    EXPECT_EQ(view->quickLook().previewItem(panel(), 4), std::nullopt);
+    EXPECT_EQ(view->quickLook().previewItem(panel(), -1), std::nullopt);
+    EXPECT_EQ(view->quickLook().previewItem(panel(), 5), std::nullopt);
     // Notes and groups alone: nothing opens, and a visible panel closes.
     select({6});
     view->quickLookSelection();
@@ -62,13 +63,13 @@ TEST_F(CanvasPreview, TheSourceFrameIsTheCardOnScreen) {
     openActive({at(1, 100, 50), file(8, Rect(2032, 2072, 200, 214), id(7))}, Camera({-100, -100}, 0.5));
     view->move(30, 40);
     const QPoint corner = view->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(view->sourceFrameOnScreen(panel(), "/files/1.txt"), QRect(corner + QPoint(100, 75), QSize(100, 107)));
+    EXPECT_EQ(view->quickLook().sourceFrameOnScreen(panel(), "/files/1.txt"), QRect(corner + QPoint(100, 75), QSize(100, 107)));
     // Hidden in a collapsed group: from its stored frame.
-    EXPECT_EQ(view->sourceFrameOnScreen(panel(), "/files/8.txt"), QRect(corner + QPoint(1066, 1086), QSize(100, 107)));
-    EXPECT_TRUE(view->sourceFrameOnScreen(panel(), "/elsewhere.txt").isEmpty());
-    EXPECT_TRUE(view->sourceFrameOnScreen(panel(), std::nullopt).isEmpty());
+    EXPECT_EQ(view->quickLook().sourceFrameOnScreen(panel(), "/files/8.txt"), QRect(corner + QPoint(1066, 1086), QSize(100, 107)));
+    EXPECT_TRUE(view->quickLook().sourceFrameOnScreen(panel(), "/elsewhere.txt").isEmpty());
+    EXPECT_TRUE(view->quickLook().sourceFrameOnScreen(panel(), std::nullopt).isEmpty());
     view->hide();
-    EXPECT_TRUE(view->sourceFrameOnScreen(panel(), "/files/1.txt").isEmpty());
+    EXPECT_TRUE(view->quickLook().sourceFrameOnScreen(panel(), "/files/1.txt").isEmpty());
 }
 
 TEST_F(CanvasPreview, OpeningGrowsFromTheCardUnlessMotionIsReduced) {
@@ -77,14 +78,33 @@ TEST_F(CanvasPreview, OpeningGrowsFromTheCardUnlessMotionIsReduced) {
     bool reduce = false;
     panel().setServices({loop, workers, nullptr, [&] { return reduce; }});
     view->quickLookSelection();
-    EXPECT_EQ(panel().grewFrom(), view->sourceFrameOnScreen(panel(), "/files/1.txt"));
+    EXPECT_EQ(panel().grewFrom(), view->quickLook().sourceFrameOnScreen(panel(), "/files/1.txt"));
     EXPECT_FALSE(panel().grewFrom().isEmpty());
     EXPECT_EQ(panel().windowTitle(), "1.txt");
-    EXPECT_EQ(panel().currentController(), view.get());
+    EXPECT_EQ(panel().currentController(), &view->quickLook());
     panel().orderOut();
     reduce = true;
     view->quickLookSelection();
     EXPECT_TRUE(panel().grewFrom().isEmpty());
+}
+
+// The canvas holding the focus drives the panel, even from a child such as the text editor.
+TEST_F(CanvasPreview, TheFocusedCanvasDrivesThePanelUnasked) {
+    openActive({at(1, 100, 50)});
+    select({1});
+    auto* child = new QWidget(view.get());
+    child->setFocusPolicy(Qt::StrongFocus);
+    child->show();
+    for (QWidget* focused : {static_cast<QWidget*>(view.get()), child}) {
+        QApplication::setActiveWindow(view.get());
+        focused->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focused);
+        panel().makeKeyAndOrderFront();
+        EXPECT_EQ(panel().currentController(), &view->quickLook());
+        EXPECT_EQ(panel().currentItem(), "/files/1.txt");
+        panel().orderOut();
+        panel().forget(&view->quickLook());
+    }
 }
 
 // Left where it was made, the panel opened at the screen's corner, away from

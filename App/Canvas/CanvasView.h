@@ -318,6 +318,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    friend class CanvasViewTestAccess;
     class Bridge;
     struct CameraAnimation {
         double start = 0;

@@ -14,6 +14,7 @@
 
 #include "CanvasBench.h"
 #include "Layers/LayerRenderer.h"
+#include "Support/CanvasViewTestAccess.h"
 #include "System/PixelImageQt.h"
 
 namespace {
@@ -180,7 +181,8 @@ void dragSteps(benchmark::State& state, Board& b, const Camera& camera, const Ca
     b.mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
     b.settle();
     paintRoot(*b.view);
-    const std::uint64_t requests = b.view->overview->generation;
+    const CanvasOverview& overview = CanvasViewTestAccess::overview(*b.view);
+    const std::uint64_t requests = overview.generation();
     int step = 0;
     for (auto _ : state) {
         Point next{at.x + (step++ % 2 ? 0 : 60), at.y};
@@ -190,9 +192,9 @@ void dragSteps(benchmark::State& state, Board& b, const Camera& camera, const Ca
         b.loop->runPending();
         if (paint) paintRoot(*b.view);
     }
-    state.counters["bitmaps"] = benchmark::Counter(static_cast<double>(b.view->overview->generation - requests),
+    state.counters["bitmaps"] = benchmark::Counter(static_cast<double>(overview.generation() - requests),
                                                    benchmark::Counter::kAvgIterations);
-    state.counters["layers"] = static_cast<double>(b.view->layersByID.size());
+    state.counters["layers"] = static_cast<double>(CanvasViewTestAccess::layers(*b.view).size());
     b.view->abandonGestures();
     b.settle();
 }

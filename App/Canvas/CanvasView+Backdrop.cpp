@@ -31,21 +31,21 @@ std::vector<GridLayer::Tint> CanvasView::tintsUnderGrid(const QTransform& rootTo
     std::unordered_set<const Layer*> taken;
     const Layer& root = *rootLayer();
     // Exact only straight over the opaque canvas colour and the grid, nothing between.
-    bool plain = gridLayer->paintsCanvas && root.backgroundColor().isClear() && !root.hasAnimations() &&
-                 root.opacity() == 1 && stillAndWhole(*gridLayer) && stillAndWhole(*worldLayer) &&
+    bool plain = gridLayer_->paintsCanvas && root.backgroundColor().isClear() && !root.hasAnimations() &&
+                 root.opacity() == 1 && stillAndWhole(*gridLayer_) && stillAndWhole(*worldLayer_) &&
                  rootToDevice.type() <= QTransform::TxScale;
     if (plain) {
         std::unordered_map<const Layer*, ItemLayer*> groups;
-        for (const auto& [id, layer] : layersByID)
+        for (const auto& [id, layer] : layers_)
             if (layer->kind == ItemKind::region && tintable(*layer)) groups.emplace(layer.get(), layer.get());
         // What paints above the last tintable group is not asked: spinning balls
         // would otherwise have their extents gathered again every frame.
         size_t groupsLeft = groups.size();
-        const LayerState& w = worldLayer->modelState();
+        const LayerState& w = worldLayer_->modelState();
         QTransform plane = w.sublayerMatrix().flattened() * (w.toSuperlayerPlane(true) * rootToDevice);
         std::vector<QRectF> below;  // what the world paints before each layer
         bool belowUnknown = plane.type() > QTransform::TxScale || !(plane.m11() > 0 && plane.m22() > 0);
-        for (const Layer* layer : worldLayer->paintOrder()) {
+        for (const Layer* layer : worldLayer_->paintOrder()) {
             if (belowUnknown || groupsLeft == 0) break;
             if (layer->isHidden() || !(layer->opacity() > 0) || !layer->isModelDrawable()) continue;
             QTransform toDevice = layer->modelState().toSuperlayerPlane(layer->hasIdentityTransform()) * plane;
@@ -75,7 +75,7 @@ std::vector<GridLayer::Tint> CanvasView::tintsUnderGrid(const QTransform& rootTo
         }
     }
     QuietTransaction quiet;
-    for (const auto& [id, layer] : layersByID)
+    for (const auto& [id, layer] : layers_)
         if (layer->kind == ItemKind::region) layer->setTintedByGrid(taken.count(layer.get()) > 0);
     return tints;
 }

@@ -54,8 +54,8 @@ CanvasView::GroupLook CanvasView::look(const CanvasItem& region) const {
     const double side = std::max(std::min(height - 56, width) - 8, 0.0);
     look.ballRect = Rect(minX + width / 2 - side / 2, minY + 4, side, side);
 
-    auto live = layersByID.find(region.id);
-    if (!region.isCollapsed || live == layersByID.end()) return look;
+    auto live = layers_.find(region.id);
+    if (!region.isCollapsed || live == layers_.end()) return look;
     const BallLayer& ball = *live->second->ball;
     const double angle = ballAngle(LayerClock::shared().now() + kSceneLookAhead);
     const auto placed = ball.placements(angle);
@@ -106,7 +106,7 @@ std::pair<BallScene, std::vector<UUID>> CanvasView::scene(const GroupLook& ball,
 }
 
 QImage CanvasView::bestImage(const CanvasItem& item) const {
-    if (auto live = layersByID.find(item.id); live != layersByID.end())
+    if (auto live = layers_.find(item.id); live != layers_.end())
         if (PixelImagePointer shown = live->second->currentImage()) return qImage(shown);
     if (!item.path) return {};
     auto board = controller.lock();

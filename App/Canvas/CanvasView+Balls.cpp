@@ -101,7 +101,7 @@ bool showsBall(const ItemLayer& layer) {
 
 std::vector<std::shared_ptr<ItemLayer>> CanvasView::visibleBalls() const {
     std::vector<std::shared_ptr<ItemLayer>> balls;
-    for (const auto& [id, layer] : layersByID)
+    for (const auto& [id, layer] : layers_)
         if (showsBall(*layer)) balls.push_back(layer);
     return balls;
 }
@@ -109,16 +109,16 @@ std::vector<std::shared_ptr<ItemLayer>> CanvasView::visibleBalls() const {
 void CanvasView::updateBallSpin() {
     ballsInView.clear();
     std::vector<UUID> live;
-    live.reserve(layersByID.size());
-    for (const auto& [id, layer] : layersByID) live.push_back(id);
+    live.reserve(layers_.size());
+    for (const auto& [id, layer] : layers_) live.push_back(id);
     updateBallSpin(live);
 }
 
 // Only the changed items can have become balls or stopped being ones.
 void CanvasView::updateBallSpin(const std::vector<UUID>& changed) {
     for (const UUID& id : changed) {
-        auto found = layersByID.find(id);
-        if (found != layersByID.end() && showsBall(*found->second))
+        auto found = layers_.find(id);
+        if (found != layers_.end() && showsBall(*found->second))
             ballsInView.insert_or_assign(id, found->second);
         else
             ballsInView.erase(id);

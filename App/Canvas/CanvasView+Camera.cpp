@@ -27,10 +27,10 @@ void CanvasView::setCamera(const Camera& next, bool notify) {
     {
         LayerTransaction::begin();
         LayerTransaction::setDisableActions(true);
-        worldLayer->setSublayerTransform(
+        worldLayer_->setSublayerTransform(
             Transform3D::translation(-camera.origin.x, -camera.origin.y).concat(Transform3D::scale(camera.zoom, camera.zoom)));
-        gridLayer->camera = camera;
-        gridLayer->setNeedsDisplay();
+        gridLayer_->camera = camera;
+        gridLayer_->setNeedsDisplay();
         LayerTransaction::commit();
     }
     updateVisible();

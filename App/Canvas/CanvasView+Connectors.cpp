@@ -14,12 +14,6 @@ constexpr double kArrow = 12;
 
 double lineWidth(double zoom) { return std::max(1.5 / zoom, 2.0); }
 
-const LayerActionsRef& shapeNoActions() {
-    static const LayerActionsRef table = std::make_shared<const LayerActions>(
-        LayerActions{{"path", nullptr}, {"strokeColor", nullptr}, {"lineWidth", nullptr}});
-    return table;
-}
-
 }  // namespace
 
 Point CanvasView::edgePoint(const Rect& r, Point p) {
@@ -50,23 +44,16 @@ LayerPath CanvasView::connectorPath(const Rect& a, const Rect& b, double arrow) 
 void CanvasView::updateConnectors() {
     auto board = controller.lock();
     if (!board) return;
-    following.connectors.startOver();
+    following_.connectors.startOver();
     IDSet drawn;
     {
         QuietTransaction quiet;
         for (const auto& [id, item] : board->document().items()) {
             if (item.kind != ItemKind::connector) continue;
-            following.connectors.note(id, &item);
+            following_.connectors.note(id, &item);
             if (drawConnector(*board, id, item)) drawn.insert(id);
         }
-        for (auto it = connectorShapes.begin(); it != connectorShapes.end();) {
-            if (drawn.count(it->first)) {
-                ++it;
-                continue;
-            }
-            it->second->removeFromSuperlayer();
-            it = connectorShapes.erase(it);
-        }
+        connectors_.keepOnly(drawn);
     }
 }
 
@@ -74,16 +61,16 @@ void CanvasView::updateConnectors() {
 void CanvasView::updateConnectors(const std::vector<UUID>& changed) {
     auto board = controller.lock();
     if (!board) return;
-    if (!following.connectors.isKnown()) return updateConnectors();
+    if (!following_.connectors.isKnown()) return updateConnectors();
     const BoardDocument& document = board->document();
-    for (const UUID& id : changed) following.connectors.note(id, document.find(id));
-    IDSet redraw = following.connectors.touchedBy(changed);
+    for (const UUID& id : changed) following_.connectors.note(id, document.find(id));
+    IDSet redraw = following_.connectors.touchedBy(changed);
     for (const UUID& id : changed)
-        if (connectorShapes.count(id)) redraw.insert(id);
+        if (connectors_.contains(id)) redraw.insert(id);
     QuietTransaction quiet;
     for (const UUID& id : redraw) {
         const CanvasItem* item = document.find(id);
-        if (!item || !drawConnector(*board, id, *item)) removeConnectorShape(id);
+        if (!item || !drawConnector(*board, id, *item)) connectors_.remove(id);
     }
 }
 
@@ -93,14 +80,8 @@ bool CanvasView::drawConnector(const BoardController& board, const UUID& id, con
     const CanvasItem* from = document.find(*item.fromID);
     const CanvasItem* to = document.find(*item.toID);
     if (!from || !to || document.isHidden(from->id) || document.isHidden(to->id)) return false;
-    auto& shape = connectorShapes[id];
-    if (!shape) {
-        shape = ShapeLayer::make();
-        shape->setActions(shapeNoActions());
-        shape->setFillColor(LayerColor::clear());
-        connectorLayer->addSublayer(shape);
-    }
-    shape->setPath(connectorPath(from->frame, to->frame, kArrow));
+    ShapeLayer& shape = connectors_.shape(id);
+    shape.setPath(connectorPath(from->frame, to->frame, kArrow));
     double factor = 1;
     LayerColor color = layerColor(palette.connector);
     if (board.selection().count(id)) {
@@ -110,16 +91,9 @@ bool CanvasView::drawConnector(const BoardController& board, const UUID& id, con
         RGBColor rgb = canvasColorRGB(*item.color);
         color = LayerColor::rgb(rgb.red, rgb.green, rgb.blue);
     }
-    shape->setStrokeColor(color);
-    shape->setLineWidth(factor * lineWidth(camera.zoom));
+    shape.setStrokeColor(color);
+    shape.setLineWidth(factor * lineWidth(camera.zoom));
     return true;
-}
-
-void CanvasView::removeConnectorShape(const UUID& id) {
-    auto found = connectorShapes.find(id);
-    if (found == connectorShapes.end()) return;
-    found->second->removeFromSuperlayer();
-    connectorShapes.erase(found);
 }
 
 std::optional<UUID> CanvasView::connector(Point p) const {

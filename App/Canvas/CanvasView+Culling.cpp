@@ -60,7 +60,7 @@ void CanvasView::updateVisible() {
     Rect visible = camera.visibleWorldRect(viewSize());
     double m = 0.15 * std::max(visible.size.width, visible.size.height);
     Rect grown = visible.insetBy(-m, -m);
-    following.culled.set(camera, viewSize(), grown);
+    following_.culled.set(camera, viewSize(), grown);
 
     // Id order, so overlapping layers of equal z stack alike on every run.
     std::vector<UUID> found;
@@ -77,34 +77,29 @@ void CanvasView::updateVisible() {
     auto count = std::count_if(collected.begin(), collected.end(),
                                [](const CanvasItem* item) { return item->kind != ItemKind::region; });
     bool wantsOverview = camera.zoom < kOverviewZoom || count > kOverviewItemLimit;
-    if (wantsOverview != inOverviewMode) {
-        inOverviewMode = wantsOverview;
+    if (overview_.turn(wantsOverview)) {
         QuietTransaction quiet;
-        overviewLayer->setHidden(!inOverviewMode);
-        if (inOverviewMode) overviewDirty = true;
+        overviewLayer_->setHidden(!overview_.isOn());
     }
-    if (inOverviewMode && overviewDirty) renderOverview();
+    if (overview_.wantsRender()) renderOverview();
 
     IDSet wanted;
     for (const CanvasItem* item : collected)
-        if (!inOverviewMode || item->kind == ItemKind::region) wanted.insert(item->id);
+        if (!overview_.isOn() || item->kind == ItemKind::region) wanted.insert(item->id);
     // Far out, what a live gesture moves is drawn by layers over the standing bitmap.
     std::vector<const CanvasItem*> moving;
-    if (inOverviewMode && !overviewMoving.empty()) moving = shownItems(document, overviewMoving.ids());
+    if (overview_.isOn() && !overview_.moving().empty()) moving = shownItems(document, overview_.moving().ids());
     for (const CanvasItem* item : moving) wanted.insert(item->id);
     {
         QuietTransaction quiet;
         std::vector<UUID> leaving;
-        for (const auto& [id, layer] : layersByID)
+        for (const auto& [id, layer] : layers_)
             if (!wanted.count(id)) leaving.push_back(id);
-        for (const UUID& id : leaving) {
-            recycle(layersByID[id]);
-            layersByID.erase(id);
-        }
+        for (const UUID& id : leaving) recycle(layers_.find(id));
         for (const CanvasItem* item : collected)
-            if (wanted.count(item->id) && !layersByID.count(item->id)) addLayer(*item);
+            if (wanted.count(item->id) && !layers_.count(item->id)) addLayer(*item);
         for (const CanvasItem* item : moving)
-            if (!layersByID.count(item->id)) addLayer(*item);
+            if (!layers_.count(item->id)) addLayer(*item);
     }
     requestThumbnails();
     updateBallSpin();
@@ -115,11 +110,11 @@ void CanvasView::updateVisible() {
 void CanvasView::updateVisible(std::vector<UUID> changed) {
     auto board = controller.lock();
     if (!board || width() <= 0) return;
-    if (!following.culled.holds(camera, viewSize())) return updateVisible();
+    if (!following_.culled.holds(camera, viewSize())) return updateVisible();
     const BoardDocument& document = board->document();
-    const Rect& grown = following.culled.grown();
-    if (inOverviewMode) {
-        std::vector<UUID> moving = overviewMoving.ids();
+    const Rect& grown = following_.culled.grown();
+    if (overview_.isOn()) {
+        std::vector<UUID> moving = overview_.moving().ids();
         changed.insert(changed.end(), moving.begin(), moving.end());
     }
     std::sort(changed.begin(), changed.end());
@@ -130,30 +125,29 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
     };
     bool wantsOverview = camera.zoom < kOverviewZoom;
     if (!wantsOverview) {
-        if (!following.culled.isCounted()) countCulled(document);
+        if (!following_.culled.isCounted()) countCulled(document);
         for (const UUID& id : changed) {
             const CanvasItem* item = shown(id);
-            following.culled.note(id, item && item->kind != ItemKind::region && findable(item->frame, grown));
+            following_.culled.note(id, item && item->kind != ItemKind::region && findable(item->frame, grown));
         }
-        wantsOverview = following.culled.count() > static_cast<std::size_t>(kOverviewItemLimit);
+        wantsOverview = following_.culled.count() > static_cast<std::size_t>(kOverviewItemLimit);
     }
-    if (wantsOverview != inOverviewMode) return updateVisible();
-    if (inOverviewMode && overviewDirty) renderOverview();
+    if (wantsOverview != overview_.isOn()) return updateVisible();
+    if (overview_.wantsRender()) renderOverview();
     {
         QuietTransaction quiet;
+        const bool far = overview_.isOn();
+        const OverviewGestureItems& moving = overview_.moving();
         for (const UUID& id : changed) {
             // Far out a card without a layer keeps none unless a gesture moves it.
-            if (inOverviewMode && !layersByID.count(id) && !overviewMoving.contains(id) &&
-                !board->knownGroups().count(id))
-                continue;
+            if (far && !layers_.count(id) && !moving.contains(id) && !board->knownGroups().count(id)) continue;
             const CanvasItem* item = shown(id);
-            bool wanted = item && ((inOverviewMode && overviewMoving.contains(id)) ||
-                                   (findable(item->frame, grown) && (!inOverviewMode || item->kind == ItemKind::region)));
-            auto found = layersByID.find(id);
-            if (!wanted && found != layersByID.end()) {
-                recycle(found->second);
-                layersByID.erase(found);
-            } else if (wanted && found == layersByID.end()) {
+            bool wanted = item && ((far && moving.contains(id)) ||
+                                   (findable(item->frame, grown) && (!far || item->kind == ItemKind::region)));
+            auto found = layers_.find(id);
+            if (!wanted && found != layers_.end()) {
+                recycle(found);
+            } else if (wanted && found == layers_.end()) {
                 addLayer(*item);
             }
         }
@@ -164,20 +158,20 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
 
 // Counts the shown items other than groups in the area, as a full pass finds them.
 void CanvasView::countCulled(const BoardDocument& document) {
-    std::vector<UUID> found = document.index().query(following.culled.grown());
+    std::vector<UUID> found = document.index().query(following_.culled.grown());
     std::sort(found.begin(), found.end());
-    following.culled.startCount();
+    following_.culled.startCount();
     for (const CanvasItem* item : shownItems(document, found))
-        if (item->kind != ItemKind::region) following.culled.note(item->id, true);
+        if (item->kind != ItemKind::region) following_.culled.note(item->id, true);
 }
 
 void CanvasView::addLayersForNewlyVisible() {
     auto board = controller.lock();
     if (!board) return;
-    if (inOverviewMode) {
+    if (overview_.isOn()) {
         QuietTransaction quiet;
-        for (const CanvasItem* item : shownItems(board->document(), overviewMoving.ids()))
-            if (!layersByID.count(item->id)) addLayer(*item);
+        for (const CanvasItem* item : shownItems(board->document(), overview_.moving().ids()))
+            if (!layers_.count(item->id)) addLayer(*item);
         return;
     }
     Rect visible = camera.visibleWorldRect(viewSize());
@@ -186,33 +180,22 @@ void CanvasView::addLayersForNewlyVisible() {
         std::vector<CanvasItem> items = board->document().visibleItems(visible);
         std::sort(items.begin(), items.end(), [](const CanvasItem& a, const CanvasItem& b) { return a.id < b.id; });
         for (const CanvasItem& item : items)
-            if (!layersByID.count(item.id)) addLayer(item);
+            if (!layers_.count(item.id)) addLayer(item);
     }
     requestThumbnails();
 }
 
-std::shared_ptr<ItemLayer> CanvasView::takeLayer(ItemKind kind) {
-    auto& pool = pools[kind];
-    if (pool.empty()) return ItemLayer::make(kind);
-    auto layer = std::move(pool.back());
-    pool.pop_back();
-    return layer;
-}
-
 void CanvasView::addLayer(const CanvasItem& item) {
-    auto layer = takeLayer(item.kind);
-    layersByID[item.id] = layer;
+    auto layer = layers_.take(item.id, item.kind);
     bind(layer, item);
-    worldLayer->addSublayer(layer);
+    worldLayer_->addSublayer(layer);
 }
 
-void CanvasView::recycle(const std::shared_ptr<ItemLayer>& layer) {
-    if (layer->kind == ItemKind::region && layer->itemID) following.titleSpaces.forget(*layer->itemID);
-    if (layer->thumbnailKey) services_.thumbnails->cancel(*layer->thumbnailKey, layer.get());
-    layer->removeFromSuperlayer();
-    layer->prepareForReuse();
-    auto& pool = pools[layer->kind];
-    if (pool.size() < kPoolCapacity) pool.push_back(layer);
+void CanvasView::recycle(LayerPool::const_iterator found) {
+    const ItemLayer& layer = *found->second;
+    if (layer.kind == ItemKind::region && layer.itemID) following_.titleSpaces.forget(*layer.itemID);
+    if (layer.thumbnailKey) services_.thumbnails->cancel(*layer.thumbnailKey, &layer);
+    layers_.recycle(found);
 }
 
 void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item) {
@@ -236,7 +219,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
     bool sameItem = layer->itemID == item.id;
     if (item.kind == ItemKind::region) {
         layer->tintColor = item.color;
-        TitleSpace space = TitleSpaces::watchedTitleSpace(document, item, camera.zoom, following.titleSpaces);
+        TitleSpace space = TitleSpaces::watchedTitleSpace(document, item, camera.zoom, following_.titleSpaces);
         if (space != layer->titleSpace) {
             layer->titleSpace = space;
             layer->layoutRegionHeader();
@@ -353,15 +336,15 @@ void CanvasView::bindThumbnail(const std::shared_ptr<ItemLayer>& layer, const Ca
 
 void CanvasView::requestThumbnails() {
     auto board = controller.lock();
-    if (!board || inOverviewMode) return;
-    for (auto& [id, layer] : layersByID) requestThumbnail(*board, id, layer);
+    if (!board || overview_.isOn()) return;
+    for (auto& [id, layer] : layers_) requestThumbnail(*board, id, layer);
 }
 
 void CanvasView::requestThumbnails(const std::vector<UUID>& ids) {
     auto board = controller.lock();
-    if (!board || inOverviewMode) return;
+    if (!board || overview_.isOn()) return;
     for (const UUID& id : ids)
-        if (auto found = layersByID.find(id); found != layersByID.end()) requestThumbnail(*board, id, found->second);
+        if (auto found = layers_.find(id); found != layers_.end()) requestThumbnail(*board, id, found->second);
 }
 
 void CanvasView::requestThumbnail(BoardController& board, const UUID& id, const std::shared_ptr<ItemLayer>& layer) {
@@ -397,15 +380,14 @@ void CanvasView::scheduleSettle() {
 void CanvasView::settle() {
     {
         QuietTransaction quiet;
-        for (auto& [id, layer] : layersByID) layer->applyZoom(camera.zoom);
-        for (auto& [id, shape] : connectorShapes) shape->setLineWidth(std::max(1.5 / camera.zoom, 2.0));
+        for (auto& [id, layer] : layers_) layer->applyZoom(camera.zoom);
+        connectors_.setLineWidth(std::max(1.5 / camera.zoom, 2.0));
     }
     refreshTitleSpace();
     requestThumbnails();
-    if (!inOverviewMode) return;
-    double wanted = camera.zoom * backingScale();
-    if (std::abs(std::log2(std::max(overviewRenderedScale, 0.000001) / wanted)) > 0.6) overviewDirty = true;
-    if (overviewDirty) renderOverview();
+    if (!overview_.isOn()) return;
+    overview_.checkScale(camera.zoom * backingScale());
+    if (overview_.isDirty()) renderOverview();
 }
 
 }  // namespace tesselwick

@@ -8,7 +8,7 @@ namespace tesselwick {
 
 TitleSpace CanvasView::currentTitleSpace(const CanvasItem& group) const {
     auto board = controller.lock();
-    return TitleSpaces::currentTitleSpace(layersByID, board ? &board->document() : nullptr, group, camera.zoom);
+    return TitleSpaces::currentTitleSpace(layers_.live(), board ? &board->document() : nullptr, group, camera.zoom);
 }
 
 std::optional<CanvasItem> CanvasView::regionHeader(Point world) const {
@@ -17,7 +17,7 @@ std::optional<CanvasItem> CanvasView::regionHeader(Point world) const {
     const BoardDocument& document = board->document();
     const CanvasItem* best = nullptr;
     int bestDepth = -1;
-    for (const auto& [id, layer] : layersByID) {
+    for (const auto& [id, layer] : layers_) {
         const CanvasItem* item = document.find(id);
         if (!item || item->kind != ItemKind::region) continue;
         if (!ItemLayer::headerRect(*item, camera.zoom, currentTitleSpace(*item)).contains(world)) continue;
@@ -43,7 +43,7 @@ std::optional<CanvasView::ColumnEdge> CanvasView::columnEdge(const BoardDocument
     int deepestDepth = -1;
     // Cheapest tests first: this runs at every pointer move. The index holds
     // every region's frame in a flat table, nearer than the item map.
-    for (const auto& [id, layer] : layersByID) {
+    for (const auto& [id, layer] : layers_) {
         if (layer->kind != ItemKind::region) continue;
         const std::optional<Rect> frame = index.frame(id);
         if (!frame) continue;

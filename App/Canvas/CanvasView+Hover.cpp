@@ -28,19 +28,19 @@ void CanvasView::mouseMoved(Point viewPoint) {
 
 void CanvasView::setHover(std::optional<UUID> id) {
     if (hoveredID)
-        if (auto old = layersByID.find(*hoveredID); old != layersByID.end()) {
+        if (auto old = layers_.find(*hoveredID); old != layers_.end()) {
             old->second->setHovered(false);
             old->second->endScrub();
         }
     if (id)
-        if (auto now = layersByID.find(*id); now != layersByID.end()) now->second->setHovered(true);
+        if (auto now = layers_.find(*id); now != layers_.end()) now->second->setHovered(true);
     hoveredID = id;
 }
 
 void CanvasView::scrubHoveredVideo(Point world) {
     if (!hoveredID) return;
-    auto found = layersByID.find(*hoveredID);
-    if (found == layersByID.end()) return;
+    auto found = layers_.find(*hoveredID);
+    if (found == layers_.end()) return;
     const std::shared_ptr<ItemLayer> layer = found->second;
     if (layer->kind != ItemKind::file || !layer->isVideo) return;
     auto board = controller.lock();

@@ -17,7 +17,6 @@ constexpr std::size_t kMostMovingLayers = 100;
 void CanvasView::renderOverview() {
     auto board = controller.lock();
     if (!board) return;
-    overviewDirty = false;
     const BoardDocument& document = board->document();
     const auto& highlight = board->highlight();
     OverviewRenderer::Snapshot snapshot;
@@ -54,16 +53,15 @@ void CanvasView::renderOverview() {
         frames->emplace_back(id, item.frame);
     }
     if (!bounds) {
+        overview_.clear();
         QuietTransaction quiet;
-        overviewMoving = {};
-        overviewLayer->setHoles({});
-        overviewLayer->setBitmap(QImage());
+        overviewLayer_->setHoles({});
+        overviewLayer_->setBitmap(QImage());
         return;
     }
     snapshot.bounds = bounds->insetBy(-4, -4);
     snapshot.cardColor = palette.card;
     double scale = camera.zoom * backingScale();
-    overviewRenderedScale = scale;
     // The result arrives through a task that checks the view still exists.
     struct Result {
         QImage image;
@@ -72,37 +70,36 @@ void CanvasView::renderOverview() {
     };
     auto result = std::make_shared<Result>();
     auto show = onView([result, frames](CanvasView& view) {
-        bool forgot = view.overviewMoving.shown(frames, result->token);
+        bool forgot = view.overview_.shown(frames, result->token);
         {
             QuietTransaction quiet;
-            view.overviewLayer->setBitmap(result->image);
-            view.overviewLayer->setFrame(result->frame);
-            view.overviewLayer->setHoles(view.overviewMoving.holes());
+            view.overviewLayer_->setBitmap(result->image);
+            view.overviewLayer_->setFrame(result->frame);
+            view.overviewLayer_->setHoles(view.overview_.moving().holes());
         }
         if (forgot) view.updateVisible();  // the bitmap shows them now: their layers go
     });
-    overview->render(std::move(snapshot), std::max(scale, 0.02), [result, show](QImage image, Rect frame) {
+    result->token = overview_.render(std::move(snapshot), scale, [result, show](QImage image, Rect frame) {
         result->image = std::move(image);
         result->frame = frame;
         show();
     });
-    result->token = overview->generation;
 }
 
 bool CanvasView::overviewLiveStep(const IDSet& ids) {
     auto board = controller.lock();
-    if (!board || !inOverviewMode || !board->document().isInGesture()) return false;
-    if (!overviewMoving.add(ids, overview->generation, board->document(), kMostMovingLayers)) return false;
+    if (!board || !overview_.isOn() || !board->document().isInGesture()) return false;
+    if (!overview_.addMoving(ids, board->document(), kMostMovingLayers)) return false;
     QuietTransaction quiet;
-    overviewLayer->setHoles(overviewMoving.holes());
+    overviewLayer_->setHoles(overview_.moving().holes());
     return true;
 }
 
 void CanvasView::overviewGestureEnded() {
     auto board = controller.lock();
-    if (!board || board->document().isInGesture() || !overviewMoving.changedSince(overview->generation)) return;
-    overviewDirty = true;
-    if (inOverviewMode) renderOverview();
+    if (!board || board->document().isInGesture() || !overview_.movedSinceRender()) return;
+    overview_.markDirty();
+    if (overview_.isOn()) renderOverview();
 }
 
 }  // namespace tesselwick

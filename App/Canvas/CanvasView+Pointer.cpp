@@ -25,7 +25,7 @@ public:
     Size viewSize() const override { return view_.viewSize(); }
     void pressed() override {
         if (view_.hoveredID)
-            if (auto found = view_.layersByID.find(*view_.hoveredID); found != view_.layersByID.end())
+            if (auto found = view_.layers_.find(*view_.hoveredID); found != view_.layers_.end())
                 found->second->endScrub();
         view_.setFocus(Qt::MouseFocusReason);
     }
@@ -49,7 +49,7 @@ public:
     void overviewGestureEnded() override { view_.overviewGestureEnded(); }
     void showOverlay(const LayerPath& path) override {
         QuietTransaction quiet;
-        view_.overlay->setPath(path);
+        view_.overlay_->setPath(path);
     }
     void pointerAt(Point world) override { view_.lastMouseWorld = world; }
     bool pinchGroupsEnabled() const override { return view_.pinchGroupsEnabled(); }

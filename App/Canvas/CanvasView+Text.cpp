@@ -30,8 +30,8 @@ bool CanvasView::performKeyEquivalent(QKeyEvent& event) { return text_.performKe
 
 void CanvasView::rebindQuietly(const UUID& id) {
     auto board = controller.lock();
-    auto found = layersByID.find(id);
-    if (!board || found == layersByID.end()) return;
+    auto found = layers_.find(id);
+    if (!board || found == layers_.end()) return;
     const CanvasItem* item = board->document().find(id);
     if (!item) return;
     QuietTransaction quiet;

@@ -10,17 +10,17 @@ TitleSpace CanvasView::titleSpace(const CanvasItem& group) const {
 void CanvasView::refreshTitleSpace() {
     auto board = controller.lock();
     if (!board) return;
-    TitleSpaces::refreshTitleSpace(layersByID, board->document(), camera.zoom, following.titleSpaces);
+    TitleSpaces::refreshTitleSpace(layers_.live(), board->document(), camera.zoom, following_.titleSpaces);
 }
 
 void CanvasView::refreshTitleSpace(const std::vector<UUID>& changed) {
     auto board = controller.lock();
     if (!board) return;
     // Measured at another zoom, any group's room may be out of date.
-    if (!following.titleSpaces.isCurrentAt(camera.zoom)) return refreshTitleSpace();
+    if (!following_.titleSpaces.isCurrentAt(camera.zoom)) return refreshTitleSpace();
     const BoardDocument& document = board->document();
-    TitleSpaces::refreshTitleSpace(layersByID, document, camera.zoom, following.titleSpaces,
-                                   following.titleSpaces.touchedBy(document, changed));
+    TitleSpaces::refreshTitleSpace(layers_.live(), document, camera.zoom, following_.titleSpaces,
+                                   following_.titleSpaces.touchedBy(document, changed));
 }
 
 }  // namespace tesselwick

@@ -38,7 +38,7 @@ void CanvasView::runBallTransitions(bool interactive) {
             for (const UUID& card : running->second->hiddenCards) {
                 if (stillHidden.count(card)) continue;
                 cardsInFlight.erase(card);
-                if (auto layer = layersByID.find(card); layer != layersByID.end())
+                if (auto layer = layers_.find(card); layer != layers_.end())
                     layer->second->setOpacity(board->highlight() && !board->highlight()->count(card) ? kDimmedOpacity : 1);
             }
             running->second->remove();
@@ -53,7 +53,7 @@ void CanvasView::runBallTransitions(bool interactive) {
             transition->clock->setActions(BallTransition::noActions());
             transition->host->setZPosition(kTransitionZ);
             transition->host->addSublayer(transition->clock);
-            worldLayer->addSublayer(transition->host);
+            worldLayer_->addSublayer(transition->host);
         }
         BallTransition::Timeline timeline{transition->clock, 0};
         const GroupAnimation style = groupAnimation ? groupAnimation() : GroupAnimation::fanOut;
@@ -65,10 +65,10 @@ void CanvasView::runBallTransitions(bool interactive) {
         {
             QuietTransaction quiet;
             regionsInFlight.insert(item.id);
-            if (auto layer = layersByID.find(item.id); layer != layersByID.end()) layer->second->setOpacity(0);
+            if (auto layer = layers_.find(item.id); layer != layers_.end()) layer->second->setOpacity(0);
             for (const UUID& card : hidden) {
                 cardsInFlight.insert(card);
-                if (auto layer = layersByID.find(card); layer != layersByID.end()) layer->second->setOpacity(0);
+                if (auto layer = layers_.find(card); layer != layers_.end()) layer->second->setOpacity(0);
             }
         }
         if (interactive) continue;
@@ -100,13 +100,13 @@ void CanvasView::finishTransition(const UUID& group) {
     const std::optional<IDSet> highlight = board ? board->highlight() : std::nullopt;
     {
         QuietTransaction quiet;
-        if (auto layer = layersByID.find(group); layer != layersByID.end()) {
+        if (auto layer = layers_.find(group); layer != layers_.end()) {
             layer->second->setOpacity(1);
             layer->second->addAnimation(*fadeIn, "reveal");
         }
         for (const UUID& card : transition->hiddenCards) {
-            auto layer = layersByID.find(card);
-            if (layer == layersByID.end()) continue;
+            auto layer = layers_.find(card);
+            if (layer == layers_.end()) continue;
             layer->second->setOpacity(!highlight || highlight->count(card) ? 1.0 : kDimmedOpacity);
             layer->second->addAnimation(*fadeIn, "reveal");
         }

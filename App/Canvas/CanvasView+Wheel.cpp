@@ -42,8 +42,8 @@ public:
     Layer::Ref rootLayer() const override { return view_.rootLayer(); }
     TitleSpace titleSpace(const CanvasItem& group) const override { return view_.currentTitleSpace(group); }
     QImage shownImage(const UUID& id) const override {
-        auto live = view_.layersByID.find(id);
-        return live != view_.layersByID.end() ? qImage(live->second->currentImage()) : QImage();
+        auto live = view_.layers_.find(id);
+        return live != view_.layers_.end() ? qImage(live->second->currentImage()) : QImage();
     }
     bool reduceMotion() const override { return view_.reduceMotion(); }
     bool mediaEngineAvailable() const override {

@@ -91,7 +91,7 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
       controller(controller),
       hud(std::move(hud)),
       palette(Appearance::light()),
-      overview(std::make_shared<OverviewRenderer>(services.loop, services.workers)),
+      overview_(services.loop, services.workers),
       services_(std::move(services)),
       bridge_(std::make_shared<Bridge>(this)) {
     setFocusPolicy(Qt::StrongFocus);
@@ -101,29 +101,29 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
     {
         QuietTransaction quiet;
         root->setMasksToBounds(true);
-        root->addSublayer(gridLayer);
+        root->addSublayer(gridLayer_);
         std::weak_ptr<Bridge> weak = bridge_;
-        gridLayer->tintsBelow = [weak](const QTransform& toDevice) {
+        gridLayer_->tintsBelow = [weak](const QTransform& toDevice) {
             auto bridge = weak.lock();
             return bridge && bridge->view ? bridge->view->tintsUnderGrid(toDevice) : std::vector<GridLayer::Tint>();
         };
-        worldLayer->setActions(nullActions({"sublayerTransform", "bounds", "position"}));
-        worldLayer->setFrame(Rect(0, 0, 0, 0));
-        root->addSublayer(worldLayer);
-        overviewLayer->setActions(nullActions({"contents", "frame", "bounds", "position", "hidden"}));
-        overviewLayer->setZPosition(-500);
-        overviewLayer->setMinificationFilter(ContentsFilter::trilinear);
-        worldLayer->addSublayer(overviewLayer);
-        connectorLayer->setActions(nullActions({"sublayers"}));
-        connectorLayer->setZPosition(5000000);
-        worldLayer->addSublayer(connectorLayer);
-        overlay->setActions(nullActions({"path"}));
+        worldLayer_->setActions(nullActions({"sublayerTransform", "bounds", "position"}));
+        worldLayer_->setFrame(Rect(0, 0, 0, 0));
+        root->addSublayer(worldLayer_);
+        overviewLayer_->setActions(nullActions({"contents", "frame", "bounds", "position", "hidden"}));
+        overviewLayer_->setZPosition(-500);
+        overviewLayer_->setMinificationFilter(ContentsFilter::trilinear);
+        worldLayer_->addSublayer(overviewLayer_);
+        connectorLayer_->setActions(nullActions({"sublayers"}));
+        connectorLayer_->setZPosition(5000000);
+        worldLayer_->addSublayer(connectorLayer_);
+        overlay_->setActions(nullActions({"path"}));
         QColor accent = Appearance::light().accent;
         accent.setAlphaF(0.08);
-        overlay->setFillColor(layerColor(accent));
-        overlay->setStrokeColor(layerColor(Appearance::light().accent));
-        overlay->setLineWidth(1);
-        root->addSublayer(overlay);
+        overlay_->setFillColor(layerColor(accent));
+        overlay_->setStrokeColor(layerColor(Appearance::light().accent));
+        overlay_->setLineWidth(1);
+        root->addSublayer(overlay_);
     }
     if (controller) camera = controller->record.get().camera;
     double zoom = camera.zoom;
@@ -136,7 +136,7 @@ CanvasView::~CanvasView() {
     bridge_->view = nullptr;
     // Typed text is kept and a gesture whose release will never come is undone.
     endTextEditing();
-    overviewMoving = {};  // no bitmap for a view that goes
+    overview_.forgetMoving();  // no bitmap for a view that goes
     abandonGestures();
     if (settleWork) services_.loop->cancel(*settleWork);
     if (cameraAnimation) services_.loop->cancel(*cameraAnimation);
@@ -164,10 +164,10 @@ void CanvasView::applyPalette() {
     bool opaque = palette.canvas.alpha() == 255;
     rootLayer()->setBackgroundColor(opaque ? LayerColor::clear() : layerColor(palette.canvas));
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-    gridLayer->paintsCanvas = opaque;
-    gridLayer->canvasColor = palette.canvas;
-    gridLayer->dotColor = layerColor(palette.gridDot);
-    gridLayer->setNeedsDisplay();
+    gridLayer_->paintsCanvas = opaque;
+    gridLayer_->canvasColor = palette.canvas;
+    gridLayer_->dotColor = layerColor(palette.gridDot);
+    gridLayer_->setNeedsDisplay();
 }
 
 void CanvasView::showEvent(QShowEvent* event) {
@@ -175,7 +175,7 @@ void CanvasView::showEvent(QShowEvent* event) {
     auto board = controller.lock();
     if (!board) return;
     applyPalette();
-    overviewDirty = true;
+    overview_.markDirty();
     setFocus();
     auto bounds = board->document().contentBounds();
     if (camera == Camera() && bounds && bounds->size.width > 0) {
@@ -188,7 +188,7 @@ void CanvasView::showEvent(QShowEvent* event) {
             view.setCamera(Camera::fitting(*content, view.usableViewport(), 60, 1.5), true);
         }));
     }
-    overviewDirty = true;
+    overview_.markDirty();
     setCamera(camera, false);
     updateConnectors();
 }
@@ -198,7 +198,7 @@ void CanvasView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) abandonGestures();
     if (event->type() != QEvent::PaletteChange || controller.expired()) return;
     applyPalette();
-    overviewDirty = true;
+    overview_.markDirty();
     refreshFileInfo();
 }
 
@@ -213,9 +213,9 @@ void CanvasView::resizeEvent(QResizeEvent* event) {
     {
         QuietTransaction quiet;
         Rect bounds(0, 0, width(), height());
-        gridLayer->setFrame(bounds);
-        gridLayer->setContentsScale(backingScale());
-        overlay->setFrame(bounds);
+        gridLayer_->setFrame(bounds);
+        gridLayer_->setContentsScale(backingScale());
+        overlay_->setFrame(bounds);
     }
     updateVisible();
 }
@@ -230,7 +230,7 @@ void CanvasView::selectionChanged() {
     if (!board) return;
     {
         QuietTransaction quiet;
-        for (auto& [id, layer] : layersByID) {
+        for (auto& [id, layer] : layers_) {
             layer->isSelected = board->selection().count(id) > 0;
             layer->applySelection(palette);
         }
@@ -243,13 +243,13 @@ void CanvasView::itemsChanged(const IDSet& ids) {
     auto board = controller.lock();
     if (!board) return;
     // A live step far out draws what it moved over the bitmap it leaves standing.
-    if (!overviewLiveStep(ids)) overviewDirty = true;
+    if (!overviewLiveStep(ids)) overview_.markDirty();
     bool animating = animateNext;
     animateNext = false;
     const BoardDocument& document = board->document();
     // An empty set asks for everything to be looked at again. Otherwise only
     // the named items and the members a named region hid or showed are.
-    const bool everything = ids.empty() || !following.hiding.isKnown();
+    const bool everything = ids.empty() || !following_.hiding.isKnown();
 
     LayerTransaction::begin();
     if (animating) {
@@ -264,18 +264,14 @@ void CanvasView::itemsChanged(const IDSet& ids) {
         if (const CanvasItem* item = document.find(id); item && item->parentID) affected.insert(*item->parentID);
     std::vector<UUID> unnamed;
     if (everything)
-        following.hiding.reset(document, board->knownGroups());
+        following_.hiding.reset(document, board->knownGroups());
     else
-        unnamed = following.hiding.follow(document, affected);
-    auto drop = [this](const UUID& id) {
-        auto found = layersByID.find(id);
-        recycle(found->second);
-        layersByID.erase(found);
-    };
+        unnamed = following_.hiding.follow(document, affected);
+    auto drop = [this](const UUID& id) { recycle(layers_.find(id)); };
     auto vanished = [&document](const UUID& id) { return !document.find(id) || document.isHidden(id); };
     for (const UUID& id : affected) {
-        auto found = layersByID.find(id);
-        if (found == layersByID.end()) continue;
+        auto found = layers_.find(id);
+        if (found == layers_.end()) continue;
         const CanvasItem* item = document.find(id);
         if (!item || document.isHidden(id) || item->kind != found->second->kind) {
             drop(id);
@@ -288,11 +284,11 @@ void CanvasView::itemsChanged(const IDSet& ids) {
     }
     std::vector<UUID> gone;
     if (everything) {
-        for (const auto& [id, layer] : layersByID)
+        for (const auto& [id, layer] : layers_)
             if (vanished(id)) gone.push_back(id);
     } else {
         for (const UUID& id : unnamed)
-            if (layersByID.count(id) && vanished(id)) gone.push_back(id);
+            if (layers_.count(id) && vanished(id)) gone.push_back(id);
     }
     for (const UUID& id : gone) drop(id);
     std::vector<UUID> changed(affected.begin(), affected.end());
@@ -321,7 +317,7 @@ void CanvasView::itemsChanged(const IDSet& ids) {
         refreshTitleSpace(changed);
         updateConnectors(changed);
     }
-    if (inOverviewMode && overviewDirty) renderOverview();
+    if (overview_.wantsRender()) renderOverview();
 }
 
 void CanvasView::highlightChanged() {
@@ -330,12 +326,12 @@ void CanvasView::highlightChanged() {
     const auto& highlight = board->highlight();
     {
         QuietTransaction quiet;
-        for (auto& [id, layer] : layersByID)
+        for (auto& [id, layer] : layers_)
             if (layer->kind == ItemKind::file && !cardsInFlight.count(id))
                 layer->setOpacity(!highlight || highlight->count(id) ? 1.0 : kDimmedOpacity);
     }
-    overviewDirty = true;
-    if (inOverviewMode) renderOverview();
+    overview_.markDirty();
+    if (overview_.isOn()) renderOverview();
 }
 
 void CanvasView::refreshFileInfo() {
@@ -343,12 +339,12 @@ void CanvasView::refreshFileInfo() {
     if (!board) return;
     {
         QuietTransaction quiet;
-        for (auto& [id, layer] : layersByID)
+        for (auto& [id, layer] : layers_)
             if (const CanvasItem* item = board->document().find(id)) bind(layer, *item);
     }
     requestThumbnails();
-    overviewDirty = true;
-    if (inOverviewMode) renderOverview();
+    overview_.markDirty();
+    if (overview_.isOn()) renderOverview();
     updateConnectors();
 }
 

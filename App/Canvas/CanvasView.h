@@ -17,18 +17,19 @@
 #include "Canvas/CanvasKeyHandler.h"
 #include "Canvas/CanvasGestureHandler.h"
 #include "Canvas/CanvasMenuHandler.h"
+#include "Canvas/CanvasOverview.h"
 #include "Canvas/CanvasQuickLook.h"
 #include "Canvas/CanvasServices.h"
 #include "Canvas/CanvasTextEditing.h"
 #include "Canvas/ChangeFollowing.h"
+#include "Canvas/ConnectorShapes.h"
 #include "Canvas/CanvasWheelHandler.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
 #include "Canvas/Haptics.h"
 #include "Canvas/ItemLayer.h"
-#include "Canvas/OverviewGestureItems.h"
+#include "Canvas/LayerPool.h"
 #include "Canvas/OverviewLayer.h"
-#include "Canvas/OverviewRenderer.h"
 #include "Canvas/Palette.h"
 #include "Canvas/TitleSpaces.h"
 #include "Canvas/Wheel/FileWheelView.h"
@@ -77,21 +78,7 @@ public:
     std::weak_ptr<BoardController> controller;
     std::shared_ptr<CanvasHUD> hud;
     Camera camera;
-    const Layer::Ref worldLayer = Layer::make();
-    const std::shared_ptr<GridLayer> gridLayer = GridLayer::make();
-    const std::shared_ptr<OverviewLayer> overviewLayer = OverviewLayer::make();
-    const Layer::Ref connectorLayer = Layer::make();
-    const std::shared_ptr<ShapeLayer> overlay = ShapeLayer::make();
     Palette palette;
-    ItemLayerMap layersByID;
-    std::map<ItemKind, std::vector<std::shared_ptr<ItemLayer>>> pools;
-    std::unordered_map<UUID, std::shared_ptr<ShapeLayer>> connectorShapes;
-    std::shared_ptr<OverviewRenderer> overview;
-    bool inOverviewMode = false;
-    bool overviewDirty = true;
-    double overviewRenderedScale = 0;
-    // Items live gesture steps moved far out: drawn as layers over the bitmap until the next one.
-    OverviewGestureItems overviewMoving;
     std::optional<MainLoop::TimerID> settleWork;
     bool animateNext = false;
     std::optional<MainLoop::TimerID> cameraAnimation;
@@ -110,8 +97,6 @@ public:
     // Cards under the pointer: bound at once even when the change they are part of animates.
     IDSet carriedIDs;
     double animationDuration = 0.6;
-    // So that a change costs what it changed, not what the board holds.
-    ChangeFollowing following;
 
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);
@@ -136,7 +121,6 @@ public:
 
     // Culling, pools and binding.
     void updateVisible();
-    void recycle(const std::shared_ptr<ItemLayer>& layer);
     void bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item);
     void requestThumbnails();
     double backingScale() const;
@@ -291,7 +275,6 @@ public:
     static constexpr double kSettleDelay = 0.18;
     static constexpr double kCameraAnimationDuration = 0.45;
     static constexpr double kCameraTick = 1.0 / 120;
-    static constexpr std::size_t kPoolCapacity = 400;
     static constexpr int kOverviewItemLimit = 1400;
     static constexpr double kOverviewZoom = 0.1;
     static constexpr double kDimmedOpacity = 0.18;
@@ -350,9 +333,9 @@ private:
     void updateConnectors(const std::vector<UUID>& changed);
     // Draws the connector; false when it is not to be drawn.
     bool drawConnector(const BoardController& board, const UUID& id, const CanvasItem& item);
-    void removeConnectorShape(const UUID& id);
-    std::shared_ptr<ItemLayer> takeLayer(ItemKind kind);
     void addLayer(const CanvasItem& item);
+    // Lets the live layer go back to its pool, with what it asked for.
+    void recycle(LayerPool::const_iterator found);
     void bindPixelSize(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item);
     void bindVideoDuration(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item);
     void bindThumbnail(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item,
@@ -393,6 +376,18 @@ private:
     // Passes Shift and Alt presses and releases to flagsChanged; false for other keys.
     bool modifierKeyEvent(const QKeyEvent& event);
 
+    // The layer tree: the grid and the overlay over the view, the world under
+    // the camera with the overview bitmap, the item layers and the connectors.
+    const Layer::Ref worldLayer_ = Layer::make();
+    const std::shared_ptr<GridLayer> gridLayer_ = GridLayer::make();
+    const std::shared_ptr<OverviewLayer> overviewLayer_ = OverviewLayer::make();
+    const Layer::Ref connectorLayer_ = Layer::make();
+    const std::shared_ptr<ShapeLayer> overlay_ = ShapeLayer::make();
+    LayerPool layers_;
+    ConnectorShapes connectors_{connectorLayer_};
+    CanvasOverview overview_;
+    // So that a change costs what it changed, not what the board holds.
+    ChangeFollowing following_;
     CanvasServices services_;
     std::shared_ptr<Bridge> bridge_;
     QMargins safeAreaInsets_;

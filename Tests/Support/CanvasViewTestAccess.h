@@ -9,6 +9,16 @@ namespace tesselwick {
 class CanvasViewTestAccess {
 public:
     // --- Layers, pools, connectors and the overview ---
+    static const LayerPool& layers(CanvasView& view) { return view.layers_; }
+    // Drops a live layer behind the pools' back, as a lost one would be.
+    static void loseLayer(CanvasView& view, const UUID& id) { view.layers_.live_.erase(id); }
+    static const ConnectorShapes& connectors(CanvasView& view) { return view.connectors_; }
+    static const CanvasOverview& overview(CanvasView& view) { return view.overview_; }
+    static const ChangeFollowing& following(CanvasView& view) { return view.following_; }
+    static const Layer::Ref& worldLayer(CanvasView& view) { return view.worldLayer_; }
+    static const std::shared_ptr<GridLayer>& gridLayer(CanvasView& view) { return view.gridLayer_; }
+    static const std::shared_ptr<OverviewLayer>& overviewLayer(CanvasView& view) { return view.overviewLayer_; }
+    static const std::shared_ptr<ShapeLayer>& overlay(CanvasView& view) { return view.overlay_; }
 
     // --- Camera, pointer and the settings the app sets ---
 

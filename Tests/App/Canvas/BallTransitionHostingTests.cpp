@@ -36,7 +36,7 @@ public:
         return layer ? layer->opacity() : -1;
     }
     double clockTime(const BallTransition& t) const { return t.clock->localTime(loop->now()); }
-    bool attached(const BallTransition& t) const { return t.host->superlayer() == view->worldLayer.get(); }
+    bool attached(const BallTransition& t) const { return t.host->superlayer() == worldLayer().get(); }
 };
 
 TEST_F(CanvasBallTransitions, CollapsingPlaysBackToTheBallThenFinishes) {
@@ -181,7 +181,7 @@ TEST_F(CanvasBallTransitions, TwoGroupsAtOnceGetTwoTransitionsInOrder) {
     auto first = transition(1), second = transition(3);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
-    const auto& layers = view->worldLayer->sublayers();
+    const auto& layers = worldLayer()->sublayers();
     auto at = [&](const Layer::Ref& host) { return std::find(layers.begin(), layers.end(), host) - layers.begin(); };
     EXPECT_LT(at(first->host), at(second->host));
     EXPECT_EQ(view->cardsInFlight, (IDSet{id(11), id(12), id(13), id(31)}));

@@ -89,8 +89,8 @@ public:
     }
 
     std::shared_ptr<ItemLayer> live(int n) const {
-        auto found = view->layersByID.find(id(n));
-        return found == view->layersByID.end() ? nullptr : found->second;
+        auto found = liveLayers().find(id(n));
+        return found == liveLayers().end() ? nullptr : found->second;
     }
     static std::vector<UUID> memberIDs(const std::vector<CanvasItem>& items) {
         std::vector<UUID> ids;

@@ -147,7 +147,7 @@ TEST_F(PointerGestures, MarqueeAndLassoSelectWhatTheyEnclose) {
     // Crossing the group's frame selects the card in it, not the group.
     dragAlong({380, 50}, {700, 330});
     EXPECT_EQ(controller->selection(), IDSet{id(3)});
-    EXPECT_TRUE(view->overlay->path().isEmpty());
+    EXPECT_TRUE(overlay()->path().isEmpty());
     // Wholly inside: the group too, and Shift keeps what was selected.
     controller->setSelection({id(5)});
     dragAlong({380, -20}, {1020, 520}, Qt::ShiftModifier);
@@ -157,7 +157,7 @@ TEST_F(PointerGestures, MarqueeAndLassoSelectWhatTheyEnclose) {
     controller->setSelection({});
     press({420, 40}, Qt::AltModifier);
     for (Point p : std::vector<Point>{{990, 40}, {990, 490}, {420, 490}}) moveTo(p, Qt::AltModifier);
-    EXPECT_FALSE(view->overlay->path().isEmpty());
+    EXPECT_FALSE(overlay()->path().isEmpty());
     release({420, 490}, Qt::AltModifier);
     EXPECT_EQ(controller->selection(), IDSet{id(3)});
     press({390, -10}, Qt::AltModifier);
@@ -244,7 +244,7 @@ TEST_F(PointerGestures, DrawnRegionsAndConnectors) {
     controller->tool.set(CanvasTool::connector);
     press({100, 100});
     moveTo({100, 450});
-    EXPECT_FALSE(view->overlay->path().isEmpty());
+    EXPECT_FALSE(overlay()->path().isEmpty());
     release({100, 450});
     EXPECT_EQ(undoName(), "Connect");
     ASSERT_EQ(controller->selection().size(), 1u);

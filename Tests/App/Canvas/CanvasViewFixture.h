@@ -7,6 +7,7 @@
 #include "App/Model/ControllerFixture.h"
 #include "App/System/SystemFakes.h"
 #include "Canvas/CanvasView.h"
+#include "Support/CanvasViewTestAccess.h"
 
 namespace tesselwick::testing {
 
@@ -72,9 +73,20 @@ public:
 
     std::size_t liveCount(ItemKind kind) const {
         std::size_t count = 0;
-        for (const auto& [id, layer] : view->layersByID) count += layer->kind == kind;
+        for (const auto& [id, layer] : liveLayers()) count += layer->kind == kind;
         return count;
     }
+
+    // The canvas's parts, through its test door.
+    const ItemLayerMap& liveLayers() const { return CanvasViewTestAccess::layers(*view).live(); }
+    const LayerPool::Layers& pooled(ItemKind kind) const { return CanvasViewTestAccess::layers(*view).pooled(kind); }
+    const ConnectorShapes& connectors() const { return CanvasViewTestAccess::connectors(*view); }
+    const CanvasOverview& overview() const { return CanvasViewTestAccess::overview(*view); }
+    const ChangeFollowing& following() const { return CanvasViewTestAccess::following(*view); }
+    const Layer::Ref& worldLayer() const { return CanvasViewTestAccess::worldLayer(*view); }
+    const std::shared_ptr<GridLayer>& gridLayer() const { return CanvasViewTestAccess::gridLayer(*view); }
+    const std::shared_ptr<OverviewLayer>& overviewLayer() const { return CanvasViewTestAccess::overviewLayer(*view); }
+    const std::shared_ptr<ShapeLayer>& overlay() const { return CanvasViewTestAccess::overlay(*view); }
 };
 
 }  // namespace tesselwick::testing

@@ -56,7 +56,7 @@ TEST_F(CanvasViewCore, PaletteChangeRebindsEveryLiveLayer) {
     seed({note(1, Rect(0, 0, 200, 200))});
     record.camera = Camera({-100, -100}, 1);
     makeView(true);
-    auto layer = view->layersByID.at(id(1));
+    auto layer = liveLayers().at(id(1));
     EXPECT_NEAR(layer->backgroundColor().red, 1.0, 0.005);
     view->setPalette(darkQPalette());
     ASSERT_TRUE(view->palette.isDark);
@@ -86,7 +86,7 @@ TEST_F(CanvasViewCamera, UnusableCamerasChangeNothing) {
     loop->advance(1);
     clearWrites();
     Camera before = view->camera;
-    std::size_t layers = view->layersByID.size();
+    std::size_t layers = liveLayers().size();
     std::vector<Camera> cases(6);
     cases[0].zoom = 0;
     cases[1].zoom = -1;
@@ -97,8 +97,8 @@ TEST_F(CanvasViewCamera, UnusableCamerasChangeNothing) {
     for (const Camera& bad : cases) {
         view->setCamera(bad, true);
         EXPECT_EQ(view->camera, before);
-        EXPECT_EQ(view->gridLayer->camera, before);
-        EXPECT_EQ(view->layersByID.size(), layers);
+        EXPECT_EQ(gridLayer()->camera, before);
+        EXPECT_EQ(liveLayers().size(), layers);
         EXPECT_EQ(controller->record.get().camera, before);
     }
     view->setZoom(kNaN);
@@ -152,7 +152,7 @@ TEST_F(CanvasViewCamera, PansScheduleNoSettleAndZoomRunsSettleOnceAfterTheLast) 
     view->setCamera(Camera({30, 0}, 0.8), true);
     loop->advance(0.1);
     view->setCamera(Camera({30, 0}, 0.7), true);
-    auto layer = view->layersByID.at(id(1));
+    auto layer = liveLayers().at(id(1));
     loop->advance(0.17);
     EXPECT_NE(layer->zoom, 0.7);
     EXPECT_TRUE(view->settleWork);
@@ -192,10 +192,10 @@ TEST_F(CanvasViewCulling, OverviewModeByZoomAndByCount) {
         for (int i = 0; i < c.cards; ++i) items.push_back(file(i + 1, Rect((i % 50) * 40.0, (i / 50) * 40.0, 30, 30)));
         seed(items);
         makeView(true);
-        EXPECT_EQ(view->inOverviewMode, c.overview);
+        EXPECT_EQ(overview().isOn(), c.overview);
         // The overview layer starts out shown, without contents, until the mode first changes.
         if (c.overview) {
-            EXPECT_FALSE(view->overviewLayer->isHidden());
+            EXPECT_FALSE(overviewLayer()->isHidden());
         }
         EXPECT_EQ(liveCount(ItemKind::file) == 0, c.overview);
         view.reset();
@@ -211,14 +211,14 @@ TEST_F(CanvasViewCulling, LongPanCreatesNoLayersAfterWarmUp) {
     auto pan = [&](int from, int to) {
         for (int step = from; step < to; ++step) {
             view->setCamera(Camera({step * 100.0, 0}, 1), true);
-            for (const auto& [id, layer] : view->layersByID) made.insert(layer.get());
+            for (const auto& [id, layer] : liveLayers()) made.insert(layer.get());
         }
     };
     pan(0, 40);
     std::size_t warm = made.size();
     pan(40, 300);  // 26,000 points: every card of the pan's path comes and goes
     EXPECT_EQ(made.size(), warm);
-    EXPECT_LT(view->layersByID.size(), 150u);
+    EXPECT_LT(liveLayers().size(), 150u);
 }
 
 TEST_F(CanvasViewCulling, PoolsHoldAtMost400LayersPerKind) {
@@ -230,9 +230,9 @@ TEST_F(CanvasViewCulling, PoolsHoldAtMost400LayersPerKind) {
     makeView(true);
     ASSERT_GE(liveCount(ItemKind::file), 600u);
     view->setCamera(Camera({100000, 100000}, 0.5), true);
-    EXPECT_EQ(view->pools[ItemKind::file].size(), 400u);
-    EXPECT_EQ(view->pools[ItemKind::note].size(), 1u);
-    EXPECT_TRUE(view->layersByID.empty());
+    EXPECT_EQ(pooled(ItemKind::file).size(), 400u);
+    EXPECT_EQ(pooled(ItemKind::note).size(), 1u);
+    EXPECT_TRUE(liveLayers().empty());
 }
 
 TEST_F(CanvasViewCulling, GrownRectangleBound) {
@@ -247,7 +247,7 @@ TEST_F(CanvasViewCulling, GrownRectangleBound) {
         record.camera = Camera({0, 0}, 1);
         seed({note(1, Rect(c.x, 100, 30, 30))});
         makeView(true);
-        EXPECT_EQ(view->layersByID.count(id(1)) == 1, c.live);
+        EXPECT_EQ(liveLayers().count(id(1)) == 1, c.live);
         view.reset();
     }
 }
@@ -256,10 +256,10 @@ TEST_F(CanvasViewCulling, LateThumbnailForARecycledLayerIsDropped) {
     record.camera = Camera({0, 0}, 1);
     seed({file(1, Rect(0, 0, 200, 214)), file(2, Rect(5000, 0, 200, 214))});
     makeView(true);
-    auto layer = view->layersByID.at(id(1));
+    auto layer = liveLayers().at(id(1));
     ASSERT_TRUE(layer->thumbnailKey);
     view->setCamera(Camera({4900, 0}, 1), true);  // card 1 leaves, its layer serves card 2
-    ASSERT_EQ(view->layersByID.at(id(2)), layer);
+    ASSERT_EQ(liveLayers().at(id(2)), layer);
     PixelImagePointer before = layer->currentImage();
     for (std::size_t i = 0; i < thumbnailSource->started.size(); ++i)
         if (thumbnailSource->started[i].path != *file(2, Rect()).path)
@@ -325,15 +325,15 @@ TEST_F(CanvasViewConnectors, DrawnWidthsColoursAndHits) {
     seed({a, b, line});
     record.camera = Camera({-10, -10}, 0.5);
     makeView(true);
-    ASSERT_EQ(view->connectorShapes.size(), 1u);
-    EXPECT_DOUBLE_EQ(view->connectorShapes.at(id(3))->lineWidth(), 3);
+    ASSERT_EQ(connectors().size(), 1u);
+    EXPECT_DOUBLE_EQ(connectors().at(id(3)).lineWidth(), 3);
     controller->setSelection({id(3)});
-    EXPECT_DOUBLE_EQ(view->connectorShapes.at(id(3))->lineWidth(), 4.8);
+    EXPECT_DOUBLE_EQ(connectors().at(id(3)).lineWidth(), 4.8);
     // Hits within 8 screen points of the line, at zoom 0.5 16 board points.
     EXPECT_EQ(view->connector(Point{200, 50 + 15}), id(3));
     EXPECT_EQ(view->connector(Point{200, 50 + 17}), std::nullopt);
     controller->perform("Delete", [&](Transaction& t) { t.remove(id(2)); });
-    EXPECT_TRUE(view->connectorShapes.empty());
+    EXPECT_TRUE(connectors().empty());
 }
 
 using OverviewDrawing = CanvasViewFixture;
@@ -466,33 +466,33 @@ TEST_F(CanvasViewChanges, DeletedItemsLoseTheirLayersAndKindChangesGetFreshOnes)
     record.camera = Camera({-10, -10}, 1);
     seed({note(1, Rect(0, 0, 100, 100)), note(2, Rect(200, 0, 100, 100))});
     makeView(true);
-    auto first = view->layersByID.at(id(1));
+    auto first = liveLayers().at(id(1));
     controller->perform("Delete", [&](Transaction& t) { t.remove(id(1)); });
-    EXPECT_FALSE(view->layersByID.count(id(1)));
-    EXPECT_EQ(view->pools[ItemKind::note].back(), first);
+    EXPECT_FALSE(liveLayers().count(id(1)));
+    EXPECT_EQ(pooled(ItemKind::note).back(), first);
 
     controller->perform("Kind", [&](Transaction& t) {
         t.update(id(2), [](CanvasItem& item) { item.kind = ItemKind::label; });
     });
-    ASSERT_TRUE(view->layersByID.count(id(2)));
-    EXPECT_EQ(view->layersByID.at(id(2))->kind, ItemKind::label);
+    ASSERT_TRUE(liveLayers().count(id(2)));
+    EXPECT_EQ(liveLayers().at(id(2))->kind, ItemKind::label);
 }
 
 TEST_F(CanvasViewChanges, CollapsingAGroupSweepsItsMembersAndAnEmptySetStillCulls) {
     record.camera = Camera({-10, -10}, 1);
     seed({region(1, Rect(0, 0, 600, 400)), file(2, Rect(20, 60, 200, 214), id(1)), note(3, Rect(700, 0, 100, 100))});
     makeView(true);
-    ASSERT_TRUE(view->layersByID.count(id(2)));
+    ASSERT_TRUE(liveLayers().count(id(2)));
     controller->perform("Collapse", [&](Transaction& t) {
         t.update(id(1), [](CanvasItem& item) { item.isCollapsed = true; });
     });
-    EXPECT_FALSE(view->layersByID.count(id(2)));
-    EXPECT_TRUE(view->layersByID.count(id(1)));
+    EXPECT_FALSE(liveLayers().count(id(2)));
+    EXPECT_TRUE(liveLayers().count(id(1)));
 
-    view->layersByID.erase(id(3));  // a layer lost without the pools knowing
+    CanvasViewTestAccess::loseLayer(*view, id(3));  // a layer lost without the pools knowing
     view->itemsChanged({});
-    EXPECT_TRUE(view->layersByID.count(id(3)));
-    EXPECT_TRUE(view->overviewDirty || !view->inOverviewMode);
+    EXPECT_TRUE(liveLayers().count(id(3)));
+    EXPECT_TRUE(overview().isDirty() || !overview().isOn());
 }
 
 TEST_F(CanvasViewChanges, OnlyTheFirstChangeAfterAnimateNextAnimates) {
@@ -505,12 +505,12 @@ TEST_F(CanvasViewChanges, OnlyTheFirstChangeAfterAnimateNextAnimates) {
         t.update(id(1), [](CanvasItem& item) { item.frame.origin.x = 50; });
     });
     EXPECT_FALSE(view->animateNext);
-    EXPECT_TRUE(view->layersByID.at(id(1))->hasAnimations());
-    view->layersByID.at(id(1))->removeAllAnimations();
+    EXPECT_TRUE(liveLayers().at(id(1))->hasAnimations());
+    liveLayers().at(id(1))->removeAllAnimations();
     controller->perform("Move", [&](Transaction& t) {
         t.update(id(1), [](CanvasItem& item) { item.frame.origin.x = 90; });
     });
-    EXPECT_FALSE(view->layersByID.at(id(1))->hasAnimations());
+    EXPECT_FALSE(liveLayers().at(id(1))->hasAnimations());
 }
 
 TEST_F(CanvasViewChanges, ReducedMotionNeverAnimates) {
@@ -536,7 +536,7 @@ TEST_F(CanvasViewChanges, EntryPointsDoNothingOnceTheControllerIsGone) {
     record.camera = Camera({-10, -10}, 1);
     seed({note(1, Rect(0, 0, 100, 100))});
     makeView(true);
-    std::size_t live = view->layersByID.size();
+    std::size_t live = liveLayers().size();
     controller.reset();
     view->itemsChanged({id(1)});
     view->refreshFileInfo();
@@ -544,7 +544,7 @@ TEST_F(CanvasViewChanges, EntryPointsDoNothingOnceTheControllerIsGone) {
     view->focus(id(1));
     view->setCamera(Camera({500, 500}, 2), true);  // still applied to the layers
     EXPECT_EQ(view->camera, Camera({500, 500}, 2));
-    EXPECT_EQ(view->layersByID.size(), live);
+    EXPECT_EQ(liveLayers().size(), live);
 }
 
 }  // namespace tesselwick::testing
@@ -557,7 +557,7 @@ TEST_F(CanvasViewThumbnails, RebindKeepsTheThumbnailAndAnAnswerForAnOldSizeIsIgn
     record.camera = Camera({-10, -10}, 1);
     seed({file(1, Rect(0, 0, 200, 214))});
     makeView(true);
-    auto layer = view->layersByID.at(id(1));
+    auto layer = liveLayers().at(id(1));
     // Laid out before it was shown, the view asked for scale 2's size first.
     std::size_t asked = thumbnailSource->started.size();
     auto small = *layer->thumbnailKey;
@@ -590,10 +590,10 @@ TEST_F(CanvasViewThumbnails, NotesAndLabelsTakeTheirColours) {
     CanvasItem plainLabel = label(3, Rect(0, 200, 100, 30));
     seed({note(1, Rect(0, 0, 100, 100)), pink, plainLabel});
     makeView(true);
-    expectColorNear(view->layersByID.at(id(1))->backgroundColor(), 1.0, 0.84, 0.30);
+    expectColorNear(liveLayers().at(id(1))->backgroundColor(), 1.0, 0.84, 0.30);
     RGBColor rgb = canvasColorRGB(CanvasColor::pink);
-    expectColorNear(view->layersByID.at(id(2))->backgroundColor(), rgb.red, rgb.green, rgb.blue);
-    EXPECT_EQ(view->layersByID.at(id(3))->body->foregroundColor(), layerColor(view->palette.text));
+    expectColorNear(liveLayers().at(id(2))->backgroundColor(), rgb.red, rgb.green, rgb.blue);
+    EXPECT_EQ(liveLayers().at(id(3))->body->foregroundColor(), layerColor(view->palette.text));
 }
 
 TEST_F(OverviewDrawing, MediaCardsFillTheirFrameFromTheImagesMiddle) {

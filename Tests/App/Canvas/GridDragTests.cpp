@@ -76,11 +76,11 @@ TEST_F(GridDragTest, TheCarriedCardFollowsAtOnceWhileTheOthersSlideAside) {
     Point grab = item(10).frame.center();
     press(grab);
     moveTo({grab.x + 20, grab.y + 10});
-    for (auto& [id, layer] : view->layersByID) layer->removeAllAnimations();
+    for (auto& [id, layer] : liveLayers()) layer->removeAllAnimations();
     Point overB = item(20).frame.center();
     moveTo({overB.x - 80, overB.y});
     ASSERT_EQ(view->gridDrag()->target, id(3));
-    const auto& layers = view->layersByID;
+    const auto& layers = liveLayers();
     EXPECT_FALSE(layers.at(id(10))->hasAnimations());
     EXPECT_EQ(layers.at(id(10))->frame(), item(10).frame);
     EXPECT_NEAR(item(10).frame.midX(), overB.x - 80, 1e-6);
@@ -89,7 +89,7 @@ TEST_F(GridDragTest, TheCarriedCardFollowsAtOnceWhileTheOthersSlideAside) {
     EXPECT_TRUE(layers.at(id(20))->animation("position")) << "opening B's slot";
     EXPECT_TRUE(view->carriedIDs.empty());
     // A move within the same slot changes only the carried card, at once.
-    for (auto& [id, layer] : view->layersByID) layer->removeAllAnimations();
+    for (auto& [id, layer] : liveLayers()) layer->removeAllAnimations();
     moveTo({overB.x - 78, overB.y + 2});
     for (int n : {10, 11, 20}) EXPECT_FALSE(layers.at(id(n))->hasAnimations()) << n;
     EXPECT_EQ(layers.at(id(10))->frame(), item(10).frame);

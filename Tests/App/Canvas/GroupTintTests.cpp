@@ -55,17 +55,17 @@ public:
         loop->runPending();
     }
 
-    ItemLayer& layer(int n) { return *view->layersByID.at(id(n)); }
+    ItemLayer& layer(int n) { return *liveLayers().at(id(n)); }
 
     // The same view with every group painting its own background over a canvas the root fills.
     QImage renderUnaided() {
-        view->gridLayer->paintsCanvas = false;
+        gridLayer()->paintsCanvas = false;
         {
             QuietTransaction quiet;
             view->rootLayer()->setBackgroundColor(layerColor(view->palette.canvas));
         }
         QImage image = render(*view);
-        view->gridLayer->paintsCanvas = true;
+        gridLayer()->paintsCanvas = true;
         {
             QuietTransaction quiet;
             view->rootLayer()->setBackgroundColor(LayerColor::clear());
@@ -96,8 +96,8 @@ TEST_F(GroupTints, TintsPaintedWithTheGridLookLikeTheGroupsOwn) {
         // The big group is left to the grid; the others paint their own.
         EXPECT_TRUE(layer(1).tintedByGrid);
         EXPECT_TRUE(layer(1).backgroundColor().isClear());
-        for (int n : {10, 30}) EXPECT_FALSE(view->layersByID.count(id(n)) && layer(n).tintedByGrid) << n;
-        if (view->layersByID.count(id(21))) {
+        for (int n : {10, 30}) EXPECT_FALSE(liveLayers().count(id(n)) && layer(n).tintedByGrid) << n;
+        if (liveLayers().count(id(21))) {
             EXPECT_FALSE(layer(20).tintedByGrid);
         }
         QImage unaided = renderUnaided();

@@ -17,7 +17,7 @@ public:
     // Lets the search index build.
     void settle() { runUntilIdle(*loop, *workers); }
 
-    double opacityOf(int n) const { return view->layersByID.at(id(n))->opacity(); }
+    double opacityOf(int n) const { return liveLayers().at(id(n))->opacity(); }
 
     static constexpr Date kModified{700000000};
 };
@@ -68,11 +68,11 @@ TEST_F(CanvasViewHighlight, TheOverviewDrawsFadedCardsWithoutTheirThumbnails) {
     view->setCamera(Camera({-20, -20}, 0.05), false);
     workers->runAll();
     loop->runPending();
-    ASSERT_TRUE(view->inOverviewMode);
-    QImage bitmap = view->overviewLayer->contents();
+    ASSERT_TRUE(overview().isOn());
+    QImage bitmap = overviewLayer()->contents();
     ASSERT_FALSE(bitmap.isNull());
     // The middle of each card's thumbnail area, in the bitmap (its bounds start 4 points before the cards).
-    Rect bounds = view->overviewLayer->frame();
+    Rect bounds = overviewLayer()->frame();
     auto probe = [&](double x, double y) {
         return bitmap.pixelColor(static_cast<int>((x - bounds.origin.x) * bitmap.width() / bounds.size.width),
                                  static_cast<int>((y - bounds.origin.y) * bitmap.height() / bounds.size.height));

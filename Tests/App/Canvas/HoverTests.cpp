@@ -11,7 +11,7 @@ public:
         openActive({file(1, Rect(0, 0, 200, 214)), file(2, Rect(300, 0, 200, 214)), note(3, Rect(600, 0, 200, 180)),
                     region(4, Rect(0, 400, 300, 300)), file(5, Rect(32, 472, 200, 214), id(4))});
     }
-    std::shared_ptr<ItemLayer> layer(int n) const { return view->layersByID.at(id(n)); }
+    std::shared_ptr<ItemLayer> layer(int n) const { return liveLayers().at(id(n)); }
     void makeVideo(int n, double seconds) {
         layer(n)->isVideo = true;
         const std::string path = "/files/" + std::to_string(n) + ".txt";

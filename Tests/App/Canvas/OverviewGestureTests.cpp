@@ -33,8 +33,8 @@ public:
         open(items, Camera({-2000, -2000}, 0.05));
         workers->runAll();
         loop->runPending();
-        ASSERT_TRUE(view->inOverviewMode);
-        ASSERT_FALSE(view->overviewLayer->bitmap().isNull());
+        ASSERT_TRUE(overview().isOn());
+        ASSERT_FALSE(overviewLayer()->bitmap().isNull());
     }
     // A pointer move, and whatever it left for the workers and the loop.
     void step(Point world) {
@@ -49,8 +49,8 @@ public:
         double k = grab.devicePixelRatio();
         return grab.pixelColor(static_cast<int>(p.x * k), static_cast<int>(p.y * k));
     }
-    std::uint64_t requests() const { return view->overview->generation; }
-    std::uint64_t drawn() const { return view->overview->drawnCount(); }
+    std::uint64_t requests() const { return overview().generation(); }
+    std::uint64_t drawn() const { return overview().renderer().drawnCount(); }
 };
 
 // Each step of a drag far out would otherwise draw the whole board again.
@@ -77,8 +77,8 @@ TEST_F(OverviewGesture, ADragDrawsNoBitmapUntilItEndsThenOne) {
         workers->runAll();
         EXPECT_EQ(drawn(), drawnBefore + 1);
         loop->runPending();
-        EXPECT_TRUE(view->overviewLayer->holes().empty());
-        EXPECT_FALSE(view->layersByID.count(id(1))) << "the new bitmap shows the note";
+        EXPECT_TRUE(overviewLayer()->holes().empty());
+        EXPECT_FALSE(liveLayers().count(id(1))) << "the new bitmap shows the note";
         Point rests = released ? newCentre : oldCentre, left = released ? oldCentre : newCentre;
         EXPECT_TRUE(near(shownAt(rests), colourOf(CanvasColor::yellow)));
         EXPECT_FALSE(near(shownAt(left), colourOf(CanvasColor::yellow)));
@@ -216,15 +216,15 @@ TEST_F(OverviewGesture, ADragPastANeighbourGroupLeavesItsHeaderAsAFullRefreshWou
         controller.reset();
         openFarOut({region(1, Rect(0, 0, 2000, 1500)), c.dragged, region(3, Rect(6000, 3000, 2000, 1500)),
                     file(4, Rect(6020, 3060, 200, 214), id(3))});
-        ASSERT_TRUE(view->layersByID.count(id(3)));
-        const double resting = view->layersByID.at(id(3))->titleSpace.vertical;
+        ASSERT_TRUE(liveLayers().count(id(3)));
+        const double resting = liveLayers().at(id(3))->titleSpace.vertical;
         EXPECT_EQ(resting, 5000);
         press(c.dragged.frame.center());
         bool narrowed = false;
         for (Point to : {Point{3000, 1200}, Point{6500, 2300}, Point{7000, 2700}, Point{8600, 2600}, Point{9500, 900}}) {
             SCOPED_TRACE(to.y);
             step(to);
-            const ItemLayer& below = *view->layersByID.at(id(3));
+            const ItemLayer& below = *liveLayers().at(id(3));
             const HeaderLook stepped = headerLook(below);
             narrowed = narrowed || stepped.space.vertical < resting;
             view->refreshTitleSpace();
@@ -233,9 +233,9 @@ TEST_F(OverviewGesture, ADragPastANeighbourGroupLeavesItsHeaderAsAFullRefreshWou
         EXPECT_TRUE(narrowed) << "the card passed close above the group";
         release({9500, 900});
         loop->runPending();
-        const HeaderLook released = headerLook(*view->layersByID.at(id(3)));
+        const HeaderLook released = headerLook(*liveLayers().at(id(3)));
         view->refreshTitleSpace();
-        EXPECT_EQ(headerLook(*view->layersByID.at(id(3))), released);
+        EXPECT_EQ(headerLook(*liveLayers().at(id(3))), released);
     }
 }
 
@@ -251,15 +251,15 @@ TEST_F(OverviewGesture, AStepMeasuresOnlyTheGroupsItCanAffect) {
     }
     openFarOut(items);
     int groupLayers = 0;
-    for (const auto& [id, layer] : view->layersByID) groupLayers += layer->kind == ItemKind::region;
+    for (const auto& [id, layer] : liveLayers()) groupLayers += layer->kind == ItemKind::region;
     ASSERT_EQ(groupLayers, kGroups);
     const Point start{2600 + 120, 2000 + 167};
     press(start);
     step({start.x + 700, start.y + 300});  // the live move starts
     for (int n = 1; n <= 4; ++n) {
-        const std::size_t before = view->following.titleSpaces.recordedCount();
+        const std::size_t before = following().titleSpaces.recordedCount();
         step({start.x + 700 + 150.0 * n, start.y + 300 + 100.0 * n});
-        const std::size_t measured = view->following.titleSpaces.recordedCount() - before;
+        const std::size_t measured = following().titleSpaces.recordedCount() - before;
         EXPECT_GE(measured, 1u) << "the moved card's own group at least";
         EXPECT_LE(measured, 8u) << "step " << n;
     }

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "Canvas/CanvasView.h"
+#include "Support/CanvasViewTestAccess.h"
 #include "ViewRendering.h"
 #include "App/Model/SourcesFixture.h"
 #include "System/HelperThumbnailSource.h"
@@ -47,8 +48,9 @@ TEST_F(CanvasRealFiles, ThumbnailsOfAddedImagesComeFromTheHelper) {
     ASSERT_TRUE(controller->info(*redCard));
     EXPECT_EQ(controller->info(*redCard)->category, FileCategory::image);
     view.setCamera(Camera::fitting(*controller->document().contentBounds(), Rect(0, 0, 1280, 800), 60, 1.5), true);
-    auto redLayer = view.layersByID.at(redCard->id);
-    auto greenLayer = view.layersByID.at(card(*controller, "Photos/green.jpg")->id);
+    const ItemLayerMap& layers = CanvasViewTestAccess::layers(view).live();
+    auto redLayer = layers.at(redCard->id);
+    auto greenLayer = layers.at(card(*controller, "Photos/green.jpg")->id);
     ASSERT_TRUE(loop->runUntil([&] { return !redLayer->thumbIsIcon && !greenLayer->thumbIsIcon; },
                                std::chrono::seconds(60)));
 

@@ -23,12 +23,12 @@ private:
 class CanvasReduceMotion : public CanvasViewFixture, public ::testing::WithParamInterface<bool> {
 public:
     bool anyLayerAnimating() const {
-        for (const auto& [id, layer] : view->layersByID)
+        for (const auto& [id, layer] : liveLayers())
             if (layer->hasAnimations()) return true;
         return false;
     }
     void stopAnimations() {
-        for (const auto& [id, layer] : view->layersByID) layer->removeAllAnimations();
+        for (const auto& [id, layer] : liveLayers()) layer->removeAllAnimations();
         view->cameraAnimation.reset();
     }
 };

@@ -71,8 +71,8 @@ TEST_F(CanvasScreenshots, Overview) {
     makeView(true);
     workers->runAll();
     loop->runPending();
-    ASSERT_TRUE(view->inOverviewMode);
-    ASSERT_FALSE(view->overviewLayer->contents().isNull());
+    ASSERT_TRUE(overview().isOn());
+    ASSERT_FALSE(overviewLayer()->contents().isNull());
     QImage image = renderView(*view, "overview");
     // The first card's icon square, in its thumbnail area (board 100, 78).
     QPoint probe(static_cast<int>(2 * 0.09 * (200 + 100)), static_cast<int>(2 * 0.09 * (200 + 78)));

@@ -12,6 +12,7 @@
 #include "Canvas/BallGeometry.h"
 #include "CanvasBench.h"
 #include "Layers/LayerRenderer.h"
+#include "Support/CanvasViewTestAccess.h"
 
 namespace {
 
@@ -70,14 +71,15 @@ BallBoard& board() {
 
 void BM_StepBalls(benchmark::State& state) {
     BallBoard& b = board();
-    if (b.view->visibleBalls().size() != kBalls || !b.view->ballLink) {
+    const std::shared_ptr<DisplayLink>& link = CanvasViewTestAccess::ballSpin(*b.view).link();
+    if (b.view->visibleBalls().size() != kBalls || !link) {
         state.SkipWithError("the balls are not all in view");
         return;
     }
     double t = 0;
     for (auto _ : state) {
         t += 1.0 / 60;
-        b.view->ballLink->fire(t, t + 1.0 / 60);
+        link->fire(t, t + 1.0 / 60);
     }
     state.counters["tiles"] = kBalls * kTiles;
 }
@@ -110,7 +112,8 @@ void BM_BarePlacementLoop(benchmark::State& state) {
 
 void BM_PaintBalls(benchmark::State& state) {
     BallBoard& b = board();
-    if (!b.view->ballLink) {
+    const std::shared_ptr<DisplayLink>& link = CanvasViewTestAccess::ballSpin(*b.view).link();
+    if (!link) {
         state.SkipWithError("the balls do not turn");
         return;
     }
@@ -123,7 +126,7 @@ void BM_PaintBalls(benchmark::State& state) {
     // repetition times one frame. The goal is the frames of the spin after it.
     if (t == 0) {
         t += 1.0 / 60;
-        b.view->ballLink->fire(t, t + 1.0 / 60);
+        link->fire(t, t + 1.0 / 60);
         QPainter painter(&image);
         painter.scale(2, 2);
         LayerRenderer::render(painter, *b.view->rootLayer(), 0);
@@ -131,7 +134,7 @@ void BM_PaintBalls(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         t += 1.0 / 60;
-        b.view->ballLink->fire(t, t + 1.0 / 60);
+        link->fire(t, t + 1.0 / 60);
         state.PauseTiming();
         image.fill(Qt::transparent);
         state.ResumeTiming();
@@ -150,7 +153,7 @@ void BM_PaintBalls(benchmark::State& state) {
 // background, the picture clipped to the rounded tile, a rounded border.
 void BM_BarePaintLoop(benchmark::State& state) {
     BallBoard& b = board();
-    if (!b.view->ballLink) {
+    if (!CanvasViewTestAccess::ballSpin(*b.view).link()) {
         state.SkipWithError("the balls do not turn");
         return;
     }

@@ -24,10 +24,10 @@ void CanvasView::prepareBallTransition(const std::vector<UUID>& ids, bool) {
     for (const UUID& id : ids)
         if (const CanvasItem* item = board->document().find(id); item && item->kind == ItemKind::region)
             looks.push_back(look(*item));
-    pendingLooks = std::move(looks);
+    transitions_.record(std::move(looks));
 }
 
-CanvasView::GroupLook CanvasView::look(const CanvasItem& region) const {
+GroupLook CanvasView::look(const CanvasItem& region) const {
     const std::string text = region.text.value_or(std::string(GroupHeaderLayout::kUntitled));
     const Rect& frame = region.frame;
     const double minX = frame.minX(), minY = frame.minY(), width = frame.width(), height = frame.height();

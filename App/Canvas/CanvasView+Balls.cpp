@@ -71,43 +71,27 @@ void CanvasView::populateBall(const std::shared_ptr<ItemLayer>& layer, const Can
 }
 
 double CanvasView::ballAngle(double mediaTime) const {
-    return reduceMotion() ? kStillBallAngle : spinTime(mediaTime) * BallGeometry::spinSpeed;
-}
-
-double CanvasView::spinTime(double mediaTime) const {
-    double held = spinHeld_;
-    if (spinHeldSince_) held += std::max(0.0, mediaTime - *spinHeldSince_);
-    return mediaTime - held;
+    return reduceMotion() ? kStillBallAngle : spin_.time(mediaTime) * BallGeometry::spinSpeed;
 }
 
 void CanvasView::showsFramesChanged() {
     const double now = LayerClock::shared().now();
-    if (!showsFrames()) {
-        spinHeldSince_ = now;
-    } else if (spinHeldSince_) {
-        spinHeld_ += std::max(0.0, now - *spinHeldSince_);
-        spinHeldSince_.reset();
-    }
+    if (!showsFrames())
+        spin_.hold(now);
+    else
+        spin_.release(now);
     updateBallSpin();
 }
-
-namespace {
-
-bool showsBall(const ItemLayer& layer) {
-    return layer.kind == ItemKind::region && !layer.ball->isHidden() && !layer.ball->items().empty();
-}
-
-}  // namespace
 
 std::vector<std::shared_ptr<ItemLayer>> CanvasView::visibleBalls() const {
     std::vector<std::shared_ptr<ItemLayer>> balls;
     for (const auto& [id, layer] : layers_)
-        if (showsBall(*layer)) balls.push_back(layer);
+        if (BallSpin::showsBall(*layer)) balls.push_back(layer);
     return balls;
 }
 
 void CanvasView::updateBallSpin() {
-    ballsInView.clear();
+    spin_.forgetBalls();
     std::vector<UUID> live;
     live.reserve(layers_.size());
     for (const auto& [id, layer] : layers_) live.push_back(id);
@@ -118,25 +102,17 @@ void CanvasView::updateBallSpin() {
 void CanvasView::updateBallSpin(const std::vector<UUID>& changed) {
     for (const UUID& id : changed) {
         auto found = layers_.find(id);
-        if (found != layers_.end() && showsBall(*found->second))
-            ballsInView.insert_or_assign(id, found->second);
+        if (found != layers_.end())
+            spin_.track(id, found->second);
         else
-            ballsInView.erase(id);
+            spin_.untrack(id);
     }
-    const bool paused = reduceMotion() || !showsFrames() || ballsInView.empty();
-    if (!paused && !ballLink) ballLink = makeDisplayLink([this](DisplayLink& link) { stepBalls(link); });
-    if (ballLink) ballLink->setPaused(paused);
+    const bool paused = reduceMotion() || !showsFrames() || !spin_.hasBalls();
+    spin_.run(paused, [this] { return makeDisplayLink([this](DisplayLink& link) { stepBalls(link); }); });
 }
 
 void CanvasView::stepBalls(DisplayLink& link) {
-    const double angle = ballAngle(link.targetTimestamp());
-    QuietTransaction quiet;
-    for (const auto& [id, weak] : ballsInView) {
-        auto layer = weak.lock();
-        // Since then it may have gone back to the pool or opened.
-        if (layer && layer->superlayer() && !layer->ball->isHidden() && !layer->ball->items().empty())
-            layer->ball->render(angle);
-    }
+    spin_.turn(ballAngle(link.targetTimestamp()));
 }
 
 }  // namespace tesselwick

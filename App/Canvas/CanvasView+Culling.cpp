@@ -275,7 +275,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
         populateBall(layer, item);
         layer->ball->setOpacity(1);
     }
-    if (regionsInFlight.count(item.id) || cardsInFlight.count(item.id)) layer->setOpacity(0);
+    if (transitions_.inFlight(item.id)) layer->setOpacity(0);
     if (item.kind != ItemKind::file || !item.path) return;
     if (info && info->category == FileCategory::image) bindPixelSize(layer, item);
     if (info && info->category == FileCategory::video) bindVideoDuration(layer, item);

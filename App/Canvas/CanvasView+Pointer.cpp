@@ -41,8 +41,8 @@ public:
     std::optional<UUID> connector(Point world) const override { return view_.connector(world); }
     TitleSpace titleSpace(const CanvasItem& group) const override { return view_.currentTitleSpace(group); }
     void animateNextChange(double duration) override { view_.animateNextChange(duration); }
-    void cancelNextAnimation() override { view_.animateNext = false; }
-    void setCarried(const IDSet& ids) override { view_.carriedIDs = ids; }
+    void cancelNextAnimation() override { view_.changeAnimation_.cancel(); }
+    void setCarried(const IDSet& ids) override { view_.changeAnimation_.setCarried(ids); }
     void beginFileDrag(const IDSet& ids, Point viewPoint) override { view_.beginFileDrag(ids, viewPoint); }
     ActionWheelPort* wheel() const override { return view_.wheel.get(); }
     void setWheelAlternate(bool alternate, Point at) override { view_.wheels_.setAlternate(alternate, at); }

@@ -19,8 +19,7 @@ Rect intersection(const Rect& a, const Rect& b) {
 }  // namespace
 
 void CanvasView::runBallTransitions(bool interactive) {
-    std::vector<GroupLook> looks = std::move(pendingLooks);
-    pendingLooks.clear();
+    std::vector<GroupLook> looks = transitions_.takeLooks();
     auto board = controller.lock();
     if (!board) return;
     for (const GroupLook& before : looks) {
@@ -31,17 +30,13 @@ void CanvasView::runBallTransitions(bool interactive) {
         const GroupLook after = look(item);
         auto [scene, hidden] = this->scene(collapsed ? after : before, collapsed ? before : after);
 
-        if (auto running = transitions.find(item.id); running != transitions.end()) {
+        if (auto running = transitions_.find(item.id)) {
             // Cards that left the group meanwhile must not stay hidden for good.
-            IDSet stillHidden(hidden.begin(), hidden.end());
             QuietTransaction quiet;
-            for (const UUID& card : running->second->hiddenCards) {
-                if (stillHidden.count(card)) continue;
-                cardsInFlight.erase(card);
+            for (const UUID& card : transitions_.releaseCards(item.id, hidden))
                 if (auto layer = layers_.find(card); layer != layers_.end())
                     layer->second->setOpacity(board->highlight() && !board->highlight()->count(card) ? kDimmedOpacity : 1);
-            }
-            running->second->remove();
+            running->remove();
         }
 
         auto transition = std::make_shared<BallTransition>(*services_.loop, item.id);
@@ -60,16 +55,13 @@ void CanvasView::runBallTransitions(bool interactive) {
         BallTransition::builder(style, reduceMotion())(scene, timeline);
         transition->duration = std::max(timeline.end, BallTransition::kShortestDuration);
         transition->scrub(transition->progress);
-        transitions[item.id] = transition;
+        transitions_.start(transition);
 
         {
             QuietTransaction quiet;
-            regionsInFlight.insert(item.id);
             if (auto layer = layers_.find(item.id); layer != layers_.end()) layer->second->setOpacity(0);
-            for (const UUID& card : hidden) {
-                cardsInFlight.insert(card);
+            for (const UUID& card : hidden)
                 if (auto layer = layers_.find(card); layer != layers_.end()) layer->second->setOpacity(0);
-            }
         }
         if (interactive) continue;
         transition->haptic = true;
@@ -81,17 +73,12 @@ void CanvasView::runBallTransitions(bool interactive) {
 }
 
 std::shared_ptr<BallTransition> CanvasView::transition(const UUID& group) const {
-    auto found = transitions.find(group);
-    return found == transitions.end() ? nullptr : found->second;
+    return transitions_.find(group);
 }
 
 void CanvasView::finishTransition(const UUID& group) {
-    auto found = transitions.find(group);
-    if (found == transitions.end()) return;
-    std::shared_ptr<BallTransition> transition = found->second;
-    transitions.erase(found);
-    regionsInFlight.erase(group);
-    for (const UUID& card : transition->hiddenCards) cardsInFlight.erase(card);
+    std::shared_ptr<BallTransition> transition = transitions_.finish(group);
+    if (!transition) return;
 
     auto fadeIn = BasicAnimation::make("opacity");
     fadeIn->fromValue = 0.0;

@@ -221,8 +221,7 @@ void CanvasView::resizeEvent(QResizeEvent* event) {
 }
 
 void CanvasView::animateNextChange(double duration) {
-    if (!reduceMotion()) animateNext = true;
-    animationDuration = duration;
+    changeAnimation_.request(duration, !reduceMotion());
 }
 
 void CanvasView::selectionChanged() {
@@ -244,8 +243,7 @@ void CanvasView::itemsChanged(const IDSet& ids) {
     if (!board) return;
     // A live step far out draws what it moved over the bitmap it leaves standing.
     if (!overviewLiveStep(ids)) overview_.markDirty();
-    bool animating = animateNext;
-    animateNext = false;
+    const bool animating = changeAnimation_.take();
     const BoardDocument& document = board->document();
     // An empty set asks for everything to be looked at again. Otherwise only
     // the named items and the members a named region hid or showed are.
@@ -254,7 +252,7 @@ void CanvasView::itemsChanged(const IDSet& ids) {
     LayerTransaction::begin();
     if (animating) {
         ItemLayer::allowsAnimation = true;
-        LayerTransaction::setAnimationDuration(animationDuration);
+        LayerTransaction::setAnimationDuration(changeAnimation_.duration());
         LayerTransaction::setAnimationTimingFunction(TimingFunction::named(TimingFunction::Name::easeInEaseOut));
     } else {
         LayerTransaction::setDisableActions(true);
@@ -275,7 +273,7 @@ void CanvasView::itemsChanged(const IDSet& ids) {
         const CanvasItem* item = document.find(id);
         if (!item || document.isHidden(id) || item->kind != found->second->kind) {
             drop(id);
-        } else if (animating && carriedIDs.count(id)) {
+        } else if (animating && changeAnimation_.carries(id)) {
             QuietTransaction quiet;  // it follows the pointer while the others make room
             bind(found->second, *item);
         } else {
@@ -327,7 +325,7 @@ void CanvasView::highlightChanged() {
     {
         QuietTransaction quiet;
         for (auto& [id, layer] : layers_)
-            if (layer->kind == ItemKind::file && !cardsInFlight.count(id))
+            if (layer->kind == ItemKind::file && !transitions_.cardInFlight(id))
                 layer->setOpacity(!highlight || highlight->count(id) ? 1.0 : kDimmedOpacity);
     }
     overview_.markDirty();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Canvas/ActionWheelPort.h"
+#include "Canvas/BallSpin.h"
+#include "Canvas/BallTransitions.h"
 #include "Canvas/Balls/BallScene.h"
 #include "Canvas/Balls/BallTransition.h"
 #include "Canvas/Camera.h"
@@ -24,8 +26,10 @@
 #include "Canvas/ChangeFollowing.h"
 #include "Canvas/ConnectorShapes.h"
 #include "Canvas/CanvasWheelHandler.h"
+#include "Canvas/ChangeAnimation.h"
 #include "Canvas/DragState.h"
 #include "Canvas/GridLayer.h"
+#include "Canvas/GroupLook.h"
 #include "Canvas/Haptics.h"
 #include "Canvas/ItemLayer.h"
 #include "Canvas/LayerPool.h"
@@ -57,19 +61,6 @@ class InPlaceTextEditor;
 // per visible item, a dot grid, connectors and an overview bitmap far out.
 class CanvasView : public LayerView {
 public:
-    // One group as the screen shows it, before or after a collapse or expand.
-    struct GroupLook {
-        struct Tile {
-            Rect frame;  // board points
-            double depth = 0.5;
-            QImage image;
-        };
-        CanvasItem region;
-        BallScene::Title title;
-        std::map<UUID, Tile> tiles;  // by member card; empty unless a live ball showed them
-        Rect ballRect;
-    };
-
     CanvasView(const std::shared_ptr<BoardController>& controller, std::shared_ptr<CanvasHUD> hud,
                CanvasServices services, QWidget* parent = nullptr);
     ~CanvasView() override;
@@ -80,23 +71,11 @@ public:
     Camera camera;
     Palette palette;
     std::optional<MainLoop::TimerID> settleWork;
-    bool animateNext = false;
     std::optional<MainLoop::TimerID> cameraAnimation;
     bool spaceHeld = false;
     bool spaceUsedForPan = false;
     std::optional<Point> lastMouseWorld;
     std::optional<UUID> hoveredID;
-    std::shared_ptr<DisplayLink> ballLink;
-    // The balls in view when the spin was last set, by group: a frame turns
-    // these without looking through every layer of the board.
-    std::unordered_map<UUID, std::weak_ptr<ItemLayer>> ballsInView;
-    std::vector<GroupLook> pendingLooks;
-    std::map<UUID, std::shared_ptr<BallTransition>> transitions;
-    IDSet regionsInFlight;
-    IDSet cardsInFlight;
-    // Cards under the pointer: bound at once even when the change they are part of animates.
-    IDSet carriedIDs;
-    double animationDuration = 0.6;
 
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);
@@ -152,8 +131,6 @@ public:
     void stepBalls(DisplayLink& link);
     // Every ball's angle at a media time: all turn in step, or stand still under reduced motion.
     double ballAngle(double mediaTime) const;
-    // Media time less the time no frames showed: balls turn on from where they stopped.
-    double spinTime(double mediaTime) const;
     static constexpr double kStillBallAngle = 0.6;
 
     // Ball scenes.
@@ -392,8 +369,9 @@ private:
     std::shared_ptr<Bridge> bridge_;
     QMargins safeAreaInsets_;
     std::optional<CameraAnimation> animation_;
-    double spinHeld_ = 0;  // media time the spin stood still, before spinHeldSince_
-    std::optional<double> spinHeldSince_;
+    BallSpin spin_;
+    BallTransitions transitions_;
+    ChangeAnimation changeAnimation_;
     std::unique_ptr<CanvasKeyHost> keyHost_ = makeKeyHost();
     CanvasKeyHandler keys_{*keyHost_};
     std::shared_ptr<CanvasMenuHost> menuHost_ = makeMenuHost();

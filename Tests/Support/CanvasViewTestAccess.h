@@ -23,6 +23,9 @@ public:
     // --- Camera, pointer and the settings the app sets ---
 
     // --- Ball spin and transitions ---
+    static const BallSpin& ballSpin(const CanvasView& view) { return view.spin_; }
+    static const BallTransitions& ballTransitions(const CanvasView& view) { return view.transitions_; }
+    static const ChangeAnimation& changeAnimation(const CanvasView& view) { return view.changeAnimation_; }
 };
 
 }  // namespace tesselwick

@@ -15,7 +15,7 @@ public:
         return region;
     }
     const CanvasItem& item(int n) const { return *controller->document().find(id(n)); }
-    static std::vector<UUID> lookRegions(const std::vector<CanvasView::GroupLook>& looks) {
+    static std::vector<UUID> lookRegions(const std::vector<GroupLook>& looks) {
         std::vector<UUID> ids;
         for (const auto& look : looks) ids.push_back(look.region.id);
         return ids;
@@ -41,13 +41,13 @@ TEST_F(CanvasBallScenes, PrepareRecordsTheRegionsLooksInOrderAndASecondCallRepla
           collapsed(2, Rect(600, 0, 300, 356)), file(21, Rect(620, 60, 100, 100), id(2))});
     makeView(true);
     view->prepareBallTransition({id(2), id(11), id(999), id(1)}, true);
-    EXPECT_EQ(lookRegions(view->pendingLooks), numbered({2, 1}));
+    EXPECT_EQ(lookRegions(ballTransitions().pendingLooks()), numbered({2, 1}));
     view->prepareBallTransition({id(1)}, false);
-    EXPECT_EQ(lookRegions(view->pendingLooks), numbered({1}));
+    EXPECT_EQ(lookRegions(ballTransitions().pendingLooks()), numbered({1}));
 
     // The controller records them just before its edit; its transition then takes them.
     controller->toggleCollapse(IDSet{id(1)});
-    EXPECT_TRUE(view->pendingLooks.empty());
+    EXPECT_TRUE(ballTransitions().pendingLooks().empty());
     auto transition = view->transition(id(1));
     ASSERT_TRUE(transition);
     EXPECT_EQ(transition->progress, 1);  // recorded open, before the edit
@@ -219,7 +219,7 @@ TEST_F(CanvasBallScenes, CardsShowTheBestPictureAtHandAndNothingIsRequested) {
     PixelImagePointer cached13 = thumbnails->exactCachedImage(keyOf(pictures.file("13.png"), ThumbnailProvider::Size::medium));
     ASSERT_TRUE(cached13);
 
-    CanvasView::GroupLook ballLook = view->look(item(1));
+    GroupLook ballLook = view->look(item(1));
     QImage tileImage = qImage(decoded(png(99, Qt::green)));
     for (int n : {11, 12, 13, 14}) ballLook.tiles[id(n)] = {Rect(0, 0, 10, 10), 0.7, tileImage};
     const std::size_t requests = thumbnailSource->started.size();

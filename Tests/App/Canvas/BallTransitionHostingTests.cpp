@@ -42,7 +42,7 @@ public:
 TEST_F(CanvasBallTransitions, CollapsingPlaysBackToTheBallThenFinishes) {
     open();
     controller->toggleCollapse(IDSet{id(1)});
-    EXPECT_TRUE(view->pendingLooks.empty());
+    EXPECT_TRUE(ballTransitions().pendingLooks().empty());
     auto t = transition(1);
     ASSERT_TRUE(t);
     EXPECT_DOUBLE_EQ(t->progress, 1);
@@ -54,8 +54,8 @@ TEST_F(CanvasBallTransitions, CollapsingPlaysBackToTheBallThenFinishes) {
     EXPECT_TRUE(attached(*t));
     EXPECT_DOUBLE_EQ(t->host->zPosition(), 6000000);
     EXPECT_EQ(t->hiddenCards, numbered({11, 12, 13}));
-    EXPECT_EQ(view->regionsInFlight, IDSet{id(1)});
-    EXPECT_EQ(view->cardsInFlight, (IDSet{id(11), id(12), id(13)}));
+    EXPECT_EQ(ballTransitions().regionsInFlight(), IDSet{id(1)});
+    EXPECT_EQ(ballTransitions().cardsInFlight(), (IDSet{id(11), id(12), id(13)}));
     EXPECT_DOUBLE_EQ(opacity(1), 0);
 
     loop->advance(0.5);
@@ -68,8 +68,8 @@ TEST_F(CanvasBallTransitions, CollapsingPlaysBackToTheBallThenFinishes) {
     loop->advance(0.01);
     EXPECT_FALSE(transition(1));
     EXPECT_EQ(haptics->levelChanges, 1);
-    EXPECT_TRUE(view->regionsInFlight.empty());
-    EXPECT_TRUE(view->cardsInFlight.empty());
+    EXPECT_TRUE(ballTransitions().regionsInFlight().empty());
+    EXPECT_TRUE(ballTransitions().cardsInFlight().empty());
     EXPECT_DOUBLE_EQ(opacity(1), 1);
     const auto* reveal = dynamic_cast<const BasicAnimation*>(live(1)->animation("reveal"));
     ASSERT_NE(reveal, nullptr);
@@ -184,9 +184,9 @@ TEST_F(CanvasBallTransitions, TwoGroupsAtOnceGetTwoTransitionsInOrder) {
     const auto& layers = worldLayer()->sublayers();
     auto at = [&](const Layer::Ref& host) { return std::find(layers.begin(), layers.end(), host) - layers.begin(); };
     EXPECT_LT(at(first->host), at(second->host));
-    EXPECT_EQ(view->cardsInFlight, (IDSet{id(11), id(12), id(13), id(31)}));
+    EXPECT_EQ(ballTransitions().cardsInFlight(), (IDSet{id(11), id(12), id(13), id(31)}));
     loop->advance(1);
-    EXPECT_TRUE(view->transitions.empty());
+    EXPECT_TRUE(ballTransitions().playing().empty());
     EXPECT_EQ(haptics->levelChanges, 2);
 }
 
@@ -204,14 +204,14 @@ TEST_F(CanvasBallTransitions, AGroupToggledAgainInFlightReplacesItsTransition) {
     ASSERT_TRUE(replaced);
     EXPECT_NE(replaced, old);
     EXPECT_DOUBLE_EQ(replaced->progress, 0);
-    EXPECT_EQ(view->cardsInFlight, (IDSet{id(11), id(12)}));
+    EXPECT_EQ(ballTransitions().cardsInFlight(), (IDSet{id(11), id(12)}));
     loop->advance(0.2);
     EXPECT_FALSE(attached(*old));  // faded and gone
     EXPECT_TRUE(attached(*replaced));
     loop->advance(1);
     EXPECT_FALSE(transition(1));
-    EXPECT_TRUE(view->cardsInFlight.empty());
-    EXPECT_TRUE(view->regionsInFlight.empty());
+    EXPECT_TRUE(ballTransitions().cardsInFlight().empty());
+    EXPECT_TRUE(ballTransitions().regionsInFlight().empty());
     EXPECT_EQ(haptics->levelChanges, 1);  // the old one never rested
 }
 
@@ -220,8 +220,8 @@ TEST_F(CanvasBallTransitions, WithoutAControllerTheLooksAreDropped) {
     view->prepareBallTransition({id(1)}, true);
     view->controller.reset();
     view->runBallTransitions(false);
-    EXPECT_TRUE(view->pendingLooks.empty());
-    EXPECT_TRUE(view->transitions.empty());
+    EXPECT_TRUE(ballTransitions().pendingLooks().empty());
+    EXPECT_TRUE(ballTransitions().playing().empty());
 }
 
 TEST_F(CanvasBallTransitions, RevealMovesTheCameraOnlyWhenNeeded) {

@@ -9,6 +9,7 @@
 #include "Layers/LayerClock.h"
 #include "Layers/MainLoopLayerClock.h"
 #include "Platform/LocalFileInfoReader.h"
+#include "Support/CanvasViewTestAccess.h"
 
 namespace tesselwick::testing {
 
@@ -102,6 +103,10 @@ public:
         for (int n : numbers) ids.push_back(id(n));
         return ids;
     }
+
+    // The canvas's spin link, none until a ball first came into view, and its transitions.
+    const std::shared_ptr<DisplayLink>& ballLink() const { return CanvasViewTestAccess::ballSpin(*view).link(); }
+    const BallTransitions& ballTransitions() const { return CanvasViewTestAccess::ballTransitions(*view); }
 };
 
 }  // namespace tesselwick::testing

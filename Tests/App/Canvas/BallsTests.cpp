@@ -198,9 +198,9 @@ TEST_F(CanvasBallSpin, EveryBallTurnsInStepOnTheLoopClock) {
     expectTilesAt(loop->now() * BallGeometry::spinSpeed);
     loop->advance(1.0);
     view->stepFrame();
-    ASSERT_TRUE(view->ballLink);
-    EXPECT_NEAR(view->ballLink->targetTimestamp(), loop->now() + LayerView::kFrameInterval, 1e-12);
-    expectTilesAt(view->ballLink->targetTimestamp() * BallGeometry::spinSpeed);
+    ASSERT_TRUE(ballLink());
+    EXPECT_NEAR(ballLink()->targetTimestamp(), loop->now() + LayerView::kFrameInterval, 1e-12);
+    expectTilesAt(ballLink()->targetTimestamp() * BallGeometry::spinSpeed);
     EXPECT_NE(live(1)->ball->placements(0)[0].frame, live(1)->ball->placements(1.0 * BallGeometry::spinSpeed)[0].frame);
 }
 
@@ -208,11 +208,11 @@ TEST_F(CanvasBallSpin, OneLinkMadeOnFirstNeedThenOnlyPausedAndResumed) {
     record.camera = Camera({19990, -10}, 1);
     seedThreeBalls();
     makeView(true);
-    EXPECT_FALSE(view->ballLink);
+    EXPECT_FALSE(ballLink());
 
     view->setCamera(Camera({-10, -10}, 1), false);
-    ASSERT_TRUE(view->ballLink);
-    const DisplayLink* link = view->ballLink.get();
+    ASSERT_TRUE(ballLink());
+    const DisplayLink* link = ballLink().get();
     struct Step {
         const char* name;
         std::function<void()> change;
@@ -231,9 +231,9 @@ TEST_F(CanvasBallSpin, OneLinkMadeOnFirstNeedThenOnlyPausedAndResumed) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
-        ASSERT_TRUE(view->ballLink);
-        EXPECT_EQ(view->ballLink.get(), link);
-        EXPECT_EQ(view->ballLink->isPaused(), step.paused);
+        ASSERT_TRUE(ballLink());
+        EXPECT_EQ(ballLink().get(), link);
+        EXPECT_EQ(ballLink()->isPaused(), step.paused);
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(CanvasBallSpin, ReducedMotionHoldsEveryBallAtOneAngle) {
     expectTilesAt(0.6);
     loop->advance(3);
     view->stepFrame();
-    EXPECT_FALSE(view->ballLink);
+    EXPECT_FALSE(ballLink());
     expectTilesAt(0.6);
 }
 
@@ -253,8 +253,8 @@ TEST_F(CanvasBallSpin, PopulatingAnOpenGroupDoesNothing) {
     record.camera = Camera({-10, -10}, 1);
     seedThreeBalls();
     makeView(true);
-    ASSERT_TRUE(view->ballLink);
-    ASSERT_FALSE(view->ballLink->isPaused());
+    ASSERT_TRUE(ballLink());
+    ASSERT_FALSE(ballLink()->isPaused());
     auto layer = live(1);
     const std::vector<UUID> shown = tileIDs(*layer->ball);
     // With no ball left in view the spin would pause, if anything asked it to.
@@ -263,7 +263,7 @@ TEST_F(CanvasBallSpin, PopulatingAnOpenGroupDoesNothing) {
     CanvasItem open = *controller->document().find(id(2));
     open.isCollapsed = false;
     view->populateBall(layer, open);
-    EXPECT_FALSE(view->ballLink->isPaused());
+    EXPECT_FALSE(ballLink()->isPaused());
     EXPECT_EQ(tileIDs(*layer->ball), shown);
 }
 

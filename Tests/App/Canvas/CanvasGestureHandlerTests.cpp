@@ -1,6 +1,7 @@
 #include "App/Model/ControllerFixture.h"
 #include "Canvas/CanvasGestureHandler.h"
 #include "GestureFixture.h"
+#include "Support/CanvasViewTestAccess.h"
 
 namespace tesselwick::testing {
 
@@ -203,10 +204,10 @@ TEST_F(PointerGestures, ColumnEdgesChangeTheCountOnlyWhenItChanges) {
     ASSERT_TRUE(std::holds_alternative<Drag::ResizingColumns>(view->drag()));
     moveTo({560, 300});  // not a column's worth
     EXPECT_EQ(item(2).frame.size.width, 484);
-    EXPECT_FALSE(view->animateNext);
+    EXPECT_FALSE(CanvasViewTestAccess::changeAnimation(*view).isRequested());
     moveTo({720, 300});
     EXPECT_EQ(BoardDocument::gridColumns(item(2)), 3);
-    EXPECT_EQ(view->animationDuration, 0.2);
+    EXPECT_EQ(CanvasViewTestAccess::changeAnimation(*view).duration(), 0.2);
     release({720, 300});
     EXPECT_EQ(undoName(), "Change Columns");
     controller->undo();

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "CanvasViewFixture.h"
+#include "Support/CanvasViewTestAccess.h"
 
 namespace tesselwick::testing {
 
@@ -500,11 +501,11 @@ TEST_F(CanvasViewChanges, OnlyTheFirstChangeAfterAnimateNextAnimates) {
     seed({note(1, Rect(0, 0, 100, 100))});
     makeView(true);
     view->animateNextChange(0.6);
-    EXPECT_TRUE(view->animateNext);
+    EXPECT_TRUE(CanvasViewTestAccess::changeAnimation(*view).isRequested());
     controller->perform("Move", [&](Transaction& t) {
         t.update(id(1), [](CanvasItem& item) { item.frame.origin.x = 50; });
     });
-    EXPECT_FALSE(view->animateNext);
+    EXPECT_FALSE(CanvasViewTestAccess::changeAnimation(*view).isRequested());
     EXPECT_TRUE(liveLayers().at(id(1))->hasAnimations());
     liveLayers().at(id(1))->removeAllAnimations();
     controller->perform("Move", [&](Transaction& t) {
@@ -525,8 +526,8 @@ TEST_F(CanvasViewChanges, ReducedMotionNeverAnimates) {
     seed({note(1, Rect(0, 0, 100, 100))});
     makeView(true);
     view->animateNextChange(0.25);
-    EXPECT_FALSE(view->animateNext);
-    EXPECT_EQ(view->animationDuration, 0.25);
+    EXPECT_FALSE(CanvasViewTestAccess::changeAnimation(*view).isRequested());
+    EXPECT_EQ(CanvasViewTestAccess::changeAnimation(*view).duration(), 0.25);
     view->zoom(Rect(0, 0, 100, 100), true, 1);  // jumps and saves at once
     EXPECT_EQ(controller->record.get().camera, view->camera);
     EXPECT_FALSE(view->cameraAnimation);

@@ -1,5 +1,6 @@
 #include "GestureFixture.h"
 #include "Support/BoardControllerTestAccess.h"
+#include "Support/CanvasViewTestAccess.h"
 
 namespace tesselwick::testing {
 
@@ -87,7 +88,7 @@ TEST_F(GridDragTest, TheCarriedCardFollowsAtOnceWhileTheOthersSlideAside) {
     EXPECT_NEAR(item(10).frame.midY(), overB.y, 1e-6);
     EXPECT_TRUE(layers.at(id(11))->animation("position")) << "closing A's gap";
     EXPECT_TRUE(layers.at(id(20))->animation("position")) << "opening B's slot";
-    EXPECT_TRUE(view->carriedIDs.empty());
+    EXPECT_TRUE(CanvasViewTestAccess::changeAnimation(*view).carried().empty());
     // A move within the same slot changes only the carried card, at once.
     for (auto& [id, layer] : liveLayers()) layer->removeAllAnimations();
     moveTo({overB.x - 78, overB.y + 2});

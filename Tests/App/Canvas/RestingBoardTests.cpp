@@ -77,8 +77,8 @@ public:
 
 TEST_F(RestingBoard, ATurningBallRepaintsOnlyItsOwnRectangle) {
     show(Camera({-10, -10}, 1));
-    ASSERT_TRUE(view->ballLink);
-    ASSERT_FALSE(view->ballLink->isPaused());
+    ASSERT_TRUE(ballLink());
+    ASSERT_FALSE(ballLink()->isPaused());
     const QRegion painted = paintedOver(0.5);
     EXPECT_GE(recorder.paints, 25);
     // The ball's square in the view, grown by how far tiles stand out of it and a few points.

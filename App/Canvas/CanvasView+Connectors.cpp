@@ -48,7 +48,7 @@ LayerPath CanvasView::connectorPath(const Rect& a, const Rect& b, double arrow) 
 }
 
 void CanvasView::updateConnectors() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     following.connectors.startOver();
     IDSet drawn;
@@ -72,7 +72,7 @@ void CanvasView::updateConnectors() {
 
 // Only the changed connectors and those at changed items can look different.
 void CanvasView::updateConnectors(const std::vector<UUID>& changed) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     if (!following.connectors.isKnown()) return updateConnectors();
     const BoardDocument& document = board->document();
@@ -102,16 +102,16 @@ bool CanvasView::drawConnector(const BoardController& board, const UUID& id, con
     }
     shape->setPath(connectorPath(from->frame, to->frame, kArrow));
     double factor = 1;
-    LayerColor color = layerColor(palette.connector);
+    LayerColor color = layerColor(palette_.connector);
     if (board.selection().count(id)) {
-        color = layerColor(palette.accent);
+        color = layerColor(palette_.accent);
         factor = 1.6;
     } else if (item.color) {
         RGBColor rgb = canvasColorRGB(*item.color);
         color = LayerColor::rgb(rgb.red, rgb.green, rgb.blue);
     }
     shape->setStrokeColor(color);
-    shape->setLineWidth(factor * lineWidth(camera.zoom));
+    shape->setLineWidth(factor * lineWidth(camera().zoom));
     return true;
 }
 
@@ -123,10 +123,10 @@ void CanvasView::removeConnectorShape(const UUID& id) {
 }
 
 std::optional<UUID> CanvasView::connector(Point p) const {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return std::nullopt;
     const BoardDocument& document = board->document();
-    double tolerance = 8 / camera.zoom;
+    double tolerance = 8 / camera().zoom;
     for (const auto& [id, item] : document.items()) {
         if (item.kind != ItemKind::connector || !item.fromID || !item.toID) continue;
         const CanvasItem* from = document.find(*item.fromID);

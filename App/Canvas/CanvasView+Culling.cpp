@@ -54,17 +54,17 @@ bool findable(const Rect& frame, const Rect& area) {
 }  // namespace
 
 void CanvasView::updateVisible() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || width() <= 0) return;
     const BoardDocument& document = board->document();
-    Rect visible = camera.visibleWorldRect(viewSize());
+    Rect visible = camera().visibleWorldRect(viewSize());
     double m = 0.15 * std::max(visible.size.width, visible.size.height);
     Rect grown = visible.insetBy(-m, -m);
-    following.culled.set(camera, viewSize(), grown);
+    following.culled.set(camera(), viewSize(), grown);
 
     // Id order, so overlapping layers of equal z stack alike on every run.
     std::vector<UUID> found;
-    if (camera.zoom < kOverviewZoom) {
+    if (camera().zoom < kOverviewZoom) {
         // Far out only groups get layers, so only they are looked at, as the index would find them.
         for (const UUID& id : board->knownGroups())
             if (const CanvasItem* group = document.find(id); group && findable(group->frame, grown))
@@ -76,7 +76,7 @@ void CanvasView::updateVisible() {
     std::vector<const CanvasItem*> collected = shownItems(document, found);
     auto count = std::count_if(collected.begin(), collected.end(),
                                [](const CanvasItem* item) { return item->kind != ItemKind::region; });
-    bool wantsOverview = camera.zoom < kOverviewZoom || count > kOverviewItemLimit;
+    bool wantsOverview = camera().zoom < kOverviewZoom || count > kOverviewItemLimit;
     if (wantsOverview != inOverviewMode) {
         inOverviewMode = wantsOverview;
         QuietTransaction quiet;
@@ -113,9 +113,9 @@ void CanvasView::updateVisible() {
 // The same pass over the items a change touched: the others are where the
 // last pass left them, as long as the camera and the view size are too.
 void CanvasView::updateVisible(std::vector<UUID> changed) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || width() <= 0) return;
-    if (!following.culled.holds(camera, viewSize())) return updateVisible();
+    if (!following.culled.holds(camera(), viewSize())) return updateVisible();
     const BoardDocument& document = board->document();
     const Rect& grown = following.culled.grown();
     if (inOverviewMode) {
@@ -128,7 +128,7 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
         const CanvasItem* item = document.find(id);
         return item && !document.isHidden(id) ? item : nullptr;
     };
-    bool wantsOverview = camera.zoom < kOverviewZoom;
+    bool wantsOverview = camera().zoom < kOverviewZoom;
     if (!wantsOverview) {
         if (!following.culled.isCounted()) countCulled(document);
         for (const UUID& id : changed) {
@@ -172,7 +172,7 @@ void CanvasView::countCulled(const BoardDocument& document) {
 }
 
 void CanvasView::addLayersForNewlyVisible() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     if (inOverviewMode) {
         QuietTransaction quiet;
@@ -180,7 +180,7 @@ void CanvasView::addLayersForNewlyVisible() {
             if (!layersByID.count(item->id)) addLayer(*item);
         return;
     }
-    Rect visible = camera.visibleWorldRect(viewSize());
+    Rect visible = camera().visibleWorldRect(viewSize());
     {
         QuietTransaction quiet;
         std::vector<CanvasItem> items = board->document().visibleItems(visible);
@@ -216,7 +216,7 @@ void CanvasView::recycle(const std::shared_ptr<ItemLayer>& layer) {
 }
 
 void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     const BoardDocument& document = board->document();
     std::optional<FileInfo> info = board->info(item);
@@ -236,7 +236,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
     bool sameItem = layer->itemID == item.id;
     if (item.kind == ItemKind::region) {
         layer->tintColor = item.color;
-        TitleSpace space = TitleSpaces::watchedTitleSpace(document, item, camera.zoom, following.titleSpaces);
+        TitleSpace space = TitleSpaces::watchedTitleSpace(document, item, camera().zoom, following.titleSpaces);
         if (space != layer->titleSpace) {
             layer->titleSpace = space;
             layer->layoutRegionHeader();
@@ -246,7 +246,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
         layer->tintColor = parent ? parent->color : std::nullopt;
     }
     layer->itemID = item.id;
-    layer->zoom = camera.zoom;
+    layer->zoom = camera().zoom;
     layer->backing = backingScale();
     layer->isSelected = board->selection().count(item.id) > 0;
     bool editing = editingID() == item.id;
@@ -255,14 +255,14 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
     layer->setOpacity(opacity);
     switch (item.kind) {
         case ItemKind::region:
-            layer->bindRegion(item, palette, childCount, editing);
+            layer->bindRegion(item, palette_, childCount, editing);
             break;
         case ItemKind::file:
-            layer->bindFile(item, info, palette);
+            layer->bindFile(item, info, palette_);
             break;
         case ItemKind::note: {
             RGBColor rgb = canvasColorRGB(item.color.value_or(CanvasColor::yellow));
-            double k = palette.isDark ? 0.82 : 1;
+            double k = palette_.isDark ? 0.82 : 1;
             layer->setBackgroundColor(LayerColor::rgb(rgb.red * k, rgb.green * k, rgb.blue * k));
             layer->setShadowPath(LayerPath::rect(layer->bounds()));
             layer->body->setString(item.text.value_or(""));
@@ -272,7 +272,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
             break;
         }
         case ItemKind::label: {
-            LayerColor color = layerColor(palette.text);
+            LayerColor color = layerColor(palette_.text);
             if (item.color) {
                 RGBColor rgb = canvasColorRGB(*item.color);
                 color = LayerColor::rgb(rgb.red, rgb.green, rgb.blue);
@@ -286,8 +286,8 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
         case ItemKind::connector:
             break;
     }
-    layer->applySelection(palette);
-    layer->applyZoom(camera.zoom);
+    layer->applySelection(palette_);
+    layer->applyZoom(camera().zoom);
     if (item.kind == ItemKind::region && item.isCollapsed) {
         populateBall(layer, item);
         layer->ball->setOpacity(1);
@@ -335,7 +335,7 @@ std::optional<ThumbnailProvider::Key> CanvasView::wantedKey(const ItemLayer& lay
                                                            const std::optional<FileInfo>& info) const {
     if (!item.path) return std::nullopt;
     Rect frame = layer.frame();
-    double needed = std::max(frame.size.width, frame.size.height) * camera.zoom * backingScale();
+    double needed = std::max(frame.size.width, frame.size.height) * camera().zoom * backingScale();
     return ThumbnailProvider::Key{*item.path, ThumbnailProvider::covering(needed),
                                   info ? info->modified : std::nullopt};
 }
@@ -352,13 +352,13 @@ void CanvasView::bindThumbnail(const std::shared_ptr<ItemLayer>& layer, const Ca
 }
 
 void CanvasView::requestThumbnails() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || inOverviewMode) return;
     for (auto& [id, layer] : layersByID) requestThumbnail(*board, id, layer);
 }
 
 void CanvasView::requestThumbnails(const std::vector<UUID>& ids) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || inOverviewMode) return;
     for (const UUID& id : ids)
         if (auto found = layersByID.find(id); found != layersByID.end()) requestThumbnail(*board, id, found->second);
@@ -387,23 +387,19 @@ void CanvasView::requestThumbnail(BoardController& board, const UUID& id, const 
 }
 
 void CanvasView::scheduleSettle() {
-    if (settleWork) services_.loop->cancel(*settleWork);
-    settleWork = services_.loop->schedule(kSettleDelay, onView([](CanvasView& view) {
-        view.settleWork.reset();
-        view.settle();
-    }));
+    cameraAnimator_.scheduleSettle(onView([](CanvasView& view) { view.settle(); }));
 }
 
 void CanvasView::settle() {
     {
         QuietTransaction quiet;
-        for (auto& [id, layer] : layersByID) layer->applyZoom(camera.zoom);
-        for (auto& [id, shape] : connectorShapes) shape->setLineWidth(std::max(1.5 / camera.zoom, 2.0));
+        for (auto& [id, layer] : layersByID) layer->applyZoom(camera().zoom);
+        for (auto& [id, shape] : connectorShapes) shape->setLineWidth(std::max(1.5 / camera().zoom, 2.0));
     }
     refreshTitleSpace();
     requestThumbnails();
     if (!inOverviewMode) return;
-    double wanted = camera.zoom * backingScale();
+    double wanted = camera().zoom * backingScale();
     if (std::abs(std::log2(std::max(overviewRenderedScale, 0.000001) / wanted)) > 0.6) overviewDirty = true;
     if (overviewDirty) renderOverview();
 }

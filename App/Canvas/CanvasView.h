@@ -14,11 +14,13 @@
 #include "Canvas/Balls/BallScene.h"
 #include "Canvas/Balls/BallTransition.h"
 #include "Canvas/Camera.h"
+#include "Canvas/CameraAnimator.h"
 #include "Canvas/CanvasKeyHandler.h"
 #include "Canvas/CanvasGestureHandler.h"
 #include "Canvas/CanvasMenuHandler.h"
 #include "Canvas/CanvasQuickLook.h"
 #include "Canvas/CanvasServices.h"
+#include "Canvas/CanvasSettings.h"
 #include "Canvas/CanvasTextEditing.h"
 #include "Canvas/ChangeFollowing.h"
 #include "Canvas/CanvasWheelHandler.h"
@@ -30,6 +32,7 @@
 #include "Canvas/OverviewLayer.h"
 #include "Canvas/OverviewRenderer.h"
 #include "Canvas/Palette.h"
+#include "Canvas/PointerState.h"
 #include "Canvas/TitleSpaces.h"
 #include "Canvas/Wheel/FileWheelView.h"
 #include "Canvas/Wheel/WheelItem.h"
@@ -74,15 +77,11 @@ public:
     ~CanvasView() override;
 
     // Fields, in order.
-    std::weak_ptr<BoardController> controller;
-    std::shared_ptr<CanvasHUD> hud;
-    Camera camera;
     const Layer::Ref worldLayer = Layer::make();
     const std::shared_ptr<GridLayer> gridLayer = GridLayer::make();
     const std::shared_ptr<OverviewLayer> overviewLayer = OverviewLayer::make();
     const Layer::Ref connectorLayer = Layer::make();
     const std::shared_ptr<ShapeLayer> overlay = ShapeLayer::make();
-    Palette palette;
     ItemLayerMap layersByID;
     std::map<ItemKind, std::vector<std::shared_ptr<ItemLayer>>> pools;
     std::unordered_map<UUID, std::shared_ptr<ShapeLayer>> connectorShapes;
@@ -92,13 +91,7 @@ public:
     double overviewRenderedScale = 0;
     // Items live gesture steps moved far out: drawn as layers over the bitmap until the next one.
     OverviewGestureItems overviewMoving;
-    std::optional<MainLoop::TimerID> settleWork;
     bool animateNext = false;
-    std::optional<MainLoop::TimerID> cameraAnimation;
-    bool spaceHeld = false;
-    bool spaceUsedForPan = false;
-    std::optional<Point> lastMouseWorld;
-    std::optional<UUID> hoveredID;
     std::shared_ptr<DisplayLink> ballLink;
     // The balls in view when the spin was last set, by group: a frame turns
     // these without looking through every layer of the board.
@@ -121,7 +114,11 @@ public:
     void reconfigureAll() { refreshFileInfo(); }
     void animateNextChange(double duration);
 
+    // The controller of the board shown; none once it went.
+    const std::weak_ptr<BoardController>& controller() const { return controller_; }
+
     // Camera.
+    const Camera& camera() const { return cameraAnimator_.camera(); }
     void setCamera(const Camera& camera, bool notify);
     void zoom(const Rect& rect, bool animated, double maxZoom);
     void zoomToFit(bool animated);
@@ -197,7 +194,9 @@ public:
     // Moves the camera, animated, so the board rectangle is in view.
     void reveal(const Rect& rect);
     // The "groupAnimation" setting; unset means fan-out.
-    std::function<GroupAnimation()> groupAnimation;
+    void setGroupAnimation(std::function<GroupAnimation()> groupAnimation) {
+        settings_.setGroupAnimation(std::move(groupAnimation));
+    }
     static constexpr double kRevealFade = 0.14;
     static constexpr double kTransitionZ = 6000000;
 
@@ -216,10 +215,8 @@ public:
     const DragState& drag() const { return gestures_.drag(); }
     const std::optional<PinchState>& pinch() const { return gestures_.pinch(); }
     const std::optional<GridDrag>& gridDrag() const { return gestures_.gridDrag(); }
-    // The action wheel; none until its feature attaches one.
-    std::shared_ptr<ActionWheelPort> wheel;
     // The "pinchGroups" setting: whether a pinch over a group opens or closes it; unset means on.
-    std::function<bool()> pinchGroups;
+    void setPinchGroups(std::function<bool()> pinchGroups) { settings_.setPinchGroups(std::move(pinchGroups)); }
 
     std::optional<CanvasItem> regionHeader(Point world) const;
     std::optional<ColumnEdge> columnEdge(Point world) const;
@@ -256,8 +253,6 @@ public:
     void cursorUpdate();
     // The context menu for a click at the view point; none without a controller.
     std::unique_ptr<QMenu> menu(Point viewPoint);
-    // Whether ffmpeg can be found; unset: looked up on the system.
-    std::function<bool()> mediaEngineAvailable;
     // A drag started by a canvas of this app, which in-app targets refuse.
     static bool isCanvasDrag(const QDropEvent& event);
     // The drag of the file cards among `ids`: their file URLs in reading
@@ -285,12 +280,7 @@ public:
     // The open wheel and the ghost of the cards dragged to it.
     const QPointer<FileWheelView>& fileWheel() const { return wheels_.fileWheel(); }
     const Layer::Ref& wheelGhost() const { return wheels_.ghost(); }
-    // Toggles the preview window for the selection; unset: quickLookSelection.
-    std::function<void()> wheelQuickLook;
 
-    static constexpr double kSettleDelay = 0.18;
-    static constexpr double kCameraAnimationDuration = 0.45;
-    static constexpr double kCameraTick = 1.0 / 120;
     static constexpr std::size_t kPoolCapacity = 400;
     static constexpr int kOverviewItemLimit = 1400;
     static constexpr double kOverviewZoom = 0.1;
@@ -320,14 +310,6 @@ protected:
 private:
     friend class CanvasViewTestAccess;
     class Bridge;
-    struct CameraAnimation {
-        double start = 0;
-        Camera from;
-        Camera to;
-        Size viewSize;
-        Point fromCentre;
-        Point toCentre;
-    };
 
     // A task for the loop that runs `body` only while the view exists.
     std::function<void()> onView(std::function<void(CanvasView&)> body) const;
@@ -396,7 +378,14 @@ private:
     CanvasServices services_;
     std::shared_ptr<Bridge> bridge_;
     QMargins safeAreaInsets_;
-    std::optional<CameraAnimation> animation_;
+    std::weak_ptr<BoardController> controller_;
+    std::shared_ptr<CanvasHUD> hud_;
+    Palette palette_;
+    CameraAnimator cameraAnimator_;
+    PointerState pointer_;
+    CanvasSettings settings_;
+    // The action wheel; none until its feature attaches one.
+    std::shared_ptr<ActionWheelPort> wheel_;
     double spinHeld_ = 0;  // media time the spin stood still, before spinHeldSince_
     std::optional<double> spinHeldSince_;
     std::unique_ptr<CanvasKeyHost> keyHost_ = makeKeyHost();

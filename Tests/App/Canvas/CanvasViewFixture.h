@@ -7,6 +7,7 @@
 #include "App/Model/ControllerFixture.h"
 #include "App/System/SystemFakes.h"
 #include "Canvas/CanvasView.h"
+#include "Support/CanvasViewTestAccess.h"
 
 namespace tesselwick::testing {
 
@@ -45,6 +46,11 @@ public:
         if (show) view->show();
         return *view;
     }
+
+    // The canvas's pointer state and the settings the app sets, through the test door.
+    PointerState& viewPointer() { return CanvasViewTestAccess::pointer(*view); }
+    CanvasSettings& viewSettings() { return CanvasViewTestAccess::settings(*view); }
+    const Palette& viewPalette() const { return CanvasViewTestAccess::palette(*view); }
 
     // n cards of 200 × 214 in rows of `perRow`, 20 apart.
     static std::vector<CanvasItem> cards(int n, int perRow = 100, int first = 1) {

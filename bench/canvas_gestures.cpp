@@ -22,7 +22,7 @@ struct Board : CanvasBench {
         : CanvasBench(std::make_shared<InstantThumbnails>(), items, camera) {}
 
     void mouse(QEvent::Type type, Point world, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        Point p = view->camera.toView(world);
+        Point p = view->camera().toView(world);
         QPointF local(p.x, p.y);
         QMouseEvent event(type, local, local, button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(view.get(), &event);

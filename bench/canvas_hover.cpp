@@ -47,7 +47,7 @@ void BM_MouseMoved(benchmark::State& state) {
     CanvasBench bench(std::make_shared<InstantThumbnails>(), board(static_cast<int>(state.range(0))), Camera({-20, -20}, 1));
     std::vector<Point> at = points();
     std::size_t i = 0;
-    for (auto _ : state) bench.view->mouseMoved(bench.view->camera.toView(at[i++ % at.size()]));
+    for (auto _ : state) bench.view->mouseMoved(bench.view->camera().toView(at[i++ % at.size()]));
 }
 
 void BM_HitTestBaseline(benchmark::State& state) {

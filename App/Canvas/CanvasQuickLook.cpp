@@ -17,7 +17,7 @@ CanvasQuickLook::~CanvasQuickLook() {
 
 std::vector<UUID> CanvasQuickLook::items() const {
     std::vector<UUID> ids;
-    auto board = view_.controller.lock();
+    auto board = view_.controller().lock();
     if (!board) return ids;
     std::vector<const CanvasItem*> cards;
     for (const UUID& id : board->selection())
@@ -63,7 +63,7 @@ int CanvasQuickLook::numberOfPreviewItems(PreviewPanel&) { return static_cast<in
 std::optional<std::string> CanvasQuickLook::previewItem(PreviewPanel&, int index) {
     const std::vector<UUID> ids = items();
     if (index < 0 || static_cast<std::size_t>(index) >= ids.size()) return std::nullopt;
-    auto board = view_.controller.lock();
+    auto board = view_.controller().lock();
     if (!board) return std::nullopt;
     const CanvasItem* item = board->document().find(ids[static_cast<std::size_t>(index)]);
     if (!item || !item->path) return std::nullopt;
@@ -71,14 +71,14 @@ std::optional<std::string> CanvasQuickLook::previewItem(PreviewPanel&, int index
 }
 
 QRect CanvasQuickLook::sourceFrameOnScreen(PreviewPanel&, const std::optional<std::string>& path) {
-    auto board = view_.controller.lock();
+    auto board = view_.controller().lock();
     if (!path || !board || !view_.window() || !view_.isVisible()) return {};
     const BoardDocument& document = board->document();
     auto found = document.itemByPath().find(*path);
     if (found == document.itemByPath().end()) return {};
     const CanvasItem* item = document.find(found->second);
     if (!item) return {};
-    const Rect frame = view_.camera.toView(item->frame);
+    const Rect frame = view_.camera().toView(item->frame);
     const QPoint topLeft = view_.mapToGlobal(QPointF(frame.origin.x, frame.origin.y)).toPoint();
     return QRect(topLeft, QSize(static_cast<int>(std::lround(frame.size.width)),
                                 static_cast<int>(std::lround(frame.size.height))));

@@ -18,7 +18,7 @@ constexpr double kChevronSide = 10;
 }  // namespace
 
 void CanvasView::prepareBallTransition(const std::vector<UUID>& ids, bool) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     std::vector<GroupLook> looks;
     for (const UUID& id : ids)
@@ -33,8 +33,8 @@ GroupLook CanvasView::look(const CanvasItem& region) const {
     const double minX = frame.minX(), minY = frame.minY(), width = frame.width(), height = frame.height();
     const TitleSpace space = titleSpace(region);
     const HeaderLayout layout = region.isCollapsed
-                                    ? ItemLayer::ballHeaderLayout(text, Size{width, height}, camera.zoom, space)
-                                    : ItemLayer::openHeaderLayout(text, width, camera.zoom, space);
+                                    ? ItemLayer::ballHeaderLayout(text, Size{width, height}, camera().zoom, space)
+                                    : ItemLayer::openHeaderLayout(text, width, camera().zoom, space);
     const double k = layout.scale;
     const double inset =
         region.isCollapsed
@@ -89,10 +89,10 @@ std::pair<BallScene, std::vector<UUID>> CanvasView::scene(const GroupLook& ball,
         result.cards.push_back(std::move(card));
     }
     const CanvasColor color = open.region.color.value_or(CanvasColor::blue);
-    result.fill = canvasQColor(color, palette.isDark ? 0.13 : 0.1);
+    result.fill = canvasQColor(color, palette_.isDark ? 0.13 : 0.1);
     result.glow = canvasQColor(color);
     result.chevronColor = canvasQColor(color);
-    result.textColor = palette.text;
+    result.textColor = palette_.text;
     result.ballRect = ball.ballRect;
     result.openRect = open.region.frame;
     result.ballTitle = ball.title;
@@ -109,7 +109,7 @@ QImage CanvasView::bestImage(const CanvasItem& item) const {
     if (auto live = layers_.find(item.id); live != layers_.end())
         if (PixelImagePointer shown = live->second->currentImage()) return qImage(shown);
     if (!item.path) return {};
-    auto board = controller.lock();
+    auto board = controller_.lock();
     std::optional<FileInfo> info = board ? board->info(item) : std::nullopt;
     for (ThumbnailProvider::Size size : {ThumbnailProvider::Size::medium, ThumbnailProvider::Size::small})
         if (PixelImagePointer cached =
@@ -118,6 +118,6 @@ QImage CanvasView::bestImage(const CanvasItem& item) const {
     return qImage(iconImage(*services_.thumbnails, *item.path));
 }
 
-double CanvasView::pixelsPerPoint() const { return backingScale() * camera.zoom; }
+double CanvasView::pixelsPerPoint() const { return backingScale() * camera().zoom; }
 
 }  // namespace tesselwick

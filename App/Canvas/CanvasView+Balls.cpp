@@ -11,7 +11,7 @@
 namespace tesselwick {
 
 std::vector<CanvasItem> CanvasView::ballMembers(const UUID& group) const {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return {};
     const BoardDocument& document = board->document();
     std::vector<CanvasItem> members;
@@ -28,7 +28,7 @@ std::vector<CanvasItem> CanvasView::ballMembers(const UUID& group) const {
 
 void CanvasView::populateBall(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item) {
     if (!item.isCollapsed) return;
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     std::vector<CanvasItem> members = ballMembers(item.id);
     if (members.size() > static_cast<std::size_t>(BallGeometry::maxItems)) members.resize(BallGeometry::maxItems);

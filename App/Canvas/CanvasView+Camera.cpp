@@ -11,19 +11,14 @@ bool isUsable(const Camera& camera) {
     return std::isfinite(camera.zoom) && camera.zoom > 0 && camera.origin.isFinite();
 }
 
-Point centre(const Camera& camera, Size viewSize) {
-    return {camera.origin.x + viewSize.width / 2 / camera.zoom, camera.origin.y + viewSize.height / 2 / camera.zoom};
-}
-
-double easeInOutCubic(double p) { return p < 0.5 ? 4 * p * p * p : 1 - std::pow(2 - 2 * p, 3) / 2; }
-
 }  // namespace
 
 void CanvasView::setCamera(const Camera& next, bool notify) {
     // A zoom that is not a positive number or an origin that is not finite is no camera.
     if (!isUsable(next)) return;
-    double oldZoom = camera.zoom;
-    camera = next;
+    double oldZoom = camera().zoom;
+    cameraAnimator_.setCamera(next);
+    const Camera& camera = cameraAnimator_.camera();
     {
         LayerTransaction::begin();
         LayerTransaction::setDisableActions(true);
@@ -34,10 +29,10 @@ void CanvasView::setCamera(const Camera& next, bool notify) {
         LayerTransaction::commit();
     }
     updateVisible();
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (editingID() && board && board->document().find(*editingID())) positionEditor();
     if (camera.zoom != oldZoom) {
-        hud->zoom.set(camera.zoom);
+        hud_->zoom.set(camera.zoom);
         scheduleSettle();
     }
     if (notify && board) {
@@ -54,11 +49,7 @@ Rect CanvasView::usableViewport() const {
     return bounds;
 }
 
-void CanvasView::stopCameraAnimation() {
-    if (cameraAnimation) services_.loop->cancel(*cameraAnimation);
-    cameraAnimation.reset();
-    animation_.reset();
-}
+void CanvasView::stopCameraAnimation() { cameraAnimator_.stop(); }
 
 void CanvasView::animate(const Camera& target, bool animated) {
     stopCameraAnimation();
@@ -67,30 +58,16 @@ void CanvasView::animate(const Camera& target, bool animated) {
         return;
     }
     if (!isUsable(target)) return;
-    Size size = viewSize();
-    animation_ = CameraAnimation{services_.loop->now(), camera, target, size, centre(camera, size), centre(target, size)};
-    cameraAnimation = services_.loop->schedule(kCameraTick, onView([](CanvasView& view) { view.stepCameraAnimation(); }));
+    cameraAnimator_.start(target, viewSize(), onView([](CanvasView& view) { view.stepCameraAnimation(); }));
 }
 
 void CanvasView::stepCameraAnimation() {
-    cameraAnimation.reset();
-    if (!animation_) return;
-    const CameraAnimation a = *animation_;
-    double p = std::min((services_.loop->now() - a.start) / kCameraAnimationDuration, 1.0);
-    if (p >= 1) {
-        animation_.reset();
-        setCamera(a.to, true);
-        return;
-    }
-    double e = easeInOutCubic(p);
-    double z = std::exp(std::log(a.from.zoom) + (std::log(a.to.zoom) - std::log(a.from.zoom)) * e);
-    Point c{a.fromCentre.x + (a.toCentre.x - a.fromCentre.x) * e, a.fromCentre.y + (a.toCentre.y - a.fromCentre.y) * e};
-    Camera frame;
-    frame.origin = {c.x - a.viewSize.width / 2 / z, c.y - a.viewSize.height / 2 / z};
-    frame.zoom = Camera::clamp(z);
-    setCamera(frame, false);
+    const std::optional<CameraAnimator::Frame> frame = cameraAnimator_.step();
+    if (!frame) return;
+    // Only the last frame is stored and published.
+    setCamera(frame->camera, frame->last);
     // The repeating timer: the next tick is scheduled after this one ran.
-    cameraAnimation = services_.loop->schedule(kCameraTick, onView([](CanvasView& view) { view.stepCameraAnimation(); }));
+    if (!frame->last) cameraAnimator_.scheduleNextTick();
 }
 
 void CanvasView::zoom(const Rect& rect, bool animated, double maxZoom) {
@@ -98,13 +75,13 @@ void CanvasView::zoom(const Rect& rect, bool animated, double maxZoom) {
 }
 
 void CanvasView::zoomToFit(bool animated) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     if (auto bounds = board->document().contentBounds()) zoom(*bounds, animated, 1.5);
 }
 
 void CanvasView::zoomToSelection() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     std::optional<Rect> united;
     for (const UUID& id : board->selection())
@@ -118,17 +95,18 @@ void CanvasView::zoomToSelection() {
 }
 
 void CanvasView::setZoom(double z) {
-    if (!std::isfinite(z) || z == camera.zoom) return;
+    const Camera& shown = camera();
+    if (!std::isfinite(z) || z == shown.zoom) return;
     Point m{width() / 2.0, height() / 2.0};
     double next = Camera::clamp(z);
     Camera moved;
-    moved.origin = {camera.origin.x + m.x / camera.zoom - m.x / next, camera.origin.y + m.y / camera.zoom - m.y / next};
+    moved.origin = {shown.origin.x + m.x / shown.zoom - m.x / next, shown.origin.y + m.y / shown.zoom - m.y / next};
     moved.zoom = next;
     setCamera(moved, true);
 }
 
 void CanvasView::focus(const UUID& id) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     const CanvasItem* item = board->document().find(id);
     if (!item) return;
@@ -147,7 +125,7 @@ void CanvasView::focus(const UUID& id) {
 
 std::vector<UUID> CanvasView::ancestorRegions(const UUID& id) const {
     std::vector<UUID> result;
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return result;
     const CanvasItem* item = board->document().find(id);
     std::optional<UUID> current = item ? item->parentID : std::nullopt;

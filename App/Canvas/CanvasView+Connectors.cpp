@@ -42,7 +42,7 @@ LayerPath CanvasView::connectorPath(const Rect& a, const Rect& b, double arrow) 
 }
 
 void CanvasView::updateConnectors() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     following_.connectors.startOver();
     IDSet drawn;
@@ -59,7 +59,7 @@ void CanvasView::updateConnectors() {
 
 // Only the changed connectors and those at changed items can look different.
 void CanvasView::updateConnectors(const std::vector<UUID>& changed) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     if (!following_.connectors.isKnown()) return updateConnectors();
     const BoardDocument& document = board->document();
@@ -83,24 +83,24 @@ bool CanvasView::drawConnector(const BoardController& board, const UUID& id, con
     ShapeLayer& shape = connectors_.shape(id);
     shape.setPath(connectorPath(from->frame, to->frame, kArrow));
     double factor = 1;
-    LayerColor color = layerColor(palette.connector);
+    LayerColor color = layerColor(palette_.connector);
     if (board.selection().count(id)) {
-        color = layerColor(palette.accent);
+        color = layerColor(palette_.accent);
         factor = 1.6;
     } else if (item.color) {
         RGBColor rgb = canvasColorRGB(*item.color);
         color = LayerColor::rgb(rgb.red, rgb.green, rgb.blue);
     }
     shape.setStrokeColor(color);
-    shape.setLineWidth(factor * lineWidth(camera.zoom));
+    shape.setLineWidth(factor * lineWidth(camera().zoom));
     return true;
 }
 
 std::optional<UUID> CanvasView::connector(Point p) const {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return std::nullopt;
     const BoardDocument& document = board->document();
-    double tolerance = 8 / camera.zoom;
+    double tolerance = 8 / camera().zoom;
     for (const auto& [id, item] : document.items()) {
         if (item.kind != ItemKind::connector || !item.fromID || !item.toID) continue;
         const CanvasItem* from = document.find(*item.fromID);

@@ -54,17 +54,17 @@ bool findable(const Rect& frame, const Rect& area) {
 }  // namespace
 
 void CanvasView::updateVisible() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || width() <= 0) return;
     const BoardDocument& document = board->document();
-    Rect visible = camera.visibleWorldRect(viewSize());
+    Rect visible = camera().visibleWorldRect(viewSize());
     double m = 0.15 * std::max(visible.size.width, visible.size.height);
     Rect grown = visible.insetBy(-m, -m);
-    following_.culled.set(camera, viewSize(), grown);
+    following_.culled.set(camera(), viewSize(), grown);
 
     // Id order, so overlapping layers of equal z stack alike on every run.
     std::vector<UUID> found;
-    if (camera.zoom < kOverviewZoom) {
+    if (camera().zoom < kOverviewZoom) {
         // Far out only groups get layers, so only they are looked at, as the index would find them.
         for (const UUID& id : board->knownGroups())
             if (const CanvasItem* group = document.find(id); group && findable(group->frame, grown))
@@ -76,7 +76,7 @@ void CanvasView::updateVisible() {
     std::vector<const CanvasItem*> collected = shownItems(document, found);
     auto count = std::count_if(collected.begin(), collected.end(),
                                [](const CanvasItem* item) { return item->kind != ItemKind::region; });
-    bool wantsOverview = camera.zoom < kOverviewZoom || count > kOverviewItemLimit;
+    bool wantsOverview = camera().zoom < kOverviewZoom || count > kOverviewItemLimit;
     if (overview_.turn(wantsOverview)) {
         QuietTransaction quiet;
         overviewLayer_->setHidden(!overview_.isOn());
@@ -108,9 +108,9 @@ void CanvasView::updateVisible() {
 // The same pass over the items a change touched: the others are where the
 // last pass left them, as long as the camera and the view size are too.
 void CanvasView::updateVisible(std::vector<UUID> changed) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || width() <= 0) return;
-    if (!following_.culled.holds(camera, viewSize())) return updateVisible();
+    if (!following_.culled.holds(camera(), viewSize())) return updateVisible();
     const BoardDocument& document = board->document();
     const Rect& grown = following_.culled.grown();
     if (overview_.isOn()) {
@@ -123,7 +123,7 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
         const CanvasItem* item = document.find(id);
         return item && !document.isHidden(id) ? item : nullptr;
     };
-    bool wantsOverview = camera.zoom < kOverviewZoom;
+    bool wantsOverview = camera().zoom < kOverviewZoom;
     if (!wantsOverview) {
         if (!following_.culled.isCounted()) countCulled(document);
         for (const UUID& id : changed) {
@@ -166,7 +166,7 @@ void CanvasView::countCulled(const BoardDocument& document) {
 }
 
 void CanvasView::addLayersForNewlyVisible() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     if (overview_.isOn()) {
         QuietTransaction quiet;
@@ -174,7 +174,7 @@ void CanvasView::addLayersForNewlyVisible() {
             if (!layers_.count(item->id)) addLayer(*item);
         return;
     }
-    Rect visible = camera.visibleWorldRect(viewSize());
+    Rect visible = camera().visibleWorldRect(viewSize());
     {
         QuietTransaction quiet;
         std::vector<CanvasItem> items = board->document().visibleItems(visible);
@@ -199,7 +199,7 @@ void CanvasView::recycle(LayerPool::const_iterator found) {
 }
 
 void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem& item) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     const BoardDocument& document = board->document();
     std::optional<FileInfo> info = board->info(item);
@@ -219,7 +219,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
     bool sameItem = layer->itemID == item.id;
     if (item.kind == ItemKind::region) {
         layer->tintColor = item.color;
-        TitleSpace space = TitleSpaces::watchedTitleSpace(document, item, camera.zoom, following_.titleSpaces);
+        TitleSpace space = TitleSpaces::watchedTitleSpace(document, item, camera().zoom, following_.titleSpaces);
         if (space != layer->titleSpace) {
             layer->titleSpace = space;
             layer->layoutRegionHeader();
@@ -229,7 +229,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
         layer->tintColor = parent ? parent->color : std::nullopt;
     }
     layer->itemID = item.id;
-    layer->zoom = camera.zoom;
+    layer->zoom = camera().zoom;
     layer->backing = backingScale();
     layer->isSelected = board->selection().count(item.id) > 0;
     bool editing = editingID() == item.id;
@@ -238,14 +238,14 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
     layer->setOpacity(opacity);
     switch (item.kind) {
         case ItemKind::region:
-            layer->bindRegion(item, palette, childCount, editing);
+            layer->bindRegion(item, palette_, childCount, editing);
             break;
         case ItemKind::file:
-            layer->bindFile(item, info, palette);
+            layer->bindFile(item, info, palette_);
             break;
         case ItemKind::note: {
             RGBColor rgb = canvasColorRGB(item.color.value_or(CanvasColor::yellow));
-            double k = palette.isDark ? 0.82 : 1;
+            double k = palette_.isDark ? 0.82 : 1;
             layer->setBackgroundColor(LayerColor::rgb(rgb.red * k, rgb.green * k, rgb.blue * k));
             layer->setShadowPath(LayerPath::rect(layer->bounds()));
             layer->body->setString(item.text.value_or(""));
@@ -255,7 +255,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
             break;
         }
         case ItemKind::label: {
-            LayerColor color = layerColor(palette.text);
+            LayerColor color = layerColor(palette_.text);
             if (item.color) {
                 RGBColor rgb = canvasColorRGB(*item.color);
                 color = LayerColor::rgb(rgb.red, rgb.green, rgb.blue);
@@ -269,8 +269,8 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
         case ItemKind::connector:
             break;
     }
-    layer->applySelection(palette);
-    layer->applyZoom(camera.zoom);
+    layer->applySelection(palette_);
+    layer->applyZoom(camera().zoom);
     if (item.kind == ItemKind::region && item.isCollapsed) {
         populateBall(layer, item);
         layer->ball->setOpacity(1);
@@ -318,7 +318,7 @@ std::optional<ThumbnailProvider::Key> CanvasView::wantedKey(const ItemLayer& lay
                                                            const std::optional<FileInfo>& info) const {
     if (!item.path) return std::nullopt;
     Rect frame = layer.frame();
-    double needed = std::max(frame.size.width, frame.size.height) * camera.zoom * backingScale();
+    double needed = std::max(frame.size.width, frame.size.height) * camera().zoom * backingScale();
     return ThumbnailProvider::Key{*item.path, ThumbnailProvider::covering(needed),
                                   info ? info->modified : std::nullopt};
 }
@@ -335,13 +335,13 @@ void CanvasView::bindThumbnail(const std::shared_ptr<ItemLayer>& layer, const Ca
 }
 
 void CanvasView::requestThumbnails() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || overview_.isOn()) return;
     for (auto& [id, layer] : layers_) requestThumbnail(*board, id, layer);
 }
 
 void CanvasView::requestThumbnails(const std::vector<UUID>& ids) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || overview_.isOn()) return;
     for (const UUID& id : ids)
         if (auto found = layers_.find(id); found != layers_.end()) requestThumbnail(*board, id, found->second);
@@ -370,23 +370,19 @@ void CanvasView::requestThumbnail(BoardController& board, const UUID& id, const 
 }
 
 void CanvasView::scheduleSettle() {
-    if (settleWork) services_.loop->cancel(*settleWork);
-    settleWork = services_.loop->schedule(kSettleDelay, onView([](CanvasView& view) {
-        view.settleWork.reset();
-        view.settle();
-    }));
+    cameraAnimator_.scheduleSettle(onView([](CanvasView& view) { view.settle(); }));
 }
 
 void CanvasView::settle() {
     {
         QuietTransaction quiet;
-        for (auto& [id, layer] : layers_) layer->applyZoom(camera.zoom);
-        connectors_.setLineWidth(std::max(1.5 / camera.zoom, 2.0));
+        for (auto& [id, layer] : layers_) layer->applyZoom(camera().zoom);
+        connectors_.setLineWidth(std::max(1.5 / camera().zoom, 2.0));
     }
     refreshTitleSpace();
     requestThumbnails();
     if (!overview_.isOn()) return;
-    overview_.checkScale(camera.zoom * backingScale());
+    overview_.checkScale(camera().zoom * backingScale());
     if (overview_.isDirty()) renderOverview();
 }
 

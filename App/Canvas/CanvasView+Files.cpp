@@ -27,7 +27,7 @@ std::vector<std::string> droppedFiles(const QMimeData* data) {
 }  // namespace
 
 std::unique_ptr<QDrag> CanvasView::fileDrag(const IDSet& ids) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return nullptr;
     std::vector<const CanvasItem*> cards;
     for (const UUID& id : ids)
@@ -90,12 +90,12 @@ void CanvasView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CanvasView::dropEvent(QDropEvent* event) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || !acceptsDrop(*event)) {
         event->ignore();
         return;
     }
-    const Point world = camera.toWorld({event->position().x(), event->position().y()});
+    const Point world = camera().toWorld({event->position().x(), event->position().y()});
     board->addFiles(droppedFiles(event->mimeData()), world);
     event->setDropAction(Qt::CopyAction);
     event->accept();

@@ -7,12 +7,12 @@
 namespace tesselwick {
 
 TitleSpace CanvasView::currentTitleSpace(const CanvasItem& group) const {
-    auto board = controller.lock();
-    return TitleSpaces::currentTitleSpace(layers_.live(), board ? &board->document() : nullptr, group, camera.zoom);
+    auto board = controller_.lock();
+    return TitleSpaces::currentTitleSpace(layers_.live(), board ? &board->document() : nullptr, group, camera().zoom);
 }
 
 std::optional<CanvasItem> CanvasView::regionHeader(Point world) const {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return std::nullopt;
     const BoardDocument& document = board->document();
     const CanvasItem* best = nullptr;
@@ -20,7 +20,7 @@ std::optional<CanvasItem> CanvasView::regionHeader(Point world) const {
     for (const auto& [id, layer] : layers_) {
         const CanvasItem* item = document.find(id);
         if (!item || item->kind != ItemKind::region) continue;
-        if (!ItemLayer::headerRect(*item, camera.zoom, currentTitleSpace(*item)).contains(world)) continue;
+        if (!ItemLayer::headerRect(*item, camera().zoom, currentTitleSpace(*item)).contains(world)) continue;
         int depth = document.depth(id);
         if (depth > bestDepth) {
             best = item;
@@ -31,13 +31,13 @@ std::optional<CanvasItem> CanvasView::regionHeader(Point world) const {
 }
 
 std::optional<CanvasView::ColumnEdge> CanvasView::columnEdge(Point world) const {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return std::nullopt;
     return columnEdge(board->document(), world);
 }
 
 std::optional<CanvasView::ColumnEdge> CanvasView::columnEdge(const BoardDocument& document, Point world) const {
-    if (!(camera.zoom > CanvasInput::kColumnEdgeZoom)) return std::nullopt;
+    if (!(camera().zoom > CanvasInput::kColumnEdgeZoom)) return std::nullopt;
     const SpatialIndex& index = document.index();
     std::optional<ColumnEdge> deepest;
     int deepestDepth = -1;
@@ -47,7 +47,7 @@ std::optional<CanvasView::ColumnEdge> CanvasView::columnEdge(const BoardDocument
         if (layer->kind != ItemKind::region) continue;
         const std::optional<Rect> frame = index.frame(id);
         if (!frame) continue;
-        auto side = CanvasInput::columnEdgeHit(*frame, world, camera.zoom);
+        auto side = CanvasInput::columnEdgeHit(*frame, world, camera().zoom);
         if (!side) continue;
         const CanvasItem* item = document.find(id);
         if (!item || item->kind != ItemKind::region || !document.isGridRegion(id)) continue;
@@ -61,7 +61,7 @@ std::optional<CanvasView::ColumnEdge> CanvasView::columnEdge(const BoardDocument
 }
 
 void CanvasView::handleDoubleClick(Point world) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     std::optional<CanvasItem> target = regionHeader(world);
     if (!target) target = board->document().hitTest(world);
@@ -78,7 +78,7 @@ void CanvasView::handleDoubleClick(Point world) {
             beginEditingText(target->id);
             break;
         case ItemKind::region:
-            if (ItemLayer::headerRect(*target, camera.zoom, currentTitleSpace(*target)).contains(world))
+            if (ItemLayer::headerRect(*target, camera().zoom, currentTitleSpace(*target)).contains(world))
                 beginEditingText(target->id);
             else if (!target->isCollapsed)
                 animate(Camera::fitting(target->frame, usableViewport(), 60, 1.5), true);
@@ -91,7 +91,7 @@ void CanvasView::handleDoubleClick(Point world) {
 }
 
 void CanvasView::createTextItem(ItemKind kind, Point world) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     const BoardDocument& document = board->document();
     const bool isNote = kind == ItemKind::note;

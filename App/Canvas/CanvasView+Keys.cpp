@@ -9,10 +9,10 @@ class CanvasView::KeyHost final : public CanvasKeyHost {
 public:
     explicit KeyHost(CanvasView& view) : view_(view) {}
 
-    std::shared_ptr<BoardController> board() const override { return view_.controller.lock(); }
-    void setSpaceHeld(bool held) override { view_.spaceHeld = held; }
-    bool spaceUsedForPan() const override { return view_.spaceUsedForPan; }
-    void setSpaceUsedForPan(bool used) override { view_.spaceUsedForPan = used; }
+    std::shared_ptr<BoardController> board() const override { return view_.controller_.lock(); }
+    void setSpaceHeld(bool held) override { view_.pointer_.setSpaceHeld(held); }
+    bool spaceUsedForPan() const override { return view_.pointer_.spaceUsedForPan(); }
+    void setSpaceUsedForPan(bool used) override { view_.pointer_.setSpaceUsedForPan(used); }
     void setCursorShape(Qt::CursorShape shape) override { view_.setCursor(shape); }
     void beginEditingText(const UUID& id) override { view_.beginEditingText(id); }
     void endTextEditing() override { view_.endTextEditing(); }
@@ -20,7 +20,7 @@ public:
     std::vector<CanvasItem> selectedItems() const override { return view_.selectedItems(); }
     Point pasteTarget() const override {
         const Size size = view_.viewSize();
-        return view_.lastMouseWorld.value_or(view_.camera.toWorld({size.width / 2, size.height / 2}));
+        return view_.pointer_.lastWorld().value_or(view_.camera().toWorld({size.width / 2, size.height / 2}));
     }
 
 private:
@@ -31,7 +31,7 @@ std::unique_ptr<CanvasKeyHost> CanvasView::makeKeyHost() { return std::make_uniq
 
 std::vector<CanvasItem> CanvasView::selectedItems() const {
     std::vector<const CanvasItem*> found;
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return {};
     for (const UUID& id : board->selection())
         if (const CanvasItem* item = board->document().find(id)) found.push_back(item);

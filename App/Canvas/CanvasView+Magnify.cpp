@@ -17,7 +17,7 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
     auto delta = CanvasInput::scrollDelta({pixel.x(), pixel.y()}, {double(angle.x()), double(angle.y())}, touchpad);
     bool command = event->modifiers().testFlag(Qt::ControlModifier);
     Point pointer{event->position().x(), event->position().y()};
-    if (auto next = CanvasInput::scrolled(camera, delta, command, pointer)) setCamera(*next, true);
+    if (auto next = CanvasInput::scrolled(camera(), delta, command, pointer)) setCamera(*next, true);
     event->accept();
 }
 
@@ -34,6 +34,6 @@ bool CanvasView::event(QEvent* event) {
 
 void CanvasView::zoomAbout(Point viewPoint, double factor) { gestures_.zoomAbout(viewPoint, factor); }
 
-bool CanvasView::pinchGroupsEnabled() const { return !pinchGroups || pinchGroups(); }
+bool CanvasView::pinchGroupsEnabled() const { return settings_.pinchGroups(); }
 
 }  // namespace tesselwick

@@ -3,7 +3,6 @@
 #include <QPointer>
 
 #include "Canvas/CanvasView.h"
-#include "VarnelCore/LocalProcess.h"
 
 namespace tesselwick {
 
@@ -11,15 +10,13 @@ class CanvasView::MenuHost final : public CanvasMenuHost {
 public:
     explicit MenuHost(CanvasView& view) : view_(view) {}
 
-    std::shared_ptr<BoardController> board() const override { return view_.controller.lock(); }
+    std::shared_ptr<BoardController> board() const override { return view_.controller_.lock(); }
     QWidget* menuParent() override { return &view_; }
-    Point toWorld(Point viewPoint) const override { return view_.camera.toWorld(viewPoint); }
-    void pointerAt(Point world) override { view_.lastMouseWorld = world; }
+    Point toWorld(Point viewPoint) const override { return view_.camera().toWorld(viewPoint); }
+    void pointerAt(Point world) override { view_.pointer_.pointerAt(world); }
     std::optional<UUID> connector(Point world) const override { return view_.connector(world); }
     std::vector<CanvasItem> selectedItems() const override { return view_.selectedItems(); }
-    bool mediaEngineAvailable() const override {
-        return view_.mediaEngineAvailable ? view_.mediaEngineAvailable() : varnel::LocalProcess::ffmpeg().has_value();
-    }
+    bool mediaEngineAvailable() const override { return view_.settings_.mediaEngineAvailable(); }
     void beginEditingText(const UUID& id) override { view_.beginEditingText(id); }
     void endTextEditing() override { view_.endTextEditing(); }
     void createTextItem(ItemKind kind, Point world) override { view_.createTextItem(kind, world); }

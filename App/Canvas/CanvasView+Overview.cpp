@@ -15,7 +15,7 @@ constexpr std::size_t kMostMovingLayers = 100;
 }  // namespace
 
 void CanvasView::renderOverview() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     const BoardDocument& document = board->document();
     const auto& highlight = board->highlight();
@@ -34,19 +34,19 @@ void CanvasView::renderOverview() {
             if (item.path)
                 element.image = services_.thumbnails->exactCachedImage(
                     {*item.path, ThumbnailProvider::Size::small, info ? info->modified : std::nullopt});
-            element.color = palette.category(info ? info->category : FileCategory::other);
+            element.color = palette_.category(info ? info->category : FileCategory::other);
             element.isMedia = CardSizing::isMedia(info ? std::optional(info->category) : std::nullopt);
             if (highlight && !highlight->count(id)) {
-                element.color = palette.cardBorder;
+                element.color = palette_.cardBorder;
                 element.image = nullptr;
             }
         } else if (item.kind == ItemKind::note) {
             RGBColor rgb = canvasColorRGB(item.color.value_or(CanvasColor::yellow));
-            double k = palette.isDark ? 0.82 : 1;
+            double k = palette_.isDark ? 0.82 : 1;
             element.color = QColor::fromRgbF(rgb.red * k, rgb.green * k, rgb.blue * k);
             element.isNote = true;
         } else {
-            element.color = palette.cardBorder;
+            element.color = palette_.cardBorder;
             element.isNote = true;
         }
         snapshot.items.push_back(std::move(element));
@@ -60,8 +60,8 @@ void CanvasView::renderOverview() {
         return;
     }
     snapshot.bounds = bounds->insetBy(-4, -4);
-    snapshot.cardColor = palette.card;
-    double scale = camera.zoom * backingScale();
+    snapshot.cardColor = palette_.card;
+    double scale = camera().zoom * backingScale();
     // The result arrives through a task that checks the view still exists.
     struct Result {
         QImage image;
@@ -87,7 +87,7 @@ void CanvasView::renderOverview() {
 }
 
 bool CanvasView::overviewLiveStep(const IDSet& ids) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || !overview_.isOn() || !board->document().isInGesture()) return false;
     if (!overview_.addMoving(ids, board->document(), kMostMovingLayers)) return false;
     QuietTransaction quiet;
@@ -96,7 +96,7 @@ bool CanvasView::overviewLiveStep(const IDSet& ids) {
 }
 
 void CanvasView::overviewGestureEnded() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board || board->document().isInGesture() || !overview_.movedSinceRender()) return;
     overview_.markDirty();
     if (overview_.isOn()) renderOverview();

@@ -16,21 +16,21 @@ class CanvasView::GestureHost final : public CanvasGestureHost {
 public:
     explicit GestureHost(CanvasView& view) : view_(view) {}
 
-    std::shared_ptr<BoardController> board() const override { return view_.controller.lock(); }
-    const Camera& camera() const override { return view_.camera; }
+    std::shared_ptr<BoardController> board() const override { return view_.controller_.lock(); }
+    const Camera& camera() const override { return view_.camera(); }
     void setCamera(const Camera& camera, bool notify) override { view_.setCamera(camera, notify); }
     void animateCamera(const Camera& target) override { view_.animate(target, true); }
     void zoomToFit() override { view_.zoomToFit(true); }
     Rect usableViewport() const override { return view_.usableViewport(); }
     Size viewSize() const override { return view_.viewSize(); }
     void pressed() override {
-        if (view_.hoveredID)
-            if (auto found = view_.layers_.find(*view_.hoveredID); found != view_.layers_.end())
+        if (const std::optional<UUID>& hovered = view_.pointer_.hoveredID())
+            if (auto found = view_.layers_.find(*hovered); found != view_.layers_.end())
                 found->second->endScrub();
         view_.setFocus(Qt::MouseFocusReason);
     }
-    bool spaceHeld() const override { return view_.spaceHeld; }
-    void setSpaceUsedForPan(bool used) override { view_.spaceUsedForPan = used; }
+    bool spaceHeld() const override { return view_.pointer_.spaceHeld(); }
+    void setSpaceUsedForPan(bool used) override { view_.pointer_.setSpaceUsedForPan(used); }
     void setCursorShape(Qt::CursorShape shape) override { view_.setCursor(shape); }
     void beginEditingText(const UUID& id) override { view_.beginEditingText(id); }
     void endTextEditing() override { view_.endTextEditing(); }
@@ -44,14 +44,14 @@ public:
     void cancelNextAnimation() override { view_.changeAnimation_.cancel(); }
     void setCarried(const IDSet& ids) override { view_.changeAnimation_.setCarried(ids); }
     void beginFileDrag(const IDSet& ids, Point viewPoint) override { view_.beginFileDrag(ids, viewPoint); }
-    ActionWheelPort* wheel() const override { return view_.wheel.get(); }
+    ActionWheelPort* wheel() const override { return view_.wheel_.get(); }
     void setWheelAlternate(bool alternate, Point at) override { view_.wheels_.setAlternate(alternate, at); }
     void overviewGestureEnded() override { view_.overviewGestureEnded(); }
     void showOverlay(const LayerPath& path) override {
         QuietTransaction quiet;
         view_.overlay_->setPath(path);
     }
-    void pointerAt(Point world) override { view_.lastMouseWorld = world; }
+    void pointerAt(Point world) override { view_.pointer_.pointerAt(world); }
     bool pinchGroupsEnabled() const override { return view_.pinchGroupsEnabled(); }
 
 private:
@@ -63,7 +63,7 @@ std::unique_ptr<CanvasGestureHost> CanvasView::makeGestureHost() { return std::m
 CanvasView::PointerEvent CanvasView::pointerEvent(const QMouseEvent& event) const {
     Point view{event.position().x(), event.position().y()};
     Qt::KeyboardModifiers modifiers = event.modifiers();
-    return PointerEvent{view, camera.toWorld(view), modifiers.testFlag(Qt::ShiftModifier),
+    return PointerEvent{view, camera().toWorld(view), modifiers.testFlag(Qt::ShiftModifier),
                         modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::AltModifier)};
 }
 

@@ -7,9 +7,9 @@ class CanvasView::TextHost final : public CanvasTextHost {
 public:
     explicit TextHost(CanvasView& view) : view_(view) {}
 
-    std::shared_ptr<BoardController> board() const override { return view_.controller.lock(); }
+    std::shared_ptr<BoardController> board() const override { return view_.controller_.lock(); }
     QWidget& canvasWidget() override { return view_; }
-    const Camera& camera() const override { return view_.camera; }
+    const Camera& camera() const override { return view_.camera(); }
     TitleSpace titleSpace(const CanvasItem& group) const override { return view_.currentTitleSpace(group); }
     void rebindQuietly(const UUID& id) override { view_.rebindQuietly(id); }
     void reconfigureAll() override { view_.reconfigureAll(); }
@@ -29,7 +29,7 @@ void CanvasView::positionEditor() { text_.position(); }
 bool CanvasView::performKeyEquivalent(QKeyEvent& event) { return text_.performKeyEquivalent(event); }
 
 void CanvasView::rebindQuietly(const UUID& id) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     auto found = layers_.find(id);
     if (!board || found == layers_.end()) return;
     const CanvasItem* item = board->document().find(id);

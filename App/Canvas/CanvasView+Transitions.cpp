@@ -20,7 +20,7 @@ Rect intersection(const Rect& a, const Rect& b) {
 
 void CanvasView::runBallTransitions(bool interactive) {
     std::vector<GroupLook> looks = transitions_.takeLooks();
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     for (const GroupLook& before : looks) {
         const CanvasItem* found = board->document().find(before.region.id);
@@ -51,7 +51,7 @@ void CanvasView::runBallTransitions(bool interactive) {
             worldLayer_->addSublayer(transition->host);
         }
         BallTransition::Timeline timeline{transition->clock, 0};
-        const GroupAnimation style = groupAnimation ? groupAnimation() : GroupAnimation::fanOut;
+        const GroupAnimation style = settings_.groupAnimation();
         BallTransition::builder(style, reduceMotion())(scene, timeline);
         transition->duration = std::max(timeline.end, BallTransition::kShortestDuration);
         transition->scrub(transition->progress);
@@ -83,7 +83,7 @@ void CanvasView::finishTransition(const UUID& group) {
     auto fadeIn = BasicAnimation::make("opacity");
     fadeIn->fromValue = 0.0;
     fadeIn->duration = kRevealFade;
-    auto board = controller.lock();
+    auto board = controller_.lock();
     const std::optional<IDSet> highlight = board ? board->highlight() : std::nullopt;
     {
         QuietTransaction quiet;
@@ -107,8 +107,8 @@ void CanvasView::reveal(const Rect& rect) {
     const Rect safe = intersection(bounds, Rect(safeAreaInsets_.left(), safeAreaInsets_.top(),
                                                 width() - safeAreaInsets_.left() - safeAreaInsets_.right(),
                                                 height() - safeAreaInsets_.top() - safeAreaInsets_.bottom()));
-    const double zoom = camera.zoom;
-    const Rect visible = camera.visibleWorldRect(viewSize());
+    const double zoom = camera().zoom;
+    const Rect visible = camera().visibleWorldRect(viewSize());
     const Rect shown(visible.minX() + safe.minX() / zoom, visible.minY() + safe.minY() / zoom, safe.width() / zoom,
                      safe.height() / zoom);
     if (shown.contains(rect)) return;

@@ -4,7 +4,6 @@
 
 #include "Canvas/CanvasView.h"
 #include "System/PixelImageQt.h"
-#include "VarnelCore/LocalProcess.h"
 
 namespace tesselwick {
 
@@ -35,9 +34,9 @@ class CanvasView::WheelHost final : public CanvasWheelHost {
 public:
     explicit WheelHost(CanvasView& view) : view_(view) {}
 
-    std::shared_ptr<BoardController> board() const override { return view_.controller.lock(); }
+    std::shared_ptr<BoardController> board() const override { return view_.controller_.lock(); }
     QWidget& canvasWidget() override { return view_; }
-    const Camera& camera() const override { return view_.camera; }
+    const Camera& camera() const override { return view_.camera(); }
     QMargins safeAreaInsets() const override { return view_.safeAreaInsets_; }
     Layer::Ref rootLayer() const override { return view_.rootLayer(); }
     TitleSpace titleSpace(const CanvasItem& group) const override { return view_.currentTitleSpace(group); }
@@ -46,14 +45,9 @@ public:
         return live != view_.layers_.end() ? qImage(live->second->currentImage()) : QImage();
     }
     bool reduceMotion() const override { return view_.reduceMotion(); }
-    bool mediaEngineAvailable() const override {
-        return view_.mediaEngineAvailable ? view_.mediaEngineAvailable() : varnel::LocalProcess::ffmpeg().has_value();
-    }
+    bool mediaEngineAvailable() const override { return view_.settings_.mediaEngineAvailable(); }
     void quickLook() override {
-        if (view_.wheelQuickLook)
-            view_.wheelQuickLook();
-        else
-            view_.quickLookSelection();
+        if (!view_.settings_.runWheelQuickLook()) view_.quickLookSelection();
     }
     void focusToolbarSearch() override { view_.focusToolbarSearch(); }
     void cancelGridDrag() override { view_.gestures_.cancelGridDrag(); }

@@ -33,7 +33,7 @@ public:
     void zoomToFit(bool animated) override {
         if (view) view->zoomToFit(animated);
     }
-    Camera camera() const override { return view ? view->camera : Camera{}; }
+    Camera camera() const override { return view ? view->camera() : Camera{}; }
     Rect viewBounds() const override {
         if (!view) return {};
         Size size = view->viewSize();
@@ -88,12 +88,13 @@ LayerActionsRef nullActions(std::initializer_list<const char*> keys) {
 CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::shared_ptr<CanvasHUD> hud,
                        CanvasServices services, QWidget* parent)
     : LayerView(parent),
-      controller(controller),
-      hud(std::move(hud)),
-      palette(Appearance::light()),
       overview_(services.loop, services.workers),
       services_(std::move(services)),
-      bridge_(std::make_shared<Bridge>(this)) {
+      bridge_(std::make_shared<Bridge>(this)),
+      controller_(controller),
+      hud_(std::move(hud)),
+      palette_(Appearance::light()),
+      cameraAnimator_(services_.loop) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -125,10 +126,10 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
         overlay_->setLineWidth(1);
         root->addSublayer(overlay_);
     }
-    if (controller) camera = controller->record.get().camera;
-    double zoom = camera.zoom;
-    services_.loop->post(onView([zoom](CanvasView& view) { view.hud->zoom.set(zoom); }));
-    wheel = makeWheelPort();
+    if (controller) cameraAnimator_.setCamera(controller->record.get().camera);
+    double zoom = camera().zoom;
+    services_.loop->post(onView([zoom](CanvasView& view) { view.hud_->zoom.set(zoom); }));
+    wheel_ = makeWheelPort();
     if (controller) controller->setCanvas(bridge_);
 }
 
@@ -138,8 +139,6 @@ CanvasView::~CanvasView() {
     endTextEditing();
     overview_.forgetMoving();  // no bitmap for a view that goes
     abandonGestures();
-    if (settleWork) services_.loop->cancel(*settleWork);
-    if (cameraAnimation) services_.loop->cancel(*cameraAnimation);
 }
 
 std::function<void()> CanvasView::onView(std::function<void(CanvasView&)> body) const {
@@ -156,31 +155,31 @@ double CanvasView::backingScale() const { return isVisible() ? devicePixelRatioF
 Size CanvasView::viewSize() const { return Size{static_cast<double>(width()), static_cast<double>(height())}; }
 
 void CanvasView::applyPalette() {
-    palette = Palette(Appearance::of(QWidget::palette()));
+    palette_ = Palette(Appearance::of(QWidget::palette()));
     QuietTransaction quiet;
     // An opaque canvas colour is filled by the grid, which covers the view, so
     // that large group tints can be painted into it; the window's pixels need
     // no clearing first.
-    bool opaque = palette.canvas.alpha() == 255;
-    rootLayer()->setBackgroundColor(opaque ? LayerColor::clear() : layerColor(palette.canvas));
+    bool opaque = palette_.canvas.alpha() == 255;
+    rootLayer()->setBackgroundColor(opaque ? LayerColor::clear() : layerColor(palette_.canvas));
     setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     gridLayer_->paintsCanvas = opaque;
-    gridLayer_->canvasColor = palette.canvas;
-    gridLayer_->dotColor = layerColor(palette.gridDot);
+    gridLayer_->canvasColor = palette_.canvas;
+    gridLayer_->dotColor = layerColor(palette_.gridDot);
     gridLayer_->setNeedsDisplay();
 }
 
 void CanvasView::showEvent(QShowEvent* event) {
     LayerView::showEvent(event);
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     applyPalette();
     overview_.markDirty();
     setFocus();
     auto bounds = board->document().contentBounds();
-    if (camera == Camera() && bounds && bounds->size.width > 0) {
+    if (camera() == Camera() && bounds && bounds->size.width > 0) {
         services_.loop->post(onView([](CanvasView& view) {
-            auto live = view.controller.lock();
+            auto live = view.controller_.lock();
             if (!live) return;
             auto content = live->document().contentBounds();
             if (!content) return;
@@ -189,14 +188,14 @@ void CanvasView::showEvent(QShowEvent* event) {
         }));
     }
     overview_.markDirty();
-    setCamera(camera, false);
+    setCamera(camera(), false);
     updateConnectors();
 }
 
 void CanvasView::changeEvent(QEvent* event) {
     LayerView::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) abandonGestures();
-    if (event->type() != QEvent::PaletteChange || controller.expired()) return;
+    if (event->type() != QEvent::PaletteChange || controller_.expired()) return;
     applyPalette();
     overview_.markDirty();
     refreshFileInfo();
@@ -225,13 +224,13 @@ void CanvasView::animateNextChange(double duration) {
 }
 
 void CanvasView::selectionChanged() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     {
         QuietTransaction quiet;
         for (auto& [id, layer] : layers_) {
             layer->isSelected = board->selection().count(id) > 0;
-            layer->applySelection(palette);
+            layer->applySelection(palette_);
         }
     }
     updateConnectors();
@@ -239,7 +238,7 @@ void CanvasView::selectionChanged() {
 }
 
 void CanvasView::itemsChanged(const IDSet& ids) {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     // A live step far out draws what it moved over the bitmap it leaves standing.
     if (!overviewLiveStep(ids)) overview_.markDirty();
@@ -319,7 +318,7 @@ void CanvasView::itemsChanged(const IDSet& ids) {
 }
 
 void CanvasView::highlightChanged() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     const auto& highlight = board->highlight();
     {
@@ -333,7 +332,7 @@ void CanvasView::highlightChanged() {
 }
 
 void CanvasView::refreshFileInfo() {
-    auto board = controller.lock();
+    auto board = controller_.lock();
     if (!board) return;
     {
         QuietTransaction quiet;

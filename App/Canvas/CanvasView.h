@@ -16,12 +16,14 @@
 #include "Canvas/Balls/BallScene.h"
 #include "Canvas/Balls/BallTransition.h"
 #include "Canvas/Camera.h"
+#include "Canvas/CameraAnimator.h"
 #include "Canvas/CanvasKeyHandler.h"
 #include "Canvas/CanvasGestureHandler.h"
 #include "Canvas/CanvasMenuHandler.h"
 #include "Canvas/CanvasOverview.h"
 #include "Canvas/CanvasQuickLook.h"
 #include "Canvas/CanvasServices.h"
+#include "Canvas/CanvasSettings.h"
 #include "Canvas/CanvasTextEditing.h"
 #include "Canvas/ChangeFollowing.h"
 #include "Canvas/ConnectorShapes.h"
@@ -35,6 +37,7 @@
 #include "Canvas/LayerPool.h"
 #include "Canvas/OverviewLayer.h"
 #include "Canvas/Palette.h"
+#include "Canvas/PointerState.h"
 #include "Canvas/TitleSpaces.h"
 #include "Canvas/Wheel/FileWheelView.h"
 #include "Canvas/Wheel/WheelItem.h"
@@ -66,16 +69,6 @@ public:
     ~CanvasView() override;
 
     // Fields, in order.
-    std::weak_ptr<BoardController> controller;
-    std::shared_ptr<CanvasHUD> hud;
-    Camera camera;
-    Palette palette;
-    std::optional<MainLoop::TimerID> settleWork;
-    std::optional<MainLoop::TimerID> cameraAnimation;
-    bool spaceHeld = false;
-    bool spaceUsedForPan = false;
-    std::optional<Point> lastMouseWorld;
-    std::optional<UUID> hoveredID;
 
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);
@@ -85,7 +78,11 @@ public:
     void reconfigureAll() { refreshFileInfo(); }
     void animateNextChange(double duration);
 
+    // The controller of the board shown; none once it went.
+    const std::weak_ptr<BoardController>& controller() const { return controller_; }
+
     // Camera.
+    const Camera& camera() const { return cameraAnimator_.camera(); }
     void setCamera(const Camera& camera, bool notify);
     void zoom(const Rect& rect, bool animated, double maxZoom);
     void zoomToFit(bool animated);
@@ -158,7 +155,9 @@ public:
     // Moves the camera, animated, so the board rectangle is in view.
     void reveal(const Rect& rect);
     // The "groupAnimation" setting; unset means fan-out.
-    std::function<GroupAnimation()> groupAnimation;
+    void setGroupAnimation(std::function<GroupAnimation()> groupAnimation) {
+        settings_.setGroupAnimation(std::move(groupAnimation));
+    }
     static constexpr double kRevealFade = 0.14;
     static constexpr double kTransitionZ = 6000000;
 
@@ -177,10 +176,8 @@ public:
     const DragState& drag() const { return gestures_.drag(); }
     const std::optional<PinchState>& pinch() const { return gestures_.pinch(); }
     const std::optional<GridDrag>& gridDrag() const { return gestures_.gridDrag(); }
-    // The action wheel; none until its feature attaches one.
-    std::shared_ptr<ActionWheelPort> wheel;
     // The "pinchGroups" setting: whether a pinch over a group opens or closes it; unset means on.
-    std::function<bool()> pinchGroups;
+    void setPinchGroups(std::function<bool()> pinchGroups) { settings_.setPinchGroups(std::move(pinchGroups)); }
 
     std::optional<CanvasItem> regionHeader(Point world) const;
     std::optional<ColumnEdge> columnEdge(Point world) const;
@@ -217,8 +214,6 @@ public:
     void cursorUpdate();
     // The context menu for a click at the view point; none without a controller.
     std::unique_ptr<QMenu> menu(Point viewPoint);
-    // Whether ffmpeg can be found; unset: looked up on the system.
-    std::function<bool()> mediaEngineAvailable;
     // A drag started by a canvas of this app, which in-app targets refuse.
     static bool isCanvasDrag(const QDropEvent& event);
     // The drag of the file cards among `ids`: their file URLs in reading
@@ -246,12 +241,7 @@ public:
     // The open wheel and the ghost of the cards dragged to it.
     const QPointer<FileWheelView>& fileWheel() const { return wheels_.fileWheel(); }
     const Layer::Ref& wheelGhost() const { return wheels_.ghost(); }
-    // Toggles the preview window for the selection; unset: quickLookSelection.
-    std::function<void()> wheelQuickLook;
 
-    static constexpr double kSettleDelay = 0.18;
-    static constexpr double kCameraAnimationDuration = 0.45;
-    static constexpr double kCameraTick = 1.0 / 120;
     static constexpr int kOverviewItemLimit = 1400;
     static constexpr double kOverviewZoom = 0.1;
     static constexpr double kDimmedOpacity = 0.18;
@@ -280,14 +270,6 @@ protected:
 private:
     friend class CanvasViewTestAccess;
     class Bridge;
-    struct CameraAnimation {
-        double start = 0;
-        Camera from;
-        Camera to;
-        Size viewSize;
-        Point fromCentre;
-        Point toCentre;
-    };
 
     // A task for the loop that runs `body` only while the view exists.
     std::function<void()> onView(std::function<void(CanvasView&)> body) const;
@@ -368,7 +350,14 @@ private:
     CanvasServices services_;
     std::shared_ptr<Bridge> bridge_;
     QMargins safeAreaInsets_;
-    std::optional<CameraAnimation> animation_;
+    std::weak_ptr<BoardController> controller_;
+    std::shared_ptr<CanvasHUD> hud_;
+    Palette palette_;
+    CameraAnimator cameraAnimator_;
+    PointerState pointer_;
+    CanvasSettings settings_;
+    // The action wheel; none until its feature attaches one.
+    std::shared_ptr<ActionWheelPort> wheel_;
     BallSpin spin_;
     BallTransitions transitions_;
     ChangeAnimation changeAnimation_;

@@ -33,8 +33,8 @@ BoardView::BoardView(const std::shared_ptr<BoardController>& board, BoardViewCon
     : QWidget(parent), board_(board), boardID_(board->record.get().id), loop_(context.canvas.loop) {
     canvas_ = new CanvasView(board, hud_, context.canvas, this);
     if (auto settings = context.settings) {
-        canvas_->pinchGroups = [settings] { return settings->pinchGroups.get(); };
-        canvas_->groupAnimation = [settings] { return settings->groupAnimation.get(); };
+        canvas_->setPinchGroups([settings] { return settings->pinchGroups.get(); });
+        canvas_->setGroupAnimation([settings] { return settings->groupAnimation.get(); });
     }
     buildOverlays(board, context.pieces);
 

@@ -21,6 +21,13 @@ public:
     static const std::shared_ptr<ShapeLayer>& overlay(CanvasView& view) { return view.overlay_; }
 
     // --- Camera, pointer and the settings the app sets ---
+    static CameraAnimator& cameraAnimator(CanvasView& view) { return view.cameraAnimator_; }
+    static PointerState& pointer(CanvasView& view) { return view.pointer_; }
+    static CanvasSettings& settings(CanvasView& view) { return view.settings_; }
+    static const Palette& palette(const CanvasView& view) { return view.palette_; }
+    static void setWheel(CanvasView& view, std::shared_ptr<ActionWheelPort> wheel) { view.wheel_ = std::move(wheel); }
+    // As when the board's controller went while its view stays.
+    static void dropController(CanvasView& view) { view.controller_.reset(); }
 
     // --- Ball spin and transitions ---
     static const BallSpin& ballSpin(const CanvasView& view) { return view.spin_; }

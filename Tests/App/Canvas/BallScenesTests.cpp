@@ -177,7 +177,7 @@ TEST_F(CanvasBallScenes, ColoursFollowTheRegionAndThePalette) {
                           Case{1, true, 0.33, 0.58, 0.98, 0.13}}) {
         SCOPED_TRACE(c.group * 10 + c.dark);
         if (c.dark) view->setPalette(darkQPalette());
-        ASSERT_EQ(view->palette.isDark, c.dark);
+        ASSERT_EQ(viewPalette().isDark, c.dark);
         const auto look = view->look(item(c.group));
         const BallScene scene = view->scene(look, look).first;
         for (const QColor& color : {scene.fill, scene.glow, scene.chevronColor}) {
@@ -188,7 +188,7 @@ TEST_F(CanvasBallScenes, ColoursFollowTheRegionAndThePalette) {
         EXPECT_NEAR(scene.fill.alphaF(), c.fillAlpha, 0.005);
         EXPECT_EQ(scene.glow.alphaF(), 1);
         EXPECT_EQ(scene.chevronColor.alphaF(), 1);
-        EXPECT_EQ(scene.textColor, view->palette.text);
+        EXPECT_EQ(scene.textColor, viewPalette().text);
         EXPECT_EQ(scene.openRect, item(c.group).frame);
         EXPECT_EQ(scene.ballRect, look.ballRect);
     }

@@ -28,7 +28,7 @@ public:
         return image;
     }
     QColor at(const QImage& image, Point boardPoint) const {
-        const Point p = view->camera.toView(boardPoint);
+        const Point p = view->camera().toView(boardPoint);
         return image.pixelColor(static_cast<int>(2 * p.x), static_cast<int>(2 * p.y));
     }
     static void expectNear(const QColor& actual, const QColor& expected, int tolerance, const char* what) {
@@ -55,7 +55,7 @@ public:
         const int number = static_cast<int>(std::stoi(ball.items()[front].id.text().substr(24)));
         expectNear(at(image, tile.center()), colorOf(number), 30, "the front tile's picture");
         const QColor centre = at(image, ball.frame().offsetBy(layer->frame().minX(), layer->frame().minY()).center());
-        EXPECT_NE(centre.rgb(), view->palette.canvas.rgb()) << "the ball's centre";
+        EXPECT_NE(centre.rgb(), viewPalette().canvas.rgb()) << "the ball's centre";
     }
 };
 

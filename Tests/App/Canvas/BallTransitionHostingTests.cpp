@@ -128,7 +128,7 @@ TEST_F(CanvasBallTransitions, ExpandingPlaysForwardsHidesNewLayersAndFadesCardsI
 
 TEST_F(CanvasBallTransitions, ReducedMotionFadesWhateverTheSetting) {
     canvasWorkspace = std::make_shared<MotionlessWorkspace>();
-    open([](CanvasView& v) { v.groupAnimation = [] { return GroupAnimation::deal; }; });
+    open([](CanvasView& v) { v.setGroupAnimation([] { return GroupAnimation::deal; }); });
     controller->toggleCollapse(IDSet{id(1)});
     ASSERT_TRUE(transition(1));
     EXPECT_NEAR(transition(1)->duration, 0.2, 1e-12);
@@ -136,7 +136,7 @@ TEST_F(CanvasBallTransitions, ReducedMotionFadesWhateverTheSetting) {
 
 TEST_F(CanvasBallTransitions, TheStyleIsReadAtEachBuild) {
     GroupAnimation style = GroupAnimation::deal;
-    open([&style](CanvasView& v) { v.groupAnimation = [&style] { return style; }; });
+    open([&style](CanvasView& v) { v.setGroupAnimation([&style] { return style; }); });
     controller->toggleCollapse(IDSet{id(3)});  // one card: deal ends at 0.5
     EXPECT_NEAR(transition(3)->duration, 0.5, 1e-12);
     style = GroupAnimation::unwrap;
@@ -218,7 +218,7 @@ TEST_F(CanvasBallTransitions, AGroupToggledAgainInFlightReplacesItsTransition) {
 TEST_F(CanvasBallTransitions, WithoutAControllerTheLooksAreDropped) {
     open();
     view->prepareBallTransition({id(1)}, true);
-    view->controller.reset();
+    CanvasViewTestAccess::dropController(*view);
     view->runBallTransitions(false);
     EXPECT_TRUE(ballTransitions().pendingLooks().empty());
     EXPECT_TRUE(ballTransitions().playing().empty());
@@ -245,18 +245,18 @@ TEST_F(CanvasBallTransitions, RevealMovesTheCameraOnlyWhenNeeded) {
         SCOPED_TRACE(row.name);
         open();
         view->setSafeAreaInsets(row.safeArea);
-        const Camera before = view->camera;
+        const Camera before = view->camera();
         view->reveal(row.rect);
         loop->advance(1);
         if (row.area.isEmpty()) {
-            EXPECT_EQ(view->camera.origin, before.origin);
-            EXPECT_EQ(view->camera.zoom, before.zoom);
+            EXPECT_EQ(view->camera().origin, before.origin);
+            EXPECT_EQ(view->camera().zoom, before.zoom);
         } else {
             const Camera target = Camera::fitting(row.rect, row.area, 60, before.zoom);
-            EXPECT_NEAR(view->camera.zoom, target.zoom, 1e-9);
-            EXPECT_NEAR(view->camera.origin.x, target.origin.x, 1e-6);
-            EXPECT_NEAR(view->camera.origin.y, target.origin.y, 1e-6);
-            EXPECT_LE(view->camera.zoom, before.zoom);
+            EXPECT_NEAR(view->camera().zoom, target.zoom, 1e-9);
+            EXPECT_NEAR(view->camera().origin.x, target.origin.x, 1e-6);
+            EXPECT_NEAR(view->camera().origin.y, target.origin.y, 1e-6);
+            EXPECT_LE(view->camera().zoom, before.zoom);
         }
         view.reset();
         controller.reset();

@@ -57,7 +57,7 @@ TEST_F(PointerGestures, EachPressStartsItsGesture) {
         release(c.point, c.modifiers, c.button);
         EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
         if (c.tool == CanvasTool::hand) {
-            EXPECT_TRUE(view->spaceUsedForPan);
+            EXPECT_TRUE(viewPointer().spaceUsedForPan());
         }
         if (c.tool == CanvasTool::note) {
             EXPECT_EQ(controller->tool.get(), CanvasTool::select);
@@ -71,7 +71,7 @@ TEST_F(PointerGestures, AClickBelowTheThresholdIsNoGestureAndNoUndoStep) {
     press({100, 100});
     moveTo({106, 100});  // 3 screen points at zoom 0.5
     EXPECT_FALSE(std::get<Drag::Moving>(view->drag()).began);
-    EXPECT_FALSE(view->lastMouseWorld);
+    EXPECT_FALSE(viewPointer().lastWorld());
     release({106, 100});
     EXPECT_EQ(item(1).frame, Rect(0, 0, 200, 214));
     EXPECT_FALSE(controller->document().canUndo());
@@ -310,8 +310,8 @@ TEST_F(PointerGestures, PanningFollowsThePointer) {
     press({100, 100});
     Point start = at({100, 100});
     mouse(QEvent::MouseMove, {start.x + 40, start.y - 20}, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    EXPECT_EQ(view->camera.origin, (Point{-140, -80}));
-    EXPECT_EQ(controller->record.get().camera, view->camera);
+    EXPECT_EQ(view->camera().origin, (Point{-140, -80}));
+    EXPECT_EQ(controller->record.get().camera, view->camera());
     mouse(QEvent::MouseButtonRelease, {start.x + 40, start.y - 20}, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     EXPECT_TRUE(std::holds_alternative<Drag::None>(view->drag()));
 }

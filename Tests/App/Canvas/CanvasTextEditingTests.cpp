@@ -71,7 +71,7 @@ TEST_F(TextEditing, TheEditorLiesOverTheItemAtEveryZoom) {
             SCOPED_TRACE(std::to_string(c.n) + " at zoom " + std::to_string(zoom));
             view->beginEditingText(id(c.n));
             ASSERT_TRUE(editor());
-            EXPECT_EQ(editor()->geometry(), expected(view->camera.toView(c.rect)));
+            EXPECT_EQ(editor()->geometry(), expected(view->camera().toView(c.rect)));
             EXPECT_NEAR(pixelSize(), c.size * zoom, 1e-6);
             EXPECT_EQ(editor()->font().weight(), c.weight);
             EXPECT_EQ(editor()->palette().color(QPalette::Text), c.color);
@@ -83,7 +83,7 @@ TEST_F(TextEditing, TheEditorLiesOverTheItemAtEveryZoom) {
     // A pan while editing takes the editor along.
     view->beginEditingText(id(1));
     view->setCamera(Camera({-150, -100}, 1), false);
-    EXPECT_EQ(editor()->geometry(), expected(view->camera.toView(Rect(14, 12, 172, 156))));
+    EXPECT_EQ(editor()->geometry(), expected(view->camera().toView(Rect(14, 12, 172, 156))));
     view->endTextEditing();
     EXPECT_EQ(item(1).text, "Note 1");
 }

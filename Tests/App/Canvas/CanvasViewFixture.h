@@ -47,6 +47,11 @@ public:
         return *view;
     }
 
+    // The canvas's pointer state and the settings the app sets, through the test door.
+    PointerState& viewPointer() { return CanvasViewTestAccess::pointer(*view); }
+    CanvasSettings& viewSettings() { return CanvasViewTestAccess::settings(*view); }
+    const Palette& viewPalette() const { return CanvasViewTestAccess::palette(*view); }
+
     // n cards of 200 × 214 in rows of `perRow`, 20 apart.
     static std::vector<CanvasItem> cards(int n, int perRow = 100, int first = 1) {
         std::vector<CanvasItem> items;

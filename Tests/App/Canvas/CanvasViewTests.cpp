@@ -44,10 +44,10 @@ TEST_F(CanvasViewCore, FirstShowFitsOnlyADefaultCameraWithContent) {
         loop->runPending();
         if (c.fits) {
             auto bounds = controller->document().contentBounds();
-            EXPECT_EQ(view->camera, Camera::fitting(*bounds, Rect(0, 0, 1280, 800), 60, 1.5));
-            EXPECT_EQ(controller->record.get().camera, view->camera);
+            EXPECT_EQ(view->camera(), Camera::fitting(*bounds, Rect(0, 0, 1280, 800), 60, 1.5));
+            EXPECT_EQ(controller->record.get().camera, view->camera());
         } else {
-            EXPECT_EQ(view->camera, c.camera);
+            EXPECT_EQ(view->camera(), c.camera);
         }
         view.reset();
     }
@@ -60,7 +60,7 @@ TEST_F(CanvasViewCore, PaletteChangeRebindsEveryLiveLayer) {
     auto layer = liveLayers().at(id(1));
     EXPECT_NEAR(layer->backgroundColor().red, 1.0, 0.005);
     view->setPalette(darkQPalette());
-    ASSERT_TRUE(view->palette.isDark);
+    ASSERT_TRUE(viewPalette().isDark);
     EXPECT_NEAR(layer->backgroundColor().red, 0.82, 0.005);
     EXPECT_NEAR(layer->backgroundColor().green, 0.6888, 0.005);
 }
@@ -86,7 +86,7 @@ TEST_F(CanvasViewCamera, UnusableCamerasChangeNothing) {
     makeView(true);
     loop->advance(1);
     clearWrites();
-    Camera before = view->camera;
+    Camera before = view->camera();
     std::size_t layers = liveLayers().size();
     std::vector<Camera> cases(6);
     cases[0].zoom = 0;
@@ -97,13 +97,13 @@ TEST_F(CanvasViewCamera, UnusableCamerasChangeNothing) {
     cases[5].origin = {kNaN, 0};
     for (const Camera& bad : cases) {
         view->setCamera(bad, true);
-        EXPECT_EQ(view->camera, before);
+        EXPECT_EQ(view->camera(), before);
         EXPECT_EQ(gridLayer()->camera, before);
         EXPECT_EQ(liveLayers().size(), layers);
         EXPECT_EQ(controller->record.get().camera, before);
     }
     view->setZoom(kNaN);
-    EXPECT_EQ(view->camera, before);
+    EXPECT_EQ(view->camera(), before);
     loop->advance(2);
     EXPECT_EQ(boardWrites(), 0u);
 }
@@ -111,13 +111,13 @@ TEST_F(CanvasViewCamera, UnusableCamerasChangeNothing) {
 TEST_F(CanvasViewCamera, SetZoomClampsAndKeepsTheViewCentre) {
     record.camera = Camera({100, 50}, 1);
     makeView(true);
-    Point centre = view->camera.toWorld(Point{640, 400});
+    Point centre = view->camera().toWorld(Point{640, 400});
     view->setZoom(20);
-    EXPECT_EQ(view->camera.zoom, 8);
-    Point after = view->camera.toWorld(Point{640, 400});
+    EXPECT_EQ(view->camera().zoom, 8);
+    Point after = view->camera().toWorld(Point{640, 400});
     EXPECT_NEAR(after.x, centre.x, 1e-9);
     EXPECT_NEAR(after.y, centre.y, 1e-9);
-    EXPECT_EQ(controller->record.get().camera, view->camera);
+    EXPECT_EQ(controller->record.get().camera, view->camera());
 }
 
 TEST_F(CanvasViewCamera, AnimationInterpolatesZoomGeometricallyAndSavesOnce) {
@@ -132,10 +132,10 @@ TEST_F(CanvasViewCamera, AnimationInterpolatesZoomGeometricallyAndSavesOnce) {
     loop->advance(0.225 + 1e-9);
     // Half way through 0.45 s (a tick falls there), the zoom lies half way in log space.
     double expected = std::exp((std::log(0.1) + std::log(goal.zoom)) / 2);
-    EXPECT_NEAR(view->camera.zoom, expected, 1e-6);
+    EXPECT_NEAR(view->camera().zoom, expected, 1e-6);
     EXPECT_EQ(controller->record.get().camera.zoom, 0.1);
     loop->advance(0.3);
-    EXPECT_EQ(view->camera, goal);
+    EXPECT_EQ(view->camera(), goal);
     EXPECT_EQ(controller->record.get().camera, goal);
     loop->advance(1);
     EXPECT_EQ(boardWrites(), 1u);
@@ -147,7 +147,7 @@ TEST_F(CanvasViewCamera, PansScheduleNoSettleAndZoomRunsSettleOnceAfterTheLast) 
     makeView(true);
     loop->advance(1);
     view->setCamera(Camera({30, 0}, 1), true);
-    EXPECT_FALSE(view->settleWork);
+    EXPECT_FALSE(CanvasViewTestAccess::cameraAnimator(*view).isSettlePending());
     view->setCamera(Camera({30, 0}, 0.9), true);
     loop->advance(0.1);
     view->setCamera(Camera({30, 0}, 0.8), true);
@@ -156,9 +156,9 @@ TEST_F(CanvasViewCamera, PansScheduleNoSettleAndZoomRunsSettleOnceAfterTheLast) 
     auto layer = liveLayers().at(id(1));
     loop->advance(0.17);
     EXPECT_NE(layer->zoom, 0.7);
-    EXPECT_TRUE(view->settleWork);
+    EXPECT_TRUE(CanvasViewTestAccess::cameraAnimator(*view).isSettlePending());
     loop->advance(0.02);
-    EXPECT_FALSE(view->settleWork);
+    EXPECT_FALSE(CanvasViewTestAccess::cameraAnimator(*view).isSettlePending());
     EXPECT_EQ(layer->zoom, 0.7);
 }
 
@@ -529,8 +529,8 @@ TEST_F(CanvasViewChanges, ReducedMotionNeverAnimates) {
     EXPECT_FALSE(CanvasViewTestAccess::changeAnimation(*view).isRequested());
     EXPECT_EQ(CanvasViewTestAccess::changeAnimation(*view).duration(), 0.25);
     view->zoom(Rect(0, 0, 100, 100), true, 1);  // jumps and saves at once
-    EXPECT_EQ(controller->record.get().camera, view->camera);
-    EXPECT_FALSE(view->cameraAnimation);
+    EXPECT_EQ(controller->record.get().camera, view->camera());
+    EXPECT_FALSE(CanvasViewTestAccess::cameraAnimator(*view).isAnimating());
 }
 
 TEST_F(CanvasViewChanges, EntryPointsDoNothingOnceTheControllerIsGone) {
@@ -544,7 +544,7 @@ TEST_F(CanvasViewChanges, EntryPointsDoNothingOnceTheControllerIsGone) {
     view->zoomToFit(false);
     view->focus(id(1));
     view->setCamera(Camera({500, 500}, 2), true);  // still applied to the layers
-    EXPECT_EQ(view->camera, Camera({500, 500}, 2));
+    EXPECT_EQ(view->camera(), Camera({500, 500}, 2));
     EXPECT_EQ(liveLayers().size(), live);
 }
 
@@ -594,7 +594,7 @@ TEST_F(CanvasViewThumbnails, NotesAndLabelsTakeTheirColours) {
     expectColorNear(liveLayers().at(id(1))->backgroundColor(), 1.0, 0.84, 0.30);
     RGBColor rgb = canvasColorRGB(CanvasColor::pink);
     expectColorNear(liveLayers().at(id(2))->backgroundColor(), rgb.red, rgb.green, rgb.blue);
-    EXPECT_EQ(liveLayers().at(id(3))->body->foregroundColor(), layerColor(view->palette.text));
+    EXPECT_EQ(liveLayers().at(id(3))->body->foregroundColor(), layerColor(viewPalette().text));
 }
 
 TEST_F(OverviewDrawing, MediaCardsFillTheirFrameFromTheImagesMiddle) {
@@ -636,7 +636,7 @@ TEST_F(CanvasViewFitting, FocusOpensOnlyTheCollapsedAncestorsAndFramesTheCard) {
     EXPECT_FALSE(controller->document().find(id(2))->isCollapsed);
     loop->advance(1);
     Camera expected = Camera::fitting(Rect(100 - 300, 100 - 1.2 * 214, 800, 214 * 3.4), Rect(0, 0, 1280, 800), 60, 1.2);
-    EXPECT_EQ(view->camera, expected);
+    EXPECT_EQ(view->camera(), expected);
 }
 
 TEST_F(CanvasViewFitting, ZoomToSelectionFallsBackToAllContent) {
@@ -646,12 +646,12 @@ TEST_F(CanvasViewFitting, ZoomToSelectionFallsBackToAllContent) {
     controller->setSelection({id(2)});
     view->zoomToSelection();
     loop->advance(1);
-    EXPECT_EQ(view->camera, Camera::fitting(Rect(2000, 1000, 200, 214), Rect(0, 0, 1280, 800), 60, 2));
+    EXPECT_EQ(view->camera(), Camera::fitting(Rect(2000, 1000, 200, 214), Rect(0, 0, 1280, 800), 60, 2));
     controller->perform("Delete", [&](Transaction& t) { t.remove(id(2)); });
     controller->setSelection({id(2)});
     view->zoomToSelection();
     loop->advance(1);
-    EXPECT_EQ(view->camera, Camera::fitting(Rect(0, 0, 200, 214), Rect(0, 0, 1280, 800), 60, 1.5));
+    EXPECT_EQ(view->camera(), Camera::fitting(Rect(0, 0, 200, 214), Rect(0, 0, 1280, 800), 60, 1.5));
 }
 
 TEST_F(CanvasViewFitting, FitsUseTheSafeAreaOnlyWhenItIsLargerThan200Points) {
@@ -668,7 +668,7 @@ TEST_F(CanvasViewFitting, FitsUseTheSafeAreaOnlyWhenItIsLargerThan200Points) {
         view->setSafeAreaInsets(c.insets);
         EXPECT_EQ(view->usableViewport(), c.viewport);
         view->zoomToFit(false);
-        EXPECT_EQ(view->camera, Camera::fitting(Rect(0, 0, 200, 214), c.viewport, 60, 1.5));
+        EXPECT_EQ(view->camera(), Camera::fitting(Rect(0, 0, 200, 214), c.viewport, 60, 1.5));
     }
 }
 

@@ -35,9 +35,9 @@ TEST_F(WheelItems, FileWheelFollowsTheCatalogueAndTheMediaEngine) {
     TemporaryFolder empty;
     // A sandboxed lookup only tries the (empty) executable folder.
     const varnel::LocalProcess::Environment nowhere{empty.path(), {{"APP_SANDBOX_CONTAINER_ID", "test"}}};
-    view->mediaEngineAvailable = [&] { return varnel::LocalProcess::ffmpeg(nowhere).has_value(); };
+    viewSettings().setMediaEngineAvailable([&] { return varnel::LocalProcess::ffmpeg(nowhere).has_value(); });
     const auto without = view->conversionItems(files, false);
-    view->mediaEngineAvailable = [] { return varnel::LocalProcess::ffmpeg().has_value(); };
+    viewSettings().setMediaEngineAvailable([] { return varnel::LocalProcess::ffmpeg().has_value(); });
     const auto with = view->conversionItems(files, false);
     EXPECT_GT(with.size(), without.size());
     for (const WheelItem& item : without) EXPECT_NO_THROW(named(with, item.title));
@@ -124,7 +124,7 @@ TEST_F(WheelItems, GroupEntriesReachTheControllerAndTheDesktop) {
     field->setObjectName("boardSearchField");
     field->show();
     int quickLooks = 0;
-    view->wheelQuickLook = [&] { ++quickLooks; };
+    viewSettings().setWheelQuickLook([&] { ++quickLooks; });
     const std::vector<CanvasItem> files{item(1), item(2)};  // reading order
     auto entries = [&] { return view->groupItems(item(10), files); };
 
@@ -208,7 +208,7 @@ TEST_F(WheelItems, ColourAndSortMenusPopUpAtThePointer) {
 TEST_F(WheelItems, EntriesOfAClosedBoardDoNothing) {
     openWithShelf({region(10, Rect(0, 0, 500, 300)), card(1, kJPEG, Rect(20, 50, 200, 214), id(10)),
                    card(2, kPNG, Rect(260, 50, 200, 214), id(10))});
-    view->mediaEngineAvailable = [] { return true; };
+    viewSettings().setMediaEngineAvailable([] { return true; });
     auto entries = view->groupItems(item(10), {item(1), item(2)});
     auto conversions = view->conversionItems({item(1)}, false);
     ASSERT_FALSE(conversions.empty());

@@ -77,7 +77,7 @@ public:
 
 TEST_F(CommandScreenshots, MenusAndTheDragImage) {
     openActive({file(1, Rect(0, 0, 200, 214)), file(2, Rect(300, 0, 200, 214)), note(3, Rect(600, 0, 200, 180))});
-    view->mediaEngineAvailable = [] { return false; };
+    viewSettings().setMediaEngineAvailable([] { return false; });
     select({1, 2});
     shot(*view->menu(at({100, 100})), "menu-files");
     auto noteMenu = view->menu(at({650, 100}));

@@ -52,7 +52,7 @@ public:
         seed(items);
         controller = openBoard(false);
         view = std::make_unique<CanvasView>(controller, hud, canvasServices());
-        view->pinchGroups = [this] { return pinchGroups; };
+        view->setPinchGroups([this] { return pinchGroups; });
         view->resize(1280, 800);
         view->show();
         loop->runPending();
@@ -71,7 +71,7 @@ public:
         loop->runPending();
     }
 
-    Point at(Point world) const { return view->camera.toView(world); }
+    Point at(Point world) const { return view->camera().toView(world); }
 
     void mouse(QEvent::Type type, Point viewPoint, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers) {

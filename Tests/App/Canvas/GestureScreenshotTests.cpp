@@ -68,7 +68,7 @@ public:
         open(items, Camera({-60, -60}, 1));
         view->resize(1000, 700);
         BoardControllerTestAccess::tidyGridRegions(*controller);
-        canvasColor = view->palette.canvas;
+        canvasColor = viewPalette().canvas;
     }
     void TearDown() override {
         view.reset();

@@ -19,7 +19,7 @@ using GestureSeams = GestureFixture;
 TEST_F(GestureSeams, ShiftMidMoveOpensTheWheelWhichRunsTheChosenActionAfterClosing) {
     open({file(1, Rect(0, 0, 200, 214)), file(2, Rect(300, 0, 200, 214))});
     auto wheel = std::make_shared<FakeWheel>();
-    view->wheel = wheel;
+    CanvasViewTestAccess::setWheel(*view, wheel);
     press({100, 100});
     moveTo({150, 100});
     EXPECT_EQ(item(1).frame.origin, (Point{50, 0}));
@@ -52,7 +52,7 @@ TEST_F(GestureSeams, ADeclinedWheelOrNoWheelLetsTheMoveGoOn) {
         open({file(1, Rect(0, 0, 200, 214))});
         auto wheel = std::make_shared<FakeWheel>();
         wheel->accepts = false;
-        view->wheel = withWheel ? wheel : nullptr;
+        CanvasViewTestAccess::setWheel(*view, withWheel ? wheel : nullptr);
         press({100, 100});
         moveTo({150, 100}, Qt::ShiftModifier);
         moveTo({160, 100}, Qt::ShiftModifier);

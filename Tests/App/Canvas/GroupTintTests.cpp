@@ -62,7 +62,7 @@ public:
         gridLayer()->paintsCanvas = false;
         {
             QuietTransaction quiet;
-            view->rootLayer()->setBackgroundColor(layerColor(view->palette.canvas));
+            view->rootLayer()->setBackgroundColor(layerColor(viewPalette().canvas));
         }
         QImage image = render(*view);
         gridLayer()->paintsCanvas = true;

@@ -78,7 +78,7 @@ TEST_F(CanvasViewHighlight, TheOverviewDrawsFadedCardsWithoutTheirThumbnails) {
                                  static_cast<int>((y - bounds.origin.y) * bitmap.height() / bounds.size.height));
     };
     EXPECT_EQ(probe(100, 78), QColor(0x20, 0x80, 0xe0)) << "the highlighted card's thumbnail";
-    QColor faded = probe(320, 78), border = view->palette.cardBorder;
+    QColor faded = probe(320, 78), border = viewPalette().cardBorder;
     for (auto channel : {&QColor::red, &QColor::green, &QColor::blue, &QColor::alpha})
         EXPECT_NEAR((faded.*channel)(), (border.*channel)(), 2) << "the faded card's square";
 }

@@ -84,8 +84,8 @@ TEST_F(HitTests, DoubleClicksActOnWhatTheyMeet) {
     view->endTextEditing();
     doubleClick({600, 400});
     loop->advance(1);
-    EXPECT_EQ(view->camera, Camera::fitting(item(2).frame, view->usableViewport(), 60, 1.5));
-    EXPECT_LE(view->camera.zoom, 1.5);
+    EXPECT_EQ(view->camera(), Camera::fitting(item(2).frame, view->usableViewport(), 60, 1.5));
+    EXPECT_LE(view->camera().zoom, 1.5);
     // A ball's body opens it.
     view->setCamera(Camera({-100, -100}, 1), false);
     doubleClick({1160, 800});

@@ -36,9 +36,9 @@ TEST_F(CanvasHover, HoverFollowsFileCardsOnlyAndEndsTheOldScrubFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         hover(c.at);
-        EXPECT_EQ(view->hoveredID, c.hovered ? std::optional(id(*c.hovered)) : std::nullopt);
+        EXPECT_EQ(viewPointer().hoveredID(), c.hovered ? std::optional(id(*c.hovered)) : std::nullopt);
         for (int n : {1, 2, 5}) EXPECT_EQ(layer(n)->isHovered, c.hovered == n);
-        EXPECT_EQ(view->lastMouseWorld, c.at);
+        EXPECT_EQ(viewPointer().lastWorld(), c.at);
     }
     // Card 1 scrubbed while hovered, and stopped when the pointer left it.
     hover({50, 100});
@@ -142,7 +142,7 @@ TEST_F(CanvasHover, CursorsFollowTheToolSpaceAndGroupEdges) {
                            Entry{CanvasTool::text, true, Qt::OpenHandCursor}, Entry{CanvasTool::lasso, false, Qt::ArrowCursor},
                            Entry{CanvasTool::connector, false, Qt::CrossCursor}}) {
         controller->tool.set(e.tool);
-        view->spaceHeld = e.space;
+        viewPointer().setSpaceHeld(e.space);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QCoreApplication::sendEvent(view.get(), &enter);
         EXPECT_EQ(view->cursor().shape(), e.cursor);
@@ -154,18 +154,18 @@ TEST_F(CanvasHover, LeavingClearsTheHoverAndAnInactiveWindowGetsNoMoves) {
     hover({100, 100});
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(view.get(), &leave);
-    EXPECT_FALSE(view->hoveredID);
+    EXPECT_FALSE(viewPointer().hoveredID());
     EXPECT_FALSE(layer(1)->isHovered);
     EXPECT_FALSE(layer(1)->scrubFraction);
-    EXPECT_EQ(view->lastMouseWorld, (Point{100, 100}));
+    EXPECT_EQ(viewPointer().lastWorld(), (Point{100, 100}));
 
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
     ASSERT_FALSE(view->isActiveWindow());
     hover({350, 100});
-    EXPECT_FALSE(view->hoveredID);
-    EXPECT_EQ(view->lastMouseWorld, (Point{100, 100}));
+    EXPECT_FALSE(viewPointer().hoveredID());
+    EXPECT_EQ(viewPointer().lastWorld(), (Point{100, 100}));
 }
 
 }  // namespace tesselwick::testing

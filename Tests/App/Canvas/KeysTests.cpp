@@ -22,17 +22,17 @@ TEST_F(CanvasKeys, SpaceRepeatsChangeNothingAndAReleaseWithoutPanPreviews) {
     openActive({file(1, Rect(0, 0, 200, 214)), note(2, Rect(400, 0, 200, 180))});
     select({1});
     key(Qt::Key_Space, Qt::NoModifier, " ");
-    EXPECT_TRUE(view->spaceHeld);
+    EXPECT_TRUE(viewPointer().spaceHeld());
     EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
     // X11 sends held keys as release-press pairs, all marked as repeats.
-    view->spaceUsedForPan = true;
+    viewPointer().setSpaceUsedForPan(true);
     view->setCursor(Qt::CrossCursor);
     for (int i = 0; i < 3; ++i) {
         keyUp(Qt::Key_Space, Qt::NoModifier, " ", true);
         key(Qt::Key_Space, Qt::NoModifier, " ", true);
     }
-    EXPECT_TRUE(view->spaceHeld);
-    EXPECT_TRUE(view->spaceUsedForPan);
+    EXPECT_TRUE(viewPointer().spaceHeld());
+    EXPECT_TRUE(viewPointer().spaceUsedForPan());
     EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
     EXPECT_FALSE(previewShown());
 
@@ -41,7 +41,7 @@ TEST_F(CanvasKeys, SpaceRepeatsChangeNothingAndAReleaseWithoutPanPreviews) {
     moveTo({520, 500});
     release({520, 500});
     keyUp(Qt::Key_Space, Qt::NoModifier, " ");
-    EXPECT_FALSE(view->spaceHeld);
+    EXPECT_FALSE(viewPointer().spaceHeld());
     EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
     EXPECT_FALSE(previewShown());
 
@@ -407,7 +407,7 @@ TEST_F(CanvasKeys, OpeningADesktopEntryShowsItsFolder) {
     select({1});
     key(Qt::Key_Return, Qt::NoModifier, "\r");
     key(Qt::Key_Down, Qt::ControlModifier);
-    auto menu = view->menu(view->camera.toView({100, 100}));
+    auto menu = view->menu(view->camera().toView({100, 100}));
     ASSERT_TRUE(choose(*menu, "Open"));
     EXPECT_EQ(opened, QList<QUrl>(3, QUrl::fromLocalFile(folder.path())));
     EXPECT_FALSE(QFile::exists(folder.filePath("ran")));

@@ -23,7 +23,7 @@ public:
     void openMenuBoard(const std::vector<CanvasItem>& items) {
         openSharingShelf(items, shelf);
         QApplication::setActiveWindow(view.get());
-        view->mediaEngineAvailable = [this] { return engine; };
+        viewSettings().setMediaEngineAvailable([this] { return engine; });
     }
     std::unique_ptr<QMenu> menuAt(Point world) { return view->menu(at(world)); }
     // Top-level titles without the file-tool submenus, which depend on the catalogue.

@@ -55,7 +55,7 @@ TEST_F(CanvasRealFiles, ThumbnailsOfAddedImagesComeFromTheHelper) {
                                std::chrono::seconds(60)));
 
     QImage image = renderView(view, "board-files");
-    Point centre = view.camera.toView(redCard->frame.center());
+    Point centre = view.camera().toView(redCard->frame.center());
     QColor probe = image.pixelColor(static_cast<int>(2 * centre.x), static_cast<int>(2 * centre.y));
     EXPECT_NEAR(probe.red(), 220, 6);
     EXPECT_NEAR(probe.green(), 30, 6);

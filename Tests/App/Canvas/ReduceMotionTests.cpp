@@ -29,7 +29,7 @@ public:
     }
     void stopAnimations() {
         for (const auto& [id, layer] : liveLayers()) layer->removeAllAnimations();
-        view->cameraAnimation.reset();
+        CanvasViewTestAccess::cameraAnimator(*view).stop();
     }
 };
 
@@ -52,7 +52,7 @@ TEST_P(CanvasReduceMotion, LayingOutAndRevertingAnimateOnlyWithoutIt) {
     controller->organize(LayoutStrategy::type);
     ASSERT_TRUE(controller->organizeState.get().isPreview()) << controller->organizeState.get().message;
     EXPECT_EQ(anyLayerAnimating(), !reduce);
-    EXPECT_EQ(view->cameraAnimation.has_value(), !reduce);
+    EXPECT_EQ(CanvasViewTestAccess::cameraAnimator(*view).isAnimating(), !reduce);
 
     stopAnimations();
     controller->revertPreview();

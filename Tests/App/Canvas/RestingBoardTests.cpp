@@ -82,7 +82,7 @@ TEST_F(RestingBoard, ATurningBallRepaintsOnlyItsOwnRectangle) {
     const QRegion painted = paintedOver(0.5);
     EXPECT_GE(recorder.paints, 25);
     // The ball's square in the view, grown by how far tiles stand out of it and a few points.
-    const Rect ball = view->camera.toView(view->look(*controller->document().find(id(1))).ballRect);
+    const Rect ball = view->camera().toView(view->look(*controller->document().find(id(1))).ballRect);
     const double grow = 0.1 * ball.width() + 3;
     const Rect allowed = ball.insetBy(-grow, -grow);
     const QRect within = QRectF(allowed.minX(), allowed.minY(), allowed.width(), allowed.height()).toAlignedRect();

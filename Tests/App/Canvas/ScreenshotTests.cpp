@@ -47,9 +47,9 @@ TEST_F(CanvasScreenshots, BoardLightAndDark) {
         makeBoard();
         if (dark) view->setPalette(darkQPalette());
         QImage image = renderView(*view, dark ? "board-dark" : "board-light");
-        QColor canvas = view->palette.canvas;
+        QColor canvas = viewPalette().canvas;
         // View point (40, 40) is board (0, 0): a dot; half a step on, bare canvas.
-        expectNear(image.pixelColor(80, 80), over(view->palette.gridDot, canvas), 12, "dot");
+        expectNear(image.pixelColor(80, 80), over(viewPalette().gridDot, canvas), 12, "dot");
         expectNear(image.pixelColor(112, 112), canvas, 1, "canvas between dots");
         // A thumbnail, in the card's thumbnail area.
         expectNear(image.pixelColor(2 * (40 + 300), 2 * (40 + 100 + 90)), QColor(0x20, 0x80, 0xe0), 6, "thumbnail");
@@ -61,7 +61,7 @@ TEST_F(CanvasScreenshots, Connectors) {
     makeBoard();
     QImage image = renderView(*view, "connectors");
     // The line runs from (366, 500) to (594, 500) on the board.
-    QColor line = over(view->palette.connector, view->palette.canvas);
+    QColor line = over(viewPalette().connector, viewPalette().canvas);
     expectNear(image.pixelColor(2 * (40 + 480), 2 * (40 + 500)), line, 12, "connector mid-line");
 }
 
@@ -76,7 +76,7 @@ TEST_F(CanvasScreenshots, Overview) {
     QImage image = renderView(*view, "overview");
     // The first card's icon square, in its thumbnail area (board 100, 78).
     QPoint probe(static_cast<int>(2 * 0.09 * (200 + 100)), static_cast<int>(2 * 0.09 * (200 + 78)));
-    expectNear(image.pixelColor(probe), over(view->palette.category(FileCategory::other), view->palette.canvas), 8,
+    expectNear(image.pixelColor(probe), over(viewPalette().category(FileCategory::other), viewPalette().canvas), 8,
                "category colour");
 }
 

@@ -43,7 +43,7 @@ public:
               file(5, Rect(0, 700, 200, 214))});
     }
     Point headerPoint(int n) {
-        Rect header = ItemLayer::headerRect(item(n), view->camera.zoom, view->titleSpace(item(n)));
+        Rect header = ItemLayer::headerRect(item(n), view->camera().zoom, view->titleSpace(item(n)));
         return {header.minX() + header.size.width * 0.6, header.midY()};
     }
 };
@@ -69,16 +69,16 @@ TEST_F(ScrollPinch, WheelsAndTouchpadsPanOrZoomAboutThePointer) {
         SCOPED_TRACE(c.name);
         open({file(1, Rect(0, 0, 200, 214))});
         Point pointer{400, 300};
-        Point under = view->camera.toWorld(pointer);
+        Point under = view->camera().toWorld(pointer);
         wheel(pointer, c.pixel, c.angle, c.ctrl ? Qt::ControlModifier : Qt::NoModifier, c.touchpad);
-        EXPECT_NEAR(view->camera.zoom, c.zoom, 1e-12);
+        EXPECT_NEAR(view->camera().zoom, c.zoom, 1e-12);
         if (c.zoom == 1) {
-            EXPECT_EQ(view->camera.origin, c.origin);
+            EXPECT_EQ(view->camera().origin, c.origin);
         } else {
-            EXPECT_NEAR(view->camera.toWorld(pointer).x, under.x, 1e-9);
-            EXPECT_NEAR(view->camera.toWorld(pointer).y, under.y, 1e-9);
+            EXPECT_NEAR(view->camera().toWorld(pointer).x, under.x, 1e-9);
+            EXPECT_NEAR(view->camera().toWorld(pointer).y, under.y, 1e-9);
         }
-        EXPECT_EQ(controller->record.get().camera, view->camera);
+        EXPECT_EQ(controller->record.get().camera, view->camera());
         view.reset();
     }
 }
@@ -94,9 +94,9 @@ TEST_F(ScrollPinch, PinchOverABallOpensItWhenSpreadFarEnough) {
                           Case{"reversing lowers the progress", {0.4, -0.3}, false}}) {
         SCOPED_TRACE(c.name);
         openGroups();
-        Camera before = view->camera;
+        Camera before = view->camera();
         pinch({960, 180}, c.steps);
-        EXPECT_EQ(view->camera, before);
+        EXPECT_EQ(view->camera(), before);
         EXPECT_FALSE(view->pinch());
         loop->advance(2);  // a given-up change goes back once its animation has run back
         if (c.kept) {
@@ -133,10 +133,10 @@ TEST_F(ScrollPinch, WhatAPinchStartsOver) {
         gesture(Qt::BeginNativeGesture, at);
         gesture(Qt::ZoomNativeGesture, at, c.m);
         if (c.zooms) {
-            EXPECT_NEAR(view->camera.zoom, 1 + c.m, 1e-12);
+            EXPECT_NEAR(view->camera().zoom, 1 + c.m, 1e-12);
             EXPECT_TRUE(std::holds_alternative<CanvasView::PinchZooming>(*view->pinch()));
         } else {
-            EXPECT_EQ(view->camera.zoom, 1);
+            EXPECT_EQ(view->camera().zoom, 1);
             EXPECT_TRUE(std::holds_alternative<CanvasView::PinchToggling>(*view->pinch()));
         }
         gesture(Qt::EndNativeGesture, at);
@@ -153,7 +153,7 @@ TEST_F(ScrollPinch, ARefusedToggleZoomsAndAnUnfinishedOneIsNeverKept) {
     // Another toggle runs: the controller refuses, the pinch zooms.
     ASSERT_TRUE(controller->beginInteractiveToggle(id(2)));
     pinch({960, 180}, {0.5});
-    EXPECT_NEAR(view->camera.zoom, 1.5, 1e-12);
+    EXPECT_NEAR(view->camera().zoom, 1.5, 1e-12);
     controller->finishInteractiveToggle(false);
     view.reset();
 
@@ -184,9 +184,9 @@ TEST_F(ScrollPinch, ARefusedToggleZoomsAndAnUnfinishedOneIsNeverKept) {
 
 TEST_F(ScrollPinch, UnusableMagnificationsChangeNothing) {
     openGroups();
-    Camera before = view->camera;
+    Camera before = view->camera();
     pinch({400, 1200}, {std::nan(""), INFINITY, -1});
-    EXPECT_EQ(view->camera, before);
+    EXPECT_EQ(view->camera(), before);
 }
 
 TEST_F(ScrollPinch, SmartMagnifyFramesTheItemThenTheWholeBoard) {
@@ -194,10 +194,11 @@ TEST_F(ScrollPinch, SmartMagnifyFramesTheItemThenTheWholeBoard) {
     gesture(Qt::SmartZoomNativeGesture, {100, 100});
     loop->advance(1);
     Camera framed = Camera::fitting(Rect(-200, -214, 600, 642), view->usableViewport(), 60, 1.2);
-    EXPECT_EQ(view->camera, framed);
+    EXPECT_EQ(view->camera(), framed);
     gesture(Qt::SmartZoomNativeGesture, {100, 100});
     loop->advance(1);
-    EXPECT_EQ(view->camera, Camera::fitting(*controller->document().contentBounds(), view->usableViewport(), 60, 1.5));
+    EXPECT_EQ(view->camera(),
+              Camera::fitting(*controller->document().contentBounds(), view->usableViewport(), 60, 1.5));
 }
 
 }  // namespace tesselwick::testing

@@ -33,9 +33,9 @@ TEST_F(WheelCanvas, OpensOnlyForFilesWithActionsOrOneGroup) {
         {"a file of no known kind offers nothing", {card(1, kOther, kFirst)}, {id(1)}, {100, 100}, std::nullopt,
          {}},
         {"a video without the media engine", {card(1, kVideo, kFirst)}, {id(1)}, {100, 100}, std::nullopt,
-         [](WheelCanvas& t) { t.view->mediaEngineAvailable = [] { return false; }; }},
+         [](WheelCanvas& t) { t.viewSettings().setMediaEngineAvailable([] { return false; }); }},
         {"a video with it", {card(1, kVideo, kFirst)}, {id(1)}, {100, 100}, "clip.mp4",
-         [](WheelCanvas& t) { t.view->mediaEngineAvailable = [] { return true; }; }},
+         [](WheelCanvas& t) { t.viewSettings().setMediaEngineAvailable([] { return true; }); }},
         {"a label alone", {label(1, kFirst)}, {id(1)}, {50, 20}, std::nullopt, {}},
         {"a group with a loose card",
          {region(10, Rect(0, 300, 500, 300)), card(1, kJPEG, Rect(20, 350, 200, 214), id(10)),
@@ -94,7 +94,7 @@ TEST_F(WheelCanvas, ShiftBeforeTheThresholdWaitsForTheMove) {
 
 TEST_F(WheelCanvas, ShiftPressedMidMoveOpensAndItsReleaseClosesWithoutRunning) {
     openWithShelf({card(1, kJPEG, kFirst)});
-    view->mediaEngineAvailable = [] { return true; };
+    viewSettings().setMediaEngineAvailable([] { return true; });
     controller->setSelection({id(1)});
     press({100, 100});
     moveView(at({140, 100}), Qt::NoModifier);
@@ -115,7 +115,7 @@ TEST_F(WheelCanvas, ShiftPressedMidMoveOpensAndItsReleaseClosesWithoutRunning) {
 TEST_F(WheelCanvas, AltSwitchesAFileWheelAndLeavesAGroupWheel) {
     openWithShelf({card(1, kJPEG, kFirst), region(10, Rect(0, 300, 500, 300)),
                    card(2, kPNG, Rect(20, 350, 200, 214), id(10))});
-    view->mediaEngineAvailable = [] { return true; };
+    viewSettings().setMediaEngineAvailable([] { return true; });
     shiftDrag({id(1)}, {100, 100});
     ASSERT_NE(wheel(), nullptr);
     const auto formats = wheelTitles();
@@ -168,7 +168,7 @@ TEST_F(WheelCanvas, TheAltKeyAsX11DeliversItSwitchesToTools) {
         SCOPED_TRACE(row.name);
         view.reset();
         openWithShelf({card(1, kJPEG, kFirst)});
-        view->mediaEngineAvailable = [] { return true; };
+        viewSettings().setMediaEngineAvailable([] { return true; });
         shiftDrag({id(1)}, {100, 100});
         ASSERT_NE(wheel(), nullptr);
         const auto formats = wheelTitles();
@@ -199,7 +199,7 @@ TEST_F(WheelCanvas, ReleaseRunsTheHoveredSegmentOnlyOnASegment) {
         SCOPED_TRACE(row.name);
         view.reset();
         openWithShelf({card(1, kJPEG, kFirst)});
-        view->mediaEngineAvailable = [] { return true; };
+        viewSettings().setMediaEngineAvailable([] { return true; });
         shiftDrag({id(1)}, {100, 100});
         ASSERT_NE(wheel(), nullptr);
         const std::string first = wheel()->dial->items.front().title;
@@ -218,7 +218,7 @@ TEST_F(WheelCanvas, ReleaseRunsTheHoveredSegmentOnlyOnASegment) {
     // The gap between two segments.
     view.reset();
     openWithShelf({card(1, kJPEG, kFirst)});
-    view->mediaEngineAvailable = [] { return true; };
+    viewSettings().setMediaEngineAvailable([] { return true; });
     shiftDrag({id(1)}, {100, 100});
     ASSERT_NE(wheel(), nullptr);
     const int count = static_cast<int>(wheel()->dial->items.size());
@@ -231,7 +231,7 @@ TEST_F(WheelCanvas, ReleaseRunsTheHoveredSegmentOnlyOnASegment) {
 
 TEST_F(WheelCanvas, PanelSitsBesideItsAnchorAndTheGhostTrailsThePointer) {
     openWithShelf({card(1, kJPEG, kFirst), card(2, kPNG, Rect(0, 300, 100, 300))});
-    view->mediaEngineAvailable = [] { return true; };
+    viewSettings().setMediaEngineAvailable([] { return true; });
     for (int n : {1, 2}) {
         SCOPED_TRACE(n);
         const Rect frame = item(n).frame;
@@ -239,7 +239,7 @@ TEST_F(WheelCanvas, PanelSitsBesideItsAnchorAndTheGhostTrailsThePointer) {
         ASSERT_NE(wheel(), nullptr);
         const QRect panel = wheel()->geometry();
         EXPECT_EQ(panel.size(), QSize(360, 382));
-        const Rect anchor = view->camera.toView(frame);
+        const Rect anchor = view->camera().toView(frame);
         EXPECT_FALSE(QRectF(panel).intersects(QRectF(anchor.minX(), anchor.minY(), anchor.width(), anchor.height())));
         EXPECT_EQ(panel.left(), static_cast<int>(anchor.maxX() + 12));  // room on the right
         EXPECT_TRUE(QRect(8, 8, 1280 - 16, 800 - 16).contains(panel));
@@ -275,7 +275,7 @@ TEST_F(WheelCanvas, TheWheelFadesUnlessMotionIsReduced) {
         view.reset();
         canvasWorkspace = reduced ? std::make_shared<MotionlessWorkspace>() : nullptr;
         openWithShelf({card(1, kJPEG, kFirst)});
-        view->mediaEngineAvailable = [] { return true; };
+        viewSettings().setMediaEngineAvailable([] { return true; });
         shiftDrag({id(1)}, {100, 100});
         QPointer<FileWheelView> opened = wheel();
         ASSERT_TRUE(opened);

@@ -29,7 +29,7 @@ TEST_F(WheelScreenshots, FileAndGroupWheels) {
     openWithShelf({card(1, kJPEG, Rect(0, 0, 200, 214)), region(10, Rect(0, 300, 700, 300)),
                    card(2, kJPEG, Rect(20, 350, 200, 214), id(10)), card(3, kPNG, Rect(240, 350, 200, 214), id(10)),
                    card(4, kText, Rect(460, 350, 200, 214), id(10))});
-    view->mediaEngineAvailable = [] { return true; };
+    viewSettings().setMediaEngineAvailable([] { return true; });
     answerThumbnails();
 
     shiftDrag({id(1)}, {100, 100});

@@ -132,7 +132,7 @@ TEST_F(AppCommandsTest, ShortcutsReachTheControllerAndTheCanvas) {
                               ZoomCase{2, "Ctrl+-", 1.6}, ZoomCase{3, "Ctrl+1", 1}}) {
         canvas().setCamera(Camera{{10, 20}, c.from}, false);
         press(QKeySequence(c.keys));
-        EXPECT_DOUBLE_EQ(canvas().camera.zoom, c.to) << c.keys << " from " << c.from;
+        EXPECT_DOUBLE_EQ(canvas().camera().zoom, c.to) << c.keys << " from " << c.from;
     }
     const UUID note = addNote(appModel());
     openBoard().setSelection({note});

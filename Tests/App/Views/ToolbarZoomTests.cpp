@@ -172,18 +172,18 @@ TEST_F(ZoomControlTest, ZoomStopsAt2And800PercentAndKeepsTheCentre) {
     ZoomControl* zoom = boardView().zoomControl();
     canvas->setCamera(Camera(Point{-50, 20}, 1), true);
     const Point centre{canvas->width() / 2.0, canvas->height() / 2.0};
-    const Point before = canvas->camera.toWorld(centre);
+    const Point before = canvas->camera().toWorld(centre);
     QTest::mouseClick(zoom->zoomInButton(), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(canvas->camera.zoom, 1.25);
+    EXPECT_DOUBLE_EQ(canvas->camera().zoom, 1.25);
     EXPECT_EQ(zoom->percentButton()->text(), "125%");
-    const Point after = canvas->camera.toWorld(centre);
+    const Point after = canvas->camera().toWorld(centre);
     EXPECT_NEAR(after.x, before.x, 1e-9);
     EXPECT_NEAR(after.y, before.y, 1e-9);
     for (int i = 0; i < 40; ++i) QTest::mouseClick(zoom->zoomInButton(), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(canvas->camera.zoom, 8);
+    EXPECT_DOUBLE_EQ(canvas->camera().zoom, 8);
     EXPECT_EQ(zoom->percentButton()->text(), "800%");
     for (int i = 0; i < 60; ++i) QTest::mouseClick(zoom->zoomOutButton(), Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(canvas->camera.zoom, 0.02);
+    EXPECT_DOUBLE_EQ(canvas->camera().zoom, 0.02);
     EXPECT_EQ(zoom->percentButton()->text(), "2%");
     loop->advance(1);
     EXPECT_FALSE(board().savesSuspended()) << board().organizeState.get().message;
@@ -201,14 +201,14 @@ TEST_F(ZoomControlTest, ActualSizeReturnsTo100AndASecondPressChangesNothing) {
         canvas->setCamera(Camera(Point{10, 10}, start), true);
         loop->advance(1);
         QTest::mouseClick(zoom->percentButton(), Qt::LeftButton);
-        EXPECT_EQ(canvas->camera.zoom, 1.0) << start;
+        EXPECT_EQ(canvas->camera().zoom, 1.0) << start;
         EXPECT_EQ(zoom->percentButton()->text(), "100%");
         loop->advance(1);
         const std::size_t timers = loop->pendingTimers();
-        const Camera settled = canvas->camera;
+        const Camera settled = canvas->camera();
         QTest::mouseClick(zoom->percentButton(), Qt::LeftButton);
         EXPECT_EQ(loop->pendingTimers(), timers) << start;
-        EXPECT_EQ(canvas->camera.origin.x, settled.origin.x);
+        EXPECT_EQ(canvas->camera().origin.x, settled.origin.x);
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(ZoomControlTest, ZoomToFitOnAnEmptyBoardDoesNothing) {
     canvas->setCamera(Camera(Point{5, 5}, 0.5), true);
     QTest::mouseClick(boardView().zoomControl()->fitButton(), Qt::LeftButton);
     loop->advance(2);
-    EXPECT_EQ(canvas->camera.zoom, 0.5);
+    EXPECT_EQ(canvas->camera().zoom, 0.5);
 }
 
 }  // namespace tesselwick::testing

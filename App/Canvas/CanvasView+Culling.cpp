@@ -75,7 +75,7 @@ void CanvasView::updateVisible() {
     }
     std::vector<const CanvasItem*> collected = shownItems(document, found);
     auto count = std::count_if(collected.begin(), collected.end(),
-                               [](const CanvasItem* item) { return item->kind != ItemKind::region; });
+                               [](const CanvasItem* item) { return traits(item->kind).inOverviewBitmap; });
     bool wantsOverview = camera.zoom < kOverviewZoom || count > kOverviewItemLimit;
     if (wantsOverview != inOverviewMode) {
         inOverviewMode = wantsOverview;
@@ -87,7 +87,7 @@ void CanvasView::updateVisible() {
 
     IDSet wanted;
     for (const CanvasItem* item : collected)
-        if (!inOverviewMode || item->kind == ItemKind::region) wanted.insert(item->id);
+        if (!inOverviewMode || !traits(item->kind).inOverviewBitmap) wanted.insert(item->id);
     // Far out, what a live gesture moves is drawn by layers over the standing bitmap.
     std::vector<const CanvasItem*> moving;
     if (inOverviewMode && !overviewMoving.empty()) moving = shownItems(document, overviewMoving.ids());
@@ -133,7 +133,7 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
         if (!following.culled.isCounted()) countCulled(document);
         for (const UUID& id : changed) {
             const CanvasItem* item = shown(id);
-            following.culled.note(id, item && item->kind != ItemKind::region && findable(item->frame, grown));
+            following.culled.note(id, item && traits(item->kind).inOverviewBitmap && findable(item->frame, grown));
         }
         wantsOverview = following.culled.count() > static_cast<std::size_t>(kOverviewItemLimit);
     }
@@ -148,7 +148,7 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
                 continue;
             const CanvasItem* item = shown(id);
             bool wanted = item && ((inOverviewMode && overviewMoving.contains(id)) ||
-                                   (findable(item->frame, grown) && (!inOverviewMode || item->kind == ItemKind::region)));
+                                   (findable(item->frame, grown) && (!inOverviewMode || !traits(item->kind).inOverviewBitmap)));
             auto found = layersByID.find(id);
             if (!wanted && found != layersByID.end()) {
                 recycle(found->second);
@@ -162,13 +162,13 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
     updateBallSpin(changed);
 }
 
-// Counts the shown items other than groups in the area, as a full pass finds them.
+// Counts the shown items the overview bitmap draws in the area, as a full pass finds them.
 void CanvasView::countCulled(const BoardDocument& document) {
     std::vector<UUID> found = document.index().query(following.culled.grown());
     std::sort(found.begin(), found.end());
     following.culled.startCount();
     for (const CanvasItem* item : shownItems(document, found))
-        if (item->kind != ItemKind::region) following.culled.note(item->id, true);
+        if (traits(item->kind).inOverviewBitmap) following.culled.note(item->id, true);
 }
 
 void CanvasView::addLayersForNewlyVisible() {

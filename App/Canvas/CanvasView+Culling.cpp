@@ -148,7 +148,8 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
                 continue;
             const CanvasItem* item = shown(id);
             bool wanted = item && ((inOverviewMode && overviewMoving.contains(id)) ||
-                                   (findable(item->frame, grown) && (!inOverviewMode || !traits(item->kind).inOverviewBitmap)));
+                                   (findable(item->frame, grown) &&
+                                    (!inOverviewMode || !traits(item->kind).inOverviewBitmap)));
             auto found = layersByID.find(id);
             if (!wanted && found != layersByID.end()) {
                 recycle(found->second);

@@ -183,7 +183,7 @@ void CanvasKeyHandler::selectAll() {
     const BoardDocument& document = board->document();
     IDSet ids;
     for (const auto& [id, item] : document.items())
-        if (item.kind != ItemKind::connector && !document.isHidden(id)) ids.insert(id);
+        if (item.isSpatial() && !document.isHidden(id)) ids.insert(id);
     board->setSelection(std::move(ids));
 }
 
@@ -192,7 +192,7 @@ void CanvasKeyHandler::copy() {
     QStringList texts;
     for (const CanvasItem& item : host_.selectedItems()) {
         if (item.kind == ItemKind::file && item.path) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(*item.path)));
-        if ((item.kind == ItemKind::note || item.kind == ItemKind::label) && item.text)
+        if (traits(item.kind).inPlaceText == InPlaceText::body && item.text)
             texts.push_back(QString::fromStdString(*item.text));
     }
     if (urls.empty() && texts.empty()) return;

@@ -65,6 +65,18 @@ std::vector<CanvasItem> ofKind(const std::vector<CanvasItem>& items, ItemKind ki
     return result;
 }
 
+// The colour submenu recolours connectors too, which the colour command leaves.
+bool menuRecolours(ItemKind kind) {
+    switch (kind) {
+        case ItemKind::file: return false;
+        case ItemKind::region:
+        case ItemKind::note:
+        case ItemKind::label:
+        case ItemKind::connector: return true;
+    }
+    return false;
+}
+
 IDSet idsOf(const std::vector<CanvasItem>& items) {
     IDSet ids;
     for (const CanvasItem& item : items) ids.insert(item.id);
@@ -165,8 +177,11 @@ void CanvasMenuHandler::addSelectionItems(BoardController& board, const std::vec
         auto edit = [view, id = item.id] {
             if (auto live = view.lock()) live->beginEditingText(id);
         };
-        if (item.kind == ItemKind::region) add(menu, Texts::rename, edit);
-        if (item.kind == ItemKind::note || item.kind == ItemKind::label) add(menu, Texts::editText, edit);
+        switch (traits(item.kind).inPlaceText) {
+            case InPlaceText::title: add(menu, Texts::rename, edit); break;
+            case InPlaceText::body: add(menu, Texts::editText, edit); break;
+            case InPlaceText::none: break;
+        }
         if (item.kind == ItemKind::region && item.role != RegionRole::inbox)
             add(menu, Texts::renameWithAI, onBoard([id = item.id](BoardController& b) { b.renameWithAI(id); }));
     }
@@ -183,11 +198,11 @@ void CanvasMenuHandler::addSelectionItems(BoardController& board, const std::vec
     }
 
     // Any selection.
-    if (any(selected, [](const CanvasItem& item) { return item.kind != ItemKind::connector; })) {
+    if (any(selected, [](const CanvasItem& item) { return item.isSpatial(); })) {
         add(menu, Texts::groupIntoRegion, onBoard([](BoardController& b) { b.groupSelection(); }));
         add(menu, Texts::bringToFront, onBoard([](BoardController& b) { b.bringToFront(); }));
     }
-    if (any(selected, [](const CanvasItem& item) { return item.kind != ItemKind::file; })) {
+    if (any(selected, [](const CanvasItem& item) { return menuRecolours(item.kind); })) {
         QMenu* colors = submenu(menu, Texts::color);
         for (CanvasColor color : kAllCanvasColors) {
             auto* entry = add(*colors, capitalized(canvasColorText(color)), onBoard([color](BoardController& b) {
@@ -195,7 +210,7 @@ void CanvasMenuHandler::addSelectionItems(BoardController& board, const std::vec
                                   b.perform(std::string(BoardControllerTexts::changeColor), [&](Transaction& transaction) {
                                       for (const UUID& id : ids) {
                                           const CanvasItem* item = transaction.find(id);
-                                          if (!item || item->kind == ItemKind::file) continue;
+                                          if (!item || !menuRecolours(item->kind)) continue;
                                           transaction.update(id, [&](CanvasItem& changed) { changed.color = color; });
                                       }
                                   });

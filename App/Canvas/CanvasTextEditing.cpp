@@ -16,8 +16,6 @@ namespace tesselwick {
 
 namespace {
 
-bool isEditable(ItemKind kind) { return kind == ItemKind::region || kind == ItemKind::note || kind == ItemKind::label; }
-
 // The UI family at `pixels` logical pixels: point sizes keep the fraction
 // that pixel sizes would round away.
 QFont editorFont(double pixels, QFont::Weight weight, int dpi) {
@@ -39,7 +37,7 @@ void CanvasTextEditing::begin(const UUID& id) {
     auto board = host_.board();
     if (!board) return;
     const CanvasItem* item = board->document().find(id);
-    if (!item || !isEditable(item->kind)) return;
+    if (!item || traits(item->kind).inPlaceText == InPlaceText::none) return;
     end();
     editingID_ = id;
     auto* editor = new InPlaceTextEditor(&host_.canvasWidget());
@@ -153,7 +151,7 @@ void CanvasTextEditing::position() {
             weight = QFont::Normal;
             color = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.9f);
             break;
-        default: {
+        case ItemKind::region: {
             TitleSpace space = host_.titleSpace(*item);
             std::string title = item->text && !item->text->empty() ? *item->text : std::string(CanvasTexts::untitled);
             HeaderLayout layout = item->isCollapsed
@@ -164,6 +162,9 @@ void CanvasTextEditing::position() {
             size = 17 * layout.scale;
             break;
         }
+        case ItemKind::file:
+        case ItemKind::connector:
+            return;  // never edited in place
     }
     editor->setGeometry(viewRect(camera.toView(rect)));
     editor->setFont(editorFont(size * camera.zoom, weight, host_.canvasWidget().logicalDpiY()));

@@ -75,7 +75,7 @@ void CanvasView::updateVisible() {
     }
     std::vector<const CanvasItem*> collected = shownItems(document, found);
     auto count = std::count_if(collected.begin(), collected.end(),
-                               [](const CanvasItem* item) { return item->kind != ItemKind::region; });
+                               [](const CanvasItem* item) { return traits(item->kind).inOverviewBitmap; });
     bool wantsOverview = camera().zoom < kOverviewZoom || count > kOverviewItemLimit;
     if (overview_.turn(wantsOverview)) {
         QuietTransaction quiet;
@@ -85,7 +85,7 @@ void CanvasView::updateVisible() {
 
     IDSet wanted;
     for (const CanvasItem* item : collected)
-        if (!overview_.isOn() || item->kind == ItemKind::region) wanted.insert(item->id);
+        if (!overview_.isOn() || !traits(item->kind).inOverviewBitmap) wanted.insert(item->id);
     // Far out, what a live gesture moves is drawn by layers over the standing bitmap.
     std::vector<const CanvasItem*> moving;
     if (overview_.isOn() && !overview_.moving().empty()) moving = shownItems(document, overview_.moving().ids());
@@ -128,7 +128,7 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
         if (!following_.culled.isCounted()) countCulled(document);
         for (const UUID& id : changed) {
             const CanvasItem* item = shown(id);
-            following_.culled.note(id, item && item->kind != ItemKind::region && findable(item->frame, grown));
+            following_.culled.note(id, item && traits(item->kind).inOverviewBitmap && findable(item->frame, grown));
         }
         wantsOverview = following_.culled.count() > static_cast<std::size_t>(kOverviewItemLimit);
     }
@@ -143,7 +143,7 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
             if (far && !layers_.count(id) && !moving.contains(id) && !board->knownGroups().count(id)) continue;
             const CanvasItem* item = shown(id);
             bool wanted = item && ((far && moving.contains(id)) ||
-                                   (findable(item->frame, grown) && (!far || item->kind == ItemKind::region)));
+                                   (findable(item->frame, grown) && (!far || !traits(item->kind).inOverviewBitmap)));
             auto found = layers_.find(id);
             if (!wanted && found != layers_.end()) {
                 recycle(found);
@@ -156,13 +156,13 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
     updateBallSpin(changed);
 }
 
-// Counts the shown items other than groups in the area, as a full pass finds them.
+// Counts the shown items the overview bitmap draws in the area, as a full pass finds them.
 void CanvasView::countCulled(const BoardDocument& document) {
     std::vector<UUID> found = document.index().query(following_.culled.grown());
     std::sort(found.begin(), found.end());
     following_.culled.startCount();
     for (const CanvasItem* item : shownItems(document, found))
-        if (item->kind != ItemKind::region) following_.culled.note(item->id, true);
+        if (traits(item->kind).inOverviewBitmap) following_.culled.note(item->id, true);
 }
 
 void CanvasView::addLayersForNewlyVisible() {

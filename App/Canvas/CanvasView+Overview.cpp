@@ -23,31 +23,40 @@ void CanvasView::renderOverview() {
     auto frames = std::make_shared<OverviewGestureItems::Frames>();
     std::optional<Rect> bounds;
     for (const auto& [id, item] : document.items()) {
-        if (item.kind == ItemKind::region || item.kind == ItemKind::connector || document.isHidden(id)) continue;
+        if (!traits(item.kind).inOverviewBitmap || document.isHidden(id)) continue;
         // A frame that is not finite would make the union NaN.
         if (!item.frame.isFinite()) continue;
         bounds = bounds ? bounds->united(item.frame) : item.frame;
         OverviewRenderer::Element element;
         element.frame = item.frame;
-        if (item.kind == ItemKind::file) {
-            std::optional<FileInfo> info = board->info(item);
-            if (item.path)
-                element.image = services_.thumbnails->exactCachedImage(
-                    {*item.path, ThumbnailProvider::Size::small, info ? info->modified : std::nullopt});
-            element.color = palette_.category(info ? info->category : FileCategory::other);
-            element.isMedia = CardSizing::isMedia(info ? std::optional(info->category) : std::nullopt);
-            if (highlight && !highlight->count(id)) {
-                element.color = palette_.cardBorder;
-                element.image = nullptr;
+        switch (item.kind) {
+            case ItemKind::file: {
+                std::optional<FileInfo> info = board->info(item);
+                if (item.path)
+                    element.image = services_.thumbnails->exactCachedImage(
+                        {*item.path, ThumbnailProvider::Size::small, info ? info->modified : std::nullopt});
+                element.color = palette_.category(info ? info->category : FileCategory::other);
+                element.isMedia = CardSizing::isMedia(info ? std::optional(info->category) : std::nullopt);
+                if (highlight && !highlight->count(id)) {
+                    element.color = palette_.cardBorder;
+                    element.image = nullptr;
+                }
+                break;
             }
-        } else if (item.kind == ItemKind::note) {
-            RGBColor rgb = canvasColorRGB(item.color.value_or(CanvasColor::yellow));
-            double k = palette_.isDark ? 0.82 : 1;
-            element.color = QColor::fromRgbF(rgb.red * k, rgb.green * k, rgb.blue * k);
-            element.isNote = true;
-        } else {
-            element.color = palette_.cardBorder;
-            element.isNote = true;
+            case ItemKind::note: {
+                RGBColor rgb = canvasColorRGB(item.color.value_or(CanvasColor::yellow));
+                double k = palette_.isDark ? 0.82 : 1;
+                element.color = QColor::fromRgbF(rgb.red * k, rgb.green * k, rgb.blue * k);
+                element.isNote = true;
+                break;
+            }
+            case ItemKind::label:
+                element.color = palette_.cardBorder;
+                element.isNote = true;
+                break;
+            case ItemKind::region:
+            case ItemKind::connector:
+                break;  // not in the bitmap
         }
         snapshot.items.push_back(std::move(element));
         frames->emplace_back(id, item.frame);

@@ -6,8 +6,7 @@ namespace tesselwick {
 
 namespace {
 
-// Regions and connectors have layers of their own far out; the bitmap draws the rest.
-bool inBitmap(const CanvasItem& item) { return item.kind != ItemKind::region && item.kind != ItemKind::connector; }
+bool inBitmap(const CanvasItem& item) { return traits(item.kind).inOverviewBitmap; }
 
 }  // namespace
 

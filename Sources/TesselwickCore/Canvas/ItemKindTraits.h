@@ -4,6 +4,15 @@
 
 namespace tesselwick {
 
+// Which text of an item the user edits in place.
+enum class InPlaceText {
+    none,
+    // A name over its contents, renamed rather than edited.
+    title,
+    // What the item shows and what copying it copies.
+    body,
+};
+
 // Where a grid lays an item out as it lays out a file card.
 enum class GridFit { always, atCardWidth, never };
 
@@ -31,6 +40,9 @@ struct ItemKindTraits {
     // The marquee takes it only wholly inside, the lasso only with its corner
     // inside too, and a point on it picks anything above it first.
     bool liesUnderContents;
+    // Far out the overview bitmap draws it, rather than a layer of its own.
+    bool inOverviewBitmap;
+    InPlaceText inPlaceText;
     GridFit gridFit;
     EmptiedText emptiedText;
 };
@@ -43,6 +55,8 @@ constexpr ItemKindTraits traits(ItemKind kind) {
                     .takesColor = false,
                     .raisedToFront = true,
                     .liesUnderContents = false,
+                    .inOverviewBitmap = true,
+                    .inPlaceText = InPlaceText::none,
                     .gridFit = GridFit::always,
                     .emptiedText = EmptiedText::remove};
         case ItemKind::region:
@@ -51,6 +65,8 @@ constexpr ItemKindTraits traits(ItemKind kind) {
                     .takesColor = true,
                     .raisedToFront = false,
                     .liesUnderContents = true,
+                    .inOverviewBitmap = false,
+                    .inPlaceText = InPlaceText::title,
                     .gridFit = GridFit::never,
                     .emptiedText = EmptiedText::keepOldText};
         case ItemKind::note:
@@ -59,6 +75,8 @@ constexpr ItemKindTraits traits(ItemKind kind) {
                     .takesColor = true,
                     .raisedToFront = true,
                     .liesUnderContents = false,
+                    .inOverviewBitmap = true,
+                    .inPlaceText = InPlaceText::body,
                     .gridFit = GridFit::atCardWidth,
                     .emptiedText = EmptiedText::keepUnlessNew};
         case ItemKind::label:
@@ -67,6 +85,8 @@ constexpr ItemKindTraits traits(ItemKind kind) {
                     .takesColor = true,
                     .raisedToFront = true,
                     .liesUnderContents = false,
+                    .inOverviewBitmap = true,
+                    .inPlaceText = InPlaceText::body,
                     .gridFit = GridFit::never,
                     .emptiedText = EmptiedText::remove};
         case ItemKind::connector:
@@ -75,6 +95,8 @@ constexpr ItemKindTraits traits(ItemKind kind) {
                     .takesColor = false,
                     .raisedToFront = true,
                     .liesUnderContents = false,
+                    .inOverviewBitmap = false,
+                    .inPlaceText = InPlaceText::none,
                     .gridFit = GridFit::never,
                     .emptiedText = EmptiedText::remove};
     }

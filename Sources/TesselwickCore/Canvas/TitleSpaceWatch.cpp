@@ -66,7 +66,7 @@ IDSet TitleSpaceWatch::touchedBy(const BoardDocument& document, const std::vecto
                 if (group != id) scanning.push_back(group);
         if (scanning.empty()) continue;
         const CanvasItem* item = document.find(id);
-        if (!item || item->kind == ItemKind::connector || document.isHidden(id)) continue;
+        if (!item || !item->isSpatial() || document.isHidden(id)) continue;
         touched.insert(scanning.begin(), scanning.end());
     }
     return touched;

@@ -296,7 +296,7 @@ TEST_F(CanvasKeys, CopyWritesFileURLsOrElseTheTextsInReadingOrder) {
     CanvasItem empty = note(5, Rect(0, 900, 200, 180));
     empty.text = "";
     openActive({file(1, Rect(0, 0, 200, 214)), note(2, Rect(400, 300, 200, 180)), note(3, Rect(400, 0, 200, 180)),
-                region(4, Rect(2000, 0, 400, 400)), empty});
+                region(4, Rect(2000, 0, 400, 400)), empty, label(6, Rect(400, 600, 260, 36))});
     struct Case {
         const char* name;
         std::initializer_list<int> selection;
@@ -308,6 +308,7 @@ TEST_F(CanvasKeys, CopyWritesFileURLsOrElseTheTextsInReadingOrder) {
         {"file card and note: the file only", {1, 2}, {"text/uri-list", "x-special/gnome-copied-files"}, {}},
         {"two notes, top first", {2, 3}, {"text/plain"}, "Note 3\n\nNote 2"},
         {"an empty text counts", {3, 5}, {"text/plain"}, "Note 3\n\n"},
+        {"a label's text as a note's", {6, 3}, {"text/plain"}, "Note 3\n\nNote 6"},
         {"a group alone: untouched", {4}, {"text/plain"}, "marker"},
     };
     for (const Case& c : cases) {

@@ -68,8 +68,6 @@ public:
                CanvasServices services, QWidget* parent = nullptr);
     ~CanvasView() override;
 
-    // Fields, in order.
-
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);
     void selectionChanged();

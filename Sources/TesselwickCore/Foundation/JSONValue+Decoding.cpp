@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "Foundation/JSONElements.h"
 #include "Foundation/JSONText.h"
 #include "Foundation/JSONValue.h"
 #include "Foundation/UTF8.h"
@@ -21,7 +22,42 @@ public:
         return value;
     }
 
+    // For a document that is an array: at its first element (true), or past
+    // its closing bracket and the end of the document when it is empty.
+    bool openArray() {
+        skipWhitespace();
+        if (peek() != '[') fail(atEnd() ? "Unexpected end of JSON" : "Not an array");
+        ++position_;
+        skipWhitespace();
+        if (peek() != ']') return true;
+        ++position_;
+        finishDocument();
+        return false;
+    }
+
+    // One element of the document's array, as readArray reads it; false
+    // past the last, which also ends the document.
+    JSONValue readElement(bool& more) {
+        JSONValue value = readValue(1);
+        skipWhitespace();
+        char c = peek();
+        ++position_;
+        if (c != ']' && c != ',') fail("Expected , or ] in an array");
+        more = c == ',';
+        if (more) skipWhitespace();
+        else finishDocument();
+        return value;
+    }
+
+    void seek(std::size_t position) { position_ = position; }
+    std::size_t position() const { return position_; }
+
 private:
+    void finishDocument() {
+        skipWhitespace();
+        if (position_ != text_.size()) fail("Unexpected text after the JSON value");
+    }
+
     [[noreturn]] void fail(const std::string& what) const {
         throw JSONDecodeError(what + " at byte " + std::to_string(position_) + ".");
     }
@@ -219,6 +255,25 @@ private:
 
 JSONValue JSONValue::decode(std::string_view bytes, TextBytes textBytes) {
     return JSONReader(bytes, textBytes).readDocument();
+}
+
+// JSONElements shares the reader.
+JSONElements::JSONElements(std::string_view bytes) : bytes_(bytes) {
+    JSONReader reader(bytes, JSONValue::TextBytes::strictUTF8);
+    bool more = reader.openArray();
+    const std::size_t first = reader.position();
+    while (more) reader.readElement(more);
+    position_ = first;
+}
+
+std::optional<JSONValue> JSONElements::next() {
+    if (position_ >= bytes_.size()) return std::nullopt;
+    JSONReader reader(bytes_, JSONValue::TextBytes::strictUTF8);
+    reader.seek(position_);
+    bool more = false;
+    JSONValue value = reader.readElement(more);
+    position_ = more ? reader.position() : bytes_.size();
+    return value;
 }
 
 }  // namespace tesselwick

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "Foundation/JSONElements.h"
 #include "Foundation/JSONValue.h"
 
 using namespace tesselwick;
@@ -187,6 +188,35 @@ TEST(JSONValueDecoding, DepthLimitRefusesHostileNesting) {
     // Far beyond the limit must fail cleanly rather than overflow the stack.
     EXPECT_THROW(JSONValue::decode(std::string(1'000'000, '[')), JSONDecodeError);
     EXPECT_THROW(JSONValue::decode(std::string(1'000'000, '{').insert(0, "")), JSONDecodeError);
+}
+
+// Read one at a time, an array's elements are what decode() reads, and a
+// document it refuses is refused before any element is given, wherever the
+// fault lies.
+TEST(JSONValueDecoding, ElementsOneAtATimeMatchTheWholeDocument) {
+    const int limit = JSONValue::kMaxDecodeDepth;
+    const std::vector<std::string> documents = {
+        "[]", " [ ] ", "[1]", "\n[ 1 ,\t\"a\" , {\"k\":[null,true]} , [] ]\r\n", "[[1,2],{\"a\":1,\"a\":2},\"\\u00e9\"]",
+        nested(limit, false), nested(limit - 1, true), nested(limit + 1, false), nested(limit, true),
+        "[1,]", "[,1]", "[1 2]", "[1", "[1]]", "[1] x", "[\"\xff\"]", "[{\"a\":}]", "[", "",
+    };
+    for (const std::string& document : documents) {
+        SCOPED_TRACE(document.substr(0, 40));
+        std::optional<JSONValue> whole;
+        try {
+            whole = JSONValue::decode(document);
+        } catch (const JSONDecodeError&) {
+        }
+        if (!whole || !whole->arrayValue()) {
+            EXPECT_THROW(JSONElements{document}, JSONDecodeError);
+            continue;
+        }
+        JSONElements elements(document);
+        JSONValue::Array read;
+        while (std::optional<JSONValue> element = elements.next()) read.push_back(std::move(*element));
+        EXPECT_EQ(JSONValue(read), *whole);
+        EXPECT_EQ(elements.next(), std::nullopt);
+    }
 }
 
 TEST(JSONValueRoundTrip, EveryKindSurvivesWriteAndRead) {

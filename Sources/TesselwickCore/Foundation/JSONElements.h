@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "Foundation/JSONValue.h"
+
+namespace tesselwick {
+
+// The elements of a document that is an array (strict UTF-8), each read as
+// JSONValue::decode reads it there, one at a time: a long array never stands
+// in memory as one tree. The bytes must outlive it.
+class JSONElements {
+public:
+    // Reads every element once and keeps none; throws JSONDecodeError where
+    // JSONValue::decode would.
+    explicit JSONElements(std::string_view bytes);
+    // The next element; none after the last.
+    std::optional<JSONValue> next();
+
+private:
+    std::string_view bytes_;
+    std::size_t position_ = 0;  // at the next element, or at the end after the last
+};
+
+}  // namespace tesselwick

@@ -1,5 +1,7 @@
 #include "MCP/HTTPResponse.h"
 
+#include <utility>
+
 #include "Foundation/TextOrder.h"
 
 namespace tesselwick {
@@ -18,17 +20,41 @@ std::optional<std::string> HTTPResponse::header(std::string_view name) const {
     return std::nullopt;
 }
 
-std::string HTTPResponse::serialized() const {
-    static constexpr std::string_view kClosing = "Connection: close\r\nCache-Control: no-store\r\n\r\n";
-    std::size_t size = 64 + kClosing.size() + body.size();
+namespace {
+
+constexpr std::string_view kClosing = "Connection: close\r\nCache-Control: no-store\r\n\r\n";
+
+std::size_t headSize(const HTTPResponse::Headers& headers) {
+    std::size_t size = 64 + kClosing.size();
     for (const auto& [name, value] : headers) size += name.size() + value.size() + 4;
-    std::string out;
-    out.reserve(size);
-    out.append("HTTP/1.1 ").append(std::to_string(status)).append(" ").append(reason(status)).append("\r\n");
+    return size;
+}
+
+void appendHead(std::string& out, int status, const HTTPResponse::Headers& headers, std::size_t bodySize) {
+    out.append("HTTP/1.1 ").append(std::to_string(status)).append(" ").append(HTTPResponse::reason(status)).append("\r\n");
     for (const auto& [name, value] : headers) out.append(name).append(": ").append(value).append("\r\n");
-    out.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n");
-    out.append(kClosing).append(body);
+    out.append("Content-Length: ").append(std::to_string(bodySize)).append("\r\n");
+    out.append(kClosing);
+}
+
+}  // namespace
+
+std::string HTTPResponse::serialized() const& {
+    std::string out;
+    out.reserve(headSize(headers) + body.size());
+    appendHead(out, status, headers, body.size());
+    out.append(body);
     return out;
+}
+
+std::string HTTPResponse::serialized() && {
+    const std::size_t size = headSize(headers);
+    if (body.capacity() - body.size() < size) return std::as_const(*this).serialized();
+    std::string head;
+    head.reserve(size);
+    appendHead(head, status, headers, body.size());
+    body.insert(0, head);
+    return std::move(body);
 }
 
 std::string_view HTTPResponse::reason(int status) {

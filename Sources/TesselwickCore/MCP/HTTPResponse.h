@@ -24,7 +24,10 @@ struct HTTPResponse {
 
     // Status line, own headers, then Content-Length, Connection and
     // Cache-Control, a blank line and the body.
-    std::string serialized() const;
+    std::string serialized() const&;
+    // The same, the head put in front of the body in place when the body has
+    // the room to spare, so that a large body is not copied.
+    std::string serialized() &&;
 
     static std::string_view reason(int status);
     // "HTTP/1.1 100 Continue" and a blank line.

@@ -51,6 +51,22 @@ TEST(HTTPResponseTest, FixedHeadersFollowWhateverTheResponseHolds) {
                                                  "a\0b"s);
 }
 
+// Taken apart, a response gives the same bytes, in its body's own buffer
+// when that has the room for the head.
+TEST(HTTPResponseTest, SerializingATakenResponseGivesTheSameBytes) {
+    for (std::size_t spare : {std::size_t{0}, std::size_t{100}, std::size_t{1024}}) {
+        SCOPED_TRACE(spare);
+        HTTPResponse response{200, {{"Content-Type", "application/json"}, {"Mcp-Session-Id", "abc"}}, {}};
+        response.body.reserve(300000 + spare);
+        response.body.assign(300000, 'x');
+        const std::string expected = response.serialized();
+        const char* buffer = response.body.data();
+        const std::string taken = std::move(response).serialized();
+        EXPECT_TRUE(taken == expected);
+        EXPECT_EQ(taken.data() == buffer, spare == 1024);
+    }
+}
+
 TEST(HTTPResponseTest, HeaderLookupIgnoresCaseAndTakesTheFirst) {
     HTTPResponse response{200, {{"Allow", "POST"}, {"ALLOW", "GET"}}, ""};
     EXPECT_EQ(response.header("allow"), "POST");

@@ -1,5 +1,6 @@
 #include "MCP/MCPConnection.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tesselwick {
@@ -70,34 +71,51 @@ void MCPConnection::refuse(LoopbackListener& listener) {
 void MCPConnection::answer(HTTPRequest request) {
     // Shared, not copied, on its way to a worker; counted until it is freed.
     auto held = std::make_shared<HeldRequest>(HeldRequest{std::move(hold_), std::move(request)});
-    if (held->request.body.size() <= kInlineBodyBytes) return respond(endpoint_, *held, listener_, id_, budget_);
+    if (held->request.body.size() <= kInlineBodyBytes) return respond(endpoint_, std::move(held), listener_, id_, budget_);
     workers_.run(Workers::Priority::userInitiated,
-                 [endpoint = endpoint_, held, listener = listener_, id = id_, budget = budget_] {
-                     respond(endpoint, *held, listener, id, budget);
+                 [endpoint = endpoint_, held, listener = listener_, id = id_, budget = budget_]() mutable {
+                     respond(endpoint, std::move(held), listener, id, budget);
                  });
 }
 
-// The response comes back by connection id: the connection may be gone by then.
-void MCPConnection::respond(const MCPEndpoint& endpoint, const HeldRequest& held,
+// The response comes back by connection id: the connection may be gone by
+// then. The request is kept until its answer is made; the answer counts from
+// its first byte on, as it is written.
+void MCPConnection::respond(const MCPEndpoint& endpoint, std::shared_ptr<HeldRequest> held,
                             const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id,
                             const std::shared_ptr<RequestBudget>& budget) {
-    endpoint.respond(held.request, [listener, id, budget](HTTPResponse response) {
-        if (auto live = listener.lock()) send(*live, id, std::move(response), budget);
-    });
+    auto answerHold = std::make_shared<RequestBudget::Hold>(budget);
+    const HTTPRequest* request = &held->request;
+    endpoint.respond(
+        std::shared_ptr<const HTTPRequest>(std::move(held), request),
+        [listener, id, answerHold](HTTPResponse response) {
+            if (auto live = listener.lock()) send(*live, id, std::move(response), answerHold);
+        },
+        [answerHold](std::size_t bytes) { return makeRoom(*answerHold, bytes); });
 }
 
-// An answer is held until the peer has taken it or its connection is gone;
-// one the budget has no room for is dropped at once.
+// Held ahead by as much again, up to a step, so that a growing answer seldom
+// touches the shared count; at the end of the budget, exactly. A small answer
+// may always grow.
+bool MCPConnection::makeRoom(RequestBudget::Hold& hold, std::size_t bytes) {
+    if (bytes <= hold.bytes()) return true;
+    return hold.resize(bytes + std::min(bytes, kAnswerStep)) || hold.resize(bytes) || bytes <= kSmallAnswerBytes;
+}
+
+// An answer is held until the peer has taken it or its connection is gone.
+// One that was not held as it grew, and the budget has no room for, is
+// dropped at once.
 void MCPConnection::send(LoopbackListener& listener, LoopbackListener::ConnectionID id, HTTPResponse response,
-                         const std::shared_ptr<RequestBudget>& budget) {
-    std::string bytes = response.serialized();
+                         const std::shared_ptr<RequestBudget::Hold>& hold) {
+    std::string bytes = std::move(response).serialized();
     std::string().swap(response.body);
-    auto hold = std::make_shared<RequestBudget::Hold>(budget);
-    if (!hold->resize(bytes.size()) && bytes.size() > kSmallAnswerBytes) {
+    if (bytes.size() > hold->bytes() && !hold->resize(bytes.size()) && bytes.size() > kSmallAnswerBytes) {
         const std::size_t dropped = bytes.size();
         std::string().swap(bytes);
         RequestBudget::freed(dropped);
         bytes = tooLargeAnswer();
+    } else if (bytes.size() < hold->bytes()) {
+        hold->resize(bytes.size());
     }
     listener.answer(id, std::move(bytes), [hold] { hold->release(); });
 }

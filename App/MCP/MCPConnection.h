@@ -19,9 +19,10 @@ namespace tesselwick {
 // connections. Nothing is answered to a request that stays incomplete until
 // the peer's end, an error or the receive deadline. The bytes it holds, the
 // request's and then the answer's until it is sent or dropped, count against
-// the budget shared by all connections. A request the budget has no room for
-// is told busy; an answer, already made, is refused as too large, since a
-// busy answer would have the request sent again and its tools run again.
+// the budget shared by all connections: an answer from its first byte on, as
+// it is written. A request the budget has no room for is told busy; an answer
+// is refused as too large, since a busy answer would have the request sent
+// again and its tools run again.
 class MCPConnection final : public LoopbackListener::Session {
 public:
     static constexpr std::size_t kMaxHeaderBytes = 16384;
@@ -31,6 +32,8 @@ public:
     // An answer this small is sent even when the budget is spent: refusals
     // and short answers stay bounded by the number of connections.
     static constexpr std::size_t kSmallAnswerBytes = 65536;
+    // A growing answer is held ahead by at most this much.
+    static constexpr std::size_t kAnswerStep = std::size_t{1} << 20;
 
     MCPConnection(LoopbackListener::ConnectionID id, std::weak_ptr<LoopbackListener> listener, MCPEndpoint endpoint,
                   Workers& workers, std::shared_ptr<RequestBudget> budget);
@@ -54,11 +57,12 @@ private:
 
     void answer(HTTPRequest request);
     void refuse(LoopbackListener& listener);
-    static void respond(const MCPEndpoint& endpoint, const HeldRequest& held,
+    static void respond(const MCPEndpoint& endpoint, std::shared_ptr<HeldRequest> held,
                         const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id,
                         const std::shared_ptr<RequestBudget>& budget);
+    static bool makeRoom(RequestBudget::Hold& hold, std::size_t bytes);
     static void send(LoopbackListener& listener, LoopbackListener::ConnectionID id, HTTPResponse response,
-                     const std::shared_ptr<RequestBudget>& budget);
+                     const std::shared_ptr<RequestBudget::Hold>& hold);
 
     LoopbackListener::ConnectionID id_;
     std::weak_ptr<LoopbackListener> listener_;

@@ -34,15 +34,26 @@ void MCPEndpoint::respond(const HTTPRequest& request, ResponseCompletion complet
         completion(std::move(*refused));
         return;
     }
-    const std::string* session = request.header("mcp-session-id");
+    respond(std::make_shared<const HTTPRequest>(request), std::move(completion), {});
+}
+
+void MCPEndpoint::respond(std::shared_ptr<const HTTPRequest> request, ResponseCompletion completion,
+                          MCPServer::ReplyRoom room) const {
+    if (std::optional<HTTPResponse> refused = refusal(*request)) {
+        completion(std::move(*refused));
+        return;
+    }
+    const std::string* session = request->header("mcp-session-id");
     std::optional<std::string> sessionID = session ? std::optional<std::string>(*session) : std::nullopt;
-    server->handle(request.body, sessionID, [completion = std::move(completion)](MCPServer::Reply reply) {
+    std::shared_ptr<const std::string> body(request, &request->body);
+    request.reset();
+    server->handle(std::move(body), sessionID, [completion = std::move(completion)](MCPServer::Reply reply) {
         if (reply.tooLarge) return completion(HTTPResponse::text(413, HTTPResponse::reason(413)));
         HTTPResponse response{reply.body ? 200 : 202, {}, reply.body ? std::move(*reply.body) : std::string()};
         if (reply.body) response.headers.emplace_back("Content-Type", "application/json");
         if (reply.sessionID) response.headers.emplace_back("Mcp-Session-Id", *reply.sessionID);
         completion(std::move(response));
-    });
+    }, std::move(room));
 }
 
 // The checks in their order; the first that fails answers.

@@ -26,6 +26,10 @@ struct MCPEndpoint {
     // Answers through the completion, once: at once for a refusal, else when
     // the server's reply is ready (on the thread that readied it).
     void respond(const HTTPRequest& request, ResponseCompletion completion) const;
+    // The same for a request kept until its reply is made, the reply's growth
+    // asked of `room` (MCPServer::handle).
+    void respond(std::shared_ptr<const HTTPRequest> request, ResponseCompletion completion,
+                 MCPServer::ReplyRoom room) const;
 
     // Whether an Authorization value carries "Bearer " and the token. The bytes
     // are compared in constant time for tokens of equal length.

@@ -1,30 +1,45 @@
 #include "MCP/MCPServer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
+
+#include "Foundation/JSONElements.h"
 
 namespace tesselwick {
 
 // The messages of one body, answered strictly in order, each awaited before
 // the next. A step whose answer comes back at once continues in the loop;
 // one whose answer comes later is continued by that answer's completion, so a
-// long batch of instant answers never deepens the stack.
+// long batch of instant answers never deepens the stack. A batch's messages
+// are read from the body as they come up and each answer is written into the
+// reply at once: the body and the reply are all the memory a batch holds.
 class MCPServer::Exchange : public std::enable_shared_from_this<Exchange> {
 public:
-    Exchange(std::shared_ptr<MCPServer> server, JSONValue::Array messages, bool isBatch, MCPClient client,
-             ReplyCompletion completion, std::size_t replyLimit)
+    struct Messages {
+        std::shared_ptr<const std::string> body;
+        std::optional<JSONElements> batch;  // over the body
+        std::optional<JSONValue> single;           // when the body is no batch
+    };
+
+    Exchange(std::shared_ptr<MCPServer> server, Messages messages, MCPClient client, ReplyCompletion completion,
+             std::size_t replyLimit, ReplyRoom room)
         : replyLimit_(replyLimit),
+          room_(std::move(room)),
           server_(std::move(server)),
           messages_(std::move(messages)),
-          isBatch_(isBatch),
+          isBatch_(messages_.batch.has_value()),
           client_(std::move(client)),
           completion_(std::move(completion)) {}
 
     void run() {
-        while (next_ < messages_.size() && !tooLarge_) {
+        while (!tooLarge_) {
+            std::optional<JSONValue> message = nextMessage();
+            if (!message) break;
             // Two arrivals: the answer's and the caller's return. The second continues.
             auto arrivals = std::make_shared<std::atomic<int>>(0);
             auto self = shared_from_this();
-            server_->respond(messages_[next_], client_, [self, arrivals](Answer answer) {
+            server_->respond(*message, client_, [self, arrivals](Answer answer) {
                 self->record(std::move(answer));
                 if (arrivals->fetch_add(1, std::memory_order_acq_rel) == 1) self->run();
             });
@@ -34,69 +49,70 @@ public:
     }
 
 private:
+    std::optional<JSONValue> nextMessage() {
+        if (messages_.batch) return messages_.batch->next();
+        return std::exchange(messages_.single, std::nullopt);
+    }
+
     void record(Answer answer) {
-        const std::size_t kept = answers_.size();
-        if (answer.encoded) {
-            answers_.push_back(std::move(*answer.encoded));
-        } else if (answer.message) {
+        if (answer.message && !answer.encoded) {
             try {
-                answers_.push_back(answer.message->encodedOrThrow());
+                answer.encoded = answer.message->encodedOrThrow();
             } catch (const JSONEncodeError&) {
                 unencodable_ = true;
             }
         }
-        if (answers_.size() > kept) {
-            answerBytes_ += answers_.back().size() + 1;
-            tooLarge_ = answerBytes_ > replyLimit_;
-        }
+        if (answer.encoded) add(std::move(*answer.encoded));
         if (answer.sessionID) sessionID_ = std::move(answer.sessionID);
-        ++next_;
+    }
+
+    // A batch's reply grows by doubling, with room for a response head left
+    // at its end; room for the closing bracket is asked for all along.
+    void add(std::string answer) {
+        answerBytes_ += answer.size() + 1;
+        const std::size_t needed = reply_.size() + answer.size() + (isBatch_ ? 2 : 0);
+        if (answerBytes_ > replyLimit_ || (room_ && !room_(needed))) {
+            tooLarge_ = true;
+            std::string().swap(reply_);
+            return;
+        }
+        if (!isBatch_) {
+            reply_ = std::move(answer);
+            return;
+        }
+        if (reply_.capacity() < needed + kReplyHeadroom) {
+            reply_.reserve(std::max(reply_.capacity() * 2, needed + kReplyHeadroom));
+        }
+        reply_ += reply_.empty() ? '[' : ',';
+        reply_ += answer;
     }
 
     // As the whole reply were encoded at once: a non-finite number anywhere makes it "null".
     void finish() {
-        JSONValue::Array().swap(messages_);  // all answered: a large batch's tree goes before its reply is made
+        messages_ = {};  // all answered: the body goes before the reply is sent
         Reply reply{std::nullopt, sessionID_};
         if (tooLarge_) {
-            std::vector<std::string>().swap(answers_);
             reply.tooLarge = true;
         } else if (unencodable_) {
             reply.body = "null";
-        } else if (isBatch_ && !answers_.empty()) {
-            reply.body = joinedAnswers();
-        } else if (!answers_.empty()) {
-            reply.body = std::move(answers_.front());
+        } else if (!reply_.empty()) {
+            if (isBatch_) reply_ += ']';
+            reply.body = std::move(reply_);
         }
+        std::string().swap(reply_);
         completion_(std::move(reply));
     }
 
-    // The batch's answers as one array, each freed once copied: a large
-    // batch never holds its answers twice.
-    std::string joinedAnswers() {
-        std::size_t size = 1 + answers_.size();
-        for (const std::string& answer : answers_) size += answer.size();
-        std::string body;
-        body.reserve(size);
-        body += '[';
-        for (std::string& answer : answers_) {
-            body.append(body.size() > 1 ? "," : "").append(answer);
-            std::string().swap(answer);
-        }
-        body += ']';
-        std::vector<std::string>().swap(answers_);
-        return body;
-    }
-
     const std::size_t replyLimit_;
+    const ReplyRoom room_;
     std::size_t answerBytes_ = 0;
     bool tooLarge_ = false;
     std::shared_ptr<MCPServer> server_;
-    JSONValue::Array messages_;
-    bool isBatch_;
+    Messages messages_;
+    const bool isBatch_;
     MCPClient client_;
     ReplyCompletion completion_;
-    std::size_t next_ = 0;
-    std::vector<std::string> answers_;  // encoded
+    std::string reply_;  // the answers so far, encoded; a batch's from its opening bracket
     bool unencodable_ = false;
     std::optional<std::string> sessionID_;
 };
@@ -110,17 +126,26 @@ MCPServer::MCPServer(std::shared_ptr<MCPToolProvider> provider, std::string name
       onConnect_(std::move(onConnect)) {}
 
 void MCPServer::handle(std::string_view body, const std::optional<std::string>& sessionID, ReplyCompletion completion) {
-    JSONValue decoded;
+    handle(std::make_shared<const std::string>(body), sessionID, std::move(completion));
+}
+
+void MCPServer::handle(std::shared_ptr<const std::string> body, const std::optional<std::string>& sessionID,
+                       ReplyCompletion completion, ReplyRoom room) {
+    Exchange::Messages messages;
     try {
-        decoded = JSONValue::decode(body);
+        const std::size_t start = body->find_first_not_of(" \t\n\r");
+        if (start != std::string::npos && (*body)[start] == '[') {
+            messages.batch.emplace(*body);
+        } else {
+            messages.single = JSONValue::decode(*body);
+        }
     } catch (const JSONDecodeError&) {
         completion(Reply{error(nullptr, -32700, "Parse error").encoded(), std::nullopt});
         return;
     }
-    bool isBatch = decoded.kind() == JSONValue::Kind::array;
-    JSONValue::Array messages = isBatch ? std::move(*decoded.mutableArray()) : JSONValue::Array{std::move(decoded)};
-    auto exchange = std::make_shared<Exchange>(shared_from_this(), std::move(messages), isBatch, client(sessionID),
-                                               std::move(completion), replyLimit_.load());
+    messages.body = std::move(body);
+    auto exchange = std::make_shared<Exchange>(shared_from_this(), std::move(messages), client(sessionID),
+                                               std::move(completion), replyLimit_.load(), std::move(room));
     exchange->run();
 }
 

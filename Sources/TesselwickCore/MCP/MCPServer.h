@@ -41,10 +41,16 @@ public:
         friend bool operator==(const Reply&, const Reply&) = default;
     };
     using ReplyCompletion = std::function<void(Reply)>;
+    // Asked before a body's reply grows to `bytes` in all; false when there is
+    // no room for it: the body then stops there and is answered as too large.
+    using ReplyRoom = std::function<bool(std::size_t bytes)>;
     // Told of every "initialize"; must return at once.
     using ConnectCallback = std::function<void(const MCPClient&)>;
 
     static constexpr std::size_t kMaxSessions = 64;
+    // A large reply keeps this much spare room at its end, so that a response
+    // head can be put in front of it without copying it.
+    static constexpr std::size_t kReplyHeadroom = 1024;
     // Newest first; the first is the fallback.
     static constexpr std::array<std::string_view, 4> kSupportedVersions = {"2025-11-25", "2025-06-18", "2025-03-26",
                                                                             "2024-11-05"};
@@ -58,6 +64,12 @@ public:
 
     // Never fails: protocol faults come back as JSON-RPC error objects.
     void handle(std::string_view body, const std::optional<std::string>& sessionID, ReplyCompletion completion);
+    // The same over a body the server keeps until the reply is made: a batch's
+    // messages are read from it one at a time, as they are answered, and the
+    // reply is written straight into one text, each step of its growth asked
+    // of `room` first.
+    void handle(std::shared_ptr<const std::string> body, const std::optional<std::string>& sessionID,
+                ReplyCompletion completion, ReplyRoom room = {});
 
     // The JSON-RPC success and error envelopes.
     static JSONValue result(JSONValue id, JSONValue result);

@@ -239,6 +239,44 @@ TEST_F(MCPServerTest, AnswersPastTheReplyLimitStopTheBody) {
     EXPECT_EQ(provider->calls().size(), callsBefore + 3);
 }
 
+// Room is asked for before the reply grows, up to its final size; where it
+// is refused, the body stops as at the reply limit: the messages after are
+// not run. So too when the answers come later.
+TEST_F(MCPServerTest, ReplyGrowsOnlyIntoTheRoomItWasGiven) {
+    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo"}})";
+    const std::string answer = *handle(call).body;
+    const std::string batch = "[" + call + "," + call + "," + call + "," + call + "]";
+    const std::size_t a = answer.size();
+    for (bool later : {false, true}) {
+        SCOPED_TRACE(later);
+        auto tools = std::make_shared<FakeToolProvider>(!later);
+        std::vector<std::size_t> asked;
+        std::optional<MCPServer::Reply> reply;
+        auto serve = [&](std::size_t room) {
+            asked.clear();
+            reply.reset();
+            const std::size_t first = tools->calls().size();
+            makeServer(tools)->handle(
+                std::make_shared<const std::string>(batch), std::nullopt,
+                [&](MCPServer::Reply r) { reply = std::move(r); },
+                [&asked, room](std::size_t bytes) {
+                    asked.push_back(bytes);
+                    return bytes <= room;
+                });
+            for (std::size_t i = first; later && !reply && i < tools->calls().size(); ++i) tools->answerCall(i);
+            return tools->calls().size() - first;
+        };
+        EXPECT_EQ(serve(4 * a + 5), 4u);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->body, "[" + answer + "," + answer + "," + answer + "," + answer + "]");
+        EXPECT_EQ(asked, (std::vector<std::size_t>{a + 2, 2 * a + 3, 3 * a + 4, 4 * a + 5}));
+        EXPECT_EQ(serve(3 * a + 3), 3u);
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->tooLarge);
+        EXPECT_EQ(reply->body, std::nullopt);
+    }
+}
+
 TEST_F(MCPServerTest, LongBatchOfInstantAnswers) {
     std::string body = "[";
     for (int i = 0; i < 30000; ++i) body += R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fail"}},)";

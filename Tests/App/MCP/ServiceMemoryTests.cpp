@@ -1,0 +1,249 @@
+// The service's memory under large answers built side by side, with the app's
+// own tools on a board of 3,000 cards and as many workers as this machine has
+// cores. Resident sizes are read from /proc, so these run alone.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "App/MCP/ServiceFixtures.h"
+#include "App/MCP/TestClient.h"
+#include "Core/Persistence/TemporaryFolder.h"
+#include "MCP/MCPConnection.h"
+#include "MCP/TesselwickMCPTools.h"
+#include "Model/AppModel.h"
+#include "Persistence/BoardStore.h"
+#include "Runtime/ThreadWorkers.h"
+#include "Support/LoopThread.h"
+#include "Support/ScopedEnvironment.h"
+
+namespace tesselwick::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kMB = 1000 * 1000;
+constexpr int kGroups = 60;
+constexpr int kCardsPerGroup = 50;
+
+std::size_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+std::string megabytes(std::size_t bytes) { return std::to_string(bytes / kMB) + " MB"; }
+
+// The app's model over one board of 60 groups of 50 cards, in a database of a
+// temporary data folder; made and ended on the loop's thread.
+class SeededBoard {
+public:
+    explicit SeededBoard(std::shared_ptr<MainLoop> loop) {
+        std::filesystem::create_directories(data_.path() / "Tesselwick");
+        seed();
+        AppModel::Services services;
+        services.board.loop = std::move(loop);
+        services.defaults = std::make_shared<Defaults>(Defaults::defaultPath());
+        model = std::make_unique<AppModel>(std::move(services));
+    }
+
+    std::unique_ptr<AppModel> model;
+
+private:
+    void seed() {
+        BoardStore store(BoardStore::defaultPath());
+        BoardRecord record;
+        record.id = UUID::random();
+        record.name = "Seeded";
+        record.sources.push_back(SourceFolder{UUID::random(), "/seeded/files", std::nullopt, true});
+        store.save(record);
+        std::vector<CanvasItem> items;
+        for (int g = 0; g < kGroups; ++g) {
+            const Point corner{double(g % 8) * 2400, double(g / 8) * 2600};
+            CanvasItem group = CanvasItem::region("Group " + std::to_string(g), Rect(corner.x, corner.y, 2300, 2500),
+                                                  canvasColorCycling(g));
+            items.push_back(group);
+            for (int c = 0; c < kCardsPerGroup; ++c) {
+                CanvasItem card = CanvasItem::file(
+                    "/seeded/files/" + std::to_string(g) + "/" + std::to_string(c) + ".txt",
+                    {corner.x + 32 + double(c % 10) * 220, corner.y + 72 + double(c / 10) * 234}, CanvasItem::fileCardSize);
+                card.parentID = group.id;
+                items.push_back(card);
+            }
+        }
+        store.saveItems(record.id, items, {});
+        Defaults(Defaults::defaultPath()).set("lastBoard", Defaults::Value(record.id.text()));
+    }
+
+    TemporaryFolder data_;
+    TemporaryFolder config_;
+    ScopedEnvironment dataHome_{"XDG_DATA_HOME", data_.path().string()};
+    ScopedEnvironment configHome_{"XDG_CONFIG_HOME", config_.path().string()};
+};
+
+// The app's service as the controller sets it up: its tools, its reply limit,
+// one budget and the machine's own worker pools.
+class AppServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { serve({}); }
+
+    void serve(LoopbackListener::Options options) {
+        loop->runAndWait([&] { board = std::make_unique<SeededBoard>(loop); });
+        server = std::make_shared<MCPServer>(TesselwickMCPTools::make(*board->model, loop), "Tesselwick", "1.0", "");
+        server->limitReplies(RequestBudget::kDefaultLimit);
+        loopback = std::make_shared<LoopbackListener>(MCPConnection::serving(options));
+        std::weak_ptr<LoopbackListener> weak = loopback;
+        port = loopback
+                   ->listen(0,
+                            [this, weak](LoopbackListener::ConnectionID id) {
+                                return std::make_unique<MCPConnection>(id, weak, MCPEndpoint{server, kToken, port},
+                                                                       workers, budget);
+                            },
+                            {})
+                   .port;
+        // The first answers make what every later one reuses: the pools'
+        // arenas, the board's records, the catalog.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(statusOf(answer(post(listBoardsBatch(2000)))), 200);
+        }
+    }
+
+    void TearDown() override {
+        loopback->shutdown();
+        loop->runAndWait([&] { board.reset(); });
+    }
+
+    std::string post(std::string_view body) const { return TestClient::post(port, kToken, body); }
+
+    std::string answer(const std::string& request) const {
+        TestClient client(port);
+        client.send(request);
+        return client.readToEnd().value_or("");
+    }
+
+    // `count` "list_boards" calls in one batch: some 80 bytes each, each
+    // answered by about 300.
+    static std::string listBoardsBatch(std::size_t count) {
+        std::string body = "[";
+        for (std::size_t id = 1; id <= count; ++id) {
+            body += (id > 1 ? "," : "");
+            body += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                    R"(,"method":"tools/call","params":{"name":"list_boards"}})";
+        }
+        return body + "]";
+    }
+
+    std::shared_ptr<LoopThread> loop = std::make_shared<LoopThread>();
+    std::unique_ptr<SeededBoard> board;
+    ThreadWorkers workers;
+    std::shared_ptr<MCPServer> server;
+    std::shared_ptr<RequestBudget> budget = std::make_shared<RequestBudget>();
+    std::shared_ptr<LoopbackListener> loopback;
+    std::uint16_t port = 0;
+};
+
+int connectedSocket(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+class NeverReadingClientsTest : public AppServiceTest {
+protected:
+    void SetUp() override {
+        LoopbackListener::Options options;
+        options.sendDeadline = 1s;
+        serve(options);
+    }
+};
+
+// Eight clients send batches of 50,000 calls at once and never read. Whatever
+// the number of workers, the answers being built count in the budget as they
+// grow: what the service holds stays within it and a fixed margin, and the
+// memory comes back once the connections are closed.
+TEST_F(NeverReadingClientsTest, HoldWithinTheBudgetAndGiveTheMemoryBack) {
+    const std::string request = post(listBoardsBatch(50000));
+    ASSERT_LE(bodyOf(request).size(), MCPConnection::kMaxBodyBytes);
+    const std::size_t start = residentBytes();
+    std::size_t peak = start;
+    std::vector<int> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(connectedSocket(port));
+        ASSERT_GE(clients.back(), 0);
+        ASSERT_TRUE(sendAll(clients.back(), request));
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() - sent < 120s) {
+        peak = std::max(peak, residentBytes());
+        closed = loopback->connectionCount() == 0;
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(closed) << loopback->connectionCount() << " still open";
+    ASSERT_TRUE(eventually([&] { return budget->held() == 0; }));
+    std::map<int, int> statuses;
+    for (int fd : clients) {
+        char head[64] = {};
+        ::recv(fd, head, sizeof head - 1, MSG_DONTWAIT);
+        ++statuses[statusOf(head)];
+        ::close(fd);
+    }
+    EXPECT_EQ(statuses[200] + statuses[413], 8) << "200: " << statuses[200] << ", 413: " << statuses[413];
+    EXPECT_LE(peak - start, RequestBudget::kDefaultLimit + 100 * kMB) << "peak rise " << megabytes(peak - start);
+    std::this_thread::sleep_for(5s);
+    const std::size_t end = residentBytes();
+    EXPECT_LE(end, start + 10 * kMB) << "kept " << megabytes(end > start ? end - start : 0);
+}
+
+// Three large answers read at once, twice: each arrives whole, the same as
+// when asked alone, and the memory comes back afterwards.
+TEST_F(AppServiceTest, LargeAnswersReadSideBySideGiveTheirMemoryBack) {
+    const std::string request = post(listBoardsBatch(30000));
+    const std::string alone = bodyOf(answer(request));
+    ASSERT_GT(alone.size(), 5 * kMB);
+    std::this_thread::sleep_for(1s);
+    const std::size_t start = residentBytes();
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> answers(3);
+        std::vector<std::thread> readers;
+        for (std::string& into : answers) {
+            readers.emplace_back([&] { into = answer(request); });
+        }
+        for (std::thread& reader : readers) reader.join();
+        for (const std::string& got : answers) {
+            ASSERT_EQ(statusOf(got), 200) << "round " << round;
+            EXPECT_TRUE(bodyOf(got) == alone) << "round " << round;
+        }
+    }
+    ASSERT_TRUE(eventually([&] { return budget->held() == 0; }));
+    std::this_thread::sleep_for(5s);
+    const std::size_t end = residentBytes();
+    EXPECT_LE(end, start + 10 * kMB) << "kept " << megabytes(end > start ? end - start : 0);
+}
+
+}  // namespace
+}  // namespace tesselwick::testing

@@ -214,8 +214,10 @@ TEST_F(NeverReadingClientsTest, HoldWithinTheBudgetAndGiveTheMemoryBack) {
     }
     EXPECT_EQ(statuses[200] + statuses[413], 8) << "200: " << statuses[200] << ", 413: " << statuses[413];
     EXPECT_LE(peak - start, RequestBudget::kDefaultLimit + 100 * kMB) << "peak rise " << megabytes(peak - start);
+    RecordProperty("peak_rise_mb", static_cast<int>((peak - start) / kMB));
     std::this_thread::sleep_for(5s);
     const std::size_t end = residentBytes();
+    RecordProperty("kept_mb", static_cast<int>(end > start ? (end - start) / kMB : 0));
     EXPECT_LE(end, start + 10 * kMB) << "kept " << megabytes(end > start ? end - start : 0);
 }
 
@@ -242,6 +244,7 @@ TEST_F(AppServiceTest, LargeAnswersReadSideBySideGiveTheirMemoryBack) {
     ASSERT_TRUE(eventually([&] { return budget->held() == 0; }));
     std::this_thread::sleep_for(5s);
     const std::size_t end = residentBytes();
+    RecordProperty("kept_mb", static_cast<int>(end > start ? (end - start) / kMB : 0));
     EXPECT_LE(end, start + 10 * kMB) << "kept " << megabytes(end > start ? end - start : 0);
 }
 

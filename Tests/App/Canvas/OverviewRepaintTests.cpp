@@ -110,6 +110,21 @@ TEST_F(OverviewRepaint, AGroupDraggedFarOutShowsWhatARedrawShows) {
     EXPECT_LE(differing(view->grab().toImage(), redrawn()), kTolerance) << "after the gesture";
 }
 
+// An abandoned drag puts the group back; the piece goes with the bitmap that shows it there.
+TEST_F(OverviewRepaint, AnAbandonedGroupDragShowsTheGroupWhereItWas) {
+    const CanvasItem grabbed = item(1100);
+    controller->setSelection({id(101)});
+    const QImage resting = view->grab().toImage();
+    press(grabbed.frame.center());
+    for (int n = 1; n <= 4; ++n) step({grabbed.frame.midX() + 400.0 * n, grabbed.frame.midY() + 400.0 * n});
+    view->abandonGestures();
+    settle();
+    EXPECT_EQ(item(1100).frame, grabbed.frame);
+    EXPECT_TRUE(overviewLayer()->patches().empty());
+    EXPECT_LE(differing(view->grab().toImage(), resting), kTolerance);
+    EXPECT_LE(differing(view->grab().toImage(), redrawn()), kTolerance);
+}
+
 // The card under the pointer is a layer over the bitmap and is left out of
 // the comparison; the cards the grid moves aside are what is compared.
 TEST_F(OverviewRepaint, ACardSweptDownItsRowsShowsWhatARedrawShows) {

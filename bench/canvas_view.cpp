@@ -4,12 +4,16 @@
 // painting the same tree without a camera change; the overview bitmap
 // against a bare QPainter loop filling the same rectangles and images; and
 // one step of dragging a card at overview zoom with all it sets off, on this
-// board and on boards of 2,000 and 100,000 cards.
+// board and on boards of 2,000 and 100,000 cards; and, on those boards, a
+// card swept down its group's rows and a selected group dragged whole, with
+// the clock moving on a frame a step.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <functional>
 #include <map>
 
 #include "CanvasBench.h"
@@ -225,6 +229,76 @@ void BM_OverviewDragStepByCards(benchmark::State& state) {
     dragSteps(state, b, camera, card, false);
 }
 
+// A gesture at overview zoom on a board of `cards`, under the zoom that shows
+// the whole board of 20,000 cards, centred on the second group of the top
+// row: pressed at `start`, then one pointer move a step to `path(step)`, the
+// clock moving on 1/60 s with it as in the app, with the tasks, timers and
+// background work the step leaves. The gesture is cancelled at the end.
+void gestureSteps(benchmark::State& state, Board& b, Point start, const std::function<Point(int)>& path) {
+    const BoardDocument& document = b.controller->document();
+    const CanvasItem& group = *document.find(*firstCardOfSecondGroup(document).parentID);
+    Camera camera = startCamera(true, board());
+    Size seen{1280 / camera.zoom, 800 / camera.zoom};
+    camera.origin = {group.frame.midX() - seen.width / 2, group.frame.midY() - seen.height / 2};
+    b.view->setCamera(camera, true);
+    b.settle();
+    b.mouse(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    auto stepTo = [&](Point at) {
+        b.mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        b.loop->advance(1.0 / 60);
+        b.workers->runAll();
+        b.loop->runPending();
+    };
+    // Past the threshold, and round the path once, so the first steps pay for no start.
+    for (int warm = 0; warm < 40; ++warm) stepTo(path(warm));
+    const CanvasOverview& overview = CanvasViewTestAccess::overview(*b.view);
+    const std::uint64_t requests = overview.generation();
+    std::size_t timers = 0;
+    int step = 40;
+    for (auto _ : state) {
+        stepTo(path(step++));
+        timers = std::max(timers, b.loop->pendingTimers());
+    }
+    state.counters["bitmaps"] = benchmark::Counter(static_cast<double>(overview.generation() - requests),
+                                                   benchmark::Counter::kAvgIterations);
+    state.counters["layers"] = static_cast<double>(CanvasViewTestAccess::layers(*b.view).size());
+    state.counters["timers"] = static_cast<double>(timers);
+    b.view->abandonGestures();
+    b.settle();
+}
+
+constexpr double kSweepStep = 117;
+
+// 117 points a step down the group's first column and back up: the card
+// crosses a row every other step, and the grid reflows around it.
+void BM_OverviewSweepStep(benchmark::State& state) {
+    Board& b = boardOf(static_cast<int>(state.range(0) / 200));
+    const CanvasItem& card = firstCardOfSecondGroup(b.controller->document());
+    const Point start = card.frame.center();
+    const int down = 19;  // ten rows of 234 points
+    gestureSteps(state, b, start, [start, down](int step) {
+        int leg = step % (2 * down);
+        int reach = leg < down ? leg : 2 * down - leg;
+        return Point{start.x, start.y + 10 + kSweepStep * reach};
+    });
+}
+
+// The group, selected, grabbed by one of its cards and dragged 117 points a
+// step, right and back, across the groups beside it.
+void BM_OverviewGroupDragStep(benchmark::State& state) {
+    Board& b = boardOf(static_cast<int>(state.range(0) / 200));
+    const CanvasItem& card = firstCardOfSecondGroup(b.controller->document());
+    b.controller->setSelection({*card.parentID});
+    const Point start = card.frame.center();
+    const int out = 20;
+    gestureSteps(state, b, start, [start, out](int step) {
+        int leg = step % (2 * out);
+        int reach = leg < out ? leg + 1 : 2 * out - leg;
+        return Point{start.x + kSweepStep * reach, start.y + 10};
+    });
+    b.controller->setSelection({});
+}
+
 BENCHMARK(BM_PanOverview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StillOverview)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PanZoom1)->Unit(benchmark::kMillisecond);
@@ -233,6 +307,8 @@ BENCHMARK(BM_OverviewDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewBareLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewDragStepByCards)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewSweepStep)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewGroupDragStep)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

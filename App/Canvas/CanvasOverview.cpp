@@ -27,6 +27,7 @@ std::uint64_t CanvasOverview::render(OverviewRenderer::Snapshot snapshot, double
 void CanvasOverview::clear() {
     dirty_ = false;
     moving_ = {};
+    repaints_.clear();
 }
 
 }  // namespace tesselwick

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Canvas/OverviewGestureItems.h"
+#include "Canvas/OverviewRepaints.h"
 #include "Canvas/OverviewRenderer.h"
 
 namespace tesselwick {
@@ -44,14 +45,32 @@ public:
     bool addMoving(const IDSet& ids, const BoardDocument& document, std::size_t limit) {
         return moving_.add(ids, renderer_->generation, document, limit);
     }
+    OverviewGestureItems& movingItems() { return moving_; }
+    OverviewRepaints& repaints() { return repaints_; }
+    const OverviewRepaints& repaints() const { return repaints_; }
     // Whether a step moved items since the last bitmap was asked for.
-    bool movedSinceRender() const { return moving_.changedSince(renderer_->generation); }
-    // The bitmap asked for as `token` drew `frames`: true when it shows items
-    // that were moving, which then are no longer.
-    bool shown(std::shared_ptr<const OverviewGestureItems::Frames> frames, std::uint64_t token) {
+    bool movedSinceRender() const {
+        return moving_.changedSince(renderer_->generation) || repaints_.changedSince(renderer_->generation);
+    }
+    // The bitmap asked for as `token` drew `frames`, covering `bounds` at
+    // `scale` pixels a point: true when it shows items that were moving,
+    // which then are no longer.
+    bool shown(std::shared_ptr<const OverviewGestureItems::Frames> frames, std::uint64_t token, Rect bounds,
+               double scale, QSize size) {
+        shownBounds_ = bounds;
+        shownScale_ = scale;
+        shownSize_ = size;
+        repaints_.shown(token);
         return moving_.shown(std::move(frames), token);
     }
-    void forgetMoving() { moving_ = {}; }
+    void forgetMoving() {
+        moving_ = {};
+        repaints_.clear();
+    }
+    // The board area the shown bitmap covers, its pixels a point and its size.
+    const Rect& shownBounds() const { return shownBounds_; }
+    double shownScale() const { return shownScale_; }
+    QSize shownSize() const { return shownSize_; }
 
 private:
     std::shared_ptr<OverviewRenderer> renderer_;
@@ -59,6 +78,10 @@ private:
     bool dirty_ = true;
     double renderedScale_ = 0;
     OverviewGestureItems moving_;
+    OverviewRepaints repaints_;
+    Rect shownBounds_;
+    double shownScale_ = 0;
+    QSize shownSize_;
 };
 
 }  // namespace tesselwick

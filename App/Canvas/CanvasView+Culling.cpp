@@ -80,6 +80,11 @@ void CanvasView::updateVisible() {
     if (overview_.turn(wantsOverview)) {
         QuietTransaction quiet;
         overviewLayer_->setHidden(!overview_.isOn());
+        // Close in, every item has its layer: nothing is drawn for it over the bitmap.
+        if (!overview_.isOn()) {
+            overview_.repaints().clear();
+            applyOverviewRepaints();
+        }
     }
     if (overview_.wantsRender()) renderOverview();
 

@@ -115,6 +115,10 @@ CanvasView::CanvasView(const std::shared_ptr<BoardController>& controller, std::
         overviewLayer_->setZPosition(-500);
         overviewLayer_->setMinificationFilter(ContentsFilter::trilinear);
         worldLayer_->addSublayer(overviewLayer_);
+        pieceLayer_->setActions(nullActions({"contents", "frame", "bounds", "position", "hidden"}));
+        pieceLayer_->setZPosition(-499);
+        pieceLayer_->setHidden(true);
+        worldLayer_->addSublayer(pieceLayer_);
         connectorLayer_->setActions(nullActions({"sublayers"}));
         connectorLayer_->setZPosition(5000000);
         worldLayer_->addSublayer(connectorLayer_);
@@ -242,6 +246,7 @@ void CanvasView::itemsChanged(const IDSet& ids) {
     if (!board) return;
     // A live step far out draws what it moved over the bitmap it leaves standing.
     if (!overviewLiveStep(ids)) overview_.markDirty();
+    if (overview_.repaints().piece()) applyOverviewRepaints();
     const bool animating = changeAnimation_.take();
     const BoardDocument& document = board->document();
     // An empty set asks for everything to be looked at again. Otherwise only

@@ -325,6 +325,22 @@ private:
     std::shared_ptr<CanvasMenuHost> makeMenuHost();
     bool acceptsDrop(const QDropEvent& event) const;
 
+    // Overview (CanvasView+Overview.cpp, CanvasView+OverviewRepaints.cpp).
+    OverviewRenderer::Element overviewElement(const BoardController& board, const UUID& id,
+                                              const CanvasItem& item) const;
+    // Shows what the overview draws: holes, patches and the carried piece.
+    void applyOverviewRepaints();
+    // The items the pointer carries far out, when the step moved the dragged ones.
+    IDSet carriedItems(const BoardDocument& document, const IDSet& ids) const;
+    bool makePiece(const BoardController& board, const IDSet& carried, std::vector<Rect>& dirty);
+    // Where the items the bitmap no longer shows rightly were and are; those
+    // now outside the bitmap go to `outside`.
+    void collectDirty(const BoardDocument& document, const IDSet& ids, std::vector<Rect>& dirty,
+                      IDSet& outside) const;
+    // The bitmap's pixels over the area, and its board area.
+    std::optional<std::pair<QRect, Rect>> overviewPixels(const Rect& area, bool clip) const;
+    void drawPatches(const BoardController& board, std::vector<Rect> dirty);
+
     // Action wheel (CanvasView+Wheel.cpp).
     class WheelPort;
     class WheelHost;
@@ -338,6 +354,8 @@ private:
     const Layer::Ref worldLayer_ = Layer::make();
     const std::shared_ptr<GridLayer> gridLayer_ = GridLayer::make();
     const std::shared_ptr<OverviewLayer> overviewLayer_ = OverviewLayer::make();
+    // The many items a drag far out carries, drawn once, over the bitmap.
+    const Layer::Ref pieceLayer_ = Layer::make();
     const Layer::Ref connectorLayer_ = Layer::make();
     const std::shared_ptr<ShapeLayer> overlay_ = ShapeLayer::make();
     LayerPool layers_;

@@ -62,6 +62,15 @@ std::vector<Rect> OverviewGestureItems::holes() const {
     return result;
 }
 
+std::optional<Rect> OverviewGestureItems::drawnFrame(const UUID& id) const {
+    const Rect* frame = shownFrame(id);
+    return frame ? std::optional(*frame) : std::nullopt;
+}
+
+void OverviewGestureItems::forget(const std::vector<UUID>& ids) {
+    for (const UUID& id : ids) touched_.erase(id);
+}
+
 const Rect* OverviewGestureItems::shownFrame(const UUID& id) const {
     if (!frames_) return nullptr;
     auto found = std::lower_bound(frames_->begin(), frames_->end(), id,

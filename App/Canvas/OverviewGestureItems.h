@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
     std::vector<UUID> ids() const;
     // Where the shown bitmap drew them.
     std::vector<Rect> holes() const;
+    // Where the shown bitmap drew the item, if it did.
+    std::optional<Rect> drawnFrame(const UUID& id) const;
+    // Layers no longer draw these.
+    void forget(const std::vector<UUID>& ids);
 
 private:
     const Rect* shownFrame(const UUID& id) const;

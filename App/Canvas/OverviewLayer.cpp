@@ -38,7 +38,14 @@ void OverviewLayer::setHoles(std::vector<Rect> holes) {
     noteChanged();
 }
 
-void OverviewLayer::applyContents() { setContents(holes_.empty() ? bitmap_ : QImage()); }
+void OverviewLayer::setPatches(std::vector<Patch> patches) {
+    if (patches == patches_) return;
+    patches_ = std::move(patches);
+    applyContents();
+    noteChanged();
+}
+
+void OverviewLayer::applyContents() { setContents(holes_.empty() && patches_.empty() ? bitmap_ : QImage()); }
 
 // Drawn as the engine draws contents, but only between the holes: on a plain
 // scale the same pixels are copied from the same scaled copy.
@@ -64,11 +71,29 @@ void OverviewLayer::paintContent(PaintTarget& target, const LayerState& s, const
         if (std::abs(area.x()) < 1e8 && std::abs(area.y()) < 1e8 && area.width() < 1e8 && area.height() < 1e8)
             cut += area.toAlignedRect().adjusted(-bleed, -bleed, bleed, bleed);
     }
+    QPoint at(static_cast<int>(std::round(device.x())), static_cast<int>(std::round(device.y())));
+    // A patch drawn for this bitmap lands on its own pixels when the bitmap is copied as it is.
+    auto inPlace = [&](const Patch& patch) {
+        QPointF corner = boardToDevice.map(QPointF(patch.area.origin.x, patch.area.origin.y));
+        QPointF expected = device.topLeft() + QPointF(patch.pixels.topLeft());
+        return copied && ownSize && std::abs(corner.x() - expected.x()) < 0.01 &&
+               std::abs(corner.y() - expected.y()) < 0.01;
+    };
+    for (const Patch& patch : patches_) {
+        if (inPlace(patch)) {
+            cut += patch.pixels.translated(at);
+            continue;
+        }
+        QRectF area = boardToDevice.mapRect(
+            QRectF(patch.area.origin.x, patch.area.origin.y, patch.area.size.width, patch.area.size.height));
+        if (std::abs(area.x()) < 1e8 && std::abs(area.y()) < 1e8 && area.width() < 1e8 && area.height() < 1e8)
+            cut += area.toRect();
+    }
     if (copied) {
         QImage scaled = ownSize ? bitmap_ : RenderCache::shared().scaled(bitmap_, pixels);
-        QPoint at(static_cast<int>(std::round(device.x())), static_cast<int>(std::round(device.y())));
         QRegion kept = QRegion(QRect(at, scaled.size())).subtracted(cut);
         for (const QRect& part : kept) target.blend(part.topLeft(), pixelsOf(scaled, part.translated(-at)));
+        paintPatches(target, boardToDevice, at, inPlace);
         return;
     }
     // Anything else is resampled under a clip that leaves the holes out.
@@ -79,6 +104,26 @@ void OverviewLayer::paintContent(PaintTarget& target, const LayerState& s, const
     painter.setTransform(toDevice);
     LayerPainting::drawImage(target, bitmap_, area, s.minificationFilter, toDevice, QTransform(), true);
     painter.restore();
+    paintPatches(target, boardToDevice, at, [](const Patch&) { return false; });
+}
+
+void OverviewLayer::paintPatches(PaintTarget& target, const QTransform& boardToDevice, QPoint at,
+                                 const std::function<bool(const Patch&)>& inPlace) const {
+    for (const Patch& patch : patches_) {
+        if (patch.image.isNull()) continue;
+        if (inPlace(patch)) {
+            target.blend(at + patch.pixels.topLeft(), patch.image);
+            continue;
+        }
+        QPainter& painter = target.painter();
+        painter.save();
+        painter.setTransform(boardToDevice);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRectF(patch.area.origin.x, patch.area.origin.y, patch.area.size.width,
+                                 patch.area.size.height),
+                          patch.image);
+        painter.restore();
+    }
 }
 
 }  // namespace tesselwick

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QTransform>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,17 @@ namespace tesselwick {
 // drawn around them rather than as plain contents.
 class OverviewLayer : public Layer {
 public:
+    // A board area drawn again over the bitmap: `pixels` is where the image
+    // sits in the bitmap it was drawn for.
+    struct Patch {
+        Rect area;
+        QRect pixels;
+        QImage image;
+        friend bool operator==(const Patch& a, const Patch& b) {
+            return a.area == b.area && a.pixels == b.pixels && a.image.cacheKey() == b.image.cacheKey();
+        }
+    };
+
     static std::shared_ptr<OverviewLayer> make() { return std::make_shared<OverviewLayer>(); }
 
     const QImage& bitmap() const { return bitmap_; }
@@ -21,16 +34,22 @@ public:
     // In the superlayer's points, as the frame is.
     const std::vector<Rect>& holes() const { return holes_; }
     void setHoles(std::vector<Rect> holes);
+    // Painted over the bitmap in order, in place of what it has there.
+    const std::vector<Patch>& patches() const { return patches_; }
+    void setPatches(std::vector<Patch> patches);
 
-    bool hasContent() const override { return !holes_.empty() && !bitmap_.isNull(); }
+    bool hasContent() const override { return (!holes_.empty() || !patches_.empty()) && !bitmap_.isNull(); }
     void paintContent(PaintTarget& target, const LayerState& state, const LayerExtras& extras) const override;
 
 private:
-    // Plain contents while nothing is left out, so the bitmap paints as any contents do.
+    void paintPatches(PaintTarget& target, const QTransform& boardToDevice, QPoint at,
+                      const std::function<bool(const Patch&)>& inPlace) const;
+    // Plain contents while nothing is left out or drawn again, so the bitmap paints as any contents do.
     void applyContents();
 
     QImage bitmap_;
     std::vector<Rect> holes_;
+    std::vector<Patch> patches_;
 };
 
 }  // namespace tesselwick

@@ -114,16 +114,24 @@ QImage OverviewRenderer::draw(const Snapshot& snapshot, double pixelsPerPoint) {
     if (!snapshot.bounds.isFinite() || !std::isfinite(pixelsPerPoint) || pixelsPerPoint <= 0) return {};
     double k = 0;
     QSize size = bitmapSize(snapshot.bounds, pixelsPerPoint, &k);
-    QImage bitmap(size, QImage::Format_ARGB32_Premultiplied);
+    return drawArea(snapshot.items, snapshot.bounds.origin, k, QRect(QPoint(0, 0), size));
+}
+
+QImage OverviewRenderer::drawArea(const std::vector<Element>& items, Point origin, double k, const QRect& pixels) {
+    if (pixels.isEmpty() || !std::isfinite(k) || k <= 0) return {};
+    QImage bitmap(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     if (bitmap.isNull()) return {};
     bitmap.fill(Qt::transparent);
     QPainter painter(&bitmap);
-    // Board y grows down like the image's, so a plain scale and shift map board points to pixels.
+    // Board y grows down like the image's, so a plain scale and shift map board
+    // points to pixels; a whole-pixel shift keeps an area's pixels those of the
+    // whole bitmap.
+    painter.translate(-pixels.x(), -pixels.y());
     painter.scale(k, k);
-    painter.translate(-snapshot.bounds.origin.x, -snapshot.bounds.origin.y);
+    painter.translate(-origin.x, -origin.y);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    for (const Element& element : snapshot.items) {
+    for (const Element& element : items) {
         if (!element.frame.isFinite()) continue;
         if (element.isNote) {
             painter.fillRect(qRect(element.frame), element.color);

@@ -50,6 +50,10 @@ public:
     std::uint64_t drawnCount() const { return waiting_->drawn.load(); }
     // The bitmap; null when it cannot be allocated.
     static QImage draw(const Snapshot& snapshot, double pixelsPerPoint);
+    // The `pixels` of a bitmap whose top-left corner is the board point
+    // `origin`, at `k` pixels a board point: the same pixels a whole bitmap
+    // of these items has there.
+    static QImage drawArea(const std::vector<Element>& items, Point origin, double k, const QRect& pixels);
     // The bitmap's pixel size for these bounds and scale, and the scale used.
     static QSize bitmapSize(const Rect& bounds, double pixelsPerPoint, double* scale = nullptr);
 

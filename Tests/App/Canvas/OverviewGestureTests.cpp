@@ -96,9 +96,9 @@ TEST_F(OverviewGesture, WhatOverlapsAMovedItemStaysWhole) {
     EXPECT_TRUE(near(shownAt({300, 3900}), colourOf(CanvasColor::yellow)));
 }
 
-// Too many moved items for layers: each step asks for a bitmap instead, and
-// the workers, however far behind, hold one snapshot.
-TEST_F(OverviewGesture, AStepMovingMoreThanAHundredItemsAsksForABitmap) {
+// Too many moved items for layers: they travel as one piece drawn once, and
+// no step asks for a bitmap until the drag ends.
+TEST_F(OverviewGesture, ManyMovedItemsTravelAsOnePieceWithoutABitmapAStep) {
     std::vector<CanvasItem> notes;
     for (int n = 1; n <= 150; ++n)
         notes.push_back(note(n, Rect((n - 1) % 15 * 1200.0, (n - 1) / 15 * 1200.0, 1000, 1000)));
@@ -109,10 +109,12 @@ TEST_F(OverviewGesture, AStepMovingMoreThanAHundredItemsAsksForABitmap) {
     const std::uint64_t requestsBefore = requests();
     press({500, 500});
     for (int n = 1; n <= 3; ++n) moveTo({500, 500 + 400.0 * n});
-    EXPECT_GE(requests(), requestsBefore + 3);
+    EXPECT_EQ(requests(), requestsBefore);
     EXPECT_LE(workers->pending(), 1u);
     EXPECT_EQ(liveCount(ItemKind::note), 0u);
+    EXPECT_TRUE(near(shownAt({500, 1700}), colourOf(CanvasColor::yellow))) << "the piece where the notes are now";
     release({500, 1700});
+    EXPECT_EQ(requests(), requestsBefore + 1);
 }
 
 using OverviewQueue = CanvasViewFixture;

@@ -227,10 +227,10 @@ TEST_F(ShelfScrollTest, AGroupOfThirtyPicturesKeepsItsColoursWhileTheWheelScroll
     EXPECT_NEAR(up, down, 1) << "as many notches back";
     EXPECT_EQ(faults(false), "") << "back at the top";
     saveScreenshot(screen.copy(shelf), "shelf-grid-back-at-top");
-    // Its top row where it was; the pointer's hover may change the outline at its sides.
+    // Where it was, give or take its outline, which the pointer's hover darkens.
     const QRect firstAgain = findColour(screen.copy(area), colours[0], kTolerance).bounds;
-    EXPECT_EQ(firstAgain.top(), first.bounds.top());
-    EXPECT_EQ(firstAgain.bottom(), first.bounds.bottom());
+    EXPECT_NEAR(firstAgain.top(), first.bounds.top(), 1);
+    EXPECT_NEAR(firstAgain.bottom(), first.bounds.bottom(), 1);
 
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     EXPECT_EQ(finish(app), 0);

@@ -2,19 +2,50 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
 namespace tesselwick {
 
+namespace {
+
+// A band over one edge of the viewport, from the window colour at the edge
+// to nothing inward. Made after the viewport, it lies above it and is
+// painted after the content on every repaint of its pixels, so it needs no
+// picture of the content and leaves the rest of the view as drawn.
+class EdgeStrip final : public QWidget {
+public:
+    EdgeStrip(Qt::Edge edge, QWidget* parent) : QWidget(parent), edge_(edge) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QColor solid = palette().color(QPalette::Window);
+        QColor clear = solid;
+        clear.setAlpha(0);
+        const bool atTop = edge_ == Qt::TopEdge;
+        QLinearGradient fade(0, 0, 0, height());
+        fade.setColorAt(0, atTop ? solid : clear);
+        fade.setColorAt(1, atTop ? clear : solid);
+        QPainter(this).fillRect(rect(), fade);
+    }
+
+private:
+    Qt::Edge edge_;
+};
+
+}  // namespace
+
 ShelfEdgeFade* ShelfEdgeFade::install(QAbstractScrollArea* area) { return new ShelfEdgeFade(area); }
 
 ShelfEdgeFade::ShelfEdgeFade(QAbstractScrollArea* area)
-    : QObject(area), area_(area), effect_(new QGraphicsOpacityEffect(area->viewport())) {
-    effect_->setEnabled(false);
-    area->viewport()->setGraphicsEffect(effect_);
+    : QObject(area), area_(area), top_(new EdgeStrip(Qt::TopEdge, area)),
+      bottom_(new EdgeStrip(Qt::BottomEdge, area)) {
     area->viewport()->installEventFilter(this);
     QScrollBar* bar = area->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this] { refresh(); });
@@ -23,25 +54,19 @@ ShelfEdgeFade::ShelfEdgeFade(QAbstractScrollArea* area)
 }
 
 bool ShelfEdgeFade::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == area_->viewport() && event->type() == QEvent::Resize) refresh();
+    if (watched == area_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) refresh();
     return false;
 }
 
 void ShelfEdgeFade::refresh() {
     const QScrollBar* bar = area_->verticalScrollBar();
-    const bool top = bar->value() > bar->minimum();
-    const bool bottom = bar->value() < bar->maximum();
-    // Nothing cut: the content is drawn as it is, without the effect's extra pass.
-    effect_->setEnabled(top || bottom);
-    if (!top && !bottom) return;
-    const double height = std::max(1, area_->viewport()->height());
-    const double edge = std::min(0.5, kLength / height);
-    QLinearGradient mask(0, 0, 0, height);
-    mask.setColorAt(0, top ? Qt::transparent : Qt::black);
-    mask.setColorAt(edge, Qt::black);
-    mask.setColorAt(1 - edge, Qt::black);
-    mask.setColorAt(1, bottom ? Qt::transparent : Qt::black);
-    effect_->setOpacityMask(QBrush(mask));
+    const QRect view = area_->viewport()->geometry();
+    // Half the view at most each, so two strips never overlap.
+    const int length = std::min(kLength, view.height() / 2);
+    top_->setGeometry(view.left(), view.top(), view.width(), length);
+    bottom_->setGeometry(view.left(), view.bottom() + 1 - length, view.width(), length);
+    top_->setVisible(bar->value() > bar->minimum());
+    bottom_->setVisible(bar->value() < bar->maximum());
 }
 
 }  // namespace tesselwick

@@ -3,16 +3,17 @@
 #include <QObject>
 
 class QAbstractScrollArea;
-class QGraphicsOpacityEffect;
+class QWidget;
 
 namespace tesselwick {
 
 // Fades a scroll area's content out toward each edge that cuts it, so the
 // reader sees that more follows above or below; an edge with nothing past
-// it stays sharp.
+// it stays sharp. The fade is a strip painted over the viewport's edge in
+// the area's window colour, so the content itself is drawn as it is.
 class ShelfEdgeFade final : public QObject {
 public:
-    static constexpr double kLength = 24;  // points, at the cut edge
+    static constexpr int kLength = 24;  // points, at the cut edge
 
     // Follows `area`'s scrolling and size from now on; the area owns it.
     static ShelfEdgeFade* install(QAbstractScrollArea* area);
@@ -25,7 +26,8 @@ private:
     void refresh();
 
     QAbstractScrollArea* area_;
-    QGraphicsOpacityEffect* effect_;
+    QWidget* top_;
+    QWidget* bottom_;
 };
 
 }  // namespace tesselwick

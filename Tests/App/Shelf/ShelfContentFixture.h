@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,11 +26,12 @@
 namespace tesselwick::testing {
 
 // Thumbnails answered when the test says so: images in their test colour,
-// other files with none (their icon shows).
+// or the colour the test gave that path; other files with none (their icon shows).
 class ColourThumbnails final : public ThumbnailSource {
 public:
     static inline const QColor kImageColour{230, 40, 160};
     std::vector<std::pair<std::string, Completion>> waiting;
+    std::map<std::string, QColor> colours;
 
     Generation start(const std::string& path, int, Completion completion) override {
         waiting.emplace_back(path, std::move(completion));
@@ -40,7 +42,9 @@ public:
         auto answering = std::move(waiting);
         waiting.clear();
         for (auto& [path, completion] : answering) {
-            completion(path.ends_with(".png") ? solid(120, 90, kImageColour) : nullptr);
+            const auto given = colours.find(path);
+            const QColor colour = given != colours.end() ? given->second : kImageColour;
+            completion(path.ends_with(".png") ? solid(120, 90, colour) : nullptr);
         }
     }
     static PixelImagePointer solid(int width, int height, QColor color) {

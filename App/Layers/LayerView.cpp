@@ -10,6 +10,7 @@
 #include "Layers/LayerClock.h"
 #include "Layers/LayerRenderer.h"
 #include "Layers/LayerTransaction.h"
+#include "Layers/WindowCoverage.h"
 
 namespace tesselwick {
 
@@ -32,7 +33,10 @@ LayerView::LayerView(QWidget* parent) : QWidget(parent), root_(Layer::make()) {
     root_->setChangeHandler([this](const Layer& changed) { noteTreeChanged(changed); });
 }
 
-LayerView::~LayerView() { root_->setChangeHandler(std::function<void(const Layer&)>()); }
+LayerView::~LayerView() {
+    coverage_.reset();
+    root_->setChangeHandler(std::function<void(const Layer&)>());
+}
 
 std::shared_ptr<DisplayLink> LayerView::makeDisplayLink(DisplayLink::Callback callback) {
     auto link = std::make_shared<DisplayLink>(this, std::move(callback));
@@ -50,7 +54,7 @@ bool LayerView::wantsFrames() const {
 
 bool LayerView::showsFrames() const {
     if (!isVisible()) return false;
-    return !window()->isMinimized() && windowExposed_;
+    return !window()->isMinimized() && windowExposed_ && !(coverage_ && coverage_->isCovered());
 }
 
 void LayerView::scheduleFrame() {
@@ -145,8 +149,8 @@ void LayerView::hideEvent(QHideEvent* event) {
     checkShowsFrames();
 }
 
-// A covered window is told by an expose event on its window alone, and a
-// minimized one by a state change of its top widget.
+// A covered window is told by an expose event on its window (or, on X11, by
+// its coverage), and a minimized one by a state change of its top widget.
 void LayerView::watchWindow() {
     QWidget* top = window();
     QWindow* handle = top->windowHandle();
@@ -159,7 +163,11 @@ void LayerView::watchWindow() {
         if (watchedWindow_) watchedWindow_->removeEventFilter(this);
         watchedWindow_ = handle;
         windowExposed_ = true;
-        if (handle) handle->installEventFilter(this);
+        coverage_.reset();
+        if (handle) {
+            handle->installEventFilter(this);
+            coverage_ = std::make_unique<WindowCoverage>(*handle, [this](bool) { checkShowsFrames(); });
+        }
     }
 }
 

@@ -14,6 +14,8 @@ class QWindow;
 
 namespace tesselwick {
 
+class WindowCoverage;
+
 // A widget that paints a layer tree: on every change, and every frame while
 // animations run or a display link is active. Its root layer fills the widget.
 // A change repaints only where a layer above it says changes stay (its change
@@ -33,7 +35,8 @@ public:
     // Whether the last paint showed animations.
     bool isAnimating() const { return animating_; }
     // Whether frames can be seen: the view is visible in a window that is
-    // neither covered (not exposed) nor minimized. Frames wait while not.
+    // neither covered (not exposed, or hidden under other windows) nor
+    // minimized. Frames wait while not.
     bool showsFrames() const;
     static constexpr double kFrameInterval = 1.0 / 60;
 
@@ -66,6 +69,7 @@ private:
     bool repaintsAll_ = false;
     std::vector<QRect> repaintAreas_;
     QPointer<QWindow> watchedWindow_;
+    std::unique_ptr<WindowCoverage> coverage_;
     QPointer<QWidget> watchedTop_;
 };
 

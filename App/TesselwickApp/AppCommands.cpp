@@ -85,7 +85,11 @@ void AppCommands::addItems(QMenu& menu, const std::vector<AppMenuItem>& items) {
                 appearances->addAction(action);
             }
             if (command == AppCommand::settings) action->setMenuRole(QAction::PreferencesRole);
-            if (command == AppCommand::quit) action->setMenuRole(QAction::QuitRole);
+            if (command == AppCommand::quit) {
+                action->setMenuRole(QAction::QuitRole);
+                // Quitting works from every window, the Shelf and Settings too.
+                action->setShortcutContext(Qt::ApplicationShortcut);
+            }
             connect(action, &QAction::triggered, this, [this, command, argument] { run(command, argument); });
             byCommand_[{command, argument}] = action;
             break;

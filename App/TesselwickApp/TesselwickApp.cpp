@@ -69,7 +69,8 @@ void TesselwickApp::launch() {
     installPreviewPanel();
     makeMainWindow();
     delegate_.didFinishLaunching();
-    placeCentred();
+    // A first start centres the window at its default size.
+    if (!window_->restorePlacement()) placeCentred();
     window_->show();
 }
 
@@ -151,6 +152,8 @@ void TesselwickApp::finish() {
         if (auto current = model_->current.get()) current->close();
     delete SettingsWindow::current();
     menus_.reset();
+    // A window closed by hand kept its placement as it closed.
+    if (window_ && window_->isVisible()) window_->keepPlacement();
     delete window_.data();
     if (mcp_) mcp_->shutdown();
     lifecycle_.reset();

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -122,6 +123,7 @@ void BoardToolbar::buildSearch() {
     search_->setClearButtonEnabled(true);
     search_->setFixedWidth(220);
     layout()->addWidget(search_);
+    search_->installEventFilter(this);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (auto board = board_.lock()) board->setSearchText(text.toStdString());
     });
@@ -135,6 +137,37 @@ void BoardToolbar::buildSearch() {
     if (auto board = board_.lock()) {
         searchObservation_ = board->searchText.observe(follow);
         follow(board->searchText.get());
+    }
+}
+
+bool BoardToolbar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == search_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        escapeSearch();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BoardToolbar::escapeSearch() {
+    auto board = board_.lock();
+    const bool searching = !search_->text().isEmpty() ||
+                           (board && (!board->searchText.get().empty() || board->searchScope.get() ||
+                                      board->similarSource.get()));
+    if (searching) {
+        search_->clear();
+        if (board) {
+            board->setSearchText({});
+            board->clearSearchScope();
+            board->clearSimilar();
+        }
+        return;
+    }
+    if (boardWidget_) {
+        boardWidget_->setFocus(Qt::ShortcutFocusReason);
+    } else {
+        search_->clearFocus();
     }
 }
 

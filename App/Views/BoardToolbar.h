@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -33,11 +34,18 @@ public:
     QToolButton* historyButton() const { return history_; }
     QToolButton* sortOptionsButton() const { return sortOptions_; }
     QLineEdit* searchField() const { return search_; }
+    // Where a second Escape in the search field sends the focus.
+    void setBoardWidget(QWidget* board) { boardWidget_ = board; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPicker();
     void buildControls();
     void buildSearch();
+    // Escape: a search in progress ends; with none, the field is left.
+    void escapeSearch();
     QToolButton* control(const char* title, const char* symbol, const QString& help);
 
     AppModel& app_;
@@ -51,6 +59,7 @@ private:
     QToolButton* history_ = nullptr;
     QToolButton* sortOptions_ = nullptr;
     QLineEdit* search_ = nullptr;
+    QPointer<QWidget> boardWidget_;
     Observation toolObservation_;
     Observation searchObservation_;
 };

@@ -41,6 +41,7 @@ BoardView::BoardView(const std::shared_ptr<BoardController>& board, BoardViewCon
     if (context.toolbar) {
         windowToolbar_ = context.toolbar;
         toolbar_ = new BoardToolbar(context.app, context.settings, board_, context.toolbar);
+        toolbar_->setBoardWidget(canvas_);
         toolbarAction_ = context.toolbar->addWidget(toolbar_);
     }
     const WindowPieces& pieces = context.pieces;

@@ -1,5 +1,6 @@
 #include "Views/MainView.h"
 
+#include <QCloseEvent>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -12,6 +13,7 @@
 #include "Views/SheetPresenter.h"
 #include "Views/SidebarView.h"
 #include "Views/UnavailableView.h"
+#include "Views/WindowPlacement.h"
 #include "Views/WindowTexts.h"
 
 namespace tesselwick {
@@ -115,6 +117,19 @@ void MainView::refreshTitle() {
 void MainView::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (services_.pieces.windowShown) services_.pieces.windowShown(this);
+}
+
+bool MainView::restorePlacement() {
+    return services_.defaults && WindowPlacement::restore(*this, *services_.defaults);
+}
+
+void MainView::keepPlacement() {
+    if (services_.defaults) WindowPlacement::keep(*this, *services_.defaults);
+}
+
+void MainView::closeEvent(QCloseEvent* event) {
+    keepPlacement();
+    QMainWindow::closeEvent(event);
 }
 
 }  // namespace tesselwick

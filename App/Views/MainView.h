@@ -55,8 +55,14 @@ public:
     // The Edit menu's actions for the open board's canvas.
     CanvasEditActions& editActions() const { return *editActions_; }
 
+    // The size, place and maximized state of the last run, when kept.
+    bool restorePlacement();
+    // Kept when the window closes and when the app quits.
+    void keepPlacement();
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void refreshDetail();

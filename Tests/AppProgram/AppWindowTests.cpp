@@ -167,25 +167,6 @@ TEST_F(AppWindowTest, LayOutByTypeThenQuitAndStartAgainKeepsTheBoardGroupsAndCam
     EXPECT_EQ(cameraOf(), storedCamera);
 }
 
-// Cards of a turning ball's group, collapsed as the app collapses a group.
-std::vector<CanvasItem> ballOfCards(const std::filesystem::path& folder, int count) {
-    std::filesystem::create_directories(folder);
-    CanvasItem ball = CanvasItem::region("Ball", Rect(0, 0, 1000, 800), std::nullopt);
-    ball.isCollapsed = true;
-    ball.expandedSize = ball.frame.size;
-    ball.frame.size = CanvasItem::collapsedRegionSize;
-    std::vector<CanvasItem> items{ball};
-    for (int i = 0; i < count; ++i) {
-        const auto path = folder / ("card-" + std::to_string(i) + ".txt");
-        std::ofstream(path) << "card " << i << "\n";
-        CanvasItem card = CanvasItem::file(path.string(), Point(40 + 220 * (i % 4), 60 + 230 * (i / 4)),
-                                           CanvasItem::fileCardSize);
-        card.parentID = ball.id;
-        items.push_back(card);
-    }
-    return items;
-}
-
 // A turning ball costs its own frames, not a repaint of the whole window.
 TEST_F(AppWindowTest, ATurningBallOnAStillBoardCostsLittle) {
     seedBoard(ballOfCards(folder / "Ball", 12));

@@ -142,6 +142,40 @@ TEST_F(BoardViewTest, TypingIntoTheSearchFieldSearchesAtOnce) {
     EXPECT_EQ(field->text(), "other");
 }
 
+// The first Escape ends the search and its results, wherever it was started
+// from; the next leaves the field for the board.
+TEST_F(BoardViewTest, EscapeInTheSearchFieldEndsTheSearchThenLeavesTheField) {
+    pieces.searchResultsPanel = standIn("results", {300, 400});
+    BoardView& view = openWindowOnFiles();
+    QWidget* panel = view.searchPanel();
+    QLineEdit* field = window->findChild<QLineEdit*>("boardSearchField");
+    ASSERT_TRUE(panel && field);
+    const UUID someID = board().document().items().begin()->first;
+    struct Case {
+        const char* typed;
+        bool scoped, similar;
+    };
+    const Case cases[] = {{"plan", false, false}, {"plan", true, false}, {"", true, false}, {"", false, true}};
+    for (const Case& c : cases) {
+        field->setFocus();
+        QTest::keyClicks(field, c.typed);
+        if (c.scoped) board().searchScope.set(someID);
+        if (c.similar) board().similarSource.set(someID);
+        ASSERT_TRUE(panel->isVisibleTo(&view)) << c.typed << c.scoped << c.similar;
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_EQ(field->text(), "");
+        EXPECT_EQ(board().searchText.get(), "");
+        EXPECT_FALSE(board().searchScope.get());
+        EXPECT_FALSE(board().similarSource.get());
+        EXPECT_FALSE(panel->isVisibleTo(&view)) << c.typed << c.scoped << c.similar;
+        EXPECT_EQ(QApplication::focusWidget(), field) << "the first Escape left the field";
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), view.canvas());
+    }
+}
+
 TEST_F(BoardViewTest, ANoteTypedInPlaceIsStoredInTheOldBoardAfterASwitch) {
     BoardRecord second = addBoard("Second", 5);
     openWindow();

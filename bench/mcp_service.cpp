@@ -50,9 +50,11 @@
 #include "Runtime/ThreadWorkers.h"
 #include "Support/LoopThread.h"
 #include "Support/ProgramPaths.h"
+#include "Support/SeededAppModel.h"
 
 using namespace tesselwick;
 using tesselwick::testing::LoopThread;
+using tesselwick::testing::SeededAppModel;
 
 namespace {
 
@@ -68,59 +70,14 @@ constexpr const char* kListGroups =
 constexpr int kBoardGroups = 40;
 constexpr int kCardsPerGroup = 50;
 
-// A temporary folder removed afterwards.
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~Folder() { std::filesystem::remove_all(path); }
-};
-
-// The app's model over a board of 40 groups of 50 cards, in a database of a
-// temporary data folder.
-class GroupedBoard {
-public:
-    explicit GroupedBoard(std::shared_ptr<MainLoop> loop) {
-        ::setenv("XDG_DATA_HOME", (folder_.path / "data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (folder_.path / "config").c_str(), 1);
-        std::filesystem::create_directories(folder_.path / "data" / "Tesselwick");
-        seed();
-        AppModel::Services services;
-        services.board.loop = loop;
-        services.defaults = std::make_shared<Defaults>(Defaults::defaultPath());
-        model = std::make_unique<AppModel>(std::move(services));
-    }
-
-    std::unique_ptr<AppModel> model;
-
-private:
-    void seed() {
-        BoardStore store(BoardStore::defaultPath());
-        BoardRecord record;
-        record.id = UUID::random();
-        record.name = "Bench";
-        store.save(record);
-        std::vector<CanvasItem> items;
-        for (int g = 0; g < kBoardGroups; ++g) {
-            const Point corner{double(g % 8) * 2400, double(g / 8) * 2600};
-            CanvasItem group = CanvasItem::region("Group " + std::to_string(g), Rect(corner.x, corner.y, 2300, 2500),
-                                                  canvasColorCycling(g));
-            items.push_back(group);
-            for (int c = 0; c < kCardsPerGroup; ++c) {
-                CanvasItem card = CanvasItem::file("/bench/" + std::to_string(g) + "/" + std::to_string(c) + ".txt",
-                                                   {corner.x + 32 + double(c % 10) * 220, corner.y + 72 + double(c / 10) * 234},
-                                                   CanvasItem::fileCardSize);
-                card.parentID = group.id;
-                items.push_back(card);
-            }
-        }
-        store.saveItems(record.id, items, {});
-    }
-
-    Folder folder_;
-};
+SeededAppModel::Seed benchBoard() {
+    SeededAppModel::Seed seed;
+    seed.name = "Bench";
+    seed.groups = kBoardGroups;
+    seed.cardsPerGroup = kCardsPerGroup;
+    seed.cardFolder = "/bench";
+    return seed;
+}
 
 class MainLoopTools : public MCPToolProvider {
 public:
@@ -416,8 +373,8 @@ void mcpService(benchmark::State& state) {
 // The app's own tools over the bench board; "tools/list" and "ping" never reach the board.
 void serveAppTools(benchmark::State& state, const std::string& body) {
     auto loop = std::make_shared<LoopThread>();
-    std::unique_ptr<GroupedBoard> board;
-    loop->runAndWait([&] { board = std::make_unique<GroupedBoard>(loop); });
+    std::unique_ptr<SeededAppModel> board;
+    loop->runAndWait([&] { board = std::make_unique<SeededAppModel>(loop, benchBoard()); });
     serve(state, TesselwickMCPTools::make(*board->model, loop), body, body, true);
     loop->runAndWait([&] { board.reset(); });
 }
@@ -428,8 +385,8 @@ void mcpServicePing(benchmark::State& state) { serveAppTools(state, kPing); }
 
 void mcpServiceListGroups(benchmark::State& state) {
     auto loop = std::make_shared<LoopThread>();
-    std::unique_ptr<GroupedBoard> board;
-    loop->runAndWait([&] { board = std::make_unique<GroupedBoard>(loop); });
+    std::unique_ptr<SeededAppModel> board;
+    loop->runAndWait([&] { board = std::make_unique<SeededAppModel>(loop, benchBoard()); });
     serve(state, TesselwickMCPTools::make(*board->model, loop), kListGroups);
     // The model belongs to the loop's thread.
     loop->runAndWait([&] { board.reset(); });
@@ -437,7 +394,7 @@ void mcpServiceListGroups(benchmark::State& state) {
 
 void listGroupsCall(benchmark::State& state) {
     auto loop = std::make_shared<ManualLoop>();
-    GroupedBoard board(loop);
+    SeededAppModel board(loop, benchBoard());
     auto tools = TesselwickMCPTools::make(*board.model, loop);
     loop->advance(1);
     std::size_t bytes = 0;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "App/MCP/LoopbackService.h"
+#include "App/MCP/RawSocket.h"
 #include "App/MCP/ServiceFixtures.h"
 #include "App/MCP/TestClient.h"
 
@@ -189,28 +190,6 @@ std::string listingBatch(std::size_t count) {
         body += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/list"})";
     }
     return body + "]";
-}
-
-int connectedSocket(std::uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
 }
 
 // Reads what has arrived, at most `limit` bytes; -1 at the end or on an error.

@@ -12,16 +12,15 @@
 #include <memory>
 #include <thread>
 
+#include "App/MCP/RawSocket.h"
 #include "App/MCP/ServiceFixtures.h"
 #include "App/MCP/TestClient.h"
-#include "Core/Persistence/TemporaryFolder.h"
 #include "MCP/MCPConnection.h"
 #include "MCP/TesselwickMCPTools.h"
 #include "Model/AppModel.h"
-#include "Persistence/BoardStore.h"
 #include "Runtime/ThreadWorkers.h"
 #include "Support/LoopThread.h"
-#include "Support/ScopedEnvironment.h"
+#include "Support/SeededAppModel.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -29,8 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kMB = 1000 * 1000;
-constexpr int kGroups = 60;
-constexpr int kCardsPerGroup = 50;
 
 std::size_t residentBytes() {
     std::ifstream status("/proc/self/status");
@@ -42,52 +39,14 @@ std::size_t residentBytes() {
 
 std::string megabytes(std::size_t bytes) { return std::to_string(bytes / kMB) + " MB"; }
 
-// The app's model over one board of 60 groups of 50 cards, in a database of a
-// temporary data folder; made and ended on the loop's thread.
-class SeededBoard {
-public:
-    explicit SeededBoard(std::shared_ptr<MainLoop> loop) {
-        std::filesystem::create_directories(data_.path() / "Tesselwick");
-        seed();
-        AppModel::Services services;
-        services.board.loop = std::move(loop);
-        services.defaults = std::make_shared<Defaults>(Defaults::defaultPath());
-        model = std::make_unique<AppModel>(std::move(services));
-    }
-
-    std::unique_ptr<AppModel> model;
-
-private:
-    void seed() {
-        BoardStore store(BoardStore::defaultPath());
-        BoardRecord record;
-        record.id = UUID::random();
-        record.name = "Seeded";
-        record.sources.push_back(SourceFolder{UUID::random(), "/seeded/files", std::nullopt, true});
-        store.save(record);
-        std::vector<CanvasItem> items;
-        for (int g = 0; g < kGroups; ++g) {
-            const Point corner{double(g % 8) * 2400, double(g / 8) * 2600};
-            CanvasItem group = CanvasItem::region("Group " + std::to_string(g), Rect(corner.x, corner.y, 2300, 2500),
-                                                  canvasColorCycling(g));
-            items.push_back(group);
-            for (int c = 0; c < kCardsPerGroup; ++c) {
-                CanvasItem card = CanvasItem::file(
-                    "/seeded/files/" + std::to_string(g) + "/" + std::to_string(c) + ".txt",
-                    {corner.x + 32 + double(c % 10) * 220, corner.y + 72 + double(c / 10) * 234}, CanvasItem::fileCardSize);
-                card.parentID = group.id;
-                items.push_back(card);
-            }
-        }
-        store.saveItems(record.id, items, {});
-        Defaults(Defaults::defaultPath()).set("lastBoard", Defaults::Value(record.id.text()));
-    }
-
-    TemporaryFolder data_;
-    TemporaryFolder config_;
-    ScopedEnvironment dataHome_{"XDG_DATA_HOME", data_.path().string()};
-    ScopedEnvironment configHome_{"XDG_CONFIG_HOME", config_.path().string()};
-};
+// A board of 60 groups of 50 cards over one source folder.
+SeededAppModel::Seed seededBoard() {
+    SeededAppModel::Seed seed;
+    seed.groups = 60;
+    seed.cardsPerGroup = 50;
+    seed.cardFolderIsSource = true;
+    return seed;
+}
 
 // The app's service as the controller sets it up: its tools, its reply limit,
 // one budget and the machine's own worker pools.
@@ -96,7 +55,7 @@ protected:
     void SetUp() override { serve({}); }
 
     void serve(LoopbackListener::Options options) {
-        loop->runAndWait([&] { board = std::make_unique<SeededBoard>(loop); });
+        loop->runAndWait([&] { board = std::make_unique<SeededAppModel>(loop, seededBoard()); });
         server = std::make_shared<MCPServer>(TesselwickMCPTools::make(*board->model, loop), "Tesselwick", "1.0", "");
         server->limitReplies(RequestBudget::kDefaultLimit);
         loopback = std::make_shared<LoopbackListener>(MCPConnection::serving(options));
@@ -142,35 +101,13 @@ protected:
     }
 
     std::shared_ptr<LoopThread> loop = std::make_shared<LoopThread>();
-    std::unique_ptr<SeededBoard> board;
+    std::unique_ptr<SeededAppModel> board;
     ThreadWorkers workers;
     std::shared_ptr<MCPServer> server;
     std::shared_ptr<RequestBudget> budget = std::make_shared<RequestBudget>();
     std::shared_ptr<LoopbackListener> loopback;
     std::uint16_t port = 0;
 };
-
-int connectedSocket(std::uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
 
 class NeverReadingClientsTest : public AppServiceTest {
 protected:

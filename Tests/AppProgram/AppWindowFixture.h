@@ -101,16 +101,7 @@ protected:
 
     // A board over `folder`, opened at the next start.
     BoardRecord seedBoard(const std::vector<CanvasItem>& items = {}) {
-        BoardRecord board;
-        board.id = UUID::random();
-        board.name = "Pictures";
-        board.sources.push_back(SourceFolder{UUID::random(), folder.string(), std::nullopt, true});
-        std::filesystem::create_directories(dataFolder());
-        auto boards = store();
-        boards->save(board);
-        if (!items.empty()) boards->saveItems(board.id, items, {});
-        Defaults(defaultsPath()).set("lastBoard", Defaults::Value(board.id.text()));
-        return board;
+        return seedBoardOver(folder, "Pictures", items);
     }
 };
 

@@ -176,13 +176,7 @@ TEST_F(AppWindowTest, ATurningBallOnAStillBoardCostsLittle) {
     // Thumbnails, signals and the first save settle first: a quiet second,
     // which a window repainted whole each frame never has (the bound below
     // then fails).
-    eventually(
-        [&] {
-            const double before = cpuSeconds(pid);
-            std::this_thread::sleep_for(1s);
-            return cpuSeconds(pid) - before < 0.1;
-        },
-        20s);
+    quietens(pid, 0.1, 20s);
     const QImage before = grabScreen();
     std::this_thread::sleep_for(300ms);
     const QImage after = grabScreen();

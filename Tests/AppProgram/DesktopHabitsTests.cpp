@@ -162,13 +162,7 @@ TEST_F(DesktopHabitsTest, AWindowCoveredByAnotherStopsItsBallFrames) {
     const auto pid = static_cast<pid_t>(app.processId());
     ASSERT_TRUE(eventually([&] { return findColour(grabScreen(), kRed).pixels >= 400; }, 30s)) << errors(app);
     // Thumbnails, signals and the first save settle first.
-    eventually(
-        [&] {
-            const double before = cpuSeconds(pid);
-            std::this_thread::sleep_for(1s);
-            return cpuSeconds(pid) - before < 0.15;
-        },
-        30s);
+    quietens(pid, 0.15, 30s);
     const auto cpuOver = [&](std::chrono::seconds stretch) {
         const double start = cpuSeconds(pid);
         std::this_thread::sleep_for(stretch);

@@ -20,8 +20,10 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "App/MCP/TestClient.h"
+#include "Canvas/CanvasItem.h"
 #include "Core/Persistence/TemporaryFolder.h"
 #include "Persistence/BoardStore.h"
 #include "Platform/Defaults.h"
@@ -110,6 +112,20 @@ protected:
     std::string defaultsPath() const { return (config / "Tesselwick" / "defaults.json").string(); }
     std::unique_ptr<BoardStore> store() const {
         return std::make_unique<BoardStore>((dataFolder() / "Tesselwick.sqlite").string());
+    }
+    // A board named `name` over `source` holding `items`, opened at the next start.
+    BoardRecord seedBoardOver(const std::filesystem::path& source, const std::string& name,
+                              const std::vector<CanvasItem>& items) const {
+        BoardRecord board;
+        board.id = UUID::random();
+        board.name = name;
+        board.sources.push_back(SourceFolder{UUID::random(), source.string(), std::nullopt, true});
+        std::filesystem::create_directories(dataFolder());
+        auto boards = store();
+        boards->save(board);
+        if (!items.empty()) boards->saveItems(board.id, items, {});
+        Defaults(defaultsPath()).set("lastBoard", Defaults::Value(board.id.text()));
+        return board;
     }
     // Boards a fresh reader finds; none while the store is not made yet.
     std::size_t storedBoards() const {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace tesselwick::testing {
 
@@ -88,6 +89,16 @@ double cpuSeconds(pid_t process) {
     if (fields.size() < 13) return 0;
     const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+bool quietens(pid_t process, double quiet, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        const double before = cpuSeconds(process);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (cpuSeconds(process) - before < quiet) return true;
+    }
+    return false;
 }
 
 }  // namespace tesselwick::testing

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <chrono>
 #include <set>
 #include <string>
 
@@ -27,5 +28,8 @@ void saveScreenshot(const QImage& image, const std::string& name);
 std::set<pid_t> helperProcesses(pid_t app);
 // User and system CPU time of a process, in seconds.
 double cpuSeconds(pid_t process);
+// Waits for a second in which `process` uses less than `quiet` CPU seconds, as
+// once its thumbnails, signals and first save are done; false after `limit`.
+bool quietens(pid_t process, double quiet, std::chrono::seconds limit);
 
 }  // namespace tesselwick::testing

@@ -65,15 +65,7 @@ protected:
             std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() + 1h);
             items.push_back(CanvasItem::file(path.string(), Point(1500, 60 + 240 * n), CanvasItem::fileCardSize));
         }
-        BoardRecord board;
-        board.id = UUID::random();
-        board.name = "Pictures";
-        board.sources.push_back(SourceFolder{UUID::random(), folder.string(), std::nullopt, true});
-        std::filesystem::create_directories(dataFolder());
-        auto boards = store();
-        boards->save(board);
-        boards->saveItems(board.id, items, {});
-        Defaults(defaultsPath()).set("lastBoard", Defaults::Value(board.id.text()));
+        seedBoardOver(folder, "Pictures", items);
     }
 
     // The picture whose colour the pixel shows; -1 for none.

@@ -14,6 +14,7 @@
 
 #include "App/MCP/LoopbackService.h"
 #include "App/MCP/RawSocket.h"
+#include "App/MCP/ResidentMemory.h"
 #include "App/MCP/ServiceFixtures.h"
 #include "App/MCP/TestClient.h"
 
@@ -21,16 +22,6 @@ namespace tesselwick::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr std::size_t kMB = 1000 * 1000;
-
-std::size_t residentBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-    }
-    return 0;
-}
 
 // Every connection opened before any request is sent: past the limit each is
 // answered, 200 or busy, and none is dropped.

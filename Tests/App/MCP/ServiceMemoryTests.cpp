@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "App/MCP/RawSocket.h"
+#include "App/MCP/ResidentMemory.h"
 #include "App/MCP/ServiceFixtures.h"
 #include "App/MCP/TestClient.h"
 #include "MCP/MCPConnection.h"
@@ -26,16 +27,6 @@ namespace tesselwick::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr std::size_t kMB = 1000 * 1000;
-
-std::size_t residentBytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-    }
-    return 0;
-}
 
 std::string megabytes(std::size_t bytes) { return std::to_string(bytes / kMB) + " MB"; }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Canvas/CanvasView.h"
+#include "Canvas/OverviewRenderer.h"
 #include "Canvas/QuietTransaction.h"
 #include "Foundation/Numeric.h"
 
@@ -41,7 +42,8 @@ std::optional<std::pair<QRect, Rect>> CanvasView::overviewPixels(const Rect& are
         x1 = std::min(x1, size.width()), y1 = std::min(y1, size.height());
     }
     // Twice the largest bitmap side is as far as a piece may reach.
-    if (x1 <= x0 || y1 <= y0 || x1 - x0 > 12288 || y1 - y0 > 12288) return std::nullopt;
+    constexpr int kReach = 2 * static_cast<int>(OverviewRenderer::kLargestSide);
+    if (x1 <= x0 || y1 <= y0 || x1 - x0 > kReach || y1 - y0 > kReach) return std::nullopt;
     Rect covered(bounds.minX() + x0 / k, bounds.minY() + y0 / k, (x1 - x0) / k, (y1 - y0) / k);
     return std::pair(QRect(x0, y0, x1 - x0, y1 - y0), covered);
 }

@@ -19,7 +19,7 @@ public:
     struct Messages {
         std::shared_ptr<const std::string> body;
         std::optional<JSONElements> batch;  // over the body
-        std::optional<JSONValue> single;           // when the body is no batch
+        std::optional<JSONValue> single;    // when the body is no batch
     };
 
     Exchange(std::shared_ptr<MCPServer> server, Messages messages, MCPClient client, ReplyCompletion completion,

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
@@ -29,8 +30,14 @@ public:
         return watcher;
     }
 
-    void add(WindowCoverage& coverage, xcb_window_t id) {
+    // The coverage's native window is now `id`; its notices are asked for.
+    void watch(WindowCoverage& coverage, xcb_window_t id) {
         selectVisibility(id);
+        for (Entry& entry : watched_) {
+            if (entry.coverage != &coverage) continue;
+            entry.window = id;
+            return;
+        }
         watched_.push_back({&coverage, id});
     }
     void remove(WindowCoverage& coverage) {
@@ -40,13 +47,20 @@ public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY) return false;
-        const auto* notice = static_cast<const xcb_visibility_notify_event_t*>(message);
-        const bool covered = notice->state == XCB_VISIBILITY_FULLY_OBSCURED;
-        // A callback may end a watch: the list is walked as it was.
-        const std::vector<Entry> entries = watched_;
-        for (const Entry& entry : entries)
-            if (entry.window == notice->window && isWatched(entry.coverage)) entry.coverage->noteVisibility(covered);
+        switch (event->response_type & 0x7f) {
+        case XCB_VISIBILITY_NOTIFY: {
+            const auto* notice = static_cast<const xcb_visibility_notify_event_t*>(message);
+            tell(notice->window, notice->state == XCB_VISIBILITY_FULLY_OBSCURED);
+            break;
+        }
+        // Only what shows is exposed. Read here, in the server's order: Qt
+        // hands its expose events on after the notices read with them.
+        case XCB_EXPOSE:
+            tell(static_cast<const xcb_expose_event_t*>(message)->window, false);
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
@@ -57,6 +71,13 @@ private:
     };
 
     explicit Watcher(xcb_connection_t* connection) : connection_(connection) {}
+
+    void tell(xcb_window_t window, bool covered) {
+        // A callback may end a watch: the list is walked as it was.
+        const std::vector<Entry> entries = watched_;
+        for (const Entry& entry : entries)
+            if (entry.window == window && isWatched(entry.coverage)) entry.coverage->noteVisibility(covered);
+    }
 
     bool isWatched(const WindowCoverage* coverage) const {
         return std::any_of(watched_.begin(), watched_.end(),
@@ -80,11 +101,44 @@ private:
 
 WindowCoverage::WindowCoverage(QWindow& window, std::function<void(bool covered)> changed)
     : window_(&window), changed_(std::move(changed)) {
-    if (Watcher* watcher = Watcher::shared()) watcher->add(*this, static_cast<xcb_window_t>(window.winId()));
+    window.installEventFilter(this);
+    watchNativeWindow();
 }
 
 WindowCoverage::~WindowCoverage() {
     if (Watcher* watcher = Watcher::made()) watcher->remove(*this);
+}
+
+bool WindowCoverage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_) return false;
+    switch (event->type()) {
+    case QEvent::PlatformSurface:
+        if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated) {
+            watchNativeWindow();
+            noteVisibility(false);
+        } else if (Watcher* watcher = Watcher::made()) {
+            // The X server may give the native window's id to another.
+            watcher->remove(*this);
+        }
+        break;
+    case QEvent::Show:
+        watchNativeWindow();
+        noteVisibility(false);
+        break;
+    case QEvent::Expose:
+        // Qt asks for its events anew on a change of flags, dropping these.
+        watchNativeWindow();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void WindowCoverage::watchNativeWindow() {
+    // winId() would make a native window that is not there yet.
+    if (!window_ || !window_->handle()) return;
+    if (Watcher* watcher = Watcher::shared()) watcher->watch(*this, static_cast<xcb_window_t>(window_->winId()));
 }
 
 void WindowCoverage::noteVisibility(bool covered) {

@@ -14,8 +14,9 @@ namespace WindowPlacement {
 
 inline constexpr std::string_view kKey = "mainWindowGeometry";
 
-// Puts the window where it was last kept, moved onto a screen that still
-// exists; false, leaving the window as it is, when nothing usable was kept.
+// Puts the window where it was last kept, at its size and maximized state,
+// its frame whole on a screen of those there are now (WindowFit); false,
+// leaving the window as it is, when nothing usable was kept.
 bool restore(QWidget& window, const Defaults& defaults);
 void keep(const QWidget& window, Defaults& defaults);
 

@@ -7,7 +7,9 @@
 #include <QRasterWindow>
 #include <QScreen>
 #include <QStandardPaths>
+#include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "AppProgram/AppWindowFixture.h"
@@ -26,11 +28,22 @@ protected:
 class DesktopHabitsTest : public AppWindowTest {
 protected:
     QProcess windowManager;
+    std::unique_ptr<VirtualDisplay> ownScreen;  // while the test runs on a screen of its own
 
     void SetUp() override {
         AppWindowTest::SetUp();
         if (IsSkipped()) return;
         if (QStandardPaths::findExecutable("openbox").isEmpty()) GTEST_SKIP() << "no window manager (openbox)";
+        startWindowManager();
+    }
+    void TearDown() override {
+        stopWindowManager();
+        if (ownScreen) {
+            ::setenv("DISPLAY", virtualDisplay->name().c_str(), 1);
+            ownScreen.reset();
+        }
+    }
+    void startWindowManager() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", QString::fromStdString(display));
         env.insert("HOME", QString::fromStdString(home.path().string()));
@@ -40,13 +53,23 @@ protected:
         ASSERT_TRUE(eventually([] { return output("xprop -root _NET_SUPPORTING_WM_CHECK").find("# 0x") != std::string::npos; }))
             << "the window manager did not start";
     }
-    void TearDown() override {
+    void stopWindowManager() {
         // The other tests of this program run without a window manager.
         if (windowManager.state() != QProcess::NotRunning) {
             windowManager.terminate();
             if (!windowManager.waitForFinished(5000)) windowManager.kill();
         }
         eventually([] { return output("xprop -root _NET_SUPPORTING_WM_CHECK").find("# 0x") == std::string::npos; }, 5s);
+    }
+    // The program's next start, the window manager and the X tools move to a
+    // new X server with a screen of this size.
+    void moveToScreen(int width, int height) {
+        stopWindowManager();
+        ownScreen = std::make_unique<VirtualDisplay>(width, height);
+        ASSERT_FALSE(ownScreen->name().empty()) << ownScreen->failure();
+        display = ownScreen->name();
+        ::setenv("DISPLAY", display.c_str(), 1);
+        startWindowManager();
     }
 
     // The main window, once it is on screen.
@@ -66,6 +89,14 @@ protected:
             return same;
         }, 5s);
         return last;
+    }
+    // The window with the frame the window manager put around it.
+    static QRect frameRect(unsigned long window) {
+        const std::string property = output("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS");
+        int left = 0, right = 0, top = 0, bottom = 0;
+        if (const auto equals = property.find('='); equals != std::string::npos)
+            std::sscanf(property.c_str() + equals + 1, "%d , %d , %d , %d", &left, &right, &top, &bottom);
+        return windowRect(window).adjusted(-left, -top, right, bottom);
     }
     static bool isMaximized(unsigned long window) {
         const std::string state = output("xprop -id " + std::to_string(window) + " _NET_WM_STATE");
@@ -152,6 +183,69 @@ TEST_F(DesktopHabitsTest, TheWindowComesBackAtItsSizePlaceAndMaximizedState) {
     EXPECT_EQ(settledRect(window), resized);
     ASSERT_TRUE(quitWithKeys(third, window));
     EXPECT_EQ(finish(third), 0);
+}
+
+// A laptop's screen after a larger monitor: the window kept low on the larger
+// screen comes back whole on the smaller one, at its size; one kept maximized
+// on a wider screen comes back maximized, and restored at its size.
+TEST_F(DesktopHabitsTest, TheWindowComesBackWholeOnASmallerScreen) {
+    seedBoard();
+    // Sized 1000×700 and moved, once the window manager has done both.
+    const auto place = [&](unsigned long window, int x, int y) {
+        const std::string id = std::to_string(window);
+        EXPECT_TRUE(xdotool("windowsize " + id + " 1000 700") && xdotool("windowmove " + id + " " + std::to_string(x) +
+                                                                          " " + std::to_string(y)));
+        QRect placed;
+        EXPECT_TRUE(eventually([&] { return (placed = settledRect(window)).size() == QSize(1000, 700) && placed.x() >= x; }));
+        return placed;
+    };
+    moveToScreen(1600, 1200);
+    QProcess& first = start();
+    unsigned long window = mainWindow(first);
+    ASSERT_NE(window, 0u);
+    const QRect low = place(window, 100, 450);
+    ASSERT_GT(frameRect(window).bottom(), 800) << "the window is not kept below the smaller screen's bottom";
+    ASSERT_TRUE(quitWithKeys(first, window));
+    EXPECT_EQ(finish(first), 0);
+
+    moveToScreen(1600, 800);
+    QProcess& second = start();
+    window = mainWindow(second);
+    ASSERT_NE(window, 0u);
+    const QRect lifted = settledRect(window);
+    EXPECT_TRUE(QRect(0, 0, 1600, 800).contains(frameRect(window))) << "the frame at " << frameRect(window).y()
+                                                                    << " ends below the screen";
+    EXPECT_EQ(lifted.size(), low.size()) << lifted.width() << "x" << lifted.height();
+    EXPECT_EQ(lifted.x(), low.x()) << "moved sideways";
+    EXPECT_FALSE(isMaximized(window));
+    ASSERT_TRUE(quitWithKeys(second, window));
+    EXPECT_EQ(finish(second), 0);
+
+    moveToScreen(3200, 1000);
+    QProcess& third = start();
+    window = mainWindow(third);
+    ASSERT_NE(window, 0u);
+    place(window, 2100, 150);
+    ASSERT_TRUE(doubleClickTitle(window));
+    ASSERT_TRUE(eventually([&] { return isMaximized(window); }, 5s)) << "the window manager did not maximize";
+    ASSERT_TRUE(quitWithKeys(third, window));
+    EXPECT_EQ(finish(third), 0);
+
+    moveToScreen(1600, 1000);
+    QProcess& fourth = start();
+    window = mainWindow(fourth);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(eventually([&] { return isMaximized(window); }, 5s)) << "the window came back unmaximized";
+    settledRect(window);
+    EXPECT_TRUE(QRect(0, 0, 1600, 1000).contains(frameRect(window))) << "the maximized frame is off the screen";
+    ASSERT_TRUE(doubleClickTitle(window));
+    EXPECT_TRUE(eventually([&] { return !isMaximized(window); }, 5s));
+    const QSize restored = settledRect(window).size();
+    EXPECT_EQ(restored, QSize(1000, 700)) << "the kept size was forgotten: " << restored.width() << "x"
+                                          << restored.height();
+    EXPECT_TRUE(QRect(0, 0, 1600, 1000).contains(frameRect(window))) << "the restored frame is off the screen";
+    ASSERT_TRUE(quitWithKeys(fourth, window));
+    EXPECT_EQ(finish(fourth), 0);
 }
 
 // The ball of 500 cards turns while the window shows; a window over the whole

@@ -45,6 +45,12 @@ bool RequestBudget::Hold::resize(std::size_t bytes) {
     return true;
 }
 
+void RequestBudget::Hold::force(std::size_t bytes) {
+    if (resize(bytes)) return;
+    budget_->held_ += bytes - bytes_;
+    bytes_ = bytes;
+}
+
 void RequestBudget::Hold::release() {
     const std::size_t held = bytes_;
     resize(0);
@@ -58,7 +64,7 @@ void RequestBudget::freed(std::size_t bytes) {
 bool RequestBudget::take(std::size_t bytes) {
     std::size_t current = held_.load();
     do {
-        if (bytes > limit_ - current) return false;
+        if (current > limit_ || bytes > limit_ - current) return false;
     } while (!held_.compare_exchange_weak(current, current + bytes));
     return true;
 }

@@ -200,7 +200,8 @@ TEST_F(NeverReadingClientsTest, HoldWithinTheBudgetAndGiveTheMemoryBack) {
 
 // While never-read answers hold the budget, a small request whose answer is
 // large (twelve "tools/list", some 120 KB) is answered, or told busy with a
-// Retry-After; never refused as too large once it ran.
+// Retry-After; never refused as too large once it ran. An answer cut short
+// names the requests it did not run.
 TEST_F(NeverReadingClientsTest, ASmallRequestWhileTheBudgetIsHeldIsAnsweredOrToldBusy) {
     const std::string request = post(listBoardsBatch(50000));
     std::vector<int> clients;
@@ -211,14 +212,31 @@ TEST_F(NeverReadingClientsTest, ASmallRequestWhileTheBudgetIsHeldIsAnsweredOrTol
     }
     ASSERT_TRUE(eventually([&] { return budget->held() > RequestBudget::kDefaultLimit * 7 / 8; }, 60s))
         << megabytes(budget->held()) << " held";
+    // Whatever room they leave is taken too, but for the request's own bytes.
+    RequestBudget::Hold rest(budget);
+    constexpr std::size_t kLeft = 16384;
+    for (std::size_t held = budget->held(); held + kLeft < RequestBudget::kDefaultLimit; held = budget->held()) {
+        if (rest.resize(rest.bytes() + RequestBudget::kDefaultLimit - kLeft - held)) break;
+    }
     const std::string got = answer(post(toolsListBatch(12)));
+    rest.release();
     RecordProperty("answered_status", statusOf(got));
-    RecordProperty("held_mb", static_cast<int>(budget->held() / kMB));
     if (statusOf(got) == 503) {
         EXPECT_TRUE(asksToRetry(got)) << got;
     } else {
         ASSERT_EQ(statusOf(got), 200) << got.substr(0, 200);
-        EXPECT_GT(bodyOf(got).size(), 100000u);
+        const JSONValue elements = JSONValue::decode(bodyOf(got));
+        ASSERT_NE(elements.arrayValue(), nullptr);
+        ASSERT_EQ(elements.arrayValue()->size(), 12u);
+        std::size_t ran = 0;
+        for (const JSONValue& element : *elements.arrayValue()) {
+            if (element["result"]) {
+                EXPECT_EQ(ran++, std::size_t(*element["id"]->intValue() - 1));
+            } else {
+                EXPECT_EQ((*element["error"])["message"]->stringValue(), MCPServer::kNotRunMessage);
+            }
+        }
+        RecordProperty("ran", static_cast<int>(ran));
     }
     for (int fd : clients) ::close(fd);
     EXPECT_TRUE(eventually([&] { return loopback->connectionCount() == 0; }, 120s));

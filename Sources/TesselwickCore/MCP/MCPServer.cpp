@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "Foundation/JSONElements.h"
@@ -17,12 +18,22 @@ std::size_t countElements(std::string_view text) {
     if (open == std::string_view::npos) return 0;
     const std::size_t first = text.find_first_not_of(" \t\n\r", open + 1);
     if (first == std::string_view::npos || text[first] == ']') return 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
     std::size_t commas = 0;
     std::size_t depth = 0;
-    for (std::size_t i = open; i < text.size(); ++i) {
-        switch (text[i]) {
+    for (const char* at = begin + open; at < end; ++at) {
+        switch (*at) {
             case '"':
-                for (++i; i < text.size() && text[i] != '"'; ++i) i += text[i] == '\\';
+                // To the quote that no odd run of backslashes escapes.
+                for (const char* quote = at;;) {
+                    quote = static_cast<const char*>(std::memchr(quote + 1, '"', static_cast<std::size_t>(end - quote - 1)));
+                    if (!quote) return commas + 1;
+                    const char* slashes = quote;
+                    while (*(slashes - 1) == '\\') --slashes;
+                    at = quote;
+                    if ((quote - slashes) % 2 == 0) break;
+                }
                 break;
             case '[': case '{': ++depth; break;
             case ']': case '}': --depth; break;

@@ -355,6 +355,31 @@ TEST_F(MCPServerTest, BatchOutOfRoomNamesTheRequestsItDidNotRun) {
     }
 }
 
+// The room first asked for counts every message of a batch, whatever its
+// strings and nested values hold.
+TEST_F(MCPServerTest, RoomIsSetAsideForEveryMessageOfABatch) {
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {"[]", 0},
+        {" [ 1 ] ", 1},
+        {R"([{"jsonrpc":"2.0","id":"a,b]}","method":"x"},2])", 2},
+        {R"([{"id":"q\",[{"},[1,[2,3]],{"a":{"b":[4,5]}}])", 3},
+        {R"(["\\",",",  "\\\"]"  ,{}])", 4},
+        {R"({"jsonrpc":"2.0","id":1,"method":"ping","params":[1,2]})", 1},
+    };
+    for (const auto& [body, count] : cases) {
+        std::vector<std::size_t> asked;
+        server->handle(
+            std::make_shared<const std::string>(body), std::nullopt, [](MCPServer::Reply) {},
+            [&asked](std::size_t bytes, bool) {
+                asked.push_back(bytes);
+                return true;
+            });
+        const std::size_t brackets = body[0] == '{' ? 0 : 2;
+        ASSERT_FALSE(asked.empty()) << body;
+        EXPECT_EQ(asked.front(), MCPServer::kReplyHeadroom + brackets + count * MCPServer::kNotRunBytes) << body;
+    }
+}
+
 TEST_F(MCPServerTest, LongBatchOfInstantAnswers) {
     std::string body = "[";
     for (int i = 0; i < 30000; ++i) body += R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"fail"}},)";

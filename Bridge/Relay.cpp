@@ -1,6 +1,7 @@
 #include "Relay.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 #include "BridgeTexts.h"
@@ -57,6 +58,19 @@ curl_slist* requestHeaders(const std::string& token, const std::optional<std::st
   // The endpoint answers at once; libcurl would otherwise wait for "100 Continue" on large bodies.
   headers = curl_slist_append(headers, "Expect:");
   return headers;
+}
+
+// The whole seconds of a Retry-After, up to the longest pause taken; zero
+// when absent or a date.
+std::chrono::milliseconds retryAfter(CURL* easy) {
+  curl_header* header = nullptr;
+  if (curl_easy_header(easy, "Retry-After", 0, CURLH_HEADER, -1, &header) != CURLHE_OK) return {};
+  const std::string_view value = header->value;
+  long long seconds = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+  if (error != std::errc() || end != value.data() + value.size() || seconds < 0) return {};
+  return std::min<std::chrono::milliseconds>(std::chrono::seconds(std::min<long long>(seconds, 3600)),
+                                             Relay::longestRetryAfter);
 }
 
 std::string unexpectedStatus(long status) {
@@ -169,7 +183,8 @@ void Relay::finish(TransferPointer transfer, CURLcode result) {
   if (result == CURLE_OK) keepSessionID(*transfer);
   // A busy app may close the connection before it reads the request; its 503 counts all the same.
   if (status == busyStatus) {
-    retryOrReportBusy(std::move(transfer));
+    const auto pause = retryAfter(transfer->easy);
+    retryOrReportBusy(std::move(transfer), pause);
     return;
   }
   if (result != CURLE_OK) {
@@ -185,12 +200,12 @@ void Relay::finish(TransferPointer transfer, CURLcode result) {
   }
 }
 
-void Relay::retryOrReportBusy(TransferPointer transfer) {
+void Relay::retryOrReportBusy(TransferPointer transfer, std::chrono::milliseconds retryAfter) {
   if (transfer->busyAnswers == busyRetryPauses.size()) {
     fail(transfer->id, BridgeTexts::busy);
     return;
   }
-  transfer->resendAt = clock_() + busyRetryPauses[transfer->busyAnswers++];
+  transfer->resendAt = clock_() + std::max(busyRetryPauses[transfer->busyAnswers++], retryAfter);
   transfer->endAttempt();
   pausing_.push_back(std::move(transfer));
 }

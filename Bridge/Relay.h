@@ -31,6 +31,8 @@ class Relay {
   // The pauses before sending again a message the app was too busy to take.
   static constexpr std::array<std::chrono::milliseconds, 3> busyRetryPauses{
       std::chrono::milliseconds(100), std::chrono::milliseconds(200), std::chrono::milliseconds(400)};
+  // A busy answer's Retry-After lengthens the pause, up to this.
+  static constexpr std::chrono::seconds longestRetryAfter{5};
 
   Relay(const BridgeSettings& settings, LineWriter& output, Clock clock = std::chrono::steady_clock::now);
   ~Relay();
@@ -62,7 +64,7 @@ class Relay {
   bool startAttempt(Transfer& transfer);
   void finishDone();
   void finish(TransferPointer transfer, CURLcode result);
-  void retryOrReportBusy(TransferPointer transfer);
+  void retryOrReportBusy(TransferPointer transfer, std::chrono::milliseconds retryAfter);
   void sendDuePauses();
   void giveUpOverdue();
   std::chrono::steady_clock::time_point nextDue() const;

@@ -1,6 +1,5 @@
 #include "MCP/MCPConnection.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace tesselwick {
@@ -20,12 +19,7 @@ LoopbackListener::Options MCPConnection::serving(LoopbackListener::Options optio
 }
 
 const std::string& MCPConnection::busyAnswer() {
-    static const std::string answer = HTTPResponse::text(503, HTTPResponse::reason(503)).serialized();
-    return answer;
-}
-
-const std::string& MCPConnection::tooLargeAnswer() {
-    static const std::string answer = HTTPResponse::text(413, HTTPResponse::reason(413)).serialized();
+    static const std::string answer = MCPEndpoint::busy().serialized();
     return answer;
 }
 
@@ -79,8 +73,8 @@ void MCPConnection::answer(HTTPRequest request) {
 }
 
 // The response comes back by connection id: the connection may be gone by
-// then. The request is kept until its answer is made; the answer counts from
-// its first byte on, as it is written.
+// then. The request is kept until its answer is made; the answer counts as
+// it grows.
 void MCPConnection::respond(const MCPEndpoint& endpoint, std::shared_ptr<HeldRequest> held,
                             const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id,
                             const std::shared_ptr<RequestBudget>& budget) {
@@ -91,32 +85,25 @@ void MCPConnection::respond(const MCPEndpoint& endpoint, std::shared_ptr<HeldReq
         [listener, id, answerHold](HTTPResponse response) {
             if (auto live = listener.lock()) send(*live, id, std::move(response), answerHold);
         },
-        [answerHold](std::size_t bytes) { return makeRoom(*answerHold, bytes); });
+        [answerHold](std::size_t bytes, bool anyway) { return makeRoom(*answerHold, bytes, anyway); });
 }
 
-// Held ahead by as much again, up to a step, so that a growing answer seldom
-// touches the shared count; at the end of the budget, exactly. A small answer
-// may always grow.
-bool MCPConnection::makeRoom(RequestBudget::Hold& hold, std::size_t bytes) {
-    if (bytes <= hold.bytes()) return true;
-    return hold.resize(bytes + std::min(bytes, kAnswerStep)) || hold.resize(bytes) || bytes <= kSmallAnswerBytes;
+// Held exactly: the server asks for what its reply holds. A small answer may
+// always grow, and one that must is held past the budget.
+bool MCPConnection::makeRoom(RequestBudget::Hold& hold, std::size_t bytes, bool anyway) {
+    if (bytes <= hold.bytes() || hold.resize(bytes)) return true;
+    const bool small = bytes <= kSmallAnswerBytes;
+    if (small || anyway) hold.force(bytes);
+    return small;
 }
 
-// An answer is held until the peer has taken it or its connection is gone.
-// One that was not held as it grew, and the budget has no room for, is
-// dropped at once.
+// An answer is held, as what its bytes take in memory, until the peer has
+// taken it or its connection is gone.
 void MCPConnection::send(LoopbackListener& listener, LoopbackListener::ConnectionID id, HTTPResponse response,
                          const std::shared_ptr<RequestBudget::Hold>& hold) {
     std::string bytes = std::move(response).serialized();
     std::string().swap(response.body);
-    if (bytes.size() > hold->bytes() && !hold->resize(bytes.size()) && bytes.size() > kSmallAnswerBytes) {
-        const std::size_t dropped = bytes.size();
-        std::string().swap(bytes);
-        RequestBudget::freed(dropped);
-        bytes = tooLargeAnswer();
-    } else if (bytes.size() < hold->bytes()) {
-        hold->resize(bytes.size());
-    }
+    hold->force(bytes.capacity());
     listener.answer(id, std::move(bytes), [hold] { hold->release(); });
 }
 

@@ -19,21 +19,20 @@ namespace tesselwick {
 // connections. Nothing is answered to a request that stays incomplete until
 // the peer's end, an error or the receive deadline. The bytes it holds, the
 // request's and then the answer's until it is sent or dropped, count against
-// the budget shared by all connections: an answer from its first byte on, as
-// it is written. A request the budget has no room for is told busy; an answer
-// is refused as too large, since a busy answer would have the request sent
-// again and its tools run again.
+// the budget shared by all connections: an answer as it grows, with the room
+// its short answers need set aside when the request arrives. A request the
+// budget has no room for is told busy before anything runs; once it runs, the
+// answer of what ran is sent.
 class MCPConnection final : public LoopbackListener::Session {
 public:
     static constexpr std::size_t kMaxHeaderBytes = 16384;
     static constexpr std::size_t kMaxBodyBytes = 4194304;
     // Decoding a body this small costs less than a trip to a worker and back.
     static constexpr std::size_t kInlineBodyBytes = 65536;
-    // An answer this small is sent even when the budget is spent: refusals
-    // and short answers stay bounded by the number of connections.
+    // A request needing this little room for its answer is taken even when
+    // the budget is spent: short answers stay bounded by the number of
+    // connections.
     static constexpr std::size_t kSmallAnswerBytes = 65536;
-    // A growing answer is held ahead by at most this much.
-    static constexpr std::size_t kAnswerStep = std::size_t{1} << 20;
 
     MCPConnection(LoopbackListener::ConnectionID id, std::weak_ptr<LoopbackListener> listener, MCPEndpoint endpoint,
                   Workers& workers, std::shared_ptr<RequestBudget> budget);
@@ -41,10 +40,8 @@ public:
     // The listener's options for serving MCP: a connection it has no room
     // for is told busy.
     static LoopbackListener::Options serving(LoopbackListener::Options options);
-    // "503 Service Unavailable", closing the connection.
+    // "503 Service Unavailable" with a Retry-After, closing the connection.
     static const std::string& busyAnswer();
-    // "413 Content Too Large", for an answer the budget has no room for.
-    static const std::string& tooLargeAnswer();
 
     void received(std::string_view bytes, bool finished) override;
     void deadlinePassed() override;
@@ -60,7 +57,7 @@ private:
     static void respond(const MCPEndpoint& endpoint, std::shared_ptr<HeldRequest> held,
                         const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id,
                         const std::shared_ptr<RequestBudget>& budget);
-    static bool makeRoom(RequestBudget::Hold& hold, std::size_t bytes);
+    static bool makeRoom(RequestBudget::Hold& hold, std::size_t bytes, bool anyway);
     static void send(LoopbackListener& listener, LoopbackListener::ConnectionID id, HTTPResponse response,
                      const std::shared_ptr<RequestBudget::Hold>& hold);
 

@@ -11,13 +11,17 @@ namespace {
 
 // By default the allocator raises its thresholds after each large block, so a
 // freed answer of many megabytes is kept for reuse, in a worker's arena where
-// trimming can't reach it. Fixed thresholds map blocks from 1 MiB on of their
-// own, returned when freed, and let every arena shrink down to 1 MiB free.
+// trimming can't reach it. A fixed threshold maps blocks from 1 MiB on of their
+// own, returned when freed. Arenas keep up to kKeptFree free at their top, so
+// that answers of some hundred kilobytes don't map and fault fresh pages each
+// time; releasing a large hold trims them all.
+constexpr int kKeptFree = 32 << 20;
+
 void giveBackLargeBlocks() {
     static std::once_flag once;
     std::call_once(once, [] {
         mallopt(M_MMAP_THRESHOLD, static_cast<int>(RequestBudget::kLargeRequest));
-        mallopt(M_TRIM_THRESHOLD, static_cast<int>(RequestBudget::kLargeRequest));
+        mallopt(M_TRIM_THRESHOLD, kKeptFree);
     });
 }
 
@@ -45,6 +49,12 @@ bool RequestBudget::Hold::resize(std::size_t bytes) {
     return true;
 }
 
+void RequestBudget::Hold::force(std::size_t bytes) {
+    if (resize(bytes)) return;
+    budget_->held_ += bytes - bytes_;
+    bytes_ = bytes;
+}
+
 void RequestBudget::Hold::release() {
     const std::size_t held = bytes_;
     resize(0);
@@ -58,7 +68,7 @@ void RequestBudget::freed(std::size_t bytes) {
 bool RequestBudget::take(std::size_t bytes) {
     std::size_t current = held_.load();
     do {
-        if (bytes > limit_ - current) return false;
+        if (current > limit_ || bytes > limit_ - current) return false;
     } while (!held_.compare_exchange_weak(current, current + bytes));
     return true;
 }

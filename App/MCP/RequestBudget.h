@@ -28,6 +28,9 @@ public:
         // Holds `bytes` in all from now on; false, holding as before, when
         // growing needs more room than the budget has left.
         bool resize(std::size_t bytes);
+        // Holds `bytes` in all even past the limit: for memory in use
+        // regardless, so that others find that much less room.
+        void force(std::size_t bytes);
         // Gives every byte back, once the request's memory is freed: after
         // a large request the heap is trimmed.
         void release();

@@ -141,19 +141,25 @@ TEST(BridgeProgramTest, ClosedPortGivesTheNotOpenAnswerToRequestsOnly) {
   EXPECT_EQ(json::parse(lines[0]), errorAnswer(7, BridgeTexts::notReachable));
 }
 
+// A Retry-After lengthens a pause, up to the longest the bridge takes.
 TEST(BridgeProgramTest, BusyAnswersAreSentAgainAfterGrowingPausesThenReportedAsBusy) {
   struct Case {
     const char* name;
     size_t busyAnswers;
     size_t requests;
     json expected;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::chrono::milliseconds> pauses;
   };
   const std::string answer = R"({"jsonrpc":"2.0","id":7,"result":{}})";
   const Case cases[] = {
-      {"busy throughout", 100, 4, errorAnswer(7, BridgeTexts::busy)},
-      {"busy twice", 2, 3, json::parse(answer)},
+      {"busy throughout", 100, 4, errorAnswer(7, BridgeTexts::busy), {}, {100ms, 200ms, 400ms}},
+      {"busy twice", 2, 3, json::parse(answer), {}, {100ms, 200ms}},
+      {"busy twice, retry after a second", 2, 3, json::parse(answer), {{"Retry-After", "1"}}, {1000ms, 1000ms}},
+      {"busy once, retry after an hour", 1, 2, json::parse(answer), {{"Retry-After", "3600"}}, {5000ms}},
+      {"busy once, retry after a date", 1, 2, json::parse(answer), {{"Retry-After", "Wed, 21 Oct 2099 07:28:00 GMT"}},
+       {100ms}},
   };
-  const std::chrono::milliseconds pauses[] = {100ms, 200ms, 400ms};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::mutex mutex;
@@ -161,7 +167,7 @@ TEST(BridgeProgramTest, BusyAnswersAreSentAgainAfterGrowingPausesThenReportedAsB
     LoopbackServer server([&](const ReceivedRequest&) {
       std::lock_guard lock(mutex);
       arrivals.push_back(std::chrono::steady_clock::now());
-      if (arrivals.size() <= c.busyAnswers) return CannedReply{503, "Busy", {}, 0ms};
+      if (arrivals.size() <= c.busyAnswers) return CannedReply{503, "Busy", c.headers, 0ms};
       return CannedReply{200, answer, {}, 0ms};
     });
     const auto outcome = BridgeProcess::run({}, environmentFor(server.port()),
@@ -173,7 +179,8 @@ TEST(BridgeProgramTest, BusyAnswersAreSentAgainAfterGrowingPausesThenReportedAsB
     std::lock_guard lock(mutex);
     ASSERT_EQ(arrivals.size(), c.requests);
     for (size_t index = 1; index < arrivals.size(); ++index) {
-      EXPECT_GE(arrivals[index] - arrivals[index - 1], pauses[index - 1]) << "before attempt " << index + 1;
+      EXPECT_GE(arrivals[index] - arrivals[index - 1], c.pauses[index - 1]) << "before attempt " << index + 1;
+      EXPECT_LT(arrivals[index] - arrivals[index - 1], c.pauses[index - 1] + 900ms) << "before attempt " << index + 1;
     }
   }
 }

@@ -48,12 +48,17 @@ void MCPEndpoint::respond(std::shared_ptr<const HTTPRequest> request, ResponseCo
     std::shared_ptr<const std::string> body(request, &request->body);
     request.reset();
     server->handle(std::move(body), sessionID, [completion = std::move(completion)](MCPServer::Reply reply) {
+        if (reply.busy) return completion(busy());
         if (reply.tooLarge) return completion(HTTPResponse::text(413, HTTPResponse::reason(413)));
         HTTPResponse response{reply.body ? 200 : 202, {}, reply.body ? std::move(*reply.body) : std::string()};
         if (reply.body) response.headers.emplace_back("Content-Type", "application/json");
         if (reply.sessionID) response.headers.emplace_back("Mcp-Session-Id", *reply.sessionID);
         completion(std::move(response));
     }, std::move(room));
+}
+
+HTTPResponse MCPEndpoint::busy() {
+    return HTTPResponse::text(503, HTTPResponse::reason(503), {{"Retry-After", "1"}});
 }
 
 // The checks in their order; the first that fails answers.

@@ -31,6 +31,10 @@ struct MCPEndpoint {
     void respond(std::shared_ptr<const HTTPRequest> request, ResponseCompletion completion,
                  MCPServer::ReplyRoom room) const;
 
+    // "503 Service Unavailable" with a Retry-After: the request was not run,
+    // so sending it again is safe.
+    static HTTPResponse busy();
+
     // Whether an Authorization value carries "Bearer " and the token. The bytes
     // are compared in constant time for tokens of equal length.
     static bool matches(const std::string* bearer, std::string_view token);

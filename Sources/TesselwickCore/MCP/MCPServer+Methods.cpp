@@ -27,7 +27,7 @@ const JSONValue* member(const JSONValue::Object& object, std::string_view key) {
 
 }  // namespace
 
-void MCPServer::respond(const JSONValue& message, const MCPClient& client, AnswerCompletion done) {
+void MCPServer::respond(const JSONValue& message, const MCPClient& client, bool run, AnswerCompletion done) {
     const JSONValue::Object* object = message.objectValue();
     const JSONValue* jsonrpc = object ? message["jsonrpc"] : nullptr;
     if (!jsonrpc || !jsonrpc->textValue() || *jsonrpc->textValue() != "2.0") {
@@ -42,6 +42,7 @@ void MCPServer::respond(const JSONValue& message, const MCPClient& client, Answe
         done({error(*id, kInvalidRequest, "Invalid request"), std::nullopt});
         return;
     }
+    if (!run) return done({std::nullopt, std::nullopt, notRunText(*id)});
     dispatch(*method->textValue(), *id, objectOrEmpty(message["params"]), client, std::move(done));
 }
 
@@ -126,6 +127,13 @@ std::string MCPServer::resultText(const JSONValue& id, std::string_view encodedR
     text.reserve(encodedResult.size() + 64);
     text.append(id.encoded()).append(",\"jsonrpc\":\"2.0\",\"result\":").append(encodedResult).append("}");
     return text;
+}
+
+// The keys of error() sort as "error", "id", "jsonrpc".
+std::string MCPServer::notRunText(const JSONValue& id) {
+    std::string text = R"({"error":{"code":)";
+    text.append(std::to_string(kBusyCode)).append(R"(,"message":")").append(kNotRunMessage).append(R"("},"id":)");
+    return text.append(id.encoded()).append(R"(,"jsonrpc":"2.0"})");
 }
 
 void MCPServer::callTool(const JSONValue& id, const JSONValue::Object& params, const MCPClient& client,

@@ -2,11 +2,51 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "Foundation/JSONElements.h"
 
 namespace tesselwick {
+namespace {
+
+// The elements of an array text, counted by the commas outside strings and
+// nested values. Only room is reserved by it: a text that is no array is
+// refused by its parse.
+std::size_t countElements(std::string_view text) {
+    const std::size_t open = text.find('[');
+    if (open == std::string_view::npos) return 0;
+    const std::size_t first = text.find_first_not_of(" \t\n\r", open + 1);
+    if (first == std::string_view::npos || text[first] == ']') return 0;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    std::size_t commas = 0;
+    std::size_t depth = 0;
+    for (const char* at = begin + open; at < end; ++at) {
+        switch (*at) {
+            case '"':
+                // To the quote that no odd run of backslashes escapes.
+                for (const char* quote = at;;) {
+                    quote = static_cast<const char*>(std::memchr(quote + 1, '"', static_cast<std::size_t>(end - quote - 1)));
+                    if (!quote) return commas + 1;
+                    const char* slashes = quote;
+                    while (*(slashes - 1) == '\\') --slashes;
+                    at = quote;
+                    if ((quote - slashes) % 2 == 0) break;
+                }
+                break;
+            case '[': case '{': ++depth; break;
+            case ']': case '}': --depth; break;
+            case ',': commas += depth == 1; break;
+            default: break;
+        }
+    }
+    return commas + 1;
+}
+
+std::string parseErrorText() { return MCPServer::error(nullptr, -32700, "Parse error").encoded(); }
+
+}  // namespace
 
 // The messages of one body, answered strictly in order, each awaited before
 // the next. A step whose answer comes back at once continues in the loop;
@@ -14,12 +54,18 @@ namespace tesselwick {
 // long batch of instant answers never deepens the stack. A batch's messages
 // are read from the body as they come up and each answer is written into the
 // reply at once: the body and the reply are all the memory a batch holds.
+//
+// The room asked for is what the reply holds (its capacity, with the room for
+// a response head) and a short answer for each message not yet answered. A
+// batch that finds no more room stops running: the answer of what ran is kept,
+// and each later message is answered as not run.
 class MCPServer::Exchange : public std::enable_shared_from_this<Exchange> {
 public:
     struct Messages {
         std::shared_ptr<const std::string> body;
         std::optional<JSONElements> batch;  // over the body
         std::optional<JSONValue> single;    // when the body is no batch
+        std::size_t count = 0;              // how many
     };
 
     Exchange(std::shared_ptr<MCPServer> server, Messages messages, MCPClient client, ReplyCompletion completion,
@@ -29,17 +75,40 @@ public:
           server_(std::move(server)),
           messages_(std::move(messages)),
           isBatch_(messages_.batch.has_value()),
+          unanswered_(messages_.count),
           client_(std::move(client)),
           completion_(std::move(completion)) {}
 
+    // Whether the body may run: with room to answer every message at least
+    // shortly. Else it is answered at once, before anything ran.
+    bool admit() {
+        const std::size_t shortAnswers = (isBatch_ ? 2 : 0) + unanswered_ * kNotRunBytes;
+        if (shortAnswers > replyLimit_) {
+            completion_(Reply{std::nullopt, std::nullopt, true, false});
+            return false;
+        }
+        if (room_ && !room_(kReplyHeadroom + shortAnswers, false)) {
+            completion_(Reply{std::nullopt, std::nullopt, false, true});
+            return false;
+        }
+        return true;
+    }
+
     void run() {
         while (!tooLarge_) {
-            std::optional<JSONValue> message = nextMessage();
+            std::optional<JSONValue> message;
+            try {
+                message = nextMessage();
+            } catch (const JSONDecodeError&) {
+                malformed();
+                break;
+            }
             if (!message) break;
+            ++taken_;
             // Two arrivals: the answer's and the caller's return. The second continues.
             auto arrivals = std::make_shared<std::atomic<int>>(0);
             auto self = shared_from_this();
-            server_->respond(*message, client_, [self, arrivals](Answer answer) {
+            server_->respond(*message, client_, !stopped_, [self, arrivals](Answer answer) {
                 self->record(std::move(answer));
                 if (arrivals->fetch_add(1, std::memory_order_acq_rel) == 1) self->run();
             });
@@ -54,7 +123,21 @@ private:
         return std::exchange(messages_.single, std::nullopt);
     }
 
+    // A batch found unreadable part-way: nothing more is run. Before its first
+    // message it is answered as any unreadable body.
+    void malformed() {
+        stopped_ = true;
+        if (taken_ == 0) {
+            isBatch_ = false;
+            reply_ = parseErrorText();
+            return;
+        }
+        unanswered_ = 0;
+        add(parseErrorText());
+    }
+
     void record(Answer answer) {
+        if (unanswered_ > 0) --unanswered_;
         if (answer.message && !answer.encoded) {
             try {
                 answer.encoded = answer.message->encodedOrThrow();
@@ -66,25 +149,49 @@ private:
         if (answer.sessionID) sessionID_ = std::move(answer.sessionID);
     }
 
-    // A batch's reply grows by doubling, with room for a response head left
-    // at its end; room for the closing bracket is asked for all along.
     void add(std::string answer) {
-        answerBytes_ += answer.size() + 1;
-        const std::size_t needed = reply_.size() + answer.size() + (isBatch_ ? 2 : 0);
-        if (answerBytes_ > replyLimit_ || (room_ && !room_(needed))) {
-            tooLarge_ = true;
-            std::string().swap(reply_);
-            return;
+        if (answer.size() > replyLimit_) {
+            tooLarge_ = !isBatch_;
+            answer = error(nullptr, kBusyCode, "Not sent: its answer passes the reply limit.").encoded();
+            stopped_ = true;
         }
         if (!isBatch_) {
+            // Ran, so it is sent: held as it stands.
+            if (room_ && !tooLarge_) room_(answer.capacity() + kReplyHeadroom, true);
             reply_ = std::move(answer);
             return;
         }
-        if (reply_.capacity() < needed + kReplyHeadroom) {
-            reply_.reserve(std::max(reply_.capacity() * 2, needed + kReplyHeadroom));
-        }
+        // Room for the closing bracket is asked for all along.
+        const std::size_t size = reply_.size() + 1 + answer.size();
+        const std::size_t shortAnswers = unanswered_ * kNotRunBytes;
+        if (!stopped_ && size + 1 + shortAnswers > replyLimit_) stopped_ = true;
+        if (reply_.capacity() < size + 1 + kReplyHeadroom) grow(size + 1 + kReplyHeadroom, shortAnswers);
         reply_ += reply_.empty() ? '[' : ',';
         reply_ += answer;
+    }
+
+    // Grows the reply by half again, by an eighth near the end of the budget:
+    // each step copies the reply. Where there is no room for a step, the
+    // reply still takes the answer of what ran, and the batch runs no more:
+    // it then grows once to hold the short answers set aside for the rest.
+    void grow(std::size_t needed, std::size_t shortAnswers) {
+        if (!stopped_) {
+            const std::size_t ahead = std::max(needed, reply_.capacity() + reply_.capacity() / 2);
+            for (std::size_t capacity : {ahead, needed + needed / 8}) {
+                if (!room_ || room_(capacity + shortAnswers, false)) return reserve(capacity);
+            }
+            stopped_ = true;
+        }
+        if (room_) room_(needed + shortAnswers, true);
+        reserve(needed + shortAnswers);
+    }
+
+    // Exactly: std::string::reserve would round up to twice the capacity.
+    void reserve(std::size_t capacity) {
+        std::string grown;
+        grown.reserve(capacity);
+        grown += reply_;
+        reply_.swap(grown);
     }
 
     // As the whole reply were encoded at once: a non-finite number anywhere makes it "null".
@@ -105,11 +212,13 @@ private:
 
     const std::size_t replyLimit_;
     const ReplyRoom room_;
-    std::size_t answerBytes_ = 0;
     bool tooLarge_ = false;
+    bool stopped_ = false;  // later requests are answered as not run
     std::shared_ptr<MCPServer> server_;
     Messages messages_;
-    const bool isBatch_;
+    bool isBatch_;
+    std::size_t unanswered_;  // messages not yet answered, each with a short answer's room set aside
+    std::size_t taken_ = 0;   // messages read
     MCPClient client_;
     ReplyCompletion completion_;
     std::string reply_;  // the answers so far, encoded; a batch's from its opening bracket
@@ -136,17 +245,19 @@ void MCPServer::handle(std::shared_ptr<const std::string> body, const std::optio
         const std::size_t start = body->find_first_not_of(" \t\n\r");
         if (start != std::string::npos && (*body)[start] == '[') {
             messages.batch.emplace(*body);
+            messages.count = countElements(*body);
         } else {
             messages.single = JSONValue::decode(*body);
+            messages.count = 1;
         }
     } catch (const JSONDecodeError&) {
-        completion(Reply{error(nullptr, -32700, "Parse error").encoded(), std::nullopt});
+        completion(Reply{parseErrorText(), std::nullopt});
         return;
     }
     messages.body = std::move(body);
     auto exchange = std::make_shared<Exchange>(shared_from_this(), std::move(messages), client(sessionID),
                                                std::move(completion), replyLimit_.load(), std::move(room));
-    exchange->run();
+    if (exchange->admit()) exchange->run();
 }
 
 JSONValue MCPServer::result(JSONValue id, JSONValue result) {

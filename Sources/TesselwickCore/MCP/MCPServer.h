@@ -37,13 +37,18 @@ public:
     struct Reply {
         std::optional<std::string> body;       // JSON text; absent when nothing is answered (HTTP 202)
         std::optional<std::string> sessionID;  // a session this body's "initialize" opened
-        bool tooLarge = false;  // the answers passed the reply limit: none is sent, later messages were not run
+        bool tooLarge = false;  // an answer on its own passes the reply limit: none is sent
+        bool busy = false;      // no room to take the body on: nothing was run
         friend bool operator==(const Reply&, const Reply&) = default;
     };
     using ReplyCompletion = std::function<void(Reply)>;
-    // Asked before a body's reply grows to `bytes` in all; false when there is
-    // no room for it: the body then stops there and is answered as too large.
-    using ReplyRoom = std::function<bool(std::size_t bytes)>;
+    // Asked for the room a body's reply needs, `bytes` in all, before it is
+    // taken: first when the body arrives, for its response head and a short
+    // answer to every message, then as the reply grows. False when there is
+    // none: the body is then refused as busy before anything runs, or a batch
+    // stops running its messages. `anyway` asks for memory that is used
+    // regardless (the answer of what ran), to be held past the budget.
+    using ReplyRoom = std::function<bool(std::size_t bytes, bool anyway)>;
     // Told of every "initialize"; must return at once.
     using ConnectCallback = std::function<void(const MCPClient&)>;
 
@@ -51,6 +56,13 @@ public:
     // A large reply keeps this much spare room at its end, so that a response
     // head can be put in front of it without copying it.
     static constexpr std::size_t kReplyHeadroom = 1024;
+    // A batch's message left unrun for want of room is answered in place with
+    // this error, so that the client knows which ran. Room for these answers,
+    // with ids of up to kShortID bytes, is set aside when the body arrives.
+    static constexpr int kBusyCode = -32000;
+    static constexpr std::string_view kNotRunMessage = "Not run: Tesselwick is busy. Try again shortly.";
+    static constexpr std::size_t kShortID = 16;
+    static constexpr std::size_t kNotRunBytes = 64 + kNotRunMessage.size() + kShortID;
     // Newest first; the first is the fallback.
     static constexpr std::array<std::string_view, 4> kSupportedVersions = {"2025-11-25", "2025-06-18", "2025-03-26",
                                                                             "2024-11-05"};
@@ -58,16 +70,17 @@ public:
     MCPServer(std::shared_ptr<MCPToolProvider> provider, std::string name, std::string version, std::string instructions,
               ConnectCallback onConnect = {});
 
-    // From now on a body whose answers pass `bytes` stops there, so a small
-    // batch can't make an answer of any size.
+    // From now on a batch whose answers would pass `bytes` stops running
+    // there, so a small batch can't make an answer of any size; a single
+    // answer past it is refused as too large.
     void limitReplies(std::size_t bytes) { replyLimit_ = bytes; }
 
     // Never fails: protocol faults come back as JSON-RPC error objects.
     void handle(std::string_view body, const std::optional<std::string>& sessionID, ReplyCompletion completion);
     // The same over a body the server keeps until the reply is made: a batch's
     // messages are read from it one at a time, as they are answered, and the
-    // reply is written straight into one text, each step of its growth asked
-    // of `room` first.
+    // reply is written straight into one text, the room for it asked of `room`
+    // first.
     void handle(std::shared_ptr<const std::string> body, const std::optional<std::string>& sessionID,
                 ReplyCompletion completion, ReplyRoom room = {});
 
@@ -91,7 +104,8 @@ private:
     using AnswerCompletion = std::function<void(Answer)>;
 
     MCPClient client(const std::optional<std::string>& sessionID) const;
-    void respond(const JSONValue& message, const MCPClient& client, AnswerCompletion done);
+    // With `run` false a request is answered as not run instead of dispatched.
+    void respond(const JSONValue& message, const MCPClient& client, bool run, AnswerCompletion done);
     void dispatch(const std::string& method, const JSONValue& id, const JSONValue::Object& params, const MCPClient& client,
                   AnswerCompletion done);
     Answer initialize(const JSONValue& id, const JSONValue::Object& params);
@@ -99,6 +113,8 @@ private:
     void listTools(const JSONValue& id, AnswerCompletion done);
     // The text of result(id, r) for a result r already encoded.
     static std::string resultText(const JSONValue& id, std::string_view encodedResult);
+    // The text of error(id, kBusyCode, kNotRunMessage).
+    static std::string notRunText(const JSONValue& id);
     void callTool(const JSONValue& id, const JSONValue::Object& params, const MCPClient& client, AnswerCompletion done);
 
     const std::shared_ptr<MCPToolProvider> provider_;

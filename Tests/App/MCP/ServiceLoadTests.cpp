@@ -221,15 +221,16 @@ TEST(ServiceLoadTest, AnswersNobodyReadsAreDroppedAtTheSendDeadlineAndTheirMemor
     }
     ASSERT_TRUE(closed) << service.loopback->connectionCount() << " still open";
     ASSERT_TRUE(eventually([&] { return service.budget->held() == 0; }));
-    // The answers the budget had no room for were refused as too large.
+    // The requests the budget had no room for were told busy.
     std::map<int, int> statuses;
     for (int fd : clients) {
         std::string head;
-        readSome(fd, head, 64);
+        readSome(fd, head, 256);
         ++statuses[statusOf(head)];
+        if (statusOf(head) == 503) EXPECT_NE(head.find("\r\nRetry-After: 1\r\n"), std::string::npos) << head;
         ::close(fd);
     }
-    EXPECT_EQ(statuses[200] + statuses[413], 8) << "200: " << statuses[200] << ", 413: " << statuses[413];
+    EXPECT_EQ(statuses[200] + statuses[503], 8) << "200: " << statuses[200] << ", 503: " << statuses[503];
     // Beyond the budget: the two batches a pair of workers builds at once.
     EXPECT_LT(peak - start, RequestBudget::kDefaultLimit + 200 * kMB) << "peak rise " << (peak - start) / kMB << " MB";
     std::this_thread::sleep_for(5s);
@@ -238,19 +239,62 @@ TEST(ServiceLoadTest, AnswersNobodyReadsAreDroppedAtTheSendDeadlineAndTheirMemor
 }
 
 
-// An answer the budget has no room for is refused as too large, not told
-// busy: it was made, and sending it again would run its tools again.
-TEST(ServiceLoadTest, AnAnswerPastTheBudgetIsRefusedAsTooLarge) {
+// `count` "echo" calls with ids from 1, each answered by some 1.1 KB.
+std::string echoBatch(int count) {
+    std::string body = "[";
+    for (int id = 1; id <= count; ++id) {
+        body += (id > 1 ? "," : "");
+        body += R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                R"(,"method":"tools/call","params":{"name":"echo","arguments":{"pad":")" + std::string(1000, 'x') +
+                R"("}}})";
+    }
+    return body + "]";
+}
+
+// A request the budget has no room to answer even shortly is told busy, with
+// a Retry-After, before any of it runs.
+TEST(ServiceLoadTest, ARequestPastTheBudgetIsToldBusyBeforeItRuns) {
     Service service{LoopbackListener::Options{}};
-    const std::string small = service.post(kListTools);
-    const std::string large = service.post(listingBatch(300));
-    service.budget = std::make_shared<RequestBudget>(large.size() + 4096);
-    for (const auto& [request, status] : {std::pair{small, 200}, std::pair{large, 413}}) {
-        TestClient client(service.port);
-        client.send(request);
-        std::optional<std::string> answer = client.readToEnd();
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(statusOf(*answer), status) << answer->substr(0, 200);
+    const std::string request = service.post(echoBatch(1000));
+    service.budget = std::make_shared<RequestBudget>(request.size() + 32768);
+    TestClient client(service.port);
+    client.send(request);
+    std::optional<std::string> answer = client.readToEnd();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(statusOf(*answer), 503) << answer->substr(0, 200);
+    EXPECT_NE(answer->find("\r\nRetry-After: 1\r\n"), std::string::npos) << *answer;
+    EXPECT_TRUE(service.provider->calls().empty());
+    EXPECT_TRUE(eventually([&] { return service.budget->held() == 0; }));
+}
+
+// A batch whose answers outgrow the budget stops running: what ran is
+// answered, and each later request in its place as not run.
+TEST(ServiceLoadTest, ABatchPastTheBudgetNamesTheRequestsItDidNotRun) {
+    Service service{LoopbackListener::Options{}};
+    const std::string request = service.post(echoBatch(100));
+    service.budget = std::make_shared<RequestBudget>(request.size() + 96 * 1024);
+    TestClient client(service.port);
+    client.send(request);
+    std::optional<std::string> answer = client.readToEnd();
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(statusOf(*answer), 200) << answer->substr(0, 200);
+    const JSONValue answers = JSONValue::decode(bodyOf(*answer));
+    ASSERT_NE(answers.arrayValue(), nullptr);
+    ASSERT_EQ(answers.arrayValue()->size(), 100u);
+    const std::size_t ran = service.provider->calls().size();
+    EXPECT_GT(ran, 0u);
+    EXPECT_LT(ran, 100u);
+    for (std::size_t i = 0; i < 100; ++i) {
+        const JSONValue& element = (*answers.arrayValue())[i];
+        EXPECT_EQ(element["id"]->intValue(), std::int64_t(i + 1));
+        if (i < ran) {
+            EXPECT_NE(element["result"], nullptr) << i;
+        } else {
+            EXPECT_EQ(element["error"]->encoded(),
+                      MCPServer::error(nullptr, MCPServer::kBusyCode, std::string(MCPServer::kNotRunMessage))["error"]
+                          ->encoded())
+                << i;
+        }
     }
     EXPECT_TRUE(eventually([&] { return service.budget->held() == 0; }));
 }

@@ -155,6 +155,21 @@ TEST_F(MCPEndpointTest, AnswerPastTheReplyLimitIsRefusedAsTooLarge) {
     EXPECT_EQ(respond(HTTPRequest("POST", "/mcp", kGood, kPing)), HTTPResponse::text(413, "Content Too Large"));
 }
 
+// Without room for its short answers a request is told busy, with a
+// Retry-After, before any of it runs: sending it again is safe.
+TEST_F(MCPEndpointTest, RequestWithoutRoomIsToldBusyBeforeAnythingRuns) {
+    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo"}})";
+    for (const std::string& body : {call, "[" + call + "," + call + "]"}) {
+        std::optional<HTTPResponse> response;
+        endpoint.respond(
+            std::make_shared<const HTTPRequest>("POST", "/mcp", kGood, body), [&](HTTPResponse r) { response = std::move(r); },
+            [](std::size_t, bool anyway) { return anyway; });
+        ASSERT_TRUE(response.has_value()) << body;
+        EXPECT_EQ(*response, HTTPResponse::text(503, "Service Unavailable", {{"Retry-After", "1"}})) << body;
+    }
+    EXPECT_TRUE(provider->calls().empty());
+}
+
 TEST_F(MCPEndpointTest, AnswersWhenTheToolAnswers) {
     auto waiting = std::make_shared<testing::FakeToolProvider>(false);
     MCPEndpoint gate{std::make_shared<MCPServer>(waiting, "Tesselwick", "1", "Hi"), kToken, 47318};

@@ -222,35 +222,85 @@ TEST_F(MCPServerTest, BatchElementsAllUseTheClientFoundFirst) {
     EXPECT_EQ(provider->calls()[0].client, MCPClient::unknown());
 }
 
-// Answers that come back at once are looped over, not recursed into.
-// A body whose answers pass the reply limit stops where they pass it: the
-// messages after are not run and nothing is answered.
-TEST_F(MCPServerTest, AnswersPastTheReplyLimitStopTheBody) {
+// A batch unreadable anywhere is refused as a whole before any message runs,
+// however late the fault.
+TEST_F(MCPServerTest, BatchMalformedLateRunsNothing) {
     const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo"}})";
-    const std::string answer = *handle(call).body;
-    server->limitReplies(2 * (answer.size() + 1));
-    MCPServer::Reply fits = handle("[" + call + "," + call + "]");
-    EXPECT_FALSE(fits.tooLarge);
-    EXPECT_EQ(fits.body, "[" + answer + "," + answer + "]");
-    const std::size_t callsBefore = provider->calls().size();
-    MCPServer::Reply passes = handle("[" + call + "," + call + "," + call + "," + call + "]");
-    EXPECT_TRUE(passes.tooLarge);
-    EXPECT_EQ(passes.body, std::nullopt);
-    EXPECT_EQ(provider->calls().size(), callsBefore + 3);
+    const std::string parseError = R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"an element cut short", "[" + call + ",{bad"},
+        {"no closing bracket", "[" + call + "," + call},
+        {"text after the array", "[" + call + "] x"},
+        {"a bad byte in a later element", "[" + call + R"(,{"jsonrpc":"2.0","id":"\xff","method":"ping"}])"},
+        {"a missing comma", "[" + call + call + "]"},
+    };
+    for (const auto& [name, body] : cases) {
+        EXPECT_EQ(handle(body).body, parseError) << name;
+    }
+    EXPECT_TRUE(provider->calls().empty());
 }
 
-// Room is asked for before the reply grows, up to its final size; where it
-// is refused, the body stops as at the reply limit: the messages after are
-// not run. So too when the answers come later.
-TEST_F(MCPServerTest, ReplyGrowsOnlyIntoTheRoomItWasGiven) {
-    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo"}})";
-    const std::string answer = *handle(call).body;
-    const std::string batch = "[" + call + "," + call + "," + call + "," + call + "]";
-    const std::size_t a = answer.size();
+// A batch whose answers would pass the reply limit stops running there: what
+// ran is answered, each later request as not run, a notification not at all.
+// A single answer past the limit is refused as too large.
+TEST_F(MCPServerTest, AnswersPastTheReplyLimitStopTheBatch) {
+    auto call = [](int id) {
+        return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":"echo",)" +
+               R"("arguments":{"pad":")" + std::string(300, 'x') + R"("}}})";
+    };
+    auto notRun = [](int id) {
+        return MCPServer::error(id, MCPServer::kBusyCode, std::string(MCPServer::kNotRunMessage)).encoded();
+    };
+    const std::string first = *handle(call(1)).body;
+    const std::string second = *handle(call(2)).body;
+    const std::size_t a = first.size();
+    const std::size_t shortAnswer = MCPServer::kNotRunBytes;
+    const std::string batch = "[" + call(1) + "," + call(2) + R"(,{"jsonrpc":"2.0","method":"ping"},)" + call(3) + "," +
+                              call(4) + "]";
+    // Room for one answer and short answers to the four messages after it: the
+    // second passes the limit, and is answered all the same.
+    ASSERT_GT(a + 1, shortAnswer);
+    server->limitReplies(1 + a + 1 + 4 * shortAnswer);
+    const std::size_t callsBefore = provider->calls().size();
+    MCPServer::Reply reply = handle(batch);
+    EXPECT_EQ(provider->calls().size(), callsBefore + 2);
+    EXPECT_FALSE(reply.tooLarge);
+    EXPECT_EQ(reply.body, "[" + first + "," + second + "," + notRun(3) + "," + notRun(4) + "]");
+    server->limitReplies(a - 1);
+    MCPServer::Reply single = handle(call(1));
+    EXPECT_TRUE(single.tooLarge);
+    EXPECT_EQ(single.body, std::nullopt);
+}
+
+// Room is asked for the response head and a short answer to every message
+// before anything runs, then for what the reply holds as it grows. Where
+// room runs out, the answer of what ran is kept (held anyway) and the batch
+// stops: each later request is answered as not run, in its place. So too when
+// the answers come later.
+TEST_F(MCPServerTest, BatchOutOfRoomNamesTheRequestsItDidNotRun) {
+    auto call = [](int id) {
+        return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":"echo",)" +
+               R"("arguments":{"pad":")" + std::string(300, 'x') + R"("}}})";
+    };
+    auto notRun = [](int id) {
+        return MCPServer::error(id, MCPServer::kBusyCode, std::string(MCPServer::kNotRunMessage)).encoded();
+    };
+    std::map<int, std::string> answers;
+    for (int id = 1; id <= 40; ++id) answers[id] = *handle(call(id)).body;
+    auto answerTo = [&](int id) { return answers.at(id); };
+    const std::size_t answerSize = answers[1].size();
+    std::string batch = "[";
+    for (int id = 1; id <= 40; ++id) batch += call(id) + ",";
+    batch += R"({"jsonrpc":"2.0","method":"ping"}])";
+    const std::size_t admission = MCPServer::kReplyHeadroom + 2 + 41 * MCPServer::kNotRunBytes;
     for (bool later : {false, true}) {
         SCOPED_TRACE(later);
         auto tools = std::make_shared<FakeToolProvider>(!later);
-        std::vector<std::size_t> asked;
+        struct Ask {
+            std::size_t bytes;
+            bool anyway;
+        };
+        std::vector<Ask> asked;
         std::optional<MCPServer::Reply> reply;
         auto serve = [&](std::size_t room) {
             asked.clear();
@@ -259,21 +309,74 @@ TEST_F(MCPServerTest, ReplyGrowsOnlyIntoTheRoomItWasGiven) {
             makeServer(tools)->handle(
                 std::make_shared<const std::string>(batch), std::nullopt,
                 [&](MCPServer::Reply r) { reply = std::move(r); },
-                [&asked, room](std::size_t bytes) {
-                    asked.push_back(bytes);
+                [&asked, room](std::size_t bytes, bool anyway) {
+                    asked.push_back({bytes, anyway});
                     return bytes <= room;
                 });
             for (std::size_t i = first; later && !reply && i < tools->calls().size(); ++i) tools->answerCall(i);
             return tools->calls().size() - first;
         };
-        EXPECT_EQ(serve(4 * a + 5), 4u);
+        auto mostHeld = [&] {
+            std::size_t most = 0;
+            for (const Ask& ask : asked) most = std::max(most, ask.bytes);
+            return most;
+        };
+
+        // Room for all: the reply holds no more than was asked for, with the
+        // room for the head at its end.
+        EXPECT_EQ(serve(SIZE_MAX), 40u);
         ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->body, "[" + answer + "," + answer + "," + answer + "," + answer + "]");
-        EXPECT_EQ(asked, (std::vector<std::size_t>{a + 2, 2 * a + 3, 3 * a + 4, 4 * a + 5}));
-        EXPECT_EQ(serve(3 * a + 3), 3u);
+        std::string all = "[";
+        for (int id = 1; id <= 40; ++id) all += answerTo(id) + (id < 40 ? "," : "]");
+        EXPECT_EQ(reply->body, all);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front().bytes, admission);
+        EXPECT_LE(reply->body->capacity(), mostHeld());
+        EXPECT_GE(reply->body->capacity() - reply->body->size(), MCPServer::kReplyHeadroom);
+
+        // Room for some: those ran, the rest are named.
+        const std::size_t ran = serve(admission + 10 * answerSize);
         ASSERT_TRUE(reply);
-        EXPECT_TRUE(reply->tooLarge);
-        EXPECT_EQ(reply->body, std::nullopt);
+        ASSERT_GT(ran, 0u);
+        ASSERT_LT(ran, 40u);
+        EXPECT_FALSE(reply->busy);
+        std::string cut = "[";
+        for (int id = 1; id <= 40; ++id) cut += (id <= int(ran) ? answerTo(id) : notRun(id)) + (id < 40 ? "," : "]");
+        EXPECT_EQ(reply->body, cut);
+        EXPECT_TRUE(asked.back().anyway);
+        EXPECT_LE(reply->body->capacity(), mostHeld());
+        EXPECT_GE(reply->body->capacity() - reply->body->size(), MCPServer::kReplyHeadroom);
+
+        // No room for the short answers: refused before anything runs.
+        EXPECT_EQ(serve(admission - 1), 0u);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(*reply, (MCPServer::Reply{std::nullopt, std::nullopt, false, true}));
+        EXPECT_EQ(asked.size(), 1u);
+    }
+}
+
+// The room first asked for counts every message of a batch, whatever its
+// strings and nested values hold.
+TEST_F(MCPServerTest, RoomIsSetAsideForEveryMessageOfABatch) {
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {"[]", 0},
+        {" [ 1 ] ", 1},
+        {R"([{"jsonrpc":"2.0","id":"a,b]}","method":"x"},2])", 2},
+        {R"([{"id":"q\",[{"},[1,[2,3]],{"a":{"b":[4,5]}}])", 3},
+        {R"(["\\",",",  "\\\"]"  ,{}])", 4},
+        {R"({"jsonrpc":"2.0","id":1,"method":"ping","params":[1,2]})", 1},
+    };
+    for (const auto& [body, count] : cases) {
+        std::vector<std::size_t> asked;
+        server->handle(
+            std::make_shared<const std::string>(body), std::nullopt, [](MCPServer::Reply) {},
+            [&asked](std::size_t bytes, bool) {
+                asked.push_back(bytes);
+                return true;
+            });
+        const std::size_t brackets = body[0] == '{' ? 0 : 2;
+        ASSERT_FALSE(asked.empty()) << body;
+        EXPECT_EQ(asked.front(), MCPServer::kReplyHeadroom + brackets + count * MCPServer::kNotRunBytes) << body;
     }
 }
 

@@ -450,11 +450,14 @@ HTTPRequest endpointRequest(const std::string& body) {
                        body);
 }
 
-// One request's way through the endpoint to the bytes a connection writes.
-[[gnu::noinline]] std::size_t answerThroughEndpoint(const MCPEndpoint& endpoint, const HTTPRequest& request,
+// One request's way through the endpoint to the bytes a connection writes;
+// the request is handed over as the connection hands it.
+[[gnu::noinline]] std::size_t answerThroughEndpoint(const MCPEndpoint& endpoint, HTTPRequest request,
                                                     ManualLoop* loop) {
     std::size_t bytes = 0;
-    endpoint.respond(request, [&bytes](HTTPResponse response) { bytes = std::move(response).serialized().size(); });
+    endpoint.respond(
+        std::make_shared<const HTTPRequest>(std::move(request)),
+        [&bytes](HTTPResponse response) { bytes = std::move(response).serialized().size(); }, {});
     if (loop) loop->runPending();
     return bytes;
 }

@@ -452,8 +452,7 @@ HTTPRequest endpointRequest(const std::string& body) {
 
 // One request's way through the endpoint to the bytes a connection writes;
 // the request is handed over as the connection hands it.
-[[gnu::noinline]] std::size_t answerThroughEndpoint(const MCPEndpoint& endpoint, HTTPRequest request,
-                                                    ManualLoop* loop) {
+std::size_t answer(const MCPEndpoint& endpoint, HTTPRequest request, ManualLoop* loop) {
     std::size_t bytes = 0;
     endpoint.respond(
         std::make_shared<const HTTPRequest>(std::move(request)),
@@ -462,12 +461,19 @@ HTTPRequest endpointRequest(const std::string& body) {
     return bytes;
 }
 
+// The requests timed, and alone counted by callgrind.
+[[gnu::noinline]] std::size_t answerThroughEndpoint(const MCPEndpoint& endpoint, HTTPRequest request,
+                                                    ManualLoop* loop) {
+    return answer(endpoint, std::move(request), loop);
+}
+
 void answerRequests(benchmark::State& state, std::shared_ptr<MCPToolProvider> provider, const std::string& body,
                     ManualLoop* loop = nullptr) {
     MCPEndpoint endpoint{std::make_shared<MCPServer>(std::move(provider), "Tesselwick", "1.0", ""), kToken,
                          kEndpointPort};
     const HTTPRequest request = endpointRequest(body);
-    std::size_t bytes = 0;
+    // Once first, as a running app has: the server keeps what its first answers make.
+    std::size_t bytes = answer(endpoint, request, loop);
     for (auto _ : state) bytes = answerThroughEndpoint(endpoint, request, loop);
     state.counters["response_bytes"] = static_cast<double>(bytes);
 }

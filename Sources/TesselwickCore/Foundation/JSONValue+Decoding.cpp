@@ -1,3 +1,4 @@
+#include <array>
 #include <optional>
 #include <type_traits>
 
@@ -40,6 +41,13 @@ struct Check {
     static void add(Array&, Value&&) {}
     static void add(Object&, Text&&, Value&&) {}
 };
+
+// The bytes a string holds as they are: ASCII but for controls, the quote and the backslash.
+constexpr std::array<bool, 256> kPlainInString = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
 
 // Strict RFC 8259 reader over UTF-8 bytes.
 class JSONReader {
@@ -222,12 +230,10 @@ private:
     // The ASCII bytes from here that a string holds as they are, passed over at once.
     std::string_view plainRun() {
         const std::size_t start = position_;
-        while (!atEnd()) {
-            unsigned char c = static_cast<unsigned char>(text_[position_]);
-            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
-            ++position_;
-        }
-        return text_.substr(start, position_ - start);
+        std::size_t end = start;
+        while (end < text_.size() && kPlainInString[static_cast<unsigned char>(text_[end])]) ++end;
+        position_ = end;
+        return text_.substr(start, end - start);
     }
 
     template <class Text>

@@ -190,6 +190,9 @@ private:
 
     // Its value is made even when only checked: a number beyond a double's range is refused.
     JSONNumber readNumber() {
+        if (std::optional<JSONText::PlainNumber> plain = JSONText::readPlainNumber(text_, position_)) {
+            return plain->number();
+        }
         std::size_t start = position_;
         JSONText::NumberExtent extent = JSONText::scanNumber(text_, start);
         position_ = extent.end;
@@ -202,9 +205,8 @@ private:
     template <class Way>
     typename Way::Text readString() {
         ++position_;  // opening quote
-        typename Way::Text out;
+        typename Way::Text out(plainRun());
         while (true) {
-            out.append(plainRun());
             if (atEnd()) fail("Unterminated string");
             unsigned char c = static_cast<unsigned char>(text_[position_]);
             if (c == '"') {
@@ -224,6 +226,7 @@ private:
                 out.push_back(static_cast<char>(c));
                 ++position_;
             }
+            out.append(plainRun());
         }
     }
 

@@ -22,7 +22,7 @@
 // make the response's bytes as a connection sends them: no network and no
 // other thread, so instruction counts repeat. For callgrind, count inside
 // answerThroughEndpoint alone (--toggle-collect='*answerThroughEndpoint*').
-// batchElements reads a batch of 1,000 calls as the server does, nothing else.
+// batchElements reads a batch of 10 pings or 1,000 calls as the server does, nothing else.
 //
 // When node and the SDK (npm ci in bench/reference) are there, the same
 // generator also drives the reference, the MCP SDK's own Streamable HTTP
@@ -498,8 +498,8 @@ void endpointToolsList(benchmark::State& state) {
     answerRequests(state, TesselwickMCPTools::make(*board.model, loop), kToolsList, loop.get());
 }
 
-void batchElements(benchmark::State& state) {
-    const std::string body = batchOf(1000, kCall);
+void batchElements(benchmark::State& state, int messages, const char* message) {
+    const std::string body = batchOf(messages, message);
     std::size_t count = 0;
     for (auto _ : state) {
         count = 0;
@@ -516,7 +516,8 @@ BENCHMARK(endpointCall);
 BENCHMARK(endpointToolsList);
 BENCHMARK(endpointPings)->Arg(10);
 BENCHMARK(endpointCalls)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(batchElements)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(batchElements, pings10, 10, kPing);
+BENCHMARK_CAPTURE(batchElements, calls1000, 1000, kCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(mcpService)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mcpServiceToolsList)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mcpServicePing)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

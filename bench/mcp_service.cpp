@@ -15,6 +15,15 @@
 // request, answers a fixed response as long as the real "tools/list" answer
 // and closes; bare_ratio is ours over the bare server's requests per second.
 //
+// endpointPing, endpointCall and endpointToolsList, and endpointPings/10,
+// endpointCalls/100 and endpointCalls/1000 (batches), hand one request at a
+// time to the gate and the server on the bench's thread, answered at once by
+// an echo tool (or the app's tools on a manual loop for "tools/list"), and
+// make the response's bytes as a connection sends them: no network and no
+// other thread, so instruction counts repeat. For callgrind, count inside
+// answerThroughEndpoint alone (--toggle-collect='*answerThroughEndpoint*').
+// batchElements reads a batch of 10 pings or 1,000 calls as the server does, nothing else.
+//
 // When node and the SDK (npm ci in bench/reference) are there, the same
 // generator also drives the reference, the MCP SDK's own Streamable HTTP
 // server (bench/reference/sdk-server.mjs: stateless, JSON responses, one equal
@@ -43,6 +52,7 @@
 
 #include <future>
 
+#include "Foundation/JSONElements.h"
 #include "MCP/MCPConnection.h"
 #include "MCP/TesselwickMCPTools.h"
 #include "Model/AppModel.h"
@@ -408,8 +418,106 @@ void listGroupsCall(benchmark::State& state) {
     state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
 
+// Echoes its arguments at once, on the caller's thread.
+class InstantTools : public MCPToolProvider {
+public:
+    void tools(ToolsCompletion completion) override {
+        completion({MCPTool{"echo", "Echo", "Answers its text.", JSONValue::object({{"type", "object"}}), true, false}});
+    }
+    void call(const std::string&, const JSONValue::Object& arguments, const MCPClient&,
+              CallCompletion completion) override {
+        completion(MCPToolResult::fromJSON(JSONValue(arguments)));
+    }
+};
+
+constexpr std::uint16_t kEndpointPort = 8765;
+
+// `count` copies of `message`, numbered from 1 through the "id" it starts with.
+std::string batchOf(int count, const std::string& message) {
+    const std::string head = R"({"jsonrpc":"2.0","id":)";
+    const std::string rest = message.substr(message.find(',', head.size()));
+    std::string body = "[";
+    for (int i = 1; i <= count; ++i) body += (i > 1 ? "," : "") + head + std::to_string(i) + rest;
+    return body + "]";
+}
+
+HTTPRequest endpointRequest(const std::string& body) {
+    return HTTPRequest("POST", "/mcp",
+                       {{"Host", "127.0.0.1:" + std::to_string(kEndpointPort)},
+                        {"Authorization", std::string("Bearer ") + kToken},
+                        {"Content-Type", "application/json"},
+                        {"Accept", "application/json, text/event-stream"}},
+                       body);
+}
+
+// One request's way through the endpoint to the bytes a connection writes;
+// the request is handed over as the connection hands it.
+std::size_t answer(const MCPEndpoint& endpoint, HTTPRequest request, ManualLoop* loop) {
+    std::size_t bytes = 0;
+    endpoint.respond(
+        std::make_shared<const HTTPRequest>(std::move(request)),
+        [&bytes](HTTPResponse response) { bytes = std::move(response).serialized().size(); }, {});
+    if (loop) loop->runPending();
+    return bytes;
+}
+
+// The requests timed, and alone counted by callgrind.
+[[gnu::noinline]] std::size_t answerThroughEndpoint(const MCPEndpoint& endpoint, HTTPRequest request,
+                                                    ManualLoop* loop) {
+    return answer(endpoint, std::move(request), loop);
+}
+
+void answerRequests(benchmark::State& state, std::shared_ptr<MCPToolProvider> provider, const std::string& body,
+                    ManualLoop* loop = nullptr) {
+    MCPEndpoint endpoint{std::make_shared<MCPServer>(std::move(provider), "Tesselwick", "1.0", ""), kToken,
+                         kEndpointPort};
+    const HTTPRequest request = endpointRequest(body);
+    // Once first, as a running app has: the server keeps what its first answers make.
+    std::size_t bytes = answer(endpoint, request, loop);
+    for (auto _ : state) bytes = answerThroughEndpoint(endpoint, request, loop);
+    state.counters["response_bytes"] = static_cast<double>(bytes);
+}
+
+void endpointPing(benchmark::State& state) { answerRequests(state, std::make_shared<InstantTools>(), kPing); }
+
+void endpointCall(benchmark::State& state) { answerRequests(state, std::make_shared<InstantTools>(), kCall); }
+
+void endpointPings(benchmark::State& state) {
+    answerRequests(state, std::make_shared<InstantTools>(), batchOf(static_cast<int>(state.range(0)), kPing));
+}
+
+void endpointCalls(benchmark::State& state) {
+    answerRequests(state, std::make_shared<InstantTools>(), batchOf(static_cast<int>(state.range(0)), kCall));
+}
+
+// The app's whole catalog; the board it is over does not matter.
+void endpointToolsList(benchmark::State& state) {
+    auto loop = std::make_shared<ManualLoop>();
+    SeededAppModel board(loop, SeededAppModel::Seed{});
+    loop->advance(1);
+    answerRequests(state, TesselwickMCPTools::make(*board.model, loop), kToolsList, loop.get());
+}
+
+void batchElements(benchmark::State& state, int messages, const char* message) {
+    const std::string body = batchOf(messages, message);
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        JSONElements elements(body);
+        while (std::optional<JSONValue> element = elements.next()) count += element->objectValue() != nullptr;
+    }
+    state.counters["elements"] = static_cast<double>(count);
+}
+
 }  // namespace
 
+BENCHMARK(endpointPing);
+BENCHMARK(endpointCall);
+BENCHMARK(endpointToolsList);
+BENCHMARK(endpointPings)->Arg(10);
+BENCHMARK(endpointCalls)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(batchElements, pings10, 10, kPing);
+BENCHMARK_CAPTURE(batchElements, calls1000, 1000, kCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(mcpService)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mcpServiceToolsList)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(mcpServicePing)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

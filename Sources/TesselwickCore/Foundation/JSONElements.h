@@ -13,8 +13,8 @@ namespace tesselwick {
 // in memory as one tree. The bytes must outlive it.
 class JSONElements {
 public:
-    // Reads every element once and keeps none; throws JSONDecodeError where
-    // JSONValue::decode would.
+    // Checks the whole document, building nothing; throws JSONDecodeError
+    // where JSONValue::decode would, so a faulty document gives no element.
     explicit JSONElements(std::string_view bytes);
     // The next element; none after the last.
     std::optional<JSONValue> next();

@@ -1,4 +1,6 @@
+#include <array>
 #include <optional>
+#include <type_traits>
 
 #include "Foundation/JSONElements.h"
 #include "Foundation/JSONText.h"
@@ -8,6 +10,45 @@
 namespace tesselwick {
 namespace {
 
+// The two ways through a text. Build makes the values; Check only checks the
+// text, building nothing, so a long array can be checked whole before its
+// elements are built one by one. Both go through the same grammar below and
+// so refuse exactly the same texts.
+struct Build {
+    using Value = JSONValue;
+    using Text = std::string;
+    using Array = JSONValue::Array;
+    using Object = JSONValue::Object;
+    static void add(Array& array, Value&& value) { array.push_back(std::move(value)); }
+    static void add(Object& object, Text&& key, Value&& value) {
+        object.insert_or_assign(std::move(key), std::move(value));
+    }
+};
+
+struct Check {
+    // Stands in for every value, text and container: takes anything, keeps nothing.
+    struct Nothing {
+        Nothing() = default;
+        template <class T>
+        Nothing(T&&) {}
+        void push_back(char) {}
+        void append(std::string_view) {}
+    };
+    using Value = Nothing;
+    using Text = Nothing;
+    using Array = Nothing;
+    using Object = Nothing;
+    static void add(Array&, Value&&) {}
+    static void add(Object&, Text&&, Value&&) {}
+};
+
+// The bytes a string holds as they are: ASCII but for controls, the quote and the backslash.
+constexpr std::array<bool, 256> kPlainInString = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
+
 // Strict RFC 8259 reader over UTF-8 bytes.
 class JSONReader {
 public:
@@ -16,7 +57,7 @@ public:
 
     JSONValue readDocument() {
         skipWhitespace();
-        JSONValue value = readValue(0);
+        JSONValue value = readValue<Build>(0);
         skipWhitespace();
         if (position_ != text_.size()) fail("Unexpected text after the JSON value");
         return value;
@@ -37,8 +78,9 @@ public:
 
     // One element of the document's array, as readArray reads it; false
     // past the last, which also ends the document.
-    JSONValue readElement(bool& more) {
-        JSONValue value = readValue(1);
+    template <class Way>
+    typename Way::Value readElement(bool& more) {
+        typename Way::Value value = readValue<Way>(1);
         skipWhitespace();
         char c = peek();
         ++position_;
@@ -79,14 +121,15 @@ private:
     }
 
     // `depth` is the number of arrays and objects around the value.
-    JSONValue readValue(int depth) {
+    template <class Way>
+    typename Way::Value readValue(int depth) {
         switch (peek()) {
             case 'n': expectWord("null"); return nullptr;
             case 't': expectWord("true"); return true;
             case 'f': expectWord("false"); return false;
-            case '"': return readString();
-            case '[': return readArray(depth);
-            case '{': return readObject(depth);
+            case '"': return readString<Way>();
+            case '[': return readArray<Way>(depth);
+            case '{': return readObject<Way>(depth);
             default:
                 if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return readNumber();
                 fail(atEnd() ? "Unexpected end of JSON" : "Not a JSON value");
@@ -97,10 +140,11 @@ private:
         if (depth + 1 > JSONValue::kMaxDecodeDepth) fail("JSON nested too deeply");
     }
 
-    JSONValue readArray(int depth) {
+    template <class Way>
+    typename Way::Array readArray(int depth) {
         refuseDeeperThanLimit(depth);
         ++position_;
-        JSONValue::Array elements;
+        typename Way::Array elements;
         skipWhitespace();
         if (peek() == ']') {
             ++position_;
@@ -108,7 +152,7 @@ private:
         }
         while (true) {
             skipWhitespace();
-            elements.push_back(readValue(depth + 1));
+            Way::add(elements, readValue<Way>(depth + 1));
             skipWhitespace();
             char c = peek();
             ++position_;
@@ -117,10 +161,11 @@ private:
         }
     }
 
-    JSONValue readObject(int depth) {
+    template <class Way>
+    typename Way::Object readObject(int depth) {
         refuseDeeperThanLimit(depth);
         ++position_;
-        JSONValue::Object members;
+        typename Way::Object members;
         skipWhitespace();
         if (peek() == '}') {
             ++position_;
@@ -129,12 +174,12 @@ private:
         while (true) {
             skipWhitespace();
             if (peek() != '"') fail("Expected a key in an object");
-            std::string key = readRawString();
+            typename Way::Text key = readString<Way>();
             skipWhitespace();
             if (peek() != ':') fail("Expected : in an object");
             ++position_;
             skipWhitespace();
-            members.insert_or_assign(std::move(key), readValue(depth + 1));
+            Way::add(members, std::move(key), readValue<Way>(depth + 1));
             skipWhitespace();
             char c = peek();
             ++position_;
@@ -143,7 +188,11 @@ private:
         }
     }
 
-    JSONValue readNumber() {
+    // Its value is made even when only checked: a number beyond a double's range is refused.
+    JSONNumber readNumber() {
+        if (std::optional<JSONText::PlainNumber> plain = JSONText::readPlainNumber(text_, position_)) {
+            return plain->number();
+        }
         std::size_t start = position_;
         JSONText::NumberExtent extent = JSONText::scanNumber(text_, start);
         position_ = extent.end;
@@ -153,11 +202,10 @@ private:
         return *number;
     }
 
-    JSONValue readString() { return readRawString(); }
-
-    std::string readRawString() {
+    template <class Way>
+    typename Way::Text readString() {
         ++position_;  // opening quote
-        std::string out;
+        typename Way::Text out(plainRun());
         while (true) {
             if (atEnd()) fail("Unterminated string");
             unsigned char c = static_cast<unsigned char>(text_[position_]);
@@ -170,18 +218,29 @@ private:
                 readEscape(out);
             } else if (c < 0x20) {
                 fail("Unescaped control character in a string");
-            } else if (c < 0x80) {
-                out.push_back(static_cast<char>(c));
-                ++position_;
-            } else if (!copyUTF8Sequence(out)) {
+            } else if (std::size_t length = utf8SequenceLength(); length > 0) {
+                out.append(text_.substr(position_, length));
+                position_ += length;
+            } else {
                 if (!keepRawBytes_) fail("Invalid UTF-8 in a string");
                 out.push_back(static_cast<char>(c));
                 ++position_;
             }
+            out.append(plainRun());
         }
     }
 
-    void readEscape(std::string& out) {
+    // The ASCII bytes from here that a string holds as they are, passed over at once.
+    std::string_view plainRun() {
+        const std::size_t start = position_;
+        std::size_t end = start;
+        while (end < text_.size() && kPlainInString[static_cast<unsigned char>(text_[end])]) ++end;
+        position_ = end;
+        return text_.substr(start, end - start);
+    }
+
+    template <class Text>
+    void readEscape(Text& out) {
         char c = peek();
         ++position_;
         switch (c) {
@@ -206,7 +265,7 @@ private:
         } else if (scalar >= 0xDC00 && scalar <= 0xDFFF) {
             fail("Unpaired surrogate in a string");
         }
-        appendUTF8(out, scalar);
+        if constexpr (std::is_same_v<Text, std::string>) appendUTF8(out, scalar);
     }
 
     std::uint32_t readHex4() {
@@ -223,27 +282,25 @@ private:
         return value;
     }
 
-    // Copies one well-formed multi-byte UTF-8 sequence; overlong forms,
-    // surrogates and values past U+10FFFF are refused (nothing is copied).
-    bool copyUTF8Sequence(std::string& out) {
+    // The length of the well-formed multi-byte UTF-8 sequence here; 0 for
+    // overlong forms, surrogates, values past U+10FFFF and broken sequences.
+    std::size_t utf8SequenceLength() const {
         auto byteAt = [this](std::size_t i) -> unsigned { return static_cast<unsigned char>(text_[i]); };
         unsigned lead = byteAt(position_);
-        int length;
+        std::size_t length;
         std::uint32_t scalar, minimum;
         if (lead >= 0xC2 && lead <= 0xDF) { length = 2; scalar = lead & 0x1F; minimum = 0x80; }
         else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; scalar = lead & 0x0F; minimum = 0x800; }
         else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; scalar = lead & 0x07; minimum = 0x10000; }
-        else return false;
-        if (position_ + length > text_.size()) return false;
-        for (int i = 1; i < length; ++i) {
+        else return 0;
+        if (position_ + length > text_.size()) return 0;
+        for (std::size_t i = 1; i < length; ++i) {
             unsigned next = byteAt(position_ + i);
-            if ((next & 0xC0) != 0x80) return false;
+            if ((next & 0xC0) != 0x80) return 0;
             scalar = (scalar << 6) | (next & 0x3F);
         }
-        if (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return false;
-        out.append(text_.substr(position_, length));
-        position_ += length;
-        return true;
+        if (scalar < minimum || scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) return 0;
+        return length;
     }
 
     std::string_view text_;
@@ -257,12 +314,13 @@ JSONValue JSONValue::decode(std::string_view bytes, TextBytes textBytes) {
     return JSONReader(bytes, textBytes).readDocument();
 }
 
-// JSONElements shares the reader.
+// JSONElements shares the reader: the whole array is checked at once, building
+// nothing, and each element is then built once, as it is asked for.
 JSONElements::JSONElements(std::string_view bytes) : bytes_(bytes) {
     JSONReader reader(bytes, JSONValue::TextBytes::strictUTF8);
     bool more = reader.openArray();
     const std::size_t first = reader.position();
-    while (more) reader.readElement(more);
+    while (more) reader.readElement<Check>(more);
     position_ = first;
 }
 
@@ -271,7 +329,7 @@ std::optional<JSONValue> JSONElements::next() {
     JSONReader reader(bytes_, JSONValue::TextBytes::strictUTF8);
     reader.seek(position_);
     bool more = false;
-    JSONValue value = reader.readElement(more);
+    JSONValue value = reader.readElement<Build>(more);
     position_ = more ? reader.position() : bytes_.size();
     return value;
 }

@@ -190,9 +190,29 @@ TEST(JSONValueDecoding, DepthLimitRefusesHostileNesting) {
     EXPECT_THROW(JSONValue::decode(std::string(1'000'000, '{').insert(0, "")), JSONDecodeError);
 }
 
+namespace {
+
 // Read one at a time, an array's elements are what decode() reads, and a
-// document it refuses is refused before any element is given, wherever the
-// fault lies.
+// document it refuses is refused before any element is given.
+void expectElementsMatchDecode(const std::string& document) {
+    std::optional<JSONValue> whole;
+    try {
+        whole = JSONValue::decode(document);
+    } catch (const JSONDecodeError&) {
+    }
+    if (!whole || !whole->arrayValue()) {
+        EXPECT_THROW(JSONElements{document}, JSONDecodeError);
+        return;
+    }
+    JSONElements elements(document);
+    JSONValue::Array read;
+    while (std::optional<JSONValue> element = elements.next()) read.push_back(std::move(*element));
+    EXPECT_EQ(JSONValue(read), *whole);
+    EXPECT_EQ(elements.next(), std::nullopt);
+}
+
+}  // namespace
+
 TEST(JSONValueDecoding, ElementsOneAtATimeMatchTheWholeDocument) {
     const int limit = JSONValue::kMaxDecodeDepth;
     const std::vector<std::string> documents = {
@@ -202,20 +222,73 @@ TEST(JSONValueDecoding, ElementsOneAtATimeMatchTheWholeDocument) {
     };
     for (const std::string& document : documents) {
         SCOPED_TRACE(document.substr(0, 40));
-        std::optional<JSONValue> whole;
-        try {
-            whole = JSONValue::decode(document);
-        } catch (const JSONDecodeError&) {
+        expectElementsMatchDecode(document);
+    }
+}
+
+// A batch whose first elements are sound and whose fault comes late is
+// refused whole when it is opened, before any element is given: a server
+// must not run the leading calls of a body it will refuse.
+TEST(JSONValueDecoding, ElementsRefuseALateFaultBeforeGivingAnyElement) {
+    const int limit = JSONValue::kMaxDecodeDepth;
+    const std::string call = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"é","arguments":{}}})";
+    const std::string sound = "[" + call + "," + call + ",";
+    struct Case {
+        const char* name;
+        std::string rest;  // after two sound elements and their commas
+    };
+    const Case cases[] = {
+        {"object cut off", "{\"bad"},
+        {"object closed by a bracket", "{\"a\":1]"},
+        {"key without a colon", "{\"a\" 1}]"},
+        {"key not a string", "{a:1}]"},
+        {"unknown word", "nul]"},
+        {"inner trailing comma", "[1,]]"},
+        {"byte that is never UTF-8", "\"\xff\"]"},
+        {"overlong UTF-8", "\"\xC0\xAF\"]"},
+        {"surrogate written in UTF-8", "\"\xED\xA0\x80\"]"},
+        {"UTF-8 past U+10FFFF", "\"\xF4\x90\x80\x80\"]"},
+        {"UTF-8 sequence cut short", "\"\xE2\x82\"]"},
+        {"unknown escape", "\"\\x\"]"},
+        {"unpaired high surrogate", "\"\\ud800\\u0041\"]"},
+        {"lone low surrogate", "\"\\udc00\"]"},
+        {"control character in a string", "\"tab\there\"]"},
+        {"string cut off", "\"abc"},
+        {"number beyond a double", "1e400]"},
+        {"leading zero", "01]"},
+        {"sign alone", "-]"},
+        {"arrays nested past the limit", nested(limit, false) + "]"},
+        {"objects nested past the limit", nested(limit - 1, true) + "]"},
+        {"text after the array", "1] x"},
+        {"second closing bracket", "1]]"},
+        {"missing comma", "1 2]"},
+        {"trailing comma", "1,]"},
+        {"cut off after a comma", "1,"},
+    };
+    for (const Case& c : cases) {
+        const std::string body = sound + c.rest;
+        ASSERT_THROW(JSONValue::decode(body), JSONDecodeError) << c.name;
+        EXPECT_THROW(JSONElements{body}, JSONDecodeError) << c.name;
+    }
+}
+
+// The check when the elements are opened and the reading of each refuse the
+// same texts: every cut and every one-byte change of a batch is refused up
+// front exactly when decode() refuses it, and else reads to its elements.
+TEST(JSONValueDecoding, ElementsAgreeWithDecodeOnEveryChangeOfABatch) {
+    const std::string batch =
+        "[{\"id\":1,\"text\":\"caf\xC3\xA9 \xF0\x9F\x98\x80 \\\"\\u00e9\\ud83d\\ude00\\n\","
+        "\"n\":[-0.5,1e300,18446744073709551616,true,null,false,{}]},[],{\"id\":2}]";
+    const char replacements[] = {'"', '\\', ',', ']', '}', ':', '[', '{', 'u',
+                                 'e', '0', '9', 'x', ' ', '\x01', '\x80', '\xff'};
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectElementsMatchDecode(batch.substr(0, i));
+        for (char replacement : replacements) {
+            std::string changed = batch;
+            changed[i] = replacement;
+            expectElementsMatchDecode(changed);
         }
-        if (!whole || !whole->arrayValue()) {
-            EXPECT_THROW(JSONElements{document}, JSONDecodeError);
-            continue;
-        }
-        JSONElements elements(document);
-        JSONValue::Array read;
-        while (std::optional<JSONValue> element = elements.next()) read.push_back(std::move(*element));
-        EXPECT_EQ(JSONValue(read), *whole);
-        EXPECT_EQ(elements.next(), std::nullopt);
     }
 }
 

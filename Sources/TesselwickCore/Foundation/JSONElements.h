@@ -18,10 +18,13 @@ public:
     explicit JSONElements(std::string_view bytes);
     // The next element; none after the last.
     std::optional<JSONValue> next();
+    // How many elements the array holds, found by the check.
+    std::size_t count() const { return count_; }
 
 private:
     std::string_view bytes_;
     std::size_t position_ = 0;  // at the next element, or at the end after the last
+    std::size_t count_ = 0;
 };
 
 }  // namespace tesselwick

@@ -320,7 +320,7 @@ JSONElements::JSONElements(std::string_view bytes) : bytes_(bytes) {
     JSONReader reader(bytes, JSONValue::TextBytes::strictUTF8);
     bool more = reader.openArray();
     const std::size_t first = reader.position();
-    while (more) reader.readElement<Check>(more);
+    for (; more; ++count_) reader.readElement<Check>(more);
     position_ = first;
 }
 

@@ -2,47 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <utility>
 
 #include "Foundation/JSONElements.h"
 
 namespace tesselwick {
 namespace {
-
-// The elements of an array text, counted by the commas outside strings and
-// nested values. Only room is reserved by it: a text that is no array is
-// refused by its parse.
-std::size_t countElements(std::string_view text) {
-    const std::size_t open = text.find('[');
-    if (open == std::string_view::npos) return 0;
-    const std::size_t first = text.find_first_not_of(" \t\n\r", open + 1);
-    if (first == std::string_view::npos || text[first] == ']') return 0;
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    std::size_t commas = 0;
-    std::size_t depth = 0;
-    for (const char* at = begin + open; at < end; ++at) {
-        switch (*at) {
-            case '"':
-                // To the quote that no odd run of backslashes escapes.
-                for (const char* quote = at;;) {
-                    quote = static_cast<const char*>(std::memchr(quote + 1, '"', static_cast<std::size_t>(end - quote - 1)));
-                    if (!quote) return commas + 1;
-                    const char* slashes = quote;
-                    while (*(slashes - 1) == '\\') --slashes;
-                    at = quote;
-                    if ((quote - slashes) % 2 == 0) break;
-                }
-                break;
-            case '[': case '{': ++depth; break;
-            case ']': case '}': --depth; break;
-            case ',': commas += depth == 1; break;
-            default: break;
-        }
-    }
-    return commas + 1;
-}
 
 std::string parseErrorText() { return MCPServer::error(nullptr, -32700, "Parse error").encoded(); }
 
@@ -244,8 +209,7 @@ void MCPServer::handle(std::shared_ptr<const std::string> body, const std::optio
     try {
         const std::size_t start = body->find_first_not_of(" \t\n\r");
         if (start != std::string::npos && (*body)[start] == '[') {
-            messages.batch.emplace(*body);
-            messages.count = countElements(*body);
+            messages.count = messages.batch.emplace(*body).count();
         } else {
             messages.single = JSONValue::decode(*body);
             messages.count = 1;

@@ -208,6 +208,7 @@ void expectElementsMatchDecode(const std::string& document) {
     JSONValue::Array read;
     while (std::optional<JSONValue> element = elements.next()) read.push_back(std::move(*element));
     EXPECT_EQ(JSONValue(read), *whole);
+    EXPECT_EQ(elements.count(), read.size());
     EXPECT_EQ(elements.next(), std::nullopt);
 }
 

@@ -203,17 +203,12 @@ void dragSteps(benchmark::State& state, Board& b, const Camera& camera, const Ca
     b.settle();
 }
 
-// On the board of 20,000 cards, all of it in view, dragging its first card
-// by id; with argument 1 the next frame is painted too.
+// On the board of 20,000 cards, all of it in view, dragging the first card of
+// "Group 1" (chosen by place, as ids differ from run to run); with argument 1
+// the next frame is painted too.
 void BM_OverviewDragStep(benchmark::State& state) {
     Board& b = board();
-    const CanvasItem* card = nullptr;
-    for (const auto& [id, item] : b.controller->document().items())
-        if (item.kind == ItemKind::file) {
-            card = &item;
-            break;
-        }
-    dragSteps(state, b, startCamera(true, b), *card, state.range(0) != 0);
+    dragSteps(state, b, startCamera(true, b), firstCardOfSecondGroup(b.controller->document()), state.range(0) != 0);
 }
 
 // The same step, without painting, on a board of the given number of cards:

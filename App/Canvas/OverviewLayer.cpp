@@ -25,6 +25,17 @@ QImage pixelsOf(const QImage& image, const QRect& area) {
         [](void* info) { delete static_cast<QImage*>(info); }, kept);
 }
 
+void copyRows(QImage& to, const QImage& from, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + area.left() * 4, from.constScanLine(y) + area.left() * 4,
+                    static_cast<std::size_t>(area.width()) * 4);
+}
+
+void clearRows(QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memset(image.scanLine(y) + area.left() * 4, 0, static_cast<std::size_t>(area.width()) * 4);
+}
+
 }  // namespace
 
 void OverviewLayer::setBitmap(const QImage& bitmap) {
@@ -141,25 +152,6 @@ void OverviewLayer::paintPatches(PaintTarget& target, const QTransform& boardToD
     }
 }
 
-}  // namespace tesselwick
-
-namespace tesselwick {
-
-namespace {
-
-void copyRows(QImage& to, const QImage& from, const QRect& area) {
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + area.left() * 4, from.constScanLine(y) + area.left() * 4,
-                    static_cast<std::size_t>(area.width()) * 4);
-}
-
-void clearRows(QImage& image, const QRect& area) {
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memset(image.scanLine(y) + area.left() * 4, 0, static_cast<std::size_t>(area.width()) * 4);
-}
-
-}  // namespace
-
 const QImage& OverviewLayer::composed(const QRegion& cut, std::vector<Patch> inPlace) const {
     Composed& c = composed_;
     const QRect whole = bitmap_.rect();
@@ -180,7 +172,8 @@ const QImage& OverviewLayer::composed(const QRegion& cut, std::vector<Patch> inP
     QPainter painter(&c.image);
     painter.setClipRegion(changed);
     for (const Patch& patch : inPlace)
-        if (!patch.image.isNull() && changed.intersects(patch.pixels)) painter.drawImage(patch.pixels.topLeft(), patch.image);
+        if (!patch.image.isNull() && changed.intersects(patch.pixels))
+            painter.drawImage(patch.pixels.topLeft(), patch.image);
     painter.end();
     c.cut = cut;
     c.patches = std::move(inPlace);

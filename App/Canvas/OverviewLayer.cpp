@@ -25,9 +25,10 @@ QImage pixelsOf(const QImage& image, const QRect& area) {
         [](void* info) { delete static_cast<QImage*>(info); }, kept);
 }
 
-void copyRows(QImage& to, const QImage& from, const QRect& area) {
+// `area` of `to` from `from`, whose top-left pixel lands on `at` of `to`.
+void copyRows(QImage& to, const QImage& from, const QRect& area, QPoint at = {}) {
     for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + area.left() * 4, from.constScanLine(y) + area.left() * 4,
+        std::memcpy(to.scanLine(y) + area.left() * 4, from.constScanLine(y - at.y()) + (area.left() - at.x()) * 4,
                     static_cast<std::size_t>(area.width()) * 4);
 }
 
@@ -166,15 +167,17 @@ const QImage& OverviewLayer::composed(const QRegion& cut, std::vector<Patch> inP
         if (std::find(inPlace.begin(), inPlace.end(), patch) == inPlace.end()) changed += patch.pixels;
     changed &= whole;
     if (changed.isEmpty()) return c.image;
-    // Only the changed areas are drawn again: from the bare bitmap, cleared where cut, then the patches there.
+    // Only the changed areas are drawn again: from the bare bitmap, cleared
+    // where cut, then the patches there. Patches never overlap, and one laid
+    // over cleared pixels is its own pixels: copied.
     for (const QRect& area : changed) copyRows(c.image, bitmap_, area);
     for (const QRect& area : changed & cut) clearRows(c.image, area);
-    QPainter painter(&c.image);
-    painter.setClipRegion(changed);
-    for (const Patch& patch : inPlace)
-        if (!patch.image.isNull() && changed.intersects(patch.pixels))
-            painter.drawImage(patch.pixels.topLeft(), patch.image);
-    painter.end();
+    for (const Patch& patch : inPlace) {
+        if (patch.image.isNull()) continue;
+        QImage pixels = patch.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // as drawArea makes them
+        for (const QRect& area : changed & QRegion(patch.pixels & QRect(patch.pixels.topLeft(), pixels.size())))
+            copyRows(c.image, pixels, area, patch.pixels.topLeft());
+    }
     c.cut = cut;
     c.patches = std::move(inPlace);
     return c.image;

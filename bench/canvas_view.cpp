@@ -172,11 +172,14 @@ const CanvasItem& firstCardOfSecondGroup(const BoardDocument& document) {
     return *found;
 }
 
+// What a drag step's measure takes in.
+enum class Timed { step, stepAndFrame, frame };
+
 // A drag step at overview zoom under `camera`: the pointer move, the tasks
-// and the background work it leaves, and (with `paint`) the next frame. The
+// and the background work it leaves, and (as `timed` says) the next frame. The
 // card goes 60 points back and forth, between two slots of its group's grid;
 // the gesture is cancelled at the end.
-void dragSteps(benchmark::State& state, Board& b, const Camera& camera, const CanvasItem& card, bool paint) {
+void dragSteps(benchmark::State& state, Board& b, const Camera& camera, const CanvasItem& card, Timed timed) {
     b.view->setCamera(camera, true);
     b.settle();
     Point start = card.frame.center();
@@ -189,12 +192,14 @@ void dragSteps(benchmark::State& state, Board& b, const Camera& camera, const Ca
     const std::uint64_t requests = overview.generation();
     int step = 0;
     for (auto _ : state) {
+        if (timed == Timed::frame) state.PauseTiming();
         Point next{at.x + (step++ % 2 ? 0 : 60), at.y};
         b.mouse(QEvent::MouseMove, next, Qt::NoButton, Qt::LeftButton);
         b.loop->runPending();
         b.workers->runAll();
         b.loop->runPending();
-        if (paint) paintRoot(*b.view);
+        if (timed == Timed::frame) state.ResumeTiming();
+        if (timed != Timed::step) paintRoot(*b.view);
     }
     state.counters["bitmaps"] = benchmark::Counter(static_cast<double>(overview.generation() - requests),
                                                    benchmark::Counter::kAvgIterations);
@@ -203,17 +208,14 @@ void dragSteps(benchmark::State& state, Board& b, const Camera& camera, const Ca
     b.settle();
 }
 
-// On the board of 20,000 cards, all of it in view, dragging its first card
-// by id; with argument 1 the next frame is painted too.
+// On the board of 20,000 cards, all of it in view, dragging the first card of
+// "Group 1" (chosen by place, as ids differ from run to run); with argument 1
+// the next frame is painted too, and with argument 2 only that frame is timed,
+// to set beside a still frame.
 void BM_OverviewDragStep(benchmark::State& state) {
     Board& b = board();
-    const CanvasItem* card = nullptr;
-    for (const auto& [id, item] : b.controller->document().items())
-        if (item.kind == ItemKind::file) {
-            card = &item;
-            break;
-        }
-    dragSteps(state, b, startCamera(true, b), *card, state.range(0) != 0);
+    dragSteps(state, b, startCamera(true, b), firstCardOfSecondGroup(b.controller->document()),
+              static_cast<Timed>(state.range(0)));
 }
 
 // The same step, without painting, on a board of the given number of cards:
@@ -226,7 +228,7 @@ void BM_OverviewDragStepByCards(benchmark::State& state) {
     Camera camera = startCamera(true, board());
     Size seen{1280 / camera.zoom, 800 / camera.zoom};
     camera.origin = {card.frame.midX() - seen.width / 2, card.frame.midY() - seen.height / 2};
-    dragSteps(state, b, camera, card, false);
+    dragSteps(state, b, camera, card, Timed::step);
 }
 
 // A gesture at overview zoom on a board of `cards`, under the zoom that shows
@@ -305,7 +307,7 @@ BENCHMARK(BM_PanZoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StillZoom1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewDraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewBareLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OverviewDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewDragStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewDragStepByCards)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewSweepStep)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewGroupDragStep)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,9 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Layers/LayerLimits.h"
 #include "Layers/LayerPainting.h"
@@ -21,6 +23,18 @@ QImage pixelsOf(const QImage& image, const QRect& area) {
     return QImage(
         first, area.width(), area.height(), kept->bytesPerLine(), kept->format(),
         [](void* info) { delete static_cast<QImage*>(info); }, kept);
+}
+
+// `area` of `to` from `from`, whose top-left pixel lands on `at` of `to`.
+void copyRows(QImage& to, const QImage& from, const QRect& area, QPoint at = {}) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + area.left() * 4, from.constScanLine(y - at.y()) + (area.left() - at.x()) * 4,
+                    static_cast<std::size_t>(area.width()) * 4);
+}
+
+void clearRows(QImage& image, const QRect& area) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memset(image.scanLine(y) + area.left() * 4, 0, static_cast<std::size_t>(area.width()) * 4);
 }
 
 }  // namespace
@@ -45,7 +59,11 @@ void OverviewLayer::setPatches(std::vector<Patch> patches) {
     noteChanged();
 }
 
-void OverviewLayer::applyContents() { setContents(holes_.empty() && patches_.empty() ? bitmap_ : QImage()); }
+void OverviewLayer::applyContents() {
+    bool plain = holes_.empty() && patches_.empty();
+    if (plain) composed_ = {};  // a bitmap's worth of memory, kept only while a gesture draws over it
+    setContents(plain ? bitmap_ : QImage());
+}
 
 // Drawn as the engine draws contents, but only between the holes: on a plain
 // scale the same pixels are copied from the same scaled copy.
@@ -89,8 +107,17 @@ void OverviewLayer::paintContent(PaintTarget& target, const LayerState& s, const
         if (std::abs(area.x()) < 1e8 && std::abs(area.y()) < 1e8 && area.width() < 1e8 && area.height() < 1e8)
             cut += area.toRect();
     }
+    if (copied && ownSize) {
+        // Patches on the bitmap's own pixels are drawn into it once; others over it, as when resampled.
+        std::vector<Patch> inPlacePatches;
+        for (const Patch& patch : patches_)
+            if (inPlace(patch)) inPlacePatches.push_back(patch);
+        target.blend(at, composed(cut.translated(-at), std::move(inPlacePatches)));
+        paintPatches(target, boardToDevice, at, inPlace, true);
+        return;
+    }
     if (copied) {
-        QImage scaled = ownSize ? bitmap_ : RenderCache::shared().scaled(bitmap_, pixels);
+        QImage scaled = RenderCache::shared().scaled(bitmap_, pixels);
         QRegion kept = QRegion(QRect(at, scaled.size())).subtracted(cut);
         for (const QRect& part : kept) target.blend(part.topLeft(), pixelsOf(scaled, part.translated(-at)));
         paintPatches(target, boardToDevice, at, inPlace);
@@ -108,11 +135,11 @@ void OverviewLayer::paintContent(PaintTarget& target, const LayerState& s, const
 }
 
 void OverviewLayer::paintPatches(PaintTarget& target, const QTransform& boardToDevice, QPoint at,
-                                 const std::function<bool(const Patch&)>& inPlace) const {
+                                 const std::function<bool(const Patch&)>& inPlace, bool composedIn) const {
     for (const Patch& patch : patches_) {
         if (patch.image.isNull()) continue;
         if (inPlace(patch)) {
-            target.blend(at + patch.pixels.topLeft(), patch.image);
+            if (!composedIn) target.blend(at + patch.pixels.topLeft(), patch.image);
             continue;
         }
         QPainter& painter = target.painter();
@@ -124,6 +151,36 @@ void OverviewLayer::paintPatches(PaintTarget& target, const QTransform& boardToD
                           patch.image);
         painter.restore();
     }
+}
+
+const QImage& OverviewLayer::composed(const QRegion& cut, std::vector<Patch> inPlace) const {
+    Composed& c = composed_;
+    const QRect whole = bitmap_.rect();
+    QRegion changed = cut.xored(c.cut);
+    if (c.image.isNull() || c.bitmapKey != bitmap_.cacheKey()) {
+        c = {bitmap_.copy(), bitmap_.cacheKey(), {}, {}};
+        changed = cut;
+    }
+    for (const Patch& patch : inPlace)
+        if (std::find(c.patches.begin(), c.patches.end(), patch) == c.patches.end()) changed += patch.pixels;
+    for (const Patch& patch : c.patches)
+        if (std::find(inPlace.begin(), inPlace.end(), patch) == inPlace.end()) changed += patch.pixels;
+    changed &= whole;
+    if (changed.isEmpty()) return c.image;
+    // Only the changed areas are drawn again: from the bare bitmap, cleared
+    // where cut, then the patches there. Patches never overlap, and one laid
+    // over cleared pixels is its own pixels: copied.
+    for (const QRect& area : changed) copyRows(c.image, bitmap_, area);
+    for (const QRect& area : changed & cut) clearRows(c.image, area);
+    for (const Patch& patch : inPlace) {
+        if (patch.image.isNull()) continue;
+        QImage pixels = patch.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // as drawArea makes them
+        for (const QRect& area : changed & QRegion(patch.pixels & QRect(patch.pixels.topLeft(), pixels.size())))
+            copyRows(c.image, pixels, area, patch.pixels.topLeft());
+    }
+    c.cut = cut;
+    c.patches = std::move(inPlace);
+    return c.image;
 }
 
 }  // namespace tesselwick

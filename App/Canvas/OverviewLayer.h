@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QTransform>
 #include <functional>
 #include <memory>
@@ -42,14 +43,26 @@ public:
     void paintContent(PaintTarget& target, const LayerState& state, const LayerExtras& extras) const override;
 
 private:
+    // Those in place are blended pixel for pixel, unless `composedIn` says the bitmap drew them already.
     void paintPatches(PaintTarget& target, const QTransform& boardToDevice, QPoint at,
-                      const std::function<bool(const Patch&)>& inPlace) const;
+                      const std::function<bool(const Patch&)>& inPlace, bool composedIn = false) const;
     // Plain contents while nothing is left out or drawn again, so the bitmap paints as any contents do.
     void applyContents();
+    // The bitmap with `cut` (its pixels) cleared and the patches drawn in over
+    // it: one image a frame blends as it blends the bare bitmap. Kept across
+    // frames, and drawn again only where the cut or the patches changed.
+    const QImage& composed(const QRegion& cut, std::vector<Patch> inPlace) const;
 
     QImage bitmap_;
     std::vector<Rect> holes_;
     std::vector<Patch> patches_;
+    struct Composed {
+        QImage image;
+        qint64 bitmapKey = 0;
+        QRegion cut;
+        std::vector<Patch> patches;
+    };
+    mutable Composed composed_;
 };
 
 }  // namespace tesselwick

@@ -48,11 +48,16 @@ __attribute__((target("avx2"))) inline __m256i inverseAlpha(__m256i s) {
 __attribute__((target("avx2"))) void sourceOverEight(std::uint32_t* to, const std::uint32_t* from, int count,
                                                      std::uint32_t alpha) {
     const __m256i fade = _mm256_set1_epi32(static_cast<int>(alpha | (alpha << 16)));
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
         if (alpha != 255) s = byteMul(s, fade);
         if (_mm256_testz_si256(s, s)) continue;  // nothing to lay over
+        if (_mm256_testc_si256(s, opaque)) {     // opaque: what lies beneath is not read
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), s);
+            continue;
+        }
         __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
         d = _mm256_add_epi8(s, byteMul(d, inverseAlpha(s)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), d);

@@ -98,10 +98,14 @@ TEST_F(OverviewGesture, WhatOverlapsAMovedItemStaysWhole) {
 
 // Too many moved items for layers: they travel as one piece drawn once, and
 // no step asks for a bitmap until the drag ends.
+// Rows alternate in colour, and a note left behind lies over the first one's
+// place, so a piece or a redrawn area out of place shows.
 TEST_F(OverviewGesture, ManyMovedItemsTravelAsOnePieceWithoutABitmapAStep) {
     std::vector<CanvasItem> notes;
     for (int n = 1; n <= 150; ++n)
-        notes.push_back(note(n, Rect((n - 1) % 15 * 1200.0, (n - 1) / 15 * 1200.0, 1000, 1000)));
+        notes.push_back(coloured(note(n, Rect((n - 1) % 15 * 1200.0, (n - 1) / 15 * 1200.0, 1000, 1000)),
+                                 n % 2 ? CanvasColor::yellow : CanvasColor::green));
+    notes.push_back(coloured(note(151, Rect(600, 600, 1000, 1000)), CanvasColor::blue));
     openFarOut(notes);
     IDSet all;
     for (int n = 1; n <= 150; ++n) all.insert(id(n));
@@ -113,8 +117,16 @@ TEST_F(OverviewGesture, ManyMovedItemsTravelAsOnePieceWithoutABitmapAStep) {
     EXPECT_LE(workers->pending(), 1u);
     EXPECT_EQ(liveCount(ItemKind::note), 0u);
     EXPECT_TRUE(near(shownAt({500, 1700}), colourOf(CanvasColor::yellow))) << "the piece where the notes are now";
+    EXPECT_TRUE(near(shownAt({1700, 1700}), colourOf(CanvasColor::green))) << "note 2 beside note 1";
+    EXPECT_TRUE(near(shownAt({900, 900}), colourOf(CanvasColor::blue))) << "the note left behind, whole";
+    EXPECT_FALSE(near(shownAt({300, 300}), colourOf(CanvasColor::yellow))) << "note 1 left its place";
     release({500, 1700});
     EXPECT_EQ(requests(), requestsBefore + 1);
+    workers->runAll();
+    loop->runPending();
+    EXPECT_TRUE(near(shownAt({500, 1700}), colourOf(CanvasColor::yellow)));
+    EXPECT_TRUE(near(shownAt({900, 900}), colourOf(CanvasColor::blue)));
+    EXPECT_FALSE(near(shownAt({300, 300}), colourOf(CanvasColor::yellow)));
 }
 
 using OverviewQueue = CanvasViewFixture;

@@ -21,6 +21,8 @@ QImage row(int width, std::uint32_t seed) {
     }
     if (width > 16)  // a run of eight clear pixels, skipped whole
         for (int x = 8; x < 16; ++x) pixels[x] = 0;
+    if (width > 24)  // and of eight opaque ones, stored whole
+        for (int x = 16; x < 24; ++x) pixels[x] |= 0xff000000u;
     return image;
 }
 

@@ -240,23 +240,26 @@ TEST_F(MCPServerTest, BatchMalformedLateRunsNothing) {
     EXPECT_TRUE(provider->calls().empty());
 }
 
+// An echo call padded to some 400 bytes of answer.
+std::string paddedCall(int id) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":"echo",)" +
+           R"("arguments":{"pad":")" + std::string(300, 'x') + R"("}}})";
+}
+
+std::string notRunAnswer(int id) {
+    return MCPServer::error(id, MCPServer::kBusyCode, std::string(MCPServer::kNotRunMessage)).encoded();
+}
+
 // A batch whose answers would pass the reply limit stops running there: what
 // ran is answered, each later request as not run, a notification not at all.
 // A single answer past the limit is refused as too large.
 TEST_F(MCPServerTest, AnswersPastTheReplyLimitStopTheBatch) {
-    auto call = [](int id) {
-        return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":"echo",)" +
-               R"("arguments":{"pad":")" + std::string(300, 'x') + R"("}}})";
-    };
-    auto notRun = [](int id) {
-        return MCPServer::error(id, MCPServer::kBusyCode, std::string(MCPServer::kNotRunMessage)).encoded();
-    };
-    const std::string first = *handle(call(1)).body;
-    const std::string second = *handle(call(2)).body;
+    const std::string first = *handle(paddedCall(1)).body;
+    const std::string second = *handle(paddedCall(2)).body;
     const std::size_t a = first.size();
     const std::size_t shortAnswer = MCPServer::kNotRunBytes;
-    const std::string batch = "[" + call(1) + "," + call(2) + R"(,{"jsonrpc":"2.0","method":"ping"},)" + call(3) + "," +
-                              call(4) + "]";
+    const std::string batch = "[" + paddedCall(1) + "," + paddedCall(2) + R"(,{"jsonrpc":"2.0","method":"ping"},)" + paddedCall(3) + "," +
+                              paddedCall(4) + "]";
     // Room for one answer and short answers to the four messages after it: the
     // second passes the limit, and is answered all the same.
     ASSERT_GT(a + 1, shortAnswer);
@@ -265,9 +268,9 @@ TEST_F(MCPServerTest, AnswersPastTheReplyLimitStopTheBatch) {
     MCPServer::Reply reply = handle(batch);
     EXPECT_EQ(provider->calls().size(), callsBefore + 2);
     EXPECT_FALSE(reply.tooLarge);
-    EXPECT_EQ(reply.body, "[" + first + "," + second + "," + notRun(3) + "," + notRun(4) + "]");
+    EXPECT_EQ(reply.body, "[" + first + "," + second + "," + notRunAnswer(3) + "," + notRunAnswer(4) + "]");
     server->limitReplies(a - 1);
-    MCPServer::Reply single = handle(call(1));
+    MCPServer::Reply single = handle(paddedCall(1));
     EXPECT_TRUE(single.tooLarge);
     EXPECT_EQ(single.body, std::nullopt);
 }
@@ -278,19 +281,12 @@ TEST_F(MCPServerTest, AnswersPastTheReplyLimitStopTheBatch) {
 // stops: each later request is answered as not run, in its place. So too when
 // the answers come later.
 TEST_F(MCPServerTest, BatchOutOfRoomNamesTheRequestsItDidNotRun) {
-    auto call = [](int id) {
-        return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":"echo",)" +
-               R"("arguments":{"pad":")" + std::string(300, 'x') + R"("}}})";
-    };
-    auto notRun = [](int id) {
-        return MCPServer::error(id, MCPServer::kBusyCode, std::string(MCPServer::kNotRunMessage)).encoded();
-    };
     std::map<int, std::string> answers;
-    for (int id = 1; id <= 40; ++id) answers[id] = *handle(call(id)).body;
+    for (int id = 1; id <= 40; ++id) answers[id] = *handle(paddedCall(id)).body;
     auto answerTo = [&](int id) { return answers.at(id); };
     const std::size_t answerSize = answers[1].size();
     std::string batch = "[";
-    for (int id = 1; id <= 40; ++id) batch += call(id) + ",";
+    for (int id = 1; id <= 40; ++id) batch += paddedCall(id) + ",";
     batch += R"({"jsonrpc":"2.0","method":"ping"}])";
     const std::size_t admission = MCPServer::kReplyHeadroom + 2 + 41 * MCPServer::kNotRunBytes;
     for (bool later : {false, true}) {
@@ -341,7 +337,7 @@ TEST_F(MCPServerTest, BatchOutOfRoomNamesTheRequestsItDidNotRun) {
         ASSERT_LT(ran, 40u);
         EXPECT_FALSE(reply->busy);
         std::string cut = "[";
-        for (int id = 1; id <= 40; ++id) cut += (id <= int(ran) ? answerTo(id) : notRun(id)) + (id < 40 ? "," : "]");
+        for (int id = 1; id <= 40; ++id) cut += (id <= int(ran) ? answerTo(id) : notRunAnswer(id)) + (id < 40 ? "," : "]");
         EXPECT_EQ(reply->body, cut);
         EXPECT_TRUE(asked.back().anyway);
         EXPECT_LE(reply->body->capacity(), mostHeld());

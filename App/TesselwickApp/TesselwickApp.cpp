@@ -110,16 +110,8 @@ void TesselwickApp::placeCentred() {
     placed_ = true;
     const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    // The window manager's frame is not known before the window is shown:
-    // room for a title bar and borders is left on a screen smaller than the
-    // default size.
-    const QSize frameAllowance(16, 48);
-    const QRect available = screen->availableGeometry();
-    const QSize room = (available.size() - frameAllowance).expandedTo(window_->minimumSize());
-    window_->resize(window_->size().boundedTo(room));
-    // A window's position is its frame's.
-    QRect frame(QPoint(), window_->size() + frameAllowance);
-    frame.moveCenter(available.center());
+    QRect frame(QPoint(), window_->size());
+    frame.moveCenter(screen->availableGeometry().center());
     window_->move(frame.topLeft());
 }
 

@@ -196,21 +196,8 @@ TEST_F(AppWindowTest, ATurningBallOnAStillBoardCostsLittle) {
 }  // namespace tesselwick::testing
 
 int main(int argc, char** argv) {
-    using tesselwick::testing::VirtualDisplay;
-    // Listing the tests (as CTest does at build time) needs no X server.
-    const bool listing = std::any_of(argv, argv + argc, [](const char* argument) {
-        return std::string_view(argument) == "--gtest_list_tests";
-    });
-    std::optional<VirtualDisplay> display;
-    if (!listing) display.emplace(1600, 1000);
-    tesselwick::testing::virtualDisplay = display ? &*display : nullptr;
-    if (!display || display->name().empty()) {
-        if (display) std::cerr << "No virtual X server: " << display->failure() << "\n";
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    } else {
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("DISPLAY", display->name().c_str(), 1);
-    }
+    const auto display = tesselwick::testing::VirtualDisplay::forTestProgram(argc, argv, 1600, 1000);
+    tesselwick::testing::virtualDisplay = display.get();
     QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -68,6 +72,22 @@ VirtualDisplay::~VirtualDisplay() {
     ::kill(pid_, SIGTERM);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+}
+
+std::unique_ptr<VirtualDisplay> VirtualDisplay::forTestProgram(int argc, char** argv, int width, int height) {
+    std::unique_ptr<VirtualDisplay> display;
+    const bool listing = std::any_of(argv, argv + argc, [](const char* argument) {
+        return std::string_view(argument) == "--gtest_list_tests";
+    });
+    if (!listing) display = std::make_unique<VirtualDisplay>(width, height);
+    if (!display || display->name().empty()) {
+        if (display) std::cerr << "No virtual X server: " << display->failure() << "\n";
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("DISPLAY", display->name().c_str(), 1);
+    }
+    return display;
 }
 
 }  // namespace tesselwick::testing

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 namespace tesselwick::testing {
@@ -14,6 +15,11 @@ public:
     ~VirtualDisplay();
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // A test program's own server, with Qt sent to it; none when the program
+    // only lists its tests (as CTest does at build time). Without a server
+    // Qt draws offscreen.
+    static std::unique_ptr<VirtualDisplay> forTestProgram(int argc, char** argv, int width, int height);
 
     const std::string& name() const { return name_; }
     const std::string& failure() const { return failure_; }

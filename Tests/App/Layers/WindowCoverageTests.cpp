@@ -134,21 +134,8 @@ TEST_F(WindowCoverageTest, FramesComeBackOnceUncoveredAfterTheNativeWindowChange
 }  // namespace tesselwick::testing
 
 int main(int argc, char** argv) {
-    using tesselwick::testing::VirtualDisplay;
-    // Listing the tests (as CTest does at build time) needs no X server.
-    const bool listing = std::any_of(argv, argv + argc, [](const char* argument) {
-        return std::string_view(argument) == "--gtest_list_tests";
-    });
-    std::optional<VirtualDisplay> display;
-    if (!listing) display.emplace(800, 600);
+    const auto display = tesselwick::testing::VirtualDisplay::forTestProgram(argc, argv, 800, 600);
     tesselwick::testing::onX11 = display && !display->name().empty();
-    if (tesselwick::testing::onX11) {
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("DISPLAY", display->name().c_str(), 1);
-    } else {
-        if (display) std::cerr << "No virtual X server: " << display->failure() << "\n";
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

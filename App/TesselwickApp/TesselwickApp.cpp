@@ -9,6 +9,7 @@
 #include "TesselwickApp/AppCommands.h"
 #include "Views/IconPNG.h"
 #include "Views/MainView.h"
+#include "Views/WindowPlacement.h"
 #include "Views/QtToolWindow.h"
 #include "Views/Settings/SettingsWindow.h"
 
@@ -113,6 +114,8 @@ void TesselwickApp::placeCentred() {
     QRect frame(QPoint(), window_->size());
     frame.moveCenter(screen->availableGeometry().center());
     window_->move(frame.topLeft());
+    // On a screen lower than the default size the frame is fitted once known.
+    WindowPlacement::fitOnceFramed(*window_);
 }
 
 void TesselwickApp::openURLs(const QStringList& urls) {

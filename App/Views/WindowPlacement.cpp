@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -56,7 +57,39 @@ std::vector<Rect> screenAreas() {
     return areas;
 }
 
+// Waits for the first sign of a frame around the window, then fits it once.
+class FrameFitter final : public QObject {
+public:
+    explicit FrameFitter(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                            event->type() == QEvent::Show;
+        if (watched == &window_ && placed && framed()) {
+            fit();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    bool framed() const { return window_.isVisible() && window_.frameGeometry() != window_.geometry(); }
+
+    void fit() {
+        if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+        const WindowFit::Kept shown{rect(window_.frameGeometry()), rect(window_.geometry()), rect(window_.geometry()),
+                                    false};
+        const Rect normal = WindowFit::place(shown, screenAreas()).normal;
+        if (normal != shown.normal) window_.setGeometry(qRect(normal));
+    }
+
+    QWidget& window_;
+};
+
 }  // namespace
+
+void fitOnceFramed(QWidget& window) { new FrameFitter(window); }
 
 bool restore(QWidget& window, const Defaults& defaults) {
     const auto bytes = defaults.data(kKey);

@@ -20,6 +20,11 @@ inline constexpr std::string_view kKey = "mainWindowGeometry";
 bool restore(QWidget& window, const Defaults& defaults);
 void keep(const QWidget& window, Defaults& defaults);
 
+// For a window placed without kept bytes: the window manager's frame is known
+// only once the window is shown, so then, once, a frame that does not lie
+// whole on its screen is fitted onto it as a restore would fit it.
+void fitOnceFramed(QWidget& window);
+
 }  // namespace WindowPlacement
 
 }  // namespace tesselwick

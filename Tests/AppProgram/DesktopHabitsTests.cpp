@@ -199,9 +199,21 @@ TEST_F(DesktopHabitsTest, TheWindowComesBackWholeOnASmallerScreen) {
         EXPECT_TRUE(eventually([&] { return (placed = settledRect(window)).size() == QSize(1000, 700) && placed.x() >= x; }));
         return placed;
     };
+    // A first start on a screen lower than the default size fits it.
+    moveToScreen(1600, 800);
+    QProcess& fresh = start();
+    unsigned long window = mainWindow(fresh);
+    ASSERT_NE(window, 0u);
+    settledRect(window);
+    EXPECT_TRUE(QRect(0, 0, 1600, 800).contains(frameRect(window)))
+        << "a first start's frame at " << frameRect(window).y() << ", " << frameRect(window).height() << " high";
+    ASSERT_TRUE(quitWithKeys(fresh, window));
+    EXPECT_EQ(finish(fresh), 0);
+    std::filesystem::remove(defaultsPath());
+
     moveToScreen(1600, 1200);
     QProcess& first = start();
-    unsigned long window = mainWindow(first);
+    window = mainWindow(first);
     ASSERT_NE(window, 0u);
     const QRect low = place(window, 100, 450);
     ASSERT_GT(frameRect(window).bottom(), 800) << "the window is not kept below the smaller screen's bottom";

@@ -47,14 +47,27 @@ TEST_F(TesselwickAppTest, WindowPiecesAreMadeOverTheModelBeforeTheWindow) {
     EXPECT_NE(application->mainWindow()->findChild<QWidget*>("installedLibraryRows"), nullptr);
 }
 
-TEST_F(TesselwickAppTest, TheMainWindowOpensCentredAtItsSizes) {
+// Along one side: centred where the frame fits the screen, else from its edge.
+bool centredOrFromTheEdge(int start, int length, int areaStart, int areaLength) {
+    if (length > areaLength) return start == areaStart;
+    return std::abs(start + length / 2 - (areaStart + areaLength / 2)) <= 4;
+}
+
+TEST_F(TesselwickAppTest, TheMainWindowOpensCentredAtItsSizesAsFarAsTheScreenHoldsThem) {
     launch();
     MainView& window = mainWindow();
-    EXPECT_EQ(window.size(), QSize(MainView::kDefaultWidth, MainView::kDefaultHeight));
     EXPECT_EQ(window.minimumSize(), QSize(MainView::kMinimumWidth, MainView::kMinimumHeight));
     const QRect available = window.screen()->availableGeometry();
-    EXPECT_LE(std::abs(window.geometry().center().x() - available.center().x()), 4);
-    EXPECT_LE(std::abs(window.geometry().center().y() - available.center().y()), 4);
+    const QRect frame = window.frameGeometry();
+    // The test screen is lower and narrower than the default size: the
+    // window shrinks to it, down to its minimum size.
+    const QSize borders = frame.size() - window.size();
+    const QSize fitted = QSize(MainView::kDefaultWidth, MainView::kDefaultHeight)
+                             .boundedTo(available.size() - borders)
+                             .expandedTo(window.minimumSize());
+    EXPECT_EQ(window.size(), fitted);
+    EXPECT_TRUE(centredOrFromTheEdge(frame.x(), frame.width(), available.x(), available.width())) << frame.x();
+    EXPECT_TRUE(centredOrFromTheEdge(frame.y(), frame.height(), available.y(), available.height())) << frame.y();
     EXPECT_FALSE(window.windowIcon().isNull());
     EXPECT_TRUE(QApplication::applicationDisplayName().isEmpty() ||
                 QApplication::applicationDisplayName() == QApplication::applicationName());

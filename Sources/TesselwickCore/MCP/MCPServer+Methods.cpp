@@ -25,34 +25,56 @@ const JSONValue* member(const JSONValue::Object& object, std::string_view key) {
     return entry == object.end() ? nullptr : &entry->second;
 }
 
+// The members of a message that say what it is, found in one pass over it:
+// every message of a batch passes here.
+struct Envelope {
+    const JSONValue* jsonrpc = nullptr;
+    const JSONValue* id = nullptr;
+    const JSONValue* method = nullptr;
+    const JSONValue* params = nullptr;
+    bool isResponse = false;  // has "result" or "error"
+
+    explicit Envelope(const JSONValue::Object& object) {
+        for (const auto& [name, value] : object) {
+            const std::string_view key = name;
+            if (key == "id") id = &value;
+            else if (key == "jsonrpc") jsonrpc = &value;
+            else if (key == "method") method = &value;
+            else if (key == "params") params = &value;
+            else if (key == "result" || key == "error") isResponse = true;
+        }
+    }
+};
+
 }  // namespace
 
 void MCPServer::respond(const JSONValue& message, const MCPClient& client, bool run, AnswerCompletion done) {
     const JSONValue::Object* object = message.objectValue();
-    const JSONValue* jsonrpc = object ? message["jsonrpc"] : nullptr;
+    const Envelope envelope(object ? *object : emptyObject());
+    const JSONValue* jsonrpc = envelope.jsonrpc;
     if (!jsonrpc || !jsonrpc->textValue() || *jsonrpc->textValue() != "2.0") {
         done({error(nullptr, kInvalidRequest, "Invalid request"), std::nullopt});
         return;
     }
-    const JSONValue* id = message["id"];
+    const JSONValue* id = envelope.id;
     if (!id) return done({});  // a notification
-    const JSONValue* method = message["method"];
+    const JSONValue* method = envelope.method;
     if (!method || !method->textValue()) {
-        if (message["result"] || message["error"]) return done({});  // a response to us
+        if (envelope.isResponse) return done({});  // a response to us
         done({error(*id, kInvalidRequest, "Invalid request"), std::nullopt});
         return;
     }
     if (!run) return done({std::nullopt, std::nullopt, notRunText(*id)});
-    dispatch(*method->textValue(), *id, objectOrEmpty(message["params"]), client, std::move(done));
+    dispatch(*method->textValue(), *id, objectOrEmpty(envelope.params), client, std::move(done));
 }
 
-void MCPServer::dispatch(const std::string& method, const JSONValue& id, const JSONValue::Object& params,
+void MCPServer::dispatch(std::string_view method, const JSONValue& id, const JSONValue::Object& params,
                          const MCPClient& client, AnswerCompletion done) {
     if (method == "initialize") return done(initialize(id, params));
     if (method == "ping") return done({std::nullopt, std::nullopt, resultText(id, "{}")});
     if (method == "tools/list") return listTools(id, std::move(done));
     if (method == "tools/call") return callTool(id, params, client, std::move(done));
-    done({error(id, kMethodNotFound, "Method not found: " + method), std::nullopt});
+    done({error(id, kMethodNotFound, "Method not found: " + std::string(method)), std::nullopt});
 }
 
 MCPServer::Answer MCPServer::initialize(const JSONValue& id, const JSONValue::Object& params) {

@@ -70,14 +70,14 @@ public:
             }
             if (!message) break;
             ++taken_;
-            // Two arrivals: the answer's and the caller's return. The second continues.
-            auto arrivals = std::make_shared<std::atomic<int>>(0);
-            auto self = shared_from_this();
-            server_->respond(*message, client_, !stopped_, [self, arrivals](Answer answer) {
+            // Two arrivals: the answer's and the caller's return. The second
+            // continues, so one message's count is done with before the next's starts.
+            arrivals_.store(0, std::memory_order_relaxed);
+            server_->respond(*message, client_, !stopped_, [self = shared_from_this()](Answer answer) {
                 self->record(std::move(answer));
-                if (arrivals->fetch_add(1, std::memory_order_acq_rel) == 1) self->run();
+                if (self->arrivals_.fetch_add(1, std::memory_order_acq_rel) == 1) self->run();
             });
-            if (arrivals->fetch_add(1, std::memory_order_acq_rel) == 0) return;
+            if (arrivals_.fetch_add(1, std::memory_order_acq_rel) == 0) return;
         }
         finish();
     }
@@ -101,7 +101,7 @@ private:
         add(parseErrorText());
     }
 
-    void record(Answer answer) {
+    void record(Answer&& answer) {
         if (unanswered_ > 0) --unanswered_;
         if (answer.message && !answer.encoded) {
             try {
@@ -184,6 +184,7 @@ private:
     bool isBatch_;
     std::size_t unanswered_;  // messages not yet answered, each with a short answer's room set aside
     std::size_t taken_ = 0;   // messages read
+    std::atomic<int> arrivals_{0};  // of the message being answered
     MCPClient client_;
     ReplyCompletion completion_;
     std::string reply_;  // the answers so far, encoded; a batch's from its opening bracket

@@ -106,7 +106,7 @@ private:
     MCPClient client(const std::optional<std::string>& sessionID) const;
     // With `run` false a request is answered as not run instead of dispatched.
     void respond(const JSONValue& message, const MCPClient& client, bool run, AnswerCompletion done);
-    void dispatch(const std::string& method, const JSONValue& id, const JSONValue::Object& params, const MCPClient& client,
+    void dispatch(std::string_view method, const JSONValue& id, const JSONValue::Object& params, const MCPClient& client,
                   AnswerCompletion done);
     Answer initialize(const JSONValue& id, const JSONValue::Object& params);
     std::string openSession(const MCPClient& client);

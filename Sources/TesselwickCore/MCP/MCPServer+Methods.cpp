@@ -170,7 +170,7 @@ void MCPServer::callTool(const JSONValue& id, const JSONValue::Object& params, c
     provider_->call(toolName, arguments, client,
                     [id, toolName, done = std::move(done)](std::optional<MCPToolResult> answer) {
                         if (!answer) return done({error(id, kInvalidParams, "Unknown tool: " + toolName), std::nullopt});
-                        done({result(id, answer->json()), std::nullopt});
+                        done({std::nullopt, std::nullopt, resultText(id, answer->encoded())});
                     });
 }
 

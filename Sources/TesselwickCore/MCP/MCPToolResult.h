@@ -16,8 +16,8 @@ struct MCPToolResult {
     static MCPToolResult fromJSON(const JSONValue& value) { return {value.jsonString(), false}; }
     static MCPToolResult error(std::string message) { return {std::move(message), true}; }
 
-    // The "tools/call" result: one text content item and the error flag.
-    JSONValue json() const;
+    // The "tools/call" result as JSON text: one text content item and the error flag.
+    std::string encoded() const;
 
     friend bool operator==(const MCPToolResult&, const MCPToolResult&) = default;
 };

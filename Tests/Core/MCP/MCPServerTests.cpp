@@ -85,6 +85,8 @@ TEST_F(MCPServerTest, ErrorCodesAndIds) {
          R"({"id":4,"jsonrpc":"2.0","result":{"content":[{"text":"Use list_groups to see them.","type":"text"}],"isError":true}})"},
         {"tool call", R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"echo","arguments":{"a":"/x"}}})",
          R"({"id":4,"jsonrpc":"2.0","result":{"content":[{"text":"{\"arguments\":{\"a\":\"/x\"},\"client\":\"\"}","type":"text"}],"isError":false}})"},
+        {"tool text escaped", R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"echo","arguments":{"a":"t\tq\"\u00e9\u0001"}}})",
+         R"({"id":4,"jsonrpc":"2.0","result":{"content":[{"text":"{\"arguments\":{\"a\":\"t\\tq\\\"é\\u0001\"},\"client\":\"\"}","type":"text"}],"isError":false}})"},
         {"arguments not an object", R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"echo","arguments":[1]}})",
          R"({"id":4,"jsonrpc":"2.0","result":{"content":[{"text":"{\"arguments\":{},\"client\":\"\"}","type":"text"}],"isError":false}})"},
         {"tools list", R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})",

@@ -20,36 +20,43 @@ void TextLayer::setString(const std::string& text) {
 }
 
 void TextLayer::setFontFamily(const std::string& family) {
+    if (family == fontFamily_) return;
     fontFamily_ = family;
     textChanged();
 }
 
 void TextLayer::setFontWeight(int weight) {
+    if (weight == fontWeight_) return;
     fontWeight_ = weight;
     textChanged();
 }
 
 void TextLayer::setFontSize(double size) {
+    if (size == fontSize_) return;
     update("fontSize", fontSize_, size);
     textChanged();
 }
 
 void TextLayer::setForegroundColor(const LayerColor& c) {
+    if (c == foregroundColor_) return;
     update("foregroundColor", foregroundColor_, c);
     textChanged();
 }
 
 void TextLayer::setAlignmentMode(AlignmentMode mode) {
+    if (mode == alignmentMode_) return;
     alignmentMode_ = mode;
     textChanged();
 }
 
 void TextLayer::setWrapped(bool wrapped) {
+    if (wrapped == isWrapped_) return;
     isWrapped_ = wrapped;
     textChanged();
 }
 
 void TextLayer::setTruncationMode(TruncationMode mode) {
+    if (mode == truncationMode_) return;
     truncationMode_ = mode;
     textChanged();
 }

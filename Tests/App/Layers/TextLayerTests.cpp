@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "LayerTestSupport.h"
 #include "Layers/TextLayer.h"
 
@@ -53,6 +55,44 @@ TEST_F(TextLayerTests, NothingToDrawMakesNoImage) {
     EXPECT_TRUE(textImage("Name", {std::nan(""), 20}, false, Mode::none).isNull());
     QImage huge = textImage("Name", {1e12, 20}, false, Mode::none);
     EXPECT_LE(huge.width(), 8192);
+}
+
+// A header laid out again every step sets its text's looks to what they are:
+// the image stays; any real change draws it anew.
+TEST_F(TextLayerTests, SettingTheSameLooksKeepsTheImage) {
+    struct Case {
+        const char* what;
+        std::function<void(TextLayer&)> same, changed;
+    };
+    const Case cases[] = {
+        {"font family", [](TextLayer& t) { t.setFontFamily("DejaVu Sans"); },
+         [](TextLayer& t) { t.setFontFamily("DejaVu Serif"); }},
+        {"font weight", [](TextLayer& t) { t.setFontWeight(400); }, [](TextLayer& t) { t.setFontWeight(700); }},
+        {"font size", [](TextLayer& t) { t.setFontSize(14); }, [](TextLayer& t) { t.setFontSize(16); }},
+        {"colour", [](TextLayer& t) { t.setForegroundColor(LayerColor::rgb(0, 0, 0)); },
+         [](TextLayer& t) { t.setForegroundColor(LayerColor::rgb(1, 0, 0)); }},
+        {"alignment", [](TextLayer& t) { t.setAlignmentMode(TextLayer::AlignmentMode::natural); },
+         [](TextLayer& t) { t.setAlignmentMode(TextLayer::AlignmentMode::right); }},
+        {"wrapping", [](TextLayer& t) { t.setWrapped(false); }, [](TextLayer& t) { t.setWrapped(true); }},
+        {"truncation", [](TextLayer& t) { t.setTruncationMode(Mode::none); },
+         [](TextLayer& t) { t.setTruncationMode(Mode::end); }},
+    };
+    for (const Case& c : cases) {
+        LayerTransaction::begin();
+        LayerTransaction::setDisableActions(true);
+        auto layer = TextLayer::make();
+        layer->setBounds({0, 0, 60, 40});
+        layer->setFontSize(14);
+        layer->setForegroundColor(LayerColor::rgb(0, 0, 0));
+        layer->setString("A name too long for one line");
+        const QImage before = layer->textImage();
+        c.same(*layer);
+        EXPECT_EQ(layer->textImage().cacheKey(), before.cacheKey()) << c.what << ": drawn again unchanged";
+        c.changed(*layer);
+        EXPECT_NE(layer->textImage().cacheKey(), before.cacheKey()) << c.what << ": kept though changed";
+        EXPECT_NE(layer->textImage(), before) << c.what;
+        LayerTransaction::commit();
+    }
 }
 
 }  // namespace

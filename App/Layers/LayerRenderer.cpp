@@ -231,7 +231,8 @@ void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTra
             return;
         }
     }
-    if (paintComposite(layer, shown, toDevice, parts)) return;
+    // Animated, a leaf keeps an image only when rasterized, as above.
+    if (!shown.presented && paintComposite(layer, shown, toDevice, parts)) return;
     if (!selfDrawn && parts == 0) return;
     paintOwn(layer, shown, toDevice);
     if (s.borderWidth > 0 && !s.borderColor.isClear()) LayerPainting::paintBorder(painter_, s, placePainter(toDevice));
@@ -239,12 +240,15 @@ void LayerRenderer::paintLeaf(const Layer& layer, const Shown& shown, const QTra
 
 bool LayerRenderer::paintComposite(const Layer& layer, const Shown& shown, const QTransform& toDevice, int parts) {
     const LayerState& s = shown.state;
-    if (layer.drawsItself() || layer.hasContent() || shown.presented) return false;
+    if (layer.drawsItself() || layer.hasContent()) return false;
+    const Layer::OwnPaint& own = layer.ownPaint();
+    // An animation that only moves a layer under its sublayers leaves its look
+    // the model's: its composite holds. One that changes the look would make an image a frame.
+    if (shown.presented && s.ownPaintKey() != own.key) return false;
     // Several parts, or a background whose rounded outline shows: one cached image instead.
     bool roundedFill = parts == 1 && !s.backgroundColor.isClear() && LayerPainting::showsRounded(s, toDevice);
     if (parts < 2 && !roundedFill) return false;
     placePainter(QTransform(), false);
-    const Layer::OwnPaint& own = layer.ownPaint();
     if (!composite_.paint(*target_, s, own.extent, s.bounds.origin, own.key, toDevice, true)) return false;
     ++stats_.composited;
     return true;

@@ -627,6 +627,56 @@ TEST_F(RenderTests, LargeLayersLookTheSameFromTheirComposites) {
     keep(changed);
 }
 
+// A large rounded layer under way keeps drawing from its composite while its
+// animation only moves it; one that changes its look paints what it shows.
+TEST_F(RenderTests, AnimatedLayersUseTheirCompositeOnlyWhileTheirLookHolds) {
+    const LayerColor from = LayerColor::rgb(1, 0, 0, 0.3), to = LayerColor::rgb(0, 0, 1, 0.3);
+    struct Case {
+        const char* key;
+        LayerValue fromValue;
+        Point probe;      // in the shown group only
+        QColor expected;  // there, halfway
+        bool composited;
+    };
+    const Case cases[] = {
+        {"position", Point{110, 70}, {12, 70}, QColor(0, 0, 255, 77), true},
+        {"backgroundColor", from, {160, 70}, QColor(128, 0, 128, 77), false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        auto group = box({60, 10, 300, 120}, to);
+        group->setCornerRadius(20);
+        box({100, 20, 10, 10}, kGreen, group.get());  // a layer with sublayers paints its background alone
+        auto renderCounting = [&](int& composited) {
+            LayerTransaction::commit();
+            QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.scale(2, 2);
+            composited = LayerRenderer::render(painter, *root, 0.5).composited;
+            painter.end();
+            LayerTransaction::begin();
+            LayerTransaction::setDisableActions(true);
+            return image;
+        };
+        int still = 0;
+        renderCounting(still);
+        renderCounting(still);
+        ASSERT_EQ(still, 1) << c.key << ": the model's composite is made";
+        auto animation = BasicAnimation::make(c.key);
+        animation->fromValue = c.fromValue;
+        animation->duration = 1;
+        group->addAnimation(*animation, "change");
+        int first = 0, second = 0;
+        renderCounting(first);
+        QImage shown = renderCounting(second);
+        keep(shown);
+        EXPECT_EQ(second, c.composited ? 1 : 0) << c.key;
+        expectColor(shown, c.probe.x, c.probe.y, c.expected, c.key);
+        TearDown();
+    }
+}
+
 // Small translucent tiles painted from one image per whole-pixel size look like
 // their parts painted one by one, anywhere between pixels and at any opacity.
 TEST_F(RenderTests, RasterizedLeavesLookLikeTheirPartsPaintedDirectly) {

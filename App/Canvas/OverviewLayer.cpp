@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "Layers/LayerLimits.h"
 #include "Layers/LayerPainting.h"
@@ -35,6 +36,20 @@ void copyRows(QImage& to, const QImage& from, const QRect& area, QPoint at = {})
 void clearRows(QImage& image, const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         std::memset(image.scanLine(y) + area.left() * 4, 0, static_cast<std::size_t>(area.width()) * 4);
+}
+
+// Adds the pixels of the patches of `from` that `other` lacks: hundreds of
+// patches may stand while a drag reflows a grid, and a step changes a few.
+void addUnshared(QRegion& changed, const std::vector<OverviewLayer::Patch>& from,
+                 const std::vector<OverviewLayer::Patch>& other) {
+    std::unordered_multimap<qint64, const OverviewLayer::Patch*> byImage;
+    byImage.reserve(other.size());
+    for (const OverviewLayer::Patch& patch : other) byImage.emplace(patch.image.cacheKey(), &patch);
+    for (const OverviewLayer::Patch& patch : from) {
+        auto [first, last] = byImage.equal_range(patch.image.cacheKey());
+        if (std::none_of(first, last, [&patch](const auto& entry) { return *entry.second == patch; }))
+            changed += patch.pixels;
+    }
 }
 
 }  // namespace
@@ -98,10 +113,7 @@ void OverviewLayer::paintContent(PaintTarget& target, const LayerState& s, const
                std::abs(corner.y() - expected.y()) < 0.01;
     };
     for (const Patch& patch : patches_) {
-        if (inPlace(patch)) {
-            cut += patch.pixels.translated(at);
-            continue;
-        }
+        if (inPlace(patch)) continue;  // composed in over its own pixels, which it clears
         QRectF area = boardToDevice.mapRect(
             QRectF(patch.area.origin.x, patch.area.origin.y, patch.area.size.width, patch.area.size.height));
         if (std::abs(area.x()) < 1e8 && std::abs(area.y()) < 1e8 && area.width() < 1e8 && area.height() < 1e8)
@@ -161,22 +173,27 @@ const QImage& OverviewLayer::composed(const QRegion& cut, std::vector<Patch> inP
         c = {bitmap_.copy(), bitmap_.cacheKey(), {}, {}};
         changed = cut;
     }
-    for (const Patch& patch : inPlace)
-        if (std::find(c.patches.begin(), c.patches.end(), patch) == c.patches.end()) changed += patch.pixels;
-    for (const Patch& patch : c.patches)
-        if (std::find(inPlace.begin(), inPlace.end(), patch) == inPlace.end()) changed += patch.pixels;
+    addUnshared(changed, inPlace, c.patches);
+    addUnshared(changed, c.patches, inPlace);
     changed &= whole;
     if (changed.isEmpty()) return c.image;
     // Only the changed areas are drawn again: from the bare bitmap, cleared
     // where cut, then the patches there. Patches never overlap, and one laid
-    // over cleared pixels is its own pixels: copied.
+    // over its cleared pixels is its own pixels: copied, clearing any it lacks.
     for (const QRect& area : changed) copyRows(c.image, bitmap_, area);
     for (const QRect& area : changed & cut) clearRows(c.image, area);
+    const QRect reach = changed.boundingRect();
     for (const Patch& patch : inPlace) {
-        if (patch.image.isNull()) continue;
+        if (!patch.pixels.intersects(reach)) continue;
         QImage pixels = patch.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // as drawArea makes them
-        for (const QRect& area : changed & QRegion(patch.pixels & QRect(patch.pixels.topLeft(), pixels.size())))
-            copyRows(c.image, pixels, area, patch.pixels.topLeft());
+        const QRect drawn = patch.pixels & QRect(patch.pixels.topLeft(), pixels.size());
+        for (const QRect& area : changed) {
+            QRect part = area & patch.pixels;
+            if (part.isEmpty()) continue;
+            if (!drawn.contains(part))
+                for (const QRect& bare : QRegion(part).subtracted(drawn)) clearRows(c.image, bare);
+            if (QRect copied = part & drawn; !copied.isEmpty()) copyRows(c.image, pixels, copied, patch.pixels.topLeft());
+        }
     }
     c.cut = cut;
     c.patches = std::move(inPlace);

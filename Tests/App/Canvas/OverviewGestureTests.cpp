@@ -202,6 +202,56 @@ TEST(OverviewLayerTest, LeavesOutOnlyItsHoles) {
     }
 }
 
+// Patches on the bitmap's own pixels, frame after frame on one layer: each
+// shows its own pixels only, clear where it has none (no image, or a smaller
+// one), and the bitmap comes back where a patch went.
+TEST(OverviewLayerTest, PatchesInPlaceShowOnlyTheirOwnPixelsThroughChanges) {
+    QImage bitmap(100, 100, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(QColor(200, 30, 30));
+    auto filled = [](QSize size, QColor color) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(color);
+        return image;
+    };
+    auto patch = [](QRect pixels, QImage image) {
+        return OverviewLayer::Patch{Rect(pixels.x(), pixels.y(), pixels.width(), pixels.height()), pixels,
+                                    std::move(image)};
+    };
+    const QRect a(10, 10, 20, 20), b(50, 10, 20, 20), c(10, 50, 20, 20), d(50, 50, 20, 20);
+    const QImage green = filled(a.size(), Qt::green), blue = filled(a.size(), Qt::blue);
+    const QImage clear = filled(b.size(), Qt::transparent), small = filled(QSize(10, 10), Qt::green);
+    struct Frame {
+        const char* what;
+        std::vector<OverviewLayer::Patch> patches;
+        std::vector<std::pair<QPoint, QColor>> probes;
+    };
+    const QColor red(200, 30, 30), none(0, 0, 0, 0);
+    const Frame frames[] = {
+        {"four patches",
+         {patch(a, green), patch(b, clear), patch(c, QImage()), patch(d, small)},
+         {{{20, 20}, Qt::green}, {{60, 20}, none}, {{20, 60}, none}, {{52, 52}, Qt::green}, {{65, 65}, none},
+          {{40, 40}, red}}},
+        {"one redrawn, two gone",
+         {patch(a, blue), patch(d, small)},
+         {{{20, 20}, Qt::blue}, {{60, 20}, red}, {{20, 60}, red}, {{52, 52}, Qt::green}, {{65, 65}, none}}},
+        {"the last gone", {patch(a, blue)}, {{{20, 20}, Qt::blue}, {{65, 65}, red}}},
+    };
+    auto layer = OverviewLayer::make();
+    layer->setFrame(Rect(0, 0, 100, 100));
+    layer->setBitmap(bitmap);
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.what);
+        layer->setPatches(frame.patches);
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        LayerRenderer::render(painter, *layer, 0);
+        painter.end();
+        for (const auto& [at, color] : frame.probes)
+            EXPECT_EQ(image.pixelColor(at), color) << at.x() << ", " << at.y();
+    }
+}
+
 // A group's header as laid out: its room, and where and how large its header is.
 struct HeaderLook {
     TitleSpace space;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "Layers/LayerLimits.h"
 #include "Layers/LayerPainting.h"
@@ -36,20 +35,6 @@ void copyRows(QImage& to, const QImage& from, const QRect& area, QPoint at = {})
 void clearRows(QImage& image, const QRect& area) {
     for (int y = area.top(); y <= area.bottom(); ++y)
         std::memset(image.scanLine(y) + area.left() * 4, 0, static_cast<std::size_t>(area.width()) * 4);
-}
-
-// Adds the pixels of the patches of `from` that `other` lacks: hundreds of
-// patches may stand while a drag reflows a grid, and a step changes a few.
-void addUnshared(QRegion& changed, const std::vector<OverviewLayer::Patch>& from,
-                 const std::vector<OverviewLayer::Patch>& other) {
-    std::unordered_multimap<qint64, const OverviewLayer::Patch*> byImage;
-    byImage.reserve(other.size());
-    for (const OverviewLayer::Patch& patch : other) byImage.emplace(patch.image.cacheKey(), &patch);
-    for (const OverviewLayer::Patch& patch : from) {
-        auto [first, last] = byImage.equal_range(patch.image.cacheKey());
-        if (std::none_of(first, last, [&patch](const auto& entry) { return *entry.second == patch; }))
-            changed += patch.pixels;
-    }
 }
 
 }  // namespace
@@ -121,10 +106,7 @@ void OverviewLayer::paintContent(PaintTarget& target, const LayerState& s, const
     }
     if (copied && ownSize) {
         // Patches on the bitmap's own pixels are drawn into it once; others over it, as when resampled.
-        std::vector<Patch> inPlacePatches;
-        for (const Patch& patch : patches_)
-            if (inPlace(patch)) inPlacePatches.push_back(patch);
-        target.blend(at, composed(cut.translated(-at), std::move(inPlacePatches)));
+        target.blend(at, composed(cut.translated(-at), inPlace));
         paintPatches(target, boardToDevice, at, inPlace, true);
         return;
     }
@@ -165,7 +147,7 @@ void OverviewLayer::paintPatches(PaintTarget& target, const QTransform& boardToD
     }
 }
 
-const QImage& OverviewLayer::composed(const QRegion& cut, std::vector<Patch> inPlace) const {
+const QImage& OverviewLayer::composed(const QRegion& cut, const std::function<bool(const Patch&)>& inPlace) const {
     Composed& c = composed_;
     const QRect whole = bitmap_.rect();
     QRegion changed = cut.xored(c.cut);
@@ -173,8 +155,32 @@ const QImage& OverviewLayer::composed(const QRegion& cut, std::vector<Patch> inP
         c = {bitmap_.copy(), bitmap_.cacheKey(), {}, {}};
         changed = cut;
     }
-    addUnshared(changed, inPlace, c.patches);
-    addUnshared(changed, c.patches, inPlace);
+    // The patches that came or went. Standing ones keep their order and new
+    // ones come last, so one walk finds them; any out of order count as changed.
+    std::size_t kept = 0, count = 0;
+    bool same = true;
+    for (const Patch& patch : patches_) {
+        if (!inPlace(patch)) continue;
+        ++count;
+        std::size_t at = kept;
+        while (at < c.patches.size() && !(c.patches[at] == patch)) ++at;
+        if (at == c.patches.size()) {
+            changed += patch.pixels;  // new
+            same = false;
+            continue;
+        }
+        for (; kept < at; ++kept) changed += c.patches[kept].pixels;  // gone
+        same = same && at == count - 1;
+        ++kept;
+    }
+    for (; kept < c.patches.size(); ++kept) changed += c.patches[kept].pixels;
+    same = same && count == c.patches.size();
+    if (!same) {
+        c.patches.clear();
+        for (const Patch& patch : patches_)
+            if (inPlace(patch)) c.patches.push_back(patch);
+    }
+    c.cut = cut;
     changed &= whole;
     if (changed.isEmpty()) return c.image;
     // Only the changed areas are drawn again: from the bare bitmap, cleared
@@ -183,7 +189,7 @@ const QImage& OverviewLayer::composed(const QRegion& cut, std::vector<Patch> inP
     for (const QRect& area : changed) copyRows(c.image, bitmap_, area);
     for (const QRect& area : changed & cut) clearRows(c.image, area);
     const QRect reach = changed.boundingRect();
-    for (const Patch& patch : inPlace) {
+    for (const Patch& patch : c.patches) {
         if (!patch.pixels.intersects(reach)) continue;
         QImage pixels = patch.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);  // as drawArea makes them
         const QRect drawn = patch.pixels & QRect(patch.pixels.topLeft(), pixels.size());
@@ -195,8 +201,6 @@ const QImage& OverviewLayer::composed(const QRegion& cut, std::vector<Patch> inP
             if (QRect copied = part & drawn; !copied.isEmpty()) copyRows(c.image, pixels, copied, patch.pixels.topLeft());
         }
     }
-    c.cut = cut;
-    c.patches = std::move(inPlace);
     return c.image;
 }
 

@@ -48,10 +48,11 @@ private:
                       const std::function<bool(const Patch&)>& inPlace, bool composedIn = false) const;
     // Plain contents while nothing is left out or drawn again, so the bitmap paints as any contents do.
     void applyContents();
-    // The bitmap with `cut` (its pixels) cleared and the patches drawn in over
-    // it: one image a frame blends as it blends the bare bitmap. Kept across
-    // frames, and drawn again only where the cut or the patches changed.
-    const QImage& composed(const QRegion& cut, std::vector<Patch> inPlace) const;
+    // The bitmap with `cut` (its pixels) cleared and the patches `inPlace`
+    // says lie on its own pixels drawn in over it: one image a frame blends as
+    // it blends the bare bitmap. Kept across frames, and drawn again only where
+    // the cut or the patches changed.
+    const QImage& composed(const QRegion& cut, const std::function<bool(const Patch&)>& inPlace) const;
 
     QImage bitmap_;
     std::vector<Rect> holes_;

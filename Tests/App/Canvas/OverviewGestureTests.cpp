@@ -204,7 +204,7 @@ TEST(OverviewLayerTest, LeavesOutOnlyItsHoles) {
 
 // Patches on the bitmap's own pixels, frame after frame on one layer: each
 // shows its own pixels only, clear where it has none (no image, or a smaller
-// one), and the bitmap comes back where a patch went.
+// one), and the bitmap comes back where a patch went, in whatever order they come.
 TEST(OverviewLayerTest, PatchesInPlaceShowOnlyTheirOwnPixelsThroughChanges) {
     QImage bitmap(100, 100, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(QColor(200, 30, 30));
@@ -235,6 +235,9 @@ TEST(OverviewLayerTest, PatchesInPlaceShowOnlyTheirOwnPixelsThroughChanges) {
          {patch(a, blue), patch(d, small)},
          {{{20, 20}, Qt::blue}, {{60, 20}, red}, {{20, 60}, red}, {{52, 52}, Qt::green}, {{65, 65}, none}}},
         {"the last gone", {patch(a, blue)}, {{{20, 20}, Qt::blue}, {{65, 65}, red}}},
+        {"one new before it", {patch(b, clear), patch(a, blue)}, {{{20, 20}, Qt::blue}, {{60, 20}, none}}},
+        {"the two swapped", {patch(a, blue), patch(b, clear)}, {{{20, 20}, Qt::blue}, {{60, 20}, none}}},
+        {"none", {}, {{{20, 20}, red}, {{60, 20}, red}}},
     };
     auto layer = OverviewLayer::make();
     layer->setFrame(Rect(0, 0, 100, 100));

@@ -63,14 +63,16 @@ protected:
         return layer;
     }
 
-    // Renders at 2 pixels per point onto transparent pixels.
-    QImage render(double time = 0) {
+    // Renders at 2 pixels per point onto transparent pixels; `composited`
+    // counts the layers drawn from kept images.
+    QImage render(double time = 0, int* composited = nullptr) {
         LayerTransaction::commit();
         QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.scale(2, 2);
-        LayerRenderer::render(painter, *root, time);
+        const int kept = LayerRenderer::render(painter, *root, time).composited;
+        if (composited) *composited = kept;
         painter.end();
         keep(image);
         LayerTransaction::begin();
@@ -590,21 +592,9 @@ TEST_F(RenderTests, LargeLayersLookTheSameFromTheirComposites) {
     card->setShadowOpacity(0.5);
     card->setShadowRadius(4);
     card->setShadowOffset({0, 3});
-    auto renderCounting = [&](int& composited) {
-        LayerTransaction::commit();
-        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.scale(2, 2);
-        composited = LayerRenderer::render(painter, *root, 0).composited;
-        painter.end();
-        LayerTransaction::begin();
-        LayerTransaction::setDisableActions(true);
-        return image;
-    };
     int first = 0, second = 0, third = 0;
-    QImage direct = renderCounting(first);
-    QImage cached = renderCounting(second);
+    QImage direct = render(0, &first);
+    QImage cached = render(0, &second);
     EXPECT_EQ(first, 0) << "made only once the scale held for a frame";
     EXPECT_EQ(second, 2);
     int worst = 0;
@@ -620,11 +610,10 @@ TEST_F(RenderTests, LargeLayersLookTheSameFromTheirComposites) {
 
     group->setBackgroundColor(LayerColor::rgb(1, 0, 0, 0.3));
     card->setBorderColor(kGreen);
-    QImage changed = renderCounting(third);
+    QImage changed = render(0, &third);
     expectColor(changed, 150, 80, QColor(255, 0, 0, 77), "the group's new colour");
     expectColor(changed, 40.5, 200, Qt::green, "the card's new border");
     expectColor(changed, 115, 200, Qt::red, "the card's contents");
-    keep(changed);
 }
 
 // A large rounded layer under way keeps drawing from its composite while its
@@ -647,30 +636,17 @@ TEST_F(RenderTests, AnimatedLayersUseTheirCompositeOnlyWhileTheirLookHolds) {
         auto group = box({60, 10, 300, 120}, to);
         group->setCornerRadius(20);
         box({100, 20, 10, 10}, kGreen, group.get());  // a layer with sublayers paints its background alone
-        auto renderCounting = [&](int& composited) {
-            LayerTransaction::commit();
-            QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.scale(2, 2);
-            composited = LayerRenderer::render(painter, *root, 0.5).composited;
-            painter.end();
-            LayerTransaction::begin();
-            LayerTransaction::setDisableActions(true);
-            return image;
-        };
         int still = 0;
-        renderCounting(still);
-        renderCounting(still);
+        render(0.5, &still);
+        render(0.5, &still);
         ASSERT_EQ(still, 1) << c.key << ": the model's composite is made";
         auto animation = BasicAnimation::make(c.key);
         animation->fromValue = c.fromValue;
         animation->duration = 1;
         group->addAnimation(*animation, "change");
         int first = 0, second = 0;
-        renderCounting(first);
-        QImage shown = renderCounting(second);
-        keep(shown);
+        render(0.5, &first);
+        QImage shown = render(0.5, &second);
         EXPECT_EQ(second, c.composited ? 1 : 0) << c.key;
         expectColor(shown, c.probe.x, c.probe.y, c.expected, c.key);
         TearDown();

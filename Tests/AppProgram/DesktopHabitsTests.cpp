@@ -199,29 +199,33 @@ TEST_F(DesktopHabitsTest, TheWindowComesBackWholeOnASmallerScreen) {
         EXPECT_TRUE(eventually([&] { return (placed = settledRect(window)).size() == QSize(1000, 700) && placed.x() >= x; }));
         return placed;
     };
+    // Each start is on a new screen of the size given.
+    const auto startOn = [&](int width, int height) -> QProcess& {
+        moveToScreen(width, height);
+        return start();
+    };
+    const auto quit = [&](QProcess& program, unsigned long window) {
+        ASSERT_TRUE(quitWithKeys(program, window));
+        EXPECT_EQ(finish(program), 0);
+    };
     // A first start on a screen lower than the default size fits it.
-    moveToScreen(1600, 800);
-    QProcess& fresh = start();
+    QProcess& fresh = startOn(1600, 800);
     unsigned long window = mainWindow(fresh);
     ASSERT_NE(window, 0u);
     settledRect(window);
     EXPECT_TRUE(QRect(0, 0, 1600, 800).contains(frameRect(window)))
         << "a first start's frame at " << frameRect(window).y() << ", " << frameRect(window).height() << " high";
-    ASSERT_TRUE(quitWithKeys(fresh, window));
-    EXPECT_EQ(finish(fresh), 0);
+    quit(fresh, window);
     std::filesystem::remove(defaultsPath());
 
-    moveToScreen(1600, 1200);
-    QProcess& first = start();
+    QProcess& first = startOn(1600, 1200);
     window = mainWindow(first);
     ASSERT_NE(window, 0u);
     const QRect low = place(window, 100, 450);
     ASSERT_GT(frameRect(window).bottom(), 800) << "the window is not kept below the smaller screen's bottom";
-    ASSERT_TRUE(quitWithKeys(first, window));
-    EXPECT_EQ(finish(first), 0);
+    quit(first, window);
 
-    moveToScreen(1600, 800);
-    QProcess& second = start();
+    QProcess& second = startOn(1600, 800);
     window = mainWindow(second);
     ASSERT_NE(window, 0u);
     const QRect lifted = settledRect(window);
@@ -230,21 +234,17 @@ TEST_F(DesktopHabitsTest, TheWindowComesBackWholeOnASmallerScreen) {
     EXPECT_EQ(lifted.size(), low.size()) << lifted.width() << "x" << lifted.height();
     EXPECT_EQ(lifted.x(), low.x()) << "moved sideways";
     EXPECT_FALSE(isMaximized(window));
-    ASSERT_TRUE(quitWithKeys(second, window));
-    EXPECT_EQ(finish(second), 0);
+    quit(second, window);
 
-    moveToScreen(3200, 1000);
-    QProcess& third = start();
+    QProcess& third = startOn(3200, 1000);
     window = mainWindow(third);
     ASSERT_NE(window, 0u);
     place(window, 2100, 150);
     ASSERT_TRUE(doubleClickTitle(window));
     ASSERT_TRUE(eventually([&] { return isMaximized(window); }, 5s)) << "the window manager did not maximize";
-    ASSERT_TRUE(quitWithKeys(third, window));
-    EXPECT_EQ(finish(third), 0);
+    quit(third, window);
 
-    moveToScreen(1600, 1000);
-    QProcess& fourth = start();
+    QProcess& fourth = startOn(1600, 1000);
     window = mainWindow(fourth);
     ASSERT_NE(window, 0u);
     EXPECT_TRUE(eventually([&] { return isMaximized(window); }, 5s)) << "the window came back unmaximized";
@@ -256,8 +256,7 @@ TEST_F(DesktopHabitsTest, TheWindowComesBackWholeOnASmallerScreen) {
     EXPECT_EQ(restored, QSize(1000, 700)) << "the kept size was forgotten: " << restored.width() << "x"
                                           << restored.height();
     EXPECT_TRUE(QRect(0, 0, 1600, 1000).contains(frameRect(window))) << "the restored frame is off the screen";
-    ASSERT_TRUE(quitWithKeys(fourth, window));
-    EXPECT_EQ(finish(fourth), 0);
+    quit(fourth, window);
 }
 
 // The ball of 500 cards turns while the window shows; a window over the whole

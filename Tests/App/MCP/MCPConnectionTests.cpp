@@ -11,6 +11,14 @@
 #include "App/MCP/ServiceFixtures.h"
 #include "App/MCP/TestClient.h"
 
+namespace tesselwick {
+
+void PrintTo(MCPServer::Room room, std::ostream* out) {
+    *out << (room == MCPServer::Room::taken ? "taken" : room == MCPServer::Room::busy ? "busy" : "never");
+}
+
+}  // namespace tesselwick
+
 namespace tesselwick::testing {
 namespace {
 

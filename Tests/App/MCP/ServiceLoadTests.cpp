@@ -253,6 +253,15 @@ std::string echoBatch(int count) {
     return body + "]";
 }
 
+// `count` messages of one byte each: "[1,1,…]".
+std::string tinyBatch(std::size_t count) {
+    std::string body(2 * count + 1, ',');
+    body.front() = '[';
+    body.back() = ']';
+    for (std::size_t i = 1; i < body.size(); i += 2) body[i] = '1';
+    return body;
+}
+
 // A request without room in the budget is refused before any of it runs: told
 // busy, with a Retry-After, while others hold the room; refused as too large,
 // every time, when what it needs with the body it holds could never fit.
@@ -269,6 +278,9 @@ TEST(ServiceLoadTest, ARequestWithoutRoomIsRefusedBeforeItRuns) {
         int status;
     } cases[] = {
         {"never room", batch, needs - 4096, 0, 413},
+        // Short answers that fit the budget alone, but not beside the body.
+        {"never room for many tiny messages", tinyBatch((RequestBudget::kDefaultLimit - 2048) / MCPServer::kNotRunBytes),
+         RequestBudget::kDefaultLimit, 0, 413},
         {"room others hold", batch, needs + 4096, 8192, 503},
         {"no room for its bytes", batch, needs, needs, 503},
         {"no room for a call's answer", kCallEcho, room, room - MCPServer::kUnknownAnswerBytes / 2, 503},

@@ -79,22 +79,29 @@ void MCPConnection::respond(const MCPEndpoint& endpoint, std::shared_ptr<HeldReq
                             const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id,
                             const std::shared_ptr<RequestBudget>& budget) {
     auto answerHold = std::make_shared<RequestBudget::Hold>(budget);
+    const std::size_t requestBytes = held->hold.bytes();
     const HTTPRequest* request = &held->request;
     endpoint.respond(
         std::shared_ptr<const HTTPRequest>(std::move(held), request),
         [listener, id, answerHold](HTTPResponse response) {
             if (auto live = listener.lock()) send(*live, id, std::move(response), answerHold);
         },
-        [answerHold](std::size_t bytes, bool anyway) { return makeRoom(*answerHold, bytes, anyway); });
+        [answerHold, requestBytes](std::size_t bytes, bool anyway) {
+            return room(*answerHold, requestBytes, bytes, anyway);
+        });
 }
 
 // Held exactly: the server asks for what its reply holds. A small answer may
 // always grow, and one that must is held past the budget.
-bool MCPConnection::makeRoom(RequestBudget::Hold& hold, std::size_t bytes, bool anyway) {
-    if (bytes <= hold.bytes() || hold.resize(bytes)) return true;
-    const bool small = bytes <= kSmallAnswerBytes;
-    if (small || anyway) hold.force(bytes);
-    return small;
+MCPServer::Room MCPConnection::room(RequestBudget::Hold& hold, std::size_t requestBytes, std::size_t bytes,
+                                    bool anyway) {
+    if (bytes <= hold.bytes() || hold.resize(bytes)) return MCPServer::Room::taken;
+    if (anyway || bytes <= kSmallAnswerBytes) {
+        hold.force(bytes);
+        return MCPServer::Room::taken;
+    }
+    return requestBytes > hold.limit() || bytes > hold.limit() - requestBytes ? MCPServer::Room::never
+                                                                               : MCPServer::Room::busy;
 }
 
 // An answer is held, as what its bytes take in memory, until the peer has

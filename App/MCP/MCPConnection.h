@@ -20,9 +20,14 @@ namespace tesselwick {
 // the peer's end, an error or the receive deadline. The bytes it holds, the
 // request's and then the answer's until it is sent or dropped, count against
 // the budget shared by all connections: an answer as it grows, with the room
-// its short answers need set aside when the request arrives. A request the
-// budget has no room for is told busy before anything runs; once it runs, the
-// answer of what ran is sent.
+// its short answers need set aside when the request arrives, and room for an
+// answer of unknown size while it is made. A request the budget has no room
+// for is told busy before anything runs, or refused as too large when it
+// could never have room; once it runs, the answer of what ran is sent.
+//
+// So what all connections hold passes the budget's limit by at most
+// kSmallAnswerBytes for each connection (with the ids past MCPServer::kShortID
+// bytes of the requests a batch did not run, which its body held).
 class MCPConnection final : public LoopbackListener::Session {
 public:
     static constexpr std::size_t kMaxHeaderBytes = 16384;
@@ -42,6 +47,11 @@ public:
     static LoopbackListener::Options serving(LoopbackListener::Options options);
     // "503 Service Unavailable" with a Retry-After, closing the connection.
     static const std::string& busyAnswer();
+    // The room an answer holding `hold` is given for `bytes` in all, its
+    // request holding `requestBytes`: taken within the budget; else taken past
+    // it when small or used `anyway`; else never when the request and the
+    // answer could not fit even in an empty budget, else busy.
+    static MCPServer::Room room(RequestBudget::Hold& hold, std::size_t requestBytes, std::size_t bytes, bool anyway);
 
     void received(std::string_view bytes, bool finished) override;
     void deadlinePassed() override;
@@ -57,7 +67,6 @@ private:
     static void respond(const MCPEndpoint& endpoint, std::shared_ptr<HeldRequest> held,
                         const std::weak_ptr<LoopbackListener>& listener, LoopbackListener::ConnectionID id,
                         const std::shared_ptr<RequestBudget>& budget);
-    static bool makeRoom(RequestBudget::Hold& hold, std::size_t bytes, bool anyway);
     static void send(LoopbackListener& listener, LoopbackListener::ConnectionID id, HTTPResponse response,
                      const std::shared_ptr<RequestBudget::Hold>& hold);
 

@@ -2,14 +2,17 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace tesselwick {
 
 // The request and answer bytes that all connections hold together, against
 // one limit: a request or an answer that would pass it is refused instead of
-// buffered. The allocator keeps large freed blocks for reuse, so releasing a
-// large hold also returns the free memory to the system. Any thread.
+// buffered. Only Hold::force passes it, for memory in use regardless; its
+// callers bound how far (MCPConnection). The allocator keeps large freed
+// blocks for reuse, so releasing a large hold also returns the free memory to
+// the system. Any thread.
 class RequestBudget {
 public:
     static constexpr std::size_t kDefaultLimit = std::size_t{64} << 20;
@@ -35,6 +38,8 @@ public:
         // a large request the heap is trimmed.
         void release();
         std::size_t bytes() const { return bytes_; }
+        // The budget's limit; none without a budget.
+        std::size_t limit() const { return budget_ ? budget_->limit_ : SIZE_MAX; }
 
     private:
         std::shared_ptr<RequestBudget> budget_;
@@ -48,6 +53,7 @@ public:
     static void freed(std::size_t bytes);
 
     std::size_t held() const { return held_.load(); }
+    std::size_t limit() const { return limit_; }
 
 private:
     bool take(std::size_t bytes);

@@ -58,7 +58,7 @@ void MCPEndpoint::respond(std::shared_ptr<const HTTPRequest> request, ResponseCo
 }
 
 HTTPResponse MCPEndpoint::busy() {
-    return HTTPResponse::text(503, HTTPResponse::reason(503), {{"Retry-After", "1"}});
+    return HTTPResponse::text(503, kBusyText, {{"Retry-After", "1"}});
 }
 
 // The checks in their order; the first that fails answers.

@@ -31,9 +31,10 @@ struct MCPEndpoint {
     void respond(std::shared_ptr<const HTTPRequest> request, ResponseCompletion completion,
                  MCPServer::ReplyRoom room) const;
 
-    // "503 Service Unavailable" with a Retry-After: the request was not run,
-    // so sending it again is safe.
+    // "503 Service Unavailable" with a Retry-After and a body a client shows
+    // as it stands: the request was not run, so sending it again is safe.
     static HTTPResponse busy();
+    static constexpr std::string_view kBusyText = "Tesselwick is busy. Try again in a moment.";
 
     // Whether an Authorization value carries "Bearer " and the token. The bytes
     // are compared in constant time for tokens of equal length.

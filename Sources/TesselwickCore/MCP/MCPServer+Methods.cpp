@@ -48,7 +48,8 @@ struct Envelope {
 
 }  // namespace
 
-void MCPServer::respond(const JSONValue& message, const MCPClient& client, bool run, AnswerCompletion done) {
+void MCPServer::respond(const JSONValue& message, const MCPClient& client, std::string_view notRun,
+                        AnswerCompletion done) {
     const JSONValue::Object* object = message.objectValue();
     const Envelope envelope(object ? *object : emptyObject());
     const JSONValue* jsonrpc = envelope.jsonrpc;
@@ -64,7 +65,7 @@ void MCPServer::respond(const JSONValue& message, const MCPClient& client, bool 
         done({error(*id, kInvalidRequest, "Invalid request"), std::nullopt});
         return;
     }
-    if (!run) return done({std::nullopt, std::nullopt, notRunText(*id)});
+    if (!notRun.empty()) return done({std::nullopt, std::nullopt, busyText(*id, notRun)});
     dispatch(*method->textValue(), *id, objectOrEmpty(envelope.params), client, std::move(done));
 }
 
@@ -152,9 +153,9 @@ std::string MCPServer::resultText(const JSONValue& id, std::string_view encodedR
 }
 
 // The keys of error() sort as "error", "id", "jsonrpc".
-std::string MCPServer::notRunText(const JSONValue& id) {
+std::string MCPServer::busyText(const JSONValue& id, std::string_view message) {
     std::string text = R"({"error":{"code":)";
-    text.append(std::to_string(kBusyCode)).append(R"(,"message":")").append(kNotRunMessage).append(R"("},"id":)");
+    text.append(std::to_string(kBusyCode)).append(R"(,"message":")").append(message).append(R"("},"id":)");
     return text.append(id.encoded()).append(R"(,"jsonrpc":"2.0"})");
 }
 

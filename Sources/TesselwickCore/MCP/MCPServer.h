@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -37,18 +38,27 @@ public:
     struct Reply {
         std::optional<std::string> body;       // JSON text; absent when nothing is answered (HTTP 202)
         std::optional<std::string> sessionID;  // a session this body's "initialize" opened
-        bool tooLarge = false;  // an answer on its own passes the reply limit: none is sent
+        // An answer on its own passes the reply limit, or the body could
+        // never have room: none is sent.
+        bool tooLarge = false;
         bool busy = false;      // no room to take the body on: nothing was run
         friend bool operator==(const Reply&, const Reply&) = default;
     };
     using ReplyCompletion = std::function<void(Reply)>;
+    // Whether there is room: `busy` while others hold it, `never` where the
+    // body could not have it even with nothing else held.
+    enum class Room { taken, busy, never };
     // Asked for the room a body's reply needs, `bytes` in all, before it is
     // taken: first when the body arrives, for its response head and a short
-    // answer to every message, then as the reply grows. False when there is
-    // none: the body is then refused as busy before anything runs, or a batch
-    // stops running its messages. `anyway` asks for memory that is used
-    // regardless (the answer of what ran), to be held past the budget.
-    using ReplyRoom = std::function<bool(std::size_t bytes, bool anyway)>;
+    // answer to every message, then before each request whose answer's size
+    // is not known (kUnknownAnswerBytes more while it runs), and as the reply
+    // grows. Without room the body is refused before anything runs (busy, or
+    // too large when it never could have room), or a batch stops running its
+    // messages, and an answer that finds none is replaced by a short one
+    // saying it ran. `anyway` asks for memory that is used regardless (short
+    // answers in place of what did not run or was not sent), to be held past
+    // the budget.
+    using ReplyRoom = std::function<Room(std::size_t bytes, bool anyway)>;
     // Told of every "initialize"; must return at once.
     using ConnectCallback = std::function<void(const MCPClient&)>;
 
@@ -56,13 +66,27 @@ public:
     // A large reply keeps this much spare room at its end, so that a response
     // head can be put in front of it without copying it.
     static constexpr std::size_t kReplyHeadroom = 1024;
-    // A batch's message left unrun for want of room is answered in place with
-    // this error, so that the client knows which ran. Room for these answers,
-    // with ids of up to kShortID bytes, is set aside when the body arrives.
+    // A batch's message left unrun is answered in place with one of these
+    // errors, so that the client knows which ran, and why the rest did not:
+    // others held the room, or the batch's own answers passed the size limit.
+    // An answer that ran but can't be sent is answered the same way, with its
+    // id. Room for these answers, with ids of up to kShortID bytes, is set
+    // aside when the body arrives.
     static constexpr int kBusyCode = -32000;
-    static constexpr std::string_view kNotRunMessage = "Not run: Tesselwick is busy. Try again shortly.";
+    static constexpr std::string_view kNotRunMessage = "Not run: Tesselwick is busy. Try again in a moment.";
+    static constexpr std::string_view kNotRunPastLimitMessage =
+        "Not run: the batch's answers passed the size limit. Send fewer requests at once.";
+    static constexpr std::string_view kNotSentMessage = "It ran, but Tesselwick is too busy to send its answer.";
+    static constexpr std::string_view kTooLargeToSendMessage = "It ran, but its answer is too large to send.";
     static constexpr std::size_t kShortID = 16;
-    static constexpr std::size_t kNotRunBytes = 64 + kNotRunMessage.size() + kShortID;
+    static constexpr std::size_t kNotRunBytes = 64 + std::max({kNotRunMessage.size(), kNotRunPastLimitMessage.size(),
+                                                               kNotSentMessage.size(), kTooLargeToSendMessage.size()}) +
+                                                kShortID;
+    // Held for the answer of a request that asks the tool provider ("tools/call",
+    // "tools/list") while it runs: room for an answer this large is there
+    // before it runs, and so a batch stops rather than run what it could not
+    // hold. 256 of them fill the default budget.
+    static constexpr std::size_t kUnknownAnswerBytes = std::size_t{256} << 10;
     // Newest first; the first is the fallback.
     static constexpr std::array<std::string_view, 4> kSupportedVersions = {"2025-11-25", "2025-06-18", "2025-03-26",
                                                                             "2024-11-05"};
@@ -104,8 +128,8 @@ private:
     using AnswerCompletion = std::function<void(Answer)>;
 
     MCPClient client(const std::optional<std::string>& sessionID) const;
-    // With `run` false a request is answered as not run instead of dispatched.
-    void respond(const JSONValue& message, const MCPClient& client, bool run, AnswerCompletion done);
+    // With a reason not to run it, a request is answered with it, as not run, instead of dispatched.
+    void respond(const JSONValue& message, const MCPClient& client, std::string_view notRun, AnswerCompletion done);
     void dispatch(std::string_view method, const JSONValue& id, const JSONValue::Object& params, const MCPClient& client,
                   AnswerCompletion done);
     Answer initialize(const JSONValue& id, const JSONValue::Object& params);
@@ -113,8 +137,8 @@ private:
     void listTools(const JSONValue& id, AnswerCompletion done);
     // The text of result(id, r) for a result r already encoded.
     static std::string resultText(const JSONValue& id, std::string_view encodedResult);
-    // The text of error(id, kBusyCode, kNotRunMessage).
-    static std::string notRunText(const JSONValue& id);
+    // The text of error(id, kBusyCode, message).
+    static std::string busyText(const JSONValue& id, std::string_view message);
     void callTool(const JSONValue& id, const JSONValue::Object& params, const MCPClient& client, AnswerCompletion done);
 
     const std::shared_ptr<MCPToolProvider> provider_;

@@ -11,6 +11,14 @@
 #include "App/MCP/ServiceFixtures.h"
 #include "App/MCP/TestClient.h"
 
+namespace tesselwick {
+
+void PrintTo(MCPServer::Room room, std::ostream* out) {
+    *out << (room == MCPServer::Room::taken ? "taken" : room == MCPServer::Room::busy ? "busy" : "never");
+}
+
+}  // namespace tesselwick
+
 namespace tesselwick::testing {
 namespace {
 
@@ -142,6 +150,43 @@ TEST(MCPConnectionTest, ServesOneRequestPerConnection) {
     }
 }
 
+// The room an answer is given: within the budget, else held past it when small
+// or used anyway; else never when its request and it could not fit in the
+// budget alone, else busy. A refused answer holds what it held.
+TEST(MCPConnectionTest, AnAnswerIsGivenRoomWithinTheBudgetOrPastItOnlyWhenItMust) {
+    using Room = MCPServer::Room;
+    constexpr std::size_t kLimit = std::size_t{1} << 20;
+    constexpr std::size_t kSmall = MCPConnection::kSmallAnswerBytes;
+    const struct {
+        const char* name;
+        std::size_t heldByOthers;
+        std::size_t requestBytes;
+        std::size_t bytes;
+        bool anyway;
+        Room room;
+        std::size_t heldAfter;  // by the answer
+    } cases[] = {
+        {"within the budget", 0, 1000, kLimit - 1000, false, Room::taken, kLimit - 1000},
+        {"small, past the budget", kLimit, 1000, kSmall, false, Room::taken, kSmall},
+        {"used anyway, past the budget", kLimit, 1000, kSmall + 1, true, Room::taken, kSmall + 1},
+        {"others hold the room", kLimit / 2, 1000, kLimit - 1000, false, Room::busy, 4096},
+        {"never room with its request", 0, 1000, kLimit - 999, false, Room::never, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto budget = std::make_shared<RequestBudget>(kLimit);
+        RequestBudget::Hold request(budget);
+        RequestBudget::Hold others(budget);
+        RequestBudget::Hold answer(budget);
+        answer.force(4096);
+        request.force(c.requestBytes);
+        others.force(c.heldByOthers);
+        EXPECT_EQ(MCPConnection::room(answer, c.requestBytes, c.bytes, c.anyway), c.room);
+        EXPECT_EQ(answer.bytes(), c.heldAfter);
+        EXPECT_EQ(budget->held(), c.heldByOthers + c.requestBytes + c.heldAfter);
+    }
+}
+
 // With no open connection old enough to give way, the one beyond the limit is
 // told busy at once, before it sends anything.
 TEST(MCPConnectionTest, TheConnectionBeyondTheLimitIsToldBusy) {
@@ -155,7 +200,8 @@ TEST(MCPConnectionTest, TheConnectionBeyondTheLimitIsToldBusy) {
     std::optional<std::string> busy = refused.readToEnd();
     ASSERT_TRUE(busy);
     EXPECT_EQ(statusOf(*busy), 503) << *busy;
-    EXPECT_EQ(bodyOf(*busy), "Service Unavailable");
+    EXPECT_EQ(bodyOf(*busy), "Tesselwick is busy. Try again in a moment.");
+    EXPECT_NE(busy->find("\r\nRetry-After: 1\r\n"), std::string::npos) << *busy;
     EXPECT_NE(busy->find("\r\nConnection: close\r\n"), std::string::npos);
     EXPECT_EQ(service.loopback->connectionCount(), 256u);
     // The others are still served.

@@ -10,9 +10,11 @@
 
 namespace tesselwick::testing {
 
-// A plain loopback connection, for clients that misbehave on purpose; -1 when refused.
-inline int connectedSocket(std::uint16_t port) {
+// A plain loopback connection, for clients that misbehave on purpose; -1 when
+// refused. A receive buffer of `receiveBytes` when given.
+inline int connectedSocket(std::uint16_t port, int receiveBytes = 0) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBytes > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

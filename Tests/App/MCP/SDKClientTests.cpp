@@ -26,15 +26,26 @@ std::string run(const std::string& command) {
     return output;
 }
 
-TEST(SDKClientTest, TheSDKClientListsAndCallsTools) {
-    const std::filesystem::path folder = tesselwick::testing::besideThisProgram(TESSELWICK_SDK_CLIENT_DIR);
-    if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not on PATH";
-    if (!std::filesystem::exists(folder / "node_modules/@modelcontextprotocol/sdk/package.json"))
-        GTEST_SKIP() << "the MCP SDK is not installed; run npm ci in " << folder;
-    Service service{LoopbackListener::Options{}};
-    ScopedEnvironment token("TESSELWICK_TOKEN", kToken);
+class SDKClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not on PATH";
+        if (!std::filesystem::exists(folder / "node_modules/@modelcontextprotocol/sdk/package.json"))
+            GTEST_SKIP() << "the MCP SDK is not installed; run npm ci in " << folder;
+    }
 
-    std::string output = run("node '" + (folder / "client.mjs").string() + "' " + std::to_string(service.port));
+    // What the client saw, as it printed it.
+    std::string runClient() {
+        return run("node '" + (folder / "client.mjs").string() + "' " + std::to_string(service.port));
+    }
+
+    const std::filesystem::path folder = tesselwick::testing::besideThisProgram(TESSELWICK_SDK_CLIENT_DIR);
+    Service service{LoopbackListener::Options{}};
+    ScopedEnvironment token{"TESSELWICK_TOKEN", kToken};
+};
+
+TEST_F(SDKClientTest, TheSDKClientListsAndCallsTools) {
+    std::string output = runClient();
 
     json seen = json::parse(output, nullptr, false);
     ASSERT_FALSE(seen.is_discarded()) << output;
@@ -44,6 +55,20 @@ TEST(SDKClientTest, TheSDKClientListsAndCallsTools) {
     EXPECT_EQ(seen["call"]["isError"], false);
     ASSERT_EQ(service.provider->calls().size(), 1u);
     EXPECT_EQ(service.provider->calls()[0].client.name, "sdk-probe");
+}
+
+// The client shows the body of a refusal as its error: a busy service says
+// what to do.
+TEST_F(SDKClientTest, TheSDKClientShowsThatTheServiceIsBusy) {
+    RequestBudget::Hold all(service.budget);
+    all.force(RequestBudget::kDefaultLimit);
+
+    json seen = json::parse(runClient(), nullptr, false);
+
+    ASSERT_TRUE(seen.contains("error")) << seen;
+    const std::string shown = "Error POSTing to endpoint: Tesselwick is busy. Try again in a moment.";
+    EXPECT_NE(seen["error"].get<std::string>().find(shown), std::string::npos) << seen;
+    EXPECT_TRUE(service.provider->calls().empty());
 }
 
 }  // namespace

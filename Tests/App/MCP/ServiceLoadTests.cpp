@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -251,51 +253,194 @@ std::string echoBatch(int count) {
     return body + "]";
 }
 
-// A request the budget has no room to answer even shortly is told busy, with
-// a Retry-After, before any of it runs.
-TEST(ServiceLoadTest, ARequestPastTheBudgetIsToldBusyBeforeItRuns) {
-    Service service{LoopbackListener::Options{}};
-    const std::string request = service.post(echoBatch(1000));
-    service.budget = std::make_shared<RequestBudget>(request.size() + 32768);
-    TestClient client(service.port);
-    client.send(request);
-    std::optional<std::string> answer = client.readToEnd();
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(statusOf(*answer), 503) << answer->substr(0, 200);
-    EXPECT_NE(answer->find("\r\nRetry-After: 1\r\n"), std::string::npos) << *answer;
-    EXPECT_TRUE(service.provider->calls().empty());
-    EXPECT_TRUE(eventually([&] { return service.budget->held() == 0; }));
+// `count` messages of one byte each: "[1,1,…]".
+std::string tinyBatch(std::size_t count) {
+    std::string body(2 * count + 1, ',');
+    body.front() = '[';
+    body.back() = ']';
+    for (std::size_t i = 1; i < body.size(); i += 2) body[i] = '1';
+    return body;
+}
+
+// A request without room in the budget is refused before any of it runs: told
+// busy, with a Retry-After, while others hold the room; refused as too large,
+// every time, when what it needs with the body it holds could never fit.
+TEST(ServiceLoadTest, ARequestWithoutRoomIsRefusedBeforeItRuns) {
+    const std::string batch = echoBatch(1000);
+    // Its body and head, and the room for its short answers.
+    const std::size_t needs = TestClient::post(0, kToken, batch).size() + 1024 + 2 + 1000 * MCPServer::kNotRunBytes;
+    const std::size_t room = needs + MCPServer::kUnknownAnswerBytes;
+    const struct {
+        const char* name;
+        std::string body;
+        std::size_t limit;
+        std::size_t heldByOthers;
+        int status;
+    } cases[] = {
+        {"never room", batch, needs - 4096, 0, 413},
+        // Short answers that fit the budget alone, but not beside the body.
+        {"never room for many tiny messages", tinyBatch((RequestBudget::kDefaultLimit - 2048) / MCPServer::kNotRunBytes),
+         RequestBudget::kDefaultLimit, 0, 413},
+        {"room others hold", batch, needs + 4096, 8192, 503},
+        {"no room for its bytes", batch, needs, needs, 503},
+        {"no room for a call's answer", kCallEcho, room, room - MCPServer::kUnknownAnswerBytes / 2, 503},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Service service{LoopbackListener::Options{}};
+        service.budget = std::make_shared<RequestBudget>(c.limit);
+        RequestBudget::Hold others(service.budget);
+        ASSERT_TRUE(others.resize(c.heldByOthers));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            TestClient client(service.port);
+            client.send(service.post(c.body));
+            std::optional<std::string> answer = client.readToEnd();
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(statusOf(*answer), c.status) << answer->substr(0, 200);
+            if (c.status == 503) {
+                EXPECT_NE(answer->find("\r\nRetry-After: 1\r\n"), std::string::npos) << *answer;
+                EXPECT_EQ(bodyOf(*answer), "Tesselwick is busy. Try again in a moment.");
+            }
+        }
+        EXPECT_TRUE(service.provider->calls().empty());
+        EXPECT_TRUE(eventually([&] { return service.budget->held() == c.heldByOthers; }));
+    }
 }
 
 // A batch whose answers outgrow the budget stops running: what ran is
-// answered, and each later request in its place as not run.
-TEST(ServiceLoadTest, ABatchPastTheBudgetNamesTheRequestsItDidNotRun) {
-    Service service{LoopbackListener::Options{}};
-    const std::string request = service.post(echoBatch(100));
-    service.budget = std::make_shared<RequestBudget>(request.size() + 96 * 1024);
-    TestClient client(service.port);
-    client.send(request);
-    std::optional<std::string> answer = client.readToEnd();
-    ASSERT_TRUE(answer);
-    ASSERT_EQ(statusOf(*answer), 200) << answer->substr(0, 200);
-    const JSONValue answers = JSONValue::decode(bodyOf(*answer));
-    ASSERT_NE(answers.arrayValue(), nullptr);
-    ASSERT_EQ(answers.arrayValue()->size(), 100u);
-    const std::size_t ran = service.provider->calls().size();
-    EXPECT_GT(ran, 0u);
-    EXPECT_LT(ran, 100u);
-    for (std::size_t i = 0; i < 100; ++i) {
-        const JSONValue& element = (*answers.arrayValue())[i];
-        EXPECT_EQ(element["id"]->intValue(), std::int64_t(i + 1));
-        if (i < ran) {
-            EXPECT_NE(element["result"], nullptr) << i;
-        } else {
-            EXPECT_EQ(element["error"]->encoded(),
-                      MCPServer::error(nullptr, MCPServer::kBusyCode, std::string(MCPServer::kNotRunMessage))["error"]
-                          ->encoded())
-                << i;
+// answered, and each later request in its place as not run: for the size of
+// the batch's answers when the budget had no more room for it even with
+// nothing else held, else as busy.
+TEST(ServiceLoadTest, ABatchPastTheBudgetNamesTheRequestsItDidNotRunAndWhy) {
+    const std::string body = echoBatch(100);
+    const std::size_t room = TestClient::post(0, kToken, body).size() + MCPServer::kUnknownAnswerBytes + 96 * 1024;
+    const struct {
+        const char* name;
+        std::size_t heldByOthers;
+        std::string_view notRun;
+    } cases[] = {
+        {"alone", 0, MCPServer::kNotRunPastLimitMessage},
+        {"beside others", room, MCPServer::kNotRunMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Service service{LoopbackListener::Options{}};
+        service.budget = std::make_shared<RequestBudget>(room + c.heldByOthers);
+        RequestBudget::Hold others(service.budget);
+        ASSERT_TRUE(others.resize(c.heldByOthers));
+        TestClient client(service.port);
+        client.send(service.post(body));
+        std::optional<std::string> answer = client.readToEnd();
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(statusOf(*answer), 200) << answer->substr(0, 200);
+        const JSONValue answers = JSONValue::decode(bodyOf(*answer));
+        ASSERT_NE(answers.arrayValue(), nullptr);
+        ASSERT_EQ(answers.arrayValue()->size(), 100u);
+        const std::size_t ran = service.provider->calls().size();
+        EXPECT_GT(ran, 0u);
+        EXPECT_LT(ran, 100u);
+        for (std::size_t i = 0; i < 100; ++i) {
+            const JSONValue& element = (*answers.arrayValue())[i];
+            EXPECT_EQ(element["id"]->intValue(), std::int64_t(i + 1));
+            if (i < ran) {
+                EXPECT_NE(element["result"], nullptr) << i;
+            } else {
+                EXPECT_EQ(element["error"]->encoded(),
+                          MCPServer::error(nullptr, MCPServer::kBusyCode, std::string(c.notRun))["error"]->encoded())
+                    << i;
+            }
         }
+        EXPECT_TRUE(eventually([&] { return service.budget->held() == c.heldByOthers; }));
     }
+}
+
+// Twelve clients call a tool that answers 4 MiB after 300 ms, and never read,
+// against a budget of 16 MiB. Room for an answer is held while its call runs,
+// and an answer that then finds none is not held: in its place, with its id,
+// the client is told that it ran. The budget's holding passes its limit by no
+// more than a small answer for each connection.
+TEST(ServiceLoadTest, SlowLargeAnswersNobodyReadsStayWithinTheBudget) {
+    constexpr std::size_t kLimit = std::size_t{16} << 20;
+    constexpr int kClients = 12;
+    Service service(LoopbackListener::Options{}, false);
+    service.budget = std::make_shared<RequestBudget>(kLimit);
+    std::vector<int> clients;
+    for (int id = 0; id < kClients; ++id) {
+        // A small window, so that the system takes little of an answer off the service's hands.
+        clients.push_back(connectedSocket(service.port, 16384));
+        ASSERT_GE(clients.back(), 0);
+        ASSERT_TRUE(sendAll(clients.back(), service.post(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+                                                         R"(,"method":"tools/call","params":{"name":"fill",)"
+                                                         R"("arguments":{"bytes":4194304}}})")));
+    }
+    ASSERT_TRUE(eventually([&] { return service.provider->calls().size() == kClients; }));
+    std::atomic<bool> answered = false;
+    std::thread tools([&] {
+        std::this_thread::sleep_for(300ms);
+        for (int call = 0; call < kClients; ++call) service.provider->answerCall(call);
+        answered = true;
+    });
+    std::size_t peak = 0;
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (!answered || std::chrono::steady_clock::now() < until) {
+        peak = std::max(peak, service.budget->held());
+        std::this_thread::sleep_for(100us);
+    }
+    tools.join();
+    RecordProperty("peak_held_mib", static_cast<int>(peak >> 20));
+    EXPECT_LE(peak, kLimit + kClients * MCPConnection::kSmallAnswerBytes) << (peak >> 20) << " MiB held";
+
+    // The head of each answer: those sent whole, and those that say they ran.
+    std::map<std::string, int> answers;
+    for (int id = 0; id < kClients; ++id) {
+        std::string answer;
+        for (ssize_t count = 0; count >= 0 && answer.size() < 1024;) {
+            pollfd ready{clients[id], POLLIN, 0};
+            ::poll(&ready, 1, 5000);
+            count = readSome(clients[id], answer, 1024 - answer.size());
+        }
+        ::close(clients[id]);
+        ASSERT_EQ(statusOf(answer), 200) << answer.substr(0, 200);
+        const std::size_t length = answer.find("\r\nContent-Length: ");
+        ASSERT_NE(length, std::string::npos) << answer;
+        if (std::stoul(answer.substr(length + 18)) > (std::size_t{4} << 20)) {
+            ++answers["sent"];
+            continue;
+        }
+        const JSONValue reply = JSONValue::decode(bodyOf(answer));
+        EXPECT_EQ(reply["id"]->intValue(), std::int64_t(id));
+        ++answers[reply["error"] ? (*reply["error"])["message"]->stringValue().value_or("") : "?"];
+    }
+    EXPECT_GT(answers["sent"], 0);
+    EXPECT_EQ(answers["sent"] + answers[std::string(MCPServer::kNotSentMessage)], kClients);
+}
+
+// An answer waiting for its reader counts as the memory it takes, its
+// capacity, until it is sent.
+TEST(ServiceLoadTest, AnAnswerWaitingForItsReaderCountsAsTheMemoryItTakes) {
+    Service service{LoopbackListener::Options{}};
+    // A reply grown ahead of its answers, with room to spare at its end.
+    std::string body;
+    std::size_t capacity = 0;
+    for (std::size_t count = 20000; count <= 40000 && capacity == 0; count += 2500) {
+        body = listingBatch(count);
+        std::optional<MCPServer::Reply> alone;
+        service.server->handle(
+            std::make_shared<const std::string>(body), std::nullopt,
+            [&](MCPServer::Reply reply) { alone = std::move(reply); },
+            [](std::size_t, bool) { return MCPServer::Room::taken; });
+        ASSERT_TRUE(alone && alone->body);
+        if (alone->body->capacity() > alone->body->size() + (1 << 20)) capacity = alone->body->capacity();
+    }
+    ASSERT_GT(capacity, 0u);
+    const int client = connectedSocket(service.port);
+    ASSERT_TRUE(sendAll(client, service.post(body)));
+    pollfd ready{client, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 20000), 1);
+    // The request's bytes go as its answer is made; the answer stays held.
+    EXPECT_TRUE(eventually([&] { return service.budget->held() == capacity; }))
+        << service.budget->held() << " held for an answer of " << capacity;
+    ::close(client);
     EXPECT_TRUE(eventually([&] { return service.budget->held() == 0; }));
 }
 

@@ -10,8 +10,9 @@
 namespace tesselwick::testing {
 
 // Knows "echo" (answers its arguments and the caller's name) and "fail" (an
-// error result). Answers at once, or keeps the calls for the test to answer
-// later, from any thread.
+// error result), and, unlisted, "fill" (a text of its "bytes" argument's
+// length). Answers at once, or keeps the calls for the test to answer later,
+// from any thread.
 class FakeToolProvider : public MCPToolProvider {
 public:
     struct Call {
@@ -51,6 +52,10 @@ public:
                                                const MCPClient& client) {
         if (name == "echo") return MCPToolResult::fromJSON(JSONValue::object({{"arguments", arguments}, {"client", client.name}}));
         if (name == "fail") return MCPToolResult::error("Use list_groups to see them.");
+        if (name == "fill") {
+            auto bytes = arguments.find("bytes");
+            return MCPToolResult{std::string(bytes == arguments.end() ? 0 : bytes->second.intValue().value_or(0), 'x')};
+        }
         return std::nullopt;
     }
 

@@ -163,9 +163,11 @@ TEST_F(MCPEndpointTest, RequestWithoutRoomIsToldBusyBeforeAnythingRuns) {
         std::optional<HTTPResponse> response;
         endpoint.respond(
             std::make_shared<const HTTPRequest>("POST", "/mcp", kGood, body), [&](HTTPResponse r) { response = std::move(r); },
-            [](std::size_t, bool anyway) { return anyway; });
+            [](std::size_t, bool anyway) { return anyway ? MCPServer::Room::taken : MCPServer::Room::busy; });
         ASSERT_TRUE(response.has_value()) << body;
-        EXPECT_EQ(*response, HTTPResponse::text(503, "Service Unavailable", {{"Retry-After", "1"}})) << body;
+        EXPECT_EQ(*response,
+                  HTTPResponse::text(503, "Tesselwick is busy. Try again in a moment.", {{"Retry-After", "1"}}))
+            << body;
     }
     EXPECT_TRUE(provider->calls().empty());
 }

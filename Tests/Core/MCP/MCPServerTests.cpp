@@ -233,7 +233,8 @@ TEST_F(MCPServerTest, BatchMalformedLateRunsNothing) {
         {"an element cut short", "[" + call + ",{bad"},
         {"no closing bracket", "[" + call + "," + call},
         {"text after the array", "[" + call + "] x"},
-        {"a bad byte in a later element", "[" + call + R"(,{"jsonrpc":"2.0","id":"\xff","method":"ping"}])"},
+        {"a bad byte in a later element",
+         "[" + call + R"(,{"jsonrpc":"2.0","id":")" + "\xff" + R"(","method":"ping"}])"},
         {"a missing comma", "[" + call + call + "]"},
     };
     for (const auto& [name, body] : cases) {
@@ -248,13 +249,15 @@ std::string paddedCall(int id) {
            R"("arguments":{"pad":")" + std::string(300, 'x') + R"("}}})";
 }
 
-std::string notRunAnswer(int id) {
-    return MCPServer::error(id, MCPServer::kBusyCode, std::string(MCPServer::kNotRunMessage)).encoded();
+std::string notRunAnswer(int id, std::string_view message = MCPServer::kNotRunMessage) {
+    return MCPServer::error(id, MCPServer::kBusyCode, std::string(message)).encoded();
 }
 
 // A batch whose answers would pass the reply limit stops running there: what
-// ran is answered, each later request as not run, a notification not at all.
-// A single answer past the limit is refused as too large.
+// ran is answered, each later request as not run for the size of the batch's
+// answers, a notification not at all. A single answer past the limit is
+// refused as too large; one of a batch is answered in its place, with its id,
+// as run but not sent.
 TEST_F(MCPServerTest, AnswersPastTheReplyLimitStopTheBatch) {
     const std::string first = *handle(paddedCall(1)).body;
     const std::string second = *handle(paddedCall(2)).body;
@@ -270,11 +273,19 @@ TEST_F(MCPServerTest, AnswersPastTheReplyLimitStopTheBatch) {
     MCPServer::Reply reply = handle(batch);
     EXPECT_EQ(provider->calls().size(), callsBefore + 2);
     EXPECT_FALSE(reply.tooLarge);
-    EXPECT_EQ(reply.body, "[" + first + "," + second + "," + notRunAnswer(3) + "," + notRunAnswer(4) + "]");
+    const std::string_view pastLimit = MCPServer::kNotRunPastLimitMessage;
+    EXPECT_EQ(reply.body, "[" + first + "," + second + "," + notRunAnswer(3, pastLimit) + "," +
+                              notRunAnswer(4, pastLimit) + "]");
     server->limitReplies(a - 1);
     MCPServer::Reply single = handle(paddedCall(1));
     EXPECT_TRUE(single.tooLarge);
     EXPECT_EQ(single.body, std::nullopt);
+    const std::size_t callsBeforeBatch = provider->calls().size();
+    MCPServer::Reply tooLarge = handle("[" + paddedCall(7) + "," + paddedCall(8) + "]");
+    EXPECT_EQ(provider->calls().size(), callsBeforeBatch + 1);
+    EXPECT_FALSE(tooLarge.tooLarge);
+    EXPECT_EQ(tooLarge.body,
+              "[" + notRunAnswer(7, MCPServer::kTooLargeToSendMessage) + "," + notRunAnswer(8, pastLimit) + "]");
 }
 
 // Room is asked for the response head and a short answer to every message
@@ -309,7 +320,7 @@ TEST_F(MCPServerTest, BatchOutOfRoomNamesTheRequestsItDidNotRun) {
                 [&](MCPServer::Reply r) { reply = std::move(r); },
                 [&asked, room](std::size_t bytes, bool anyway) {
                     asked.push_back({bytes, anyway});
-                    return bytes <= room;
+                    return bytes <= room ? MCPServer::Room::taken : MCPServer::Room::busy;
                 });
             for (std::size_t i = first; later && !reply && i < tools->calls().size(); ++i) tools->answerCall(i);
             return tools->calls().size() - first;
@@ -333,7 +344,7 @@ TEST_F(MCPServerTest, BatchOutOfRoomNamesTheRequestsItDidNotRun) {
         EXPECT_GE(reply->body->capacity() - reply->body->size(), MCPServer::kReplyHeadroom);
 
         // Room for some: those ran, the rest are named.
-        const std::size_t ran = serve(admission + 10 * answerSize);
+        const std::size_t ran = serve(admission + MCPServer::kUnknownAnswerBytes + 10 * answerSize);
         ASSERT_TRUE(reply);
         ASSERT_GT(ran, 0u);
         ASSERT_LT(ran, 40u);
@@ -345,11 +356,60 @@ TEST_F(MCPServerTest, BatchOutOfRoomNamesTheRequestsItDidNotRun) {
         EXPECT_LE(reply->body->capacity(), mostHeld());
         EXPECT_GE(reply->body->capacity() - reply->body->size(), MCPServer::kReplyHeadroom);
 
-        // No room for the short answers: refused before anything runs.
-        EXPECT_EQ(serve(admission - 1), 0u);
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(*reply, (MCPServer::Reply{std::nullopt, std::nullopt, false, true}));
-        EXPECT_EQ(asked.size(), 1u);
+        // No room for the short answers, or for the first call's answer while
+        // it runs: refused before anything runs.
+        for (std::size_t room : {admission - 1, admission + MCPServer::kUnknownAnswerBytes - 1}) {
+            EXPECT_EQ(serve(room), 0u);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(*reply, (MCPServer::Reply{std::nullopt, std::nullopt, false, true}));
+            EXPECT_EQ(asked.size(), room < admission ? 1u : 2u);
+        }
+    }
+}
+
+// A request whose answer the provider makes is run only with room held for
+// an answer of unknown size. An answer past that, without room for it, is
+// replaced in its place, with its id, by one that says it ran; a batch then
+// stops. Why, in each: never room for the body's answers, or others hold it.
+TEST_F(MCPServerTest, WithoutRoomAnswersSayWhatRanAndWhy) {
+    const std::string fill = R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"fill",)"
+                             R"("arguments":{"bytes":)" + std::to_string(MCPServer::kUnknownAnswerBytes + 4096) + "}}}";
+    const std::string batch = "[" + fill + "," + paddedCall(6) + "]";
+    const std::string calls = "[" + paddedCall(1) + "," + paddedCall(2) + "]";
+    // Room for a batch of two and one answer of unknown size.
+    const std::size_t room =
+        MCPServer::kReplyHeadroom + 2 + 2 * MCPServer::kNotRunBytes + MCPServer::kUnknownAnswerBytes;
+    using Room = MCPServer::Room;
+    auto ranNotSent = [](int id, Room room) {
+        return notRunAnswer(id, room == Room::never ? MCPServer::kTooLargeToSendMessage : MCPServer::kNotSentMessage);
+    };
+    auto notRun = [](int id, Room room) {
+        return notRunAnswer(id, room == Room::never ? MCPServer::kNotRunPastLimitMessage : MCPServer::kNotRunMessage);
+    };
+    for (Room without : {Room::busy, Room::never}) {
+        SCOPED_TRACE(without == Room::busy ? "busy" : "never");
+        const struct {
+            const char* name;
+            std::string body;
+            std::size_t calls;
+            std::string reply;
+        } cases[] = {
+            {"a single answer", fill, 1, ranNotSent(5, without)},
+            {"a batch's answer", batch, 1, "[" + ranNotSent(5, without) + "," + notRun(6, without) + "]"},
+            {"a batch's next call", calls, 1, "[" + *handle(paddedCall(1)).body + "," + notRun(2, without) + "]"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::optional<MCPServer::Reply> reply;
+            const std::size_t before = provider->calls().size();
+            server->handle(
+                std::make_shared<const std::string>(c.body), std::nullopt, [&](MCPServer::Reply r) { reply = r; },
+                [&](std::size_t bytes, bool anyway) { return anyway || bytes <= room ? Room::taken : without; });
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(provider->calls().size(), before + c.calls);
+            EXPECT_EQ(reply->body, c.reply);
+            EXPECT_FALSE(reply->busy || reply->tooLarge);
+        }
     }
 }
 
@@ -370,7 +430,7 @@ TEST_F(MCPServerTest, RoomIsSetAsideForEveryMessageOfABatch) {
             std::make_shared<const std::string>(body), std::nullopt, [](MCPServer::Reply) {},
             [&asked](std::size_t bytes, bool) {
                 asked.push_back(bytes);
-                return true;
+                return MCPServer::Room::taken;
             });
         const std::size_t brackets = body[0] == '{' ? 0 : 2;
         ASSERT_FALSE(asked.empty()) << body;

@@ -113,6 +113,8 @@ void CanvasKeyHandler::nudge(int key, bool large) {
 bool CanvasKeyHandler::keyRelease(const QKeyEvent& event) {
     if (event.key() != Qt::Key_Space || !host_.board()) return false;
     if (event.isAutoRepeat()) return true;
+    // The press went elsewhere, as a Space that closed the preview window did.
+    if (!host_.spaceHeld()) return true;
     host_.setSpaceHeld(false);
     host_.setCursorShape(Qt::ArrowCursor);
     if (!host_.spaceUsedForPan()) host_.quickLookSelection();

@@ -24,6 +24,7 @@ public:
     virtual ~CanvasKeyHost() = default;
     // None once the board is gone: keys then go to the widget.
     virtual std::shared_ptr<BoardController> board() const = 0;
+    virtual bool spaceHeld() const = 0;
     virtual void setSpaceHeld(bool held) = 0;
     virtual bool spaceUsedForPan() const = 0;
     virtual void setSpaceUsedForPan(bool used) = 0;

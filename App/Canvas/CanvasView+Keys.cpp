@@ -10,6 +10,7 @@ public:
     explicit KeyHost(CanvasView& view) : view_(view) {}
 
     std::shared_ptr<BoardController> board() const override { return view_.controller_.lock(); }
+    bool spaceHeld() const override { return view_.pointer_.spaceHeld(); }
     void setSpaceHeld(bool held) override { view_.pointer_.setSpaceHeld(held); }
     bool spaceUsedForPan() const override { return view_.pointer_.spaceUsedForPan(); }
     void setSpaceUsedForPan(bool used) override { view_.pointer_.setSpaceUsedForPan(used); }

@@ -65,8 +65,8 @@ public:
         std::function<std::int64_t()> port;    // the mcpPort setting
         std::function<bool()> enabled;         // the mcpEnabled setting
         std::function<std::shared_ptr<MCPToolProvider>()> makeProvider;
-        RandomSource random = secureRandomBytes;
-        LoopbackListener::Options connections = {};
+        RandomSource random = secureRandomBytes;  // the token's bytes; the system's source by default
+        LoopbackListener::Options connections = {};  // deadlines and the connection limit
         // For the AI apps' setup: links and the extension package are opened here.
         std::shared_ptr<Workspace> workspace = {};
         // The app's icon as 512 × 512 PNG bytes, or nothing.

@@ -51,8 +51,8 @@ struct ControllerServices {
     std::shared_ptr<Workspace> workspace;
     // Without it nothing is pinned.
     std::shared_ptr<ShelfPort> shelf;
-    // "analyzeContents" is read from here, for searching and organizing alike;
-    // without settings contents are analysed, as on a fresh install.
+    // "analyzeContents" for searching and organizing alike (AppModel passes its
+    // own); without settings contents are analysed, as on a fresh install.
     std::shared_ptr<const AppSettings> settings;
     // Where file contents are decoded for meaning; without it only names and
     // types are read.

@@ -191,6 +191,14 @@ void PreviewPanel::keyPressEvent(QKeyEvent* event) {
     event->accept();
 }
 
+// A viewer with the focus sees keys only after the delegate: the text view
+// would take Space to scroll.
+bool PreviewPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && delegate_ && delegate_->handle(*this, *static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
 void PreviewPanel::closeEvent(QCloseEvent* event) {
     ++generation_;
     QWidget::closeEvent(event);
@@ -204,6 +212,7 @@ void PreviewPanel::setContent(QWidget* widget) {
         content_->deleteLater();
     }
     content_ = widget;
+    widget->installEventFilter(this);
     layout_->addWidget(widget);
 }
 

@@ -49,6 +49,8 @@ struct AppContext {
     std::function<void(AppModel& model, WindowPieces& pieces)> installPieces;
     // The preview window's loop, workers and media helper.
     PreviewPanel::Services preview;
+    // Empty: the cache cleared is the model's store's, and the on-device
+    // model's status is this system's (unsupported).
     AISettingsPane::Services aiSettings;
     // Help ▸ Welcome Tour: restarts the guide for the open board (or none) and plays the intro.
     std::function<void(const std::shared_ptr<BoardController>& board)> welcomeTour;

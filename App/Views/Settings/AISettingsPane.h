@@ -22,8 +22,10 @@ public:
     static constexpr const char* kSavedKeyPlaceholder = "Saved in keyring";
 
     struct Services {
-        // Empties the analysis cache of the open store, if there is one.
+        // Empties the analysis cache of the open store, if there is one; none:
+        // the button only says it cleared.
         std::function<void()> clearAnalysisCache;
+        // This system's on-device model by default: unsupported.
         std::function<OnDeviceNamer::Status()> onDeviceStatus = [] { return OnDeviceNamer::status(); };
     };
 

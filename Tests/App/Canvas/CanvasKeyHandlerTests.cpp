@@ -14,7 +14,7 @@ class CanvasKeyHandlerTest : public ::testing::Test, public ControllerFixture {
 public:
     struct RecordingHost : CanvasKeyHost {
         std::shared_ptr<BoardController> controller;
-        bool spaceHeld = false;
+        bool held = false;
         bool panned = false;
         std::optional<Qt::CursorShape> cursor;
         std::vector<UUID> edited;
@@ -23,7 +23,8 @@ public:
         Point target{1000, 2000};
 
         std::shared_ptr<BoardController> board() const override { return controller; }
-        void setSpaceHeld(bool held) override { spaceHeld = held; }
+        bool spaceHeld() const override { return held; }
+        void setSpaceHeld(bool down) override { held = down; }
         bool spaceUsedForPan() const override { return panned; }
         void setSpaceUsedForPan(bool used) override { panned = used; }
         void setCursorShape(Qt::CursorShape shape) override { cursor = shape; }
@@ -80,23 +81,27 @@ TEST_F(CanvasKeyHandlerTest, LettersPickToolsOnlyWithoutModifiersAndEscapeReturn
 
 TEST_F(CanvasKeyHandlerTest, SpacePreviewsOnReleaseUnlessItPannedAndRepeatsChangeNothing) {
     EXPECT_TRUE(keys.keyPress(press(Qt::Key_Space, Qt::NoModifier, " ")));
-    EXPECT_TRUE(host.spaceHeld);
+    EXPECT_TRUE(host.held);
     EXPECT_EQ(host.cursor, Qt::OpenHandCursor);
     host.panned = true;
     host.cursor.reset();
     EXPECT_TRUE(keys.keyRelease(release(Qt::Key_Space, true)));
     EXPECT_TRUE(keys.keyPress(press(Qt::Key_Space, Qt::NoModifier, " ", true)));
-    EXPECT_TRUE(host.spaceHeld);
+    EXPECT_TRUE(host.held);
     EXPECT_TRUE(host.panned);
     EXPECT_FALSE(host.cursor);
     EXPECT_TRUE(keys.keyRelease(release(Qt::Key_Space)));
-    EXPECT_FALSE(host.spaceHeld);
+    EXPECT_FALSE(host.held);
     EXPECT_EQ(host.cursor, Qt::ArrowCursor);
     EXPECT_EQ(host.previews, 0);
 
     keys.keyPress(press(Qt::Key_Space, Qt::NoModifier, " "));
     EXPECT_FALSE(host.panned);
     keys.keyRelease(release(Qt::Key_Space));
+    EXPECT_EQ(host.previews, 1);
+    // A release whose press went elsewhere, as the Space that closed the
+    // preview window: taken, and the preview stays closed.
+    EXPECT_TRUE(keys.keyRelease(release(Qt::Key_Space)));
     EXPECT_EQ(host.previews, 1);
     EXPECT_FALSE(keys.keyRelease(release(Qt::Key_Shift)));
 }

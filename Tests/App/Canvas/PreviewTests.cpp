@@ -246,6 +246,23 @@ TEST_F(PreviewViewers, TextsAreReadCappedAndShownPlain) {
     EXPECT_EQ(show(fifo).viewer(), PreviewPanel::Viewer::other);
 }
 
+// The text view, which has the focus, would scroll on Space: the canvas's
+// delegate sees the key first and closes the panel; other keys reach the view.
+TEST_F(PreviewViewers, SpaceInTheTextViewClosesThePanel) {
+    PreviewPanel& panel = show(write("notes.txt", QByteArray("a line\n").repeated(400)));
+    auto* text = find<QPlainTextEdit>(panel);
+    ASSERT_TRUE(text);
+    auto send = [&](int code, const QString& typed) {
+        QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(text, &event);
+    };
+    send(Qt::Key_PageDown, {});
+    EXPECT_GT(text->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(panel.isVisible());
+    send(Qt::Key_Space, " ");
+    EXPECT_FALSE(panel.isVisible());
+}
+
 TEST_F(PreviewViewers, UnknownFilesShowIconNameAndSize) {
     PreviewPanel& panel = show(write("data.unknownthing", QByteArray(2048, '\0')));
     EXPECT_EQ(panel.viewer(), PreviewPanel::Viewer::other);

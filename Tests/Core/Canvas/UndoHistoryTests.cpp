@@ -114,19 +114,18 @@ TEST(UndoHistory, KeepsEveryKindOfChangeExactly) {
     };
     Edit mixed{"Mixed", {}};
     for (std::size_t n = 0; n < cases.size(); ++n) {
-        SCOPED_TRACE(cases[n].what);
         Edit edit{"Edit", {{numberedID(int(n) + 10), {cases[n].before, cases[n].after}}}};
         mixed.changes.insert(edit.changes.begin(), edit.changes.end());
         UndoHistory history;
         history.push(edit);
         const RecordedEdit recorded = history.takeUndo();
-        EXPECT_EQ(recorded.edit(), edit);
-        EXPECT_EQ(recorded.inverse(), edit.inverse());
+        EXPECT_TRUE(recorded.edit() == edit) << cases[n].what;
+        EXPECT_TRUE(recorded.inverse() == edit.inverse()) << cases[n].what << ", inverted";
     }
     UndoHistory history;
     history.push(mixed);
-    EXPECT_EQ(*history.newestUndo(), mixed);
-    EXPECT_EQ(history.takeUndo().inverse(), mixed.inverse());
+    EXPECT_TRUE(*history.newestUndo() == mixed);
+    EXPECT_TRUE(history.takeUndo().inverse() == mixed.inverse());
 }
 
 // Undo puts back the recorded state whole, also after a change outside the
@@ -153,11 +152,11 @@ TEST(UndoHistory, UndoRestoresEachRecordedStateWhole) {
 
     for (int step = 2; step >= 0; --step) {
         document.undo();
-        EXPECT_EQ(document.items(), states[std::size_t(step)]) << "undo to step " << step;
+        EXPECT_TRUE(document.items() == states[std::size_t(step)]) << "undo to step " << step;
     }
     for (std::size_t step = 1; step <= 3; ++step) {
         document.redo();
-        EXPECT_EQ(document.items(), states[step]) << "redo to step " << step;
+        EXPECT_TRUE(document.items() == states[step]) << "redo to step " << step;
     }
 }
 
@@ -186,9 +185,9 @@ TEST(UndoHistory, TwoHundredMovesOutOfABigGroupUndoAndRedoExactly) {
         digests.push_back(digest(document));
     }
     const ItemMap last = document.items();
-    ASSERT_NE(last, first);
+    ASSERT_FALSE(last == first);
     saveChanges(document, *store, record.id);
-    EXPECT_EQ(loaded(*store, record.id), last);
+    EXPECT_TRUE(loaded(*store, record.id) == last) << "saved after the moves";
 
     for (int step = kMoves - 1; step >= 0; --step) {
         ASSERT_TRUE(document.canUndo());
@@ -196,16 +195,16 @@ TEST(UndoHistory, TwoHundredMovesOutOfABigGroupUndoAndRedoExactly) {
         ASSERT_EQ(digest(document), digests[std::size_t(step)]) << "undone to move " << step;
     }
     EXPECT_FALSE(document.canUndo());
-    EXPECT_EQ(document.items(), first);
+    EXPECT_TRUE(document.items() == first) << "undone";
     saveChanges(document, *store, record.id);
-    EXPECT_EQ(loaded(*store, record.id), first);
+    EXPECT_TRUE(loaded(*store, record.id) == first) << "saved after undoing";
 
     for (int step = 1; step <= kMoves; ++step) {
         ASSERT_TRUE(document.canRedo());
         document.redo();
         ASSERT_EQ(digest(document), digests[std::size_t(step)]) << "redone to move " << step;
     }
-    EXPECT_EQ(document.items(), last);
+    EXPECT_TRUE(document.items() == last) << "redone";
     saveChanges(document, *store, record.id);
-    EXPECT_EQ(loaded(*store, record.id), last);
+    EXPECT_TRUE(loaded(*store, record.id) == last) << "saved after redoing";
 }

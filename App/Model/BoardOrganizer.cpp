@@ -268,7 +268,7 @@ void BoardOrganizer::revertPreview() {
     hooks_.holdSaves(false);
     // Only the preview's own entry is undone; after a Ctrl+Z or another
     // recorded edit the newest entry is the user's, and stays.
-    const Edit* newest = document_.newestUndo();
+    const RecordedEdit* newest = document_.newestUndo();
     if (previewEdit_ && newest && *newest == *previewEdit_) {
         hooks_.animateNextChange();
         document_.undo();

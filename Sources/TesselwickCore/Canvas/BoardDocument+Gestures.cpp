@@ -40,7 +40,7 @@ Edit BoardDocument::endGesture(std::string name) {
     }
     gestureBase_.reset();
     gestureTouched_.clear();
-    if (!edit.isEmpty()) pushUndo(edit);
+    record(edit);
     return edit;
 }
 

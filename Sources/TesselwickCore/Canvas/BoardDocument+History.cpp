@@ -1,59 +1,33 @@
-#include <algorithm>
-
 #include "Canvas/BoardDocument.h"
 
 namespace tesselwick {
 
-namespace {
-
-void strike(std::deque<Edit>& stack, const IDSet& ids) {
-    for (Edit& edit : stack)
-        std::erase_if(edit.changes, [&ids](const auto& entry) { return ids.contains(entry.first); });
-    std::erase_if(stack, [](const Edit& edit) { return edit.changes.empty(); });
-}
-
-}  // namespace
-
-void BoardDocument::pushUndo(Edit edit) {
-    undoStack_.push_back(std::move(edit));
-    redoStack_.clear();
-}
-
 void BoardDocument::record(const Edit& edit) {
     if (edit.isEmpty()) return;
-    pushUndo(edit);
+    history_.push(edit);
 }
 
 void BoardDocument::undo() {
-    if (undoStack_.empty()) return;
-    Edit edit = std::move(undoStack_.back());
-    undoStack_.pop_back();
-    apply(edit.inverse());
-    redoStack_.push_back(std::move(edit));
+    if (!history_.canUndo()) return;
+    RecordedEdit recorded = history_.takeUndo();
+    apply(recorded.inverse());
+    history_.putRedo(std::move(recorded));
 }
 
 void BoardDocument::redo() {
-    if (redoStack_.empty()) return;
-    Edit edit = std::move(redoStack_.back());
-    redoStack_.pop_back();
-    apply(edit);
-    undoStack_.push_back(std::move(edit));
+    if (!history_.canRedo()) return;
+    RecordedEdit recorded = history_.takeRedo();
+    apply(recorded.edit());
+    history_.putUndo(std::move(recorded));
 }
 
-std::optional<std::string> BoardDocument::undoName() const {
-    if (undoStack_.empty()) return std::nullopt;
-    return undoStack_.back().name;
-}
+std::optional<std::string> BoardDocument::undoName() const { return history_.undoName(); }
 
-std::optional<std::string> BoardDocument::redoName() const {
-    if (redoStack_.empty()) return std::nullopt;
-    return redoStack_.back().name;
-}
+std::optional<std::string> BoardDocument::redoName() const { return history_.redoName(); }
 
 void BoardDocument::forgetHistory(const IDSet& ids) {
     if (ids.empty()) return;
-    strike(undoStack_, ids);
-    strike(redoStack_, ids);
+    history_.forget(ids);
 }
 
 IDSet BoardDocument::takeDirty() {

@@ -216,10 +216,8 @@ Edit BoardDocument::stage(std::string name, const EditBody& body) const {
     return std::move(transaction).makeEdit(std::move(name));
 }
 
-void BoardDocument::file(Edit edit) {
-    undoStack_.push_back(std::move(edit));
-    while (undoStack_.size() > undoLimit_) undoStack_.pop_front();
-    redoStack_.clear();
+void BoardDocument::file(const Edit& edit) {
+    history_.push(edit, undoLimit_);
 }
 
 Edit BoardDocument::perform(std::string name, const EditBody& body) {
@@ -237,8 +235,12 @@ Edit BoardDocument::perform(std::string name, bool undoable, const EditBody& bod
 bool BoardDocument::commit(std::string name, bool undoable, const EditBody& body) {
     Edit edit = stage(std::move(name), body);
     if (edit.isEmpty()) return false;
+    if (!undoable) {
+        apply(std::move(edit));
+        return true;
+    }
     apply(edit);
-    if (undoable) file(std::move(edit));
+    file(edit);
     return true;
 }
 

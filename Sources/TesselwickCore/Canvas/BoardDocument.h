@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "Canvas/SpatialIndex.h"
 #include "Canvas/SyncPlan.h"
 #include "Canvas/Transaction.h"
+#include "Canvas/UndoHistory.h"
 #include "Files/SourceFolder.h"
 #include "Foundation/FlatHashMap.h"
 #include "Foundation/TextHash.h"
@@ -82,11 +82,11 @@ public:
     void record(const Edit& edit);
     void undo();
     void redo();
-    bool canUndo() const { return !undoStack_.empty(); }
-    bool canRedo() const { return !redoStack_.empty(); }
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
     std::optional<std::string> undoName() const;
     // The edit Undo would revert next; none when the stack is empty.
-    const Edit* newestUndo() const { return undoStack_.empty() ? nullptr : &undoStack_.back(); }
+    const RecordedEdit* newestUndo() const { return history_.newestUndo(); }
     std::optional<std::string> redoName() const;
     // Strikes these ids from every edit of both stacks, dropping edits left empty.
     void forgetHistory(const IDSet& ids);
@@ -389,8 +389,7 @@ private:
     template <typename Changes>
     void applyChanges(Changes& changes);
     // Files an applied edit for undo, trimmed to undoLimit; empties redo.
-    void file(Edit edit);
-    void pushUndo(Edit edit);
+    void file(const Edit& edit);
     std::vector<const CanvasItem*> visibleCandidatesAt(Point point) const;
 
     ItemMap items_;
@@ -422,8 +421,7 @@ private:
     };
     mutable std::optional<KnownBounds> knownBounds_;
     IDSet dirty_;
-    std::deque<Edit> undoStack_;  // oldest first
-    std::deque<Edit> redoStack_;  // oldest first
+    UndoHistory history_;
     std::size_t undoLimit_ = kDefaultUndoLimit;
     ChangeCallback onChange_;
     std::optional<ItemMap> gestureBase_;

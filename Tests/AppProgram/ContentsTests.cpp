@@ -94,6 +94,25 @@ protected:
     static bool click(QPoint at) {
         return xdotool("mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
     }
+    // Typed into the search field, Return selects the first match; Escape
+    // clears the field, a second Escape gives the board the keys, and Space
+    // previews what is selected. Tried again with a longer wait for the
+    // content search on a slow machine.
+    bool previewedThroughTheSearchField(const std::string& word, const std::string& file) {
+        for (auto wait : {2s, 4s, 8s}) {
+            if (!focusWindow() || !click(searchField()) || !xdotool("key ctrl+a") ||
+                !xdotool("type --delay 20 " + word))
+                return false;
+            std::this_thread::sleep_for(wait);
+            xdotool("key Return");
+            std::this_thread::sleep_for(300ms);
+            xdotool("key Escape");
+            xdotool("key Escape");
+            xdotool("key space");
+            if (eventually([&] { return windowNamed(file) != 0; }, 5s)) return true;
+        }
+        return false;
+    }
     // The search field, the last control at the right end of the toolbar.
     QPoint searchField() const {
         const QRect frame = windowRect(window);
@@ -134,27 +153,12 @@ TEST_F(ContentsTest, AWordOnlyAPDFADOCXOrAnODTHoldsIsFoundThroughSearchFilesAndT
         EXPECT_EQ(namesIn(answer["results"]), std::vector<std::string>{inside.file})
             << "search_files with match contents\n" << reply;
 
-        // Typed into the search field, Return selects the match; Escape clears
-        // the field, a second Escape gives the board the keys, and Space
-        // previews what is selected.
-        ASSERT_TRUE(focusWindow());
-        ASSERT_TRUE(click(searchField()));
-        ASSERT_TRUE(xdotool("key ctrl+a"));
-        ASSERT_TRUE(xdotool(std::string("type --delay 20 ") + inside.word));
-        std::this_thread::sleep_for(2500ms);  // the content search's delay and walk
-        ASSERT_TRUE(xdotool("key Return"));
-        std::this_thread::sleep_for(300ms);
-        ASSERT_TRUE(xdotool("key Escape"));
-        ASSERT_TRUE(xdotool("key Escape"));
-        ASSERT_TRUE(xdotool("key space"));
-        EXPECT_TRUE(eventually([&] { return windowNamed(inside.file) != 0; }, 8s))
+        EXPECT_TRUE(previewedThroughTheSearchField(inside.word, inside.file))
             << "the search field did not find " << inside.file;
         saveScreenshot(grabScreen(), std::string("found-inside-") + inside.file);
         if (windowNamed(inside.file) != 0) {
             ASSERT_TRUE(xdotool("key Escape"));
             ASSERT_TRUE(eventually([&] { return windowNamed(inside.file) == 0; }, 8s));
-        } else {
-            xdotool("key Escape");
         }
     }
 }

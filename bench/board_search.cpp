@@ -1,5 +1,7 @@
 // A search update on a board of 20,000 indexed cards, against a bare
-// SearchIndex::search of the same query (target: at most 1.3×).
+// SearchIndex::search of the same query (target: at most 1.3×); and a typed
+// query on a board of 5,000 cards whose meaning has been read, which starts
+// the search for related files.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -47,6 +49,28 @@ void bareIndexSearch(benchmark::State& state) {
     }
 }
 BENCHMARK(bareIndexSearch)->Unit(benchmark::kMicrosecond);
+
+// 5,000 cards whose meaning has been read.
+bench::StoreBenchBoard& readBoard() {
+    static bench::StoreBenchBoard shared = [] {
+        auto reader = std::make_shared<TableReader>();
+        std::vector<CanvasItem> cards = bench::generatedFiles(5000, 2, *reader);
+        return bench::StoreBenchBoard(cards, reader, true);
+    }();
+    return shared;
+}
+
+void typedQueryOnAReadBoard(benchmark::State& state) {
+    BoardController& controller = *readBoard().controller;
+    if (controller.semantic().count() == 0) state.SkipWithError("no meaning was read");
+    bool other = false;
+    for (auto _ : state) {
+        controller.setSearchText(other ? "budget report" : "budget notes");
+        other = !other;
+        benchmark::DoNotOptimize(controller.searchResults.get().data());
+    }
+}
+BENCHMARK(typedQueryOnAReadBoard)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

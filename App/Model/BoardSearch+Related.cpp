@@ -63,15 +63,16 @@ void BoardSearch::scheduleRelated(const std::string& text) {
     auto token = TaskToken::make();
     relatedRun_ = token;
     std::weak_ptr<BoardSearch> weak = self_;
-    relatedTask_.trigger([weak, text, token, builder = queryBuilder_, semantic = semantic_,
+    // Shared snapshots, not copies: a keystroke on a large board would copy every vector.
+    relatedTask_.trigger([weak, text, token, builder = queryBuilderSnapshot(), semantic = semanticSnapshot(),
                           workers = services_.workers, loop = services_.loop]() mutable {
         if (token->isCancelled() || !weak.lock()) return;
-        // Meaning hits on copies, off the main thread.
+        // Meaning hits on the snapshots, off the main thread.
         workers->run(Workers::Priority::userInitiated, [weak, text, token, builder = std::move(builder),
                                                         semantic = std::move(semantic), loop] {
             std::vector<UUID> meaning;
-            if (auto vector = builder.queryEmbedding(text)) {
-                for (const auto& hit : semantic.search(*vector, kMeaningLimit, kMeaningFloor, kMeaningRelative)) {
+            if (auto vector = builder->queryEmbedding(text)) {
+                for (const auto& hit : semantic->search(*vector, kMeaningLimit, kMeaningFloor, kMeaningRelative)) {
                     meaning.push_back(hit.id);
                 }
             }

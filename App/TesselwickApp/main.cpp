@@ -23,6 +23,7 @@
 #include "Platform/CurlHTTPClient.h"
 #include "Platform/Defaults.h"
 #include "Platform/InotifyFolderEvents.h"
+#include "Platform/Media/HelperSignalSources.h"
 #include "Platform/SecretServiceStore.h"
 #include "Platform/NullUpdater.h"
 #include "Runtime/ThreadWorkers.h"
@@ -117,6 +118,9 @@ int main(int argc, char** argv) {
     LayerClock::install(std::make_shared<MainLoopLayerClock>(*loop));
     auto workers = std::make_shared<ThreadWorkers>();
     installMediaServices(*loop, *workers);
+    // What search, organizing and similarity read inside files, decoded by media helpers.
+    auto contents = std::make_shared<HelperSignalSources>(HelperThumbnailSource::installedHelperPath(),
+                                                          HelperThumbnailSource::defaultPoolSize());
     auto defaults = std::make_shared<Defaults>(Defaults::defaultPath());
     auto settings = std::make_shared<AppSettings>(defaults, std::make_shared<SecretServiceStore>(std::string(kAppIdentifier)),
                                                   std::make_shared<BackgroundGroupNamers>(
@@ -184,6 +188,7 @@ int main(int argc, char** argv) {
         services.board.workspace = workspace;
         services.board.shelf = context.shelf;
         services.board.guide = guide;
+        services.board.signalSources = contents;
         services.defaults = defaults;
         services.settings = settings;
         return std::make_unique<AppModel>(std::move(services));

@@ -173,10 +173,10 @@ TEST_F(AppWindowTest, ATurningBallOnAStillBoardCostsLittle) {
     QProcess& app = start();
     const auto pid = static_cast<pid_t>(app.processId());
     ASSERT_TRUE(eventually([&] { return findColour(grabScreen(), kRed).pixels >= 400; }, 30s)) << errors(app);
-    // Thumbnails, signals and the first save settle first: a quiet second,
+    // Thumbnails, contents and the first save settle first: three quiet seconds,
     // which a window repainted whole each frame never has (the bound below
     // then fails).
-    quietens(pid, 0.1, 20s);
+    quietens(pid, 0.1, 30s, 3);
     const QImage before = grabScreen();
     std::this_thread::sleep_for(300ms);
     const QImage after = grabScreen();

@@ -91,12 +91,14 @@ double cpuSeconds(pid_t process) {
     return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-bool quietens(pid_t process, double quiet, std::chrono::seconds limit) {
+bool quietens(pid_t process, double quiet, std::chrono::seconds limit, int seconds) {
     const auto end = std::chrono::steady_clock::now() + limit;
+    int inARow = 0;
     while (std::chrono::steady_clock::now() < end) {
         const double before = cpuSeconds(process);
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (cpuSeconds(process) - before < quiet) return true;
+        inARow = cpuSeconds(process) - before < quiet ? inARow + 1 : 0;
+        if (inARow >= seconds) return true;
     }
     return false;
 }

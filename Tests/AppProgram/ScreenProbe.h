@@ -28,8 +28,9 @@ void saveScreenshot(const QImage& image, const std::string& name);
 std::set<pid_t> helperProcesses(pid_t app);
 // User and system CPU time of a process, in seconds.
 double cpuSeconds(pid_t process);
-// Waits for a second in which `process` uses less than `quiet` CPU seconds, as
-// once its thumbnails, signals and first save are done; false after `limit`.
-bool quietens(pid_t process, double quiet, std::chrono::seconds limit);
+// Waits for `seconds` seconds in a row in each of which `process` uses less than
+// `quiet` CPU seconds, as once its thumbnails, signals, contents and first save are
+// done; false after `limit`. One quiet second can fall between two of those.
+bool quietens(pid_t process, double quiet, std::chrono::seconds limit, int seconds = 1);
 
 }  // namespace tesselwick::testing

@@ -1,6 +1,7 @@
 #include "Views/BoardView.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -167,7 +168,7 @@ void BoardView::layoutOverlays() {
 void BoardView::placeSearchPanel(const QRect& inbox) {
     // At its corner, unless the Inbox bar would lie over it there: then below the bar.
     const QRect area = rect();
-    const int width = std::min(searchPanel_->sizeHint().width(), area.width() - 2 * kSearchPanelMargin);
+    const int width = std::max(std::min(searchPanel_->sizeHint().width(), area.width() - 2 * kSearchPanelMargin), 0);
     const QRect corner(area.right() + 1 - kSearchPanelMargin - width, kSearchPanelMargin, width, 1);
     const bool meets = !inbox.isEmpty() && inbox.left() - kSearchPanelMargin <= corner.right() &&
                        inbox.right() + kSearchPanelMargin >= corner.left();

@@ -44,9 +44,9 @@ private:
 ShelfEdgeFade* ShelfEdgeFade::install(QAbstractScrollArea* area) { return new ShelfEdgeFade(area); }
 
 ShelfEdgeFade::ShelfEdgeFade(QAbstractScrollArea* area)
-    : QObject(area), area_(area), top_(new EdgeStrip(Qt::TopEdge, area)),
+    : QObject(area), area_(area), viewport_(area->viewport()), top_(new EdgeStrip(Qt::TopEdge, area)),
       bottom_(new EdgeStrip(Qt::BottomEdge, area)) {
-    area->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     QScrollBar* bar = area->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, [this] { refresh(); });
     connect(bar, &QScrollBar::rangeChanged, this, [this] { refresh(); });
@@ -54,7 +54,7 @@ ShelfEdgeFade::ShelfEdgeFade(QAbstractScrollArea* area)
 }
 
 bool ShelfEdgeFade::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == area_->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) refresh();
+    if (watched == viewport_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) refresh();
     return false;
 }
 

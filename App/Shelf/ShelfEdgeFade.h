@@ -26,6 +26,9 @@ private:
     void refresh();
 
     QAbstractScrollArea* area_;
+    // Watched for its size; compared by address, since its area may be half
+    // destroyed when the viewport's last events come.
+    QWidget* viewport_;
     QWidget* top_;
     QWidget* bottom_;
 };

@@ -1,6 +1,7 @@
 #include "Views/BoardView.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -148,22 +149,32 @@ void BoardView::layoutOverlays() {
         QSize size = emptyBoard_->sizeHint().boundedTo(area.size());
         place(emptyBoard_, area.center() - QPoint(size.width() / 2, size.height() / 2), size);
     }
-    if (searchPanel_) {
-        QSize size = searchPanel_->sizeHint().boundedTo(area.size() - QSize(2 * kSearchPanelMargin, 2 * kSearchPanelMargin));
-        place(searchPanel_, QPoint(area.right() + 1 - kSearchPanelMargin - size.width(), kSearchPanelMargin), size);
-    }
     organize_->setAvailableWidth(area.width() - 2 * kBarSideMargin);
     inbox_->setAvailableWidth(area.width() - 2 * kBarSideMargin);
-    QSize size = organize_->sizeHint();
+    QSize size = inbox_->sizeHint();
+    const QRect inbox(QPoint((area.width() - size.width()) / 2, kInboxBarAbove), size.expandedTo(QSize(0, 0)));
+    place(inbox_, inbox.topLeft(), inbox.size());
+    if (searchPanel_) placeSearchPanel(inbox_->isHidden() ? QRect() : inbox);
+    size = organize_->sizeHint();
     const int below = kOrganizeBarBelow - static_cast<int>(std::lround(organize_->entryOffset()));
     place(organize_, QPoint((area.width() - size.width()) / 2, area.height() - below - size.height()), size);
     size = zoomStack_->sizeHint();
     place(zoomStack_, QPoint(area.width() - kZoomStackMargin - size.width(), area.height() - kZoomStackMargin - size.height()),
           size);
-    size = inbox_->sizeHint();
-    place(inbox_, QPoint((area.width() - size.width()) / 2, kInboxBarAbove), size);
     size = status_->sizeHint();
     place(status_, QPoint(kStatusMargin, kStatusMargin), size);
+}
+
+void BoardView::placeSearchPanel(const QRect& inbox) {
+    // At its corner, unless the Inbox bar would lie over it there: then below the bar.
+    const QRect area = rect();
+    const int width = std::max(std::min(searchPanel_->sizeHint().width(), area.width() - 2 * kSearchPanelMargin), 0);
+    const QRect corner(area.right() + 1 - kSearchPanelMargin - width, kSearchPanelMargin, width, 1);
+    const bool meets = !inbox.isEmpty() && inbox.left() - kSearchPanelMargin <= corner.right() &&
+                       inbox.right() + kSearchPanelMargin >= corner.left();
+    const int top = meets ? inbox.bottom() + 1 + kSearchPanelMargin : kSearchPanelMargin;
+    const int height = std::min(searchPanel_->sizeHint().height(), area.height() - top - kSearchPanelMargin);
+    searchPanel_->setGeometry(QRect(corner.left(), top, width, std::max(height, 0)));
 }
 
 void BoardView::fitStatus(const std::string& status) {

@@ -82,6 +82,8 @@ protected:
 private:
     void buildOverlays(const std::shared_ptr<BoardController>& board, const WindowPieces& pieces);
     void refreshPresence();
+    // `inbox` is where the Inbox bar lies, empty when it shows nothing.
+    void placeSearchPanel(const QRect& inbox);
     void fitStatus(const std::string& status);
     void observe(const std::shared_ptr<BoardController>& board);
 

@@ -255,6 +255,43 @@ TEST(OverviewLayerTest, PatchesInPlaceShowOnlyTheirOwnPixelsThroughChanges) {
     }
 }
 
+// Holes that open, move and close while the patches stay, frame after frame
+// on one layer: the bitmap comes back wherever a hole was.
+TEST(OverviewLayerTest, HolesThatMoveOrCloseUnderStandingPatchesShowTheBitmapAgain) {
+    QImage bitmap(100, 100, QImage::Format_ARGB32_Premultiplied);
+    bitmap.fill(QColor(200, 30, 30));
+    QImage green(20, 20, QImage::Format_ARGB32_Premultiplied);
+    green.fill(Qt::green);
+    const QRect a(10, 10, 20, 20);
+    const std::vector<OverviewLayer::Patch> patches = {{Rect(10, 10, 20, 20), a, green}};
+    struct Frame {
+        const char* what;
+        std::vector<Rect> holes;
+        std::vector<std::pair<QPoint, QColor>> probes;
+    };
+    const QColor red(200, 30, 30), none(0, 0, 0, 0);
+    const Frame frames[] = {
+        {"a hole opens", {Rect(50, 50, 20, 20)}, {{{60, 60}, none}, {{20, 20}, Qt::green}, {{60, 20}, red}}},
+        {"it moves", {Rect(50, 10, 20, 20)}, {{{60, 60}, red}, {{60, 20}, none}, {{20, 20}, Qt::green}}},
+        {"it closes", {}, {{{60, 60}, red}, {{60, 20}, red}, {{20, 20}, Qt::green}}},
+    };
+    auto layer = OverviewLayer::make();
+    layer->setFrame(Rect(0, 0, 100, 100));
+    layer->setBitmap(bitmap);
+    layer->setPatches(patches);
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.what);
+        layer->setHoles(frame.holes);
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        LayerRenderer::render(painter, *layer, 0);
+        painter.end();
+        for (const auto& [at, color] : frame.probes)
+            EXPECT_EQ(image.pixelColor(at), color) << at.x() << ", " << at.y();
+    }
+}
+
 // A group's header as laid out: its room, and where and how large its header is.
 struct HeaderLook {
     TitleSpace space;

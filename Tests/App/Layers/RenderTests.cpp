@@ -617,7 +617,7 @@ TEST_F(RenderTests, LargeLayersLookTheSameFromTheirComposites) {
 }
 
 // A large rounded layer under way keeps drawing from its composite while its
-// animation only moves it; one that changes its look paints what it shows.
+// animation only moves it; one that changes its look or its size paints what it shows.
 TEST_F(RenderTests, AnimatedLayersUseTheirCompositeOnlyWhileTheirLookHolds) {
     const LayerColor from = LayerColor::rgb(1, 0, 0, 0.3), to = LayerColor::rgb(0, 0, 1, 0.3);
     struct Case {
@@ -630,6 +630,8 @@ TEST_F(RenderTests, AnimatedLayersUseTheirCompositeOnlyWhileTheirLookHolds) {
     const Case cases[] = {
         {"position", Point{110, 70}, {12, 70}, QColor(0, 0, 255, 77), true},
         {"backgroundColor", from, {160, 70}, QColor(128, 0, 128, 77), false},
+        // Halfway from 100 to 300 wide about its centre: 110 to 310. At its final size it would reach 410.
+        {"bounds", Rect{0, 0, 100, 120}, {340, 70}, kClearPixel, false},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -229,7 +229,9 @@ TEST(ServiceLoadTest, AnswersNobodyReadsAreDroppedAtTheSendDeadlineAndTheirMemor
         std::string head;
         readSome(fd, head, 256);
         ++statuses[statusOf(head)];
-        if (statusOf(head) == 503) EXPECT_NE(head.find("\r\nRetry-After: 1\r\n"), std::string::npos) << head;
+        if (statusOf(head) == 503) {
+            EXPECT_NE(head.find("\r\nRetry-After: 1\r\n"), std::string::npos) << head;
+        }
         ::close(fd);
     }
     EXPECT_EQ(statuses[200] + statuses[503], 8) << "200: " << statuses[200] << ", 503: " << statuses[503];

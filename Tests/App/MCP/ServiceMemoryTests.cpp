@@ -186,7 +186,9 @@ TEST_F(NeverReadingClientsTest, HoldWithinTheBudgetAndGiveTheMemoryBack) {
         char head[256] = {};
         ::recv(fd, head, sizeof head - 1, MSG_DONTWAIT);
         ++statuses[statusOf(head)];
-        if (statusOf(head) == 503) EXPECT_TRUE(asksToRetry(head)) << head;
+        if (statusOf(head) == 503) {
+            EXPECT_TRUE(asksToRetry(head)) << head;
+        }
         ::close(fd);
     }
     EXPECT_EQ(statuses[200] + statuses[503], 8) << "200: " << statuses[200] << ", 503: " << statuses[503];

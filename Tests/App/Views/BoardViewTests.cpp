@@ -209,7 +209,6 @@ TEST_F(BoardViewTest, OverlaysSitAtTheirCornersSizedToTheirContent) {
     const QRect area = view.rect();
     EXPECT_EQ(view.canvas()->geometry(), area);
     EXPECT_EQ(view.guideGlow()->geometry(), area);
-    EXPECT_EQ(view.searchPanel()->geometry(), QRect(1000 - 12 - 300, 12, 300, 400));
     const QRect stack = view.zoomStack()->geometry();
     EXPECT_EQ(stack.right() + 1, 1000 - 14);
     EXPECT_EQ(stack.bottom() + 1, 700 - 14);
@@ -223,6 +222,14 @@ TEST_F(BoardViewTest, OverlaysSitAtTheirCornersSizedToTheirContent) {
     EXPECT_NEAR(inbox.center().x(), 500, 1);
     EXPECT_EQ(view.statusCapsule()->geometry().topLeft(), QPoint(12, 12));
     EXPECT_LT(inbox.width(), 1000);
+    // The results panel keeps its corner's right edge; the Inbox bar would lie
+    // over its top at this width, so it starts below the bar, and returns to
+    // the corner when the bar empties.
+    EXPECT_EQ(view.searchPanel()->geometry(), QRect(1000 - 12 - 300, inbox.bottom() + 1 + 12, 300, 400));
+    board().inboxCount.set(0);
+    view.layoutOverlays();
+    EXPECT_EQ(view.searchPanel()->geometry(), QRect(1000 - 12 - 300, 12, 300, 400));
+    board().inboxCount.set(2);
     // Later overlays lie above earlier ones, all above the canvas.
     const QObjectList& children = view.children();
     auto order = [&](QObject* w) { return children.indexOf(w); };

@@ -5,6 +5,8 @@
 #include "Support/PixelProbes.h"
 #include "System/ThemeFileIcons.h"
 #include "Views/ElidedLabel.h"
+#include "Views/InboxBar.h"
+#include "Views/MaterialCapsule.h"
 #include "Views/SidebarSection.h"
 #include "Support/WidgetScreenshots.h"
 
@@ -142,6 +144,39 @@ TEST_F(SidebarSearchScreenshotTest, PanelStates) {
     board().searchText.set("zzz");
     shootPanel("panel-no-matches");
     EXPECT_EQ(panel().summaryLabel()->text(), "No matches");
+}
+
+// A Find Similar's panel under the Inbox banner, from the smallest window up:
+// the banner never lies over the panel, whose title stays whole and shows its ink.
+TEST_F(SidebarSearchScreenshotTest, TheInboxBannerKeepsOffTheResultsPanelAtEveryWindowSize) {
+    openSidebarBoard();
+    board().similarSource.set(cardID("photo.jpg"));
+    board().relatedMatches.set({cardID("blue.png"), cardID("red.png")});
+    auto layOut = [&](QSize size) {
+        window->resize(size);
+        loop->advance(0.1);
+        settleLayouts();
+        ASSERT_EQ(window->size(), size);
+        const QRect bar = inWindow(boardView().inboxBar()), shown = inWindow(&panel());
+        ASSERT_TRUE(boardView().inboxBar()->inboxBanner()->isVisible());
+        ASSERT_TRUE(panel().isVisible());
+        EXPECT_FALSE(bar.intersects(shown)) << size.width() << "×" << size.height() << ": the bar at "
+                                            << bar.x() << "," << bar.y() << " " << bar.width() << "×" << bar.height()
+                                            << ", the panel at " << shown.x() << "," << shown.y();
+        EXPECT_EQ(panel().summaryLabel()->shownText(), "Similar to photo.jpg");
+    };
+    for (int width = MainView::kMinimumWidth; width <= 1920; width += 20)
+        layOut(QSize(width, width == MainView::kMinimumWidth ? MainView::kMinimumHeight : 800));
+    const std::pair<QSize, const char*> shots[] = {
+        {QSize(MainView::kMinimumWidth, MainView::kMinimumHeight), "inbox-and-panel-smallest"},
+        {QSize(MainView::kDefaultWidth, MainView::kDefaultHeight), "inbox-and-panel-full"},
+    };
+    for (const auto& [size, name] : shots) {
+        layOut(size);
+        QImage image = shoot(*window, window->rect(), name);
+        const QRect title = inWindow(panel().summaryLabel());
+        EXPECT_TRUE(hasColourNear(image, title, panel().palette().color(QPalette::WindowText), 90)) << name;
+    }
 }
 
 }  // namespace tesselwick::testing

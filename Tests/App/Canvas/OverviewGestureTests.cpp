@@ -202,6 +202,20 @@ TEST(OverviewLayerTest, LeavesOutOnlyItsHoles) {
     }
 }
 
+namespace {
+
+// Renders `layer` onto a clear 100×100 image and checks its probed pixels.
+void expectRendered(const Layer& layer, const std::vector<std::pair<QPoint, QColor>>& probes) {
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    LayerRenderer::render(painter, layer, 0);
+    painter.end();
+    for (const auto& [at, color] : probes) EXPECT_EQ(image.pixelColor(at), color) << at.x() << ", " << at.y();
+}
+
+}  // namespace
+
 // Patches on the bitmap's own pixels, frame after frame on one layer: each
 // shows its own pixels only, clear where it has none (no image, or a smaller
 // one), and the bitmap comes back where a patch went, in whatever order they come.
@@ -245,13 +259,7 @@ TEST(OverviewLayerTest, PatchesInPlaceShowOnlyTheirOwnPixelsThroughChanges) {
     for (const Frame& frame : frames) {
         SCOPED_TRACE(frame.what);
         layer->setPatches(frame.patches);
-        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        LayerRenderer::render(painter, *layer, 0);
-        painter.end();
-        for (const auto& [at, color] : frame.probes)
-            EXPECT_EQ(image.pixelColor(at), color) << at.x() << ", " << at.y();
+        expectRendered(*layer, frame.probes);
     }
 }
 
@@ -282,13 +290,7 @@ TEST(OverviewLayerTest, HolesThatMoveOrCloseUnderStandingPatchesShowTheBitmapAga
     for (const Frame& frame : frames) {
         SCOPED_TRACE(frame.what);
         layer->setHoles(frame.holes);
-        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        LayerRenderer::render(painter, *layer, 0);
-        painter.end();
-        for (const auto& [at, color] : frame.probes)
-            EXPECT_EQ(image.pixelColor(at), color) << at.x() << ", " << at.y();
+        expectRendered(*layer, frame.probes);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/Media/MediaHelperProcess.h"
 
 #include "Platform/Media/DescriptorIO.h"
+#include "Platform/Media/SpawningThread.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -67,7 +68,9 @@ std::unique_ptr<MediaHelperProcess> MediaHelperProcess::start(const std::string&
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int spawned = 0;
+    SpawningThread::run(
+        [&] { spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()); });
     posix_spawn_file_actions_destroy(&actions);
     close(sockets[1]);
     if (spawned != 0) {

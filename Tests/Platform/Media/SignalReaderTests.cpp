@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "Core/Files/FixtureTree.h"
 #include "Core/Map/FileInfoFixture.h"
@@ -169,6 +170,16 @@ TEST(HelperSignalSourcesTest, BrokenHelpersCostOnlyTheirAnswer) {
     EXPECT_EQ(impatient.thumbnail("hang", 100), std::nullopt);  // killed at its timeout
     HelperSignalSources missing("/nonexistent/helper", 1);
     EXPECT_EQ(missing.documentText("/a.docx"), std::nullopt);
+}
+
+// Files are read from the threads of parallel loops, which end with their
+// loop: the helper a thread started must outlive it.
+TEST_F(RealSignalsTest, AHelperOutlivesTheThreadThatStartedIt) {
+    writePNG(wordsBitmap(kWords, 200), tree.path("words.png"));
+    std::thread([&] { EXPECT_TRUE(sources.thumbnail(tree.path("words.png"), 100)); }).join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(sources.thumbnail(tree.path("words.png"), 100));
+    EXPECT_EQ(sources.helpersStarted(), 1u) << "the helper ended with its thread";
 }
 
 TEST_F(RealSignalsTest, ImagesAreReadUprightAndTheirWordsRecognised) {

@@ -30,4 +30,6 @@ std::filesystem::path xdgDataHome() { return baseFolder("XDG_DATA_HOME", ".local
 
 std::filesystem::path xdgConfigHome() { return baseFolder("XDG_CONFIG_HOME", ".config"); }
 
+std::filesystem::path xdgCacheHome() { return baseFolder("XDG_CACHE_HOME", ".cache"); }
+
 }  // namespace tesselwick

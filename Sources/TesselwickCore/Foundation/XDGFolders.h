@@ -8,5 +8,6 @@ namespace tesselwick {
 // unset, empty or relative value is ignored), else the fallback below $HOME.
 std::filesystem::path xdgDataHome();    // $XDG_DATA_HOME, ~/.local/share
 std::filesystem::path xdgConfigHome();  // $XDG_CONFIG_HOME, ~/.config
+std::filesystem::path xdgCacheHome();   // $XDG_CACHE_HOME, ~/.cache
 
 }  // namespace tesselwick

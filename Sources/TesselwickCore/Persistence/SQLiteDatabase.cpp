@@ -61,8 +61,9 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path) {
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
         std::string message = handle ? sqlite3_errmsg(handle) : "open failed";
+        const int code = handle ? sqlite3_errcode(handle) : SQLITE_CANTOPEN;
         sqlite3_close(handle);
-        throw SQLiteError(message);
+        throw SQLiteError(message, code & 0xff);
     }
     db_ = handle;
     try {
@@ -82,7 +83,7 @@ void SQLiteDatabase::close() {
     sqlite3_close(db_);
 }
 
-void SQLiteDatabase::fail() const { throw SQLiteError(sqlite3_errmsg(db_)); }
+void SQLiteDatabase::fail() const { throw SQLiteError(sqlite3_errmsg(db_), sqlite3_errcode(db_) & 0xff); }
 
 void SQLiteDatabase::finalizeStatements() {
     for (const auto& [sql, statement] : statements_) sqlite3_finalize(statement);

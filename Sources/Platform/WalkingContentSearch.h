@@ -20,8 +20,6 @@ class SignalSources;
 // completes with what it found, at most kMaxResults paths.
 class WalkingContentSearch final : public ContentSearch {
 public:
-    static constexpr std::size_t kMaxBytesPerFile = 8u << 20;
-
     WalkingContentSearch(std::shared_ptr<MainLoop> loop, std::shared_ptr<Workers> workers,
                          std::shared_ptr<SignalSources> documents);
 

@@ -220,14 +220,20 @@ void BoardSearch::readMeaningBatch(std::shared_ptr<MeaningRun> run) {
     std::weak_ptr<BoardSearch> weak = self_;
     // The store stays open while the organizer, which does not own it, reads through it.
     services_.workers->run(Workers::Priority::utility, [weak, run, batch = std::move(batch), reader, store = store_,
-                                                        loop = services_.loop]() mutable {
+                                                        loop = services_.loop,
+                                                        indexer = services_.contentIndexer]() mutable {
         auto analysis = reader(*run->organizer, batch, [flag = run->flag] { return flag->isCancelled(); });
         if (!analysis) return;
+        std::vector<std::string> paths;
+        for (const FileRef& ref : batch) paths.push_back(ref.info.path);
         loop->post([weak, run, batch = std::move(batch), analysis = std::move(*analysis)] {
             auto self = weak.lock();
             if (!self || run->flag->isCancelled()) return;
             self->applyMeaningBatch(run, batch, analysis);
         });
+        // Documents read for meaning just now are indexed already; this reads
+        // what that reading left out (text files, files whose signals were cached).
+        if (indexer) indexer->update(paths, *run->flag);
     });
 }
 

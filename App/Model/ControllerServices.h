@@ -16,6 +16,7 @@
 #include "Model/ShelfPort.h"
 #include "Model/SystemLog.h"
 #include "Model/Workspace.h"
+#include "Platform/ContentIndexer.h"
 #include "Platform/ContentSearch.h"
 #include "Platform/FolderEvents.h"
 #include "Platform/SecurityScope.h"
@@ -62,6 +63,9 @@ struct ControllerServices {
     // Makes the content search of the search field and of agent searches;
     // without it a search that walks the folders with `workers`.
     ContentSearchFactory contentSearch;
+    // Keeps the content index in step with the files as they are read for
+    // meaning; without it nothing is indexed.
+    std::shared_ptr<ContentIndexer> contentIndexer;
     // The group namer the settings choose; without it groups keep keyword names.
     std::function<std::optional<NamingPlan>()> namingPlan;
     std::function<GroupNaming()> groupNaming;  // keyword names without it

@@ -21,7 +21,10 @@
 #include "Model/IntroController.h"
 #include "Model/StandardErrorLog.h"
 #include "Platform/CurlHTTPClient.h"
+#include "Platform/ContentIndex.h"
 #include "Platform/Defaults.h"
+#include "Platform/IndexedContentSearch.h"
+#include "Platform/IndexingSignalSources.h"
 #include "Platform/InotifyFolderEvents.h"
 #include "Platform/Media/HelperSignalSources.h"
 #include "Platform/SecretServiceStore.h"
@@ -119,8 +122,13 @@ int main(int argc, char** argv) {
     auto workers = std::make_shared<ThreadWorkers>();
     installMediaServices(*loop, *workers);
     // What search, organizing and similarity read inside files, decoded by media helpers.
-    auto contents = std::make_shared<HelperSignalSources>(HelperThumbnailSource::installedHelperPath(),
-                                                          HelperThumbnailSource::defaultPoolSize());
+    auto documents = std::make_shared<HelperSignalSources>(HelperThumbnailSource::installedHelperPath(),
+                                                           HelperThumbnailSource::defaultPoolSize());
+    // The text of the boards' files for content search, kept as they are read for meaning.
+    auto contentIndex = std::make_shared<ContentIndex>(ContentIndex::defaultPath(),
+                                                       [log](std::string_view line) { log->write("index", line); });
+    auto contents = std::make_shared<IndexingSignalSources>(documents, contentIndex);
+    auto contentIndexer = std::make_shared<ContentIndexer>(contentIndex, documents);
     auto defaults = std::make_shared<Defaults>(Defaults::defaultPath());
     auto settings = std::make_shared<AppSettings>(defaults, std::make_shared<SecretServiceStore>(std::string(kAppIdentifier)),
                                                   std::make_shared<BackgroundGroupNamers>(
@@ -189,6 +197,10 @@ int main(int argc, char** argv) {
         services.board.shelf = context.shelf;
         services.board.guide = guide;
         services.board.signalSources = contents;
+        services.board.contentIndexer = contentIndexer;
+        services.board.contentSearch = [loop, workers, contentIndex, documents] {
+            return std::make_unique<IndexedContentSearch>(loop, workers, contentIndex, documents);
+        };
         services.defaults = defaults;
         services.settings = settings;
         return std::make_unique<AppModel>(std::move(services));

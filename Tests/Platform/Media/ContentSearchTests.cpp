@@ -7,6 +7,8 @@
 
 #include "Core/Files/FixtureTree.h"
 #include "Foundation/SearchFolding.h"
+#include "Platform/ContentIndexer.h"
+#include "Platform/IndexedContentSearch.h"
 #include "Platform/Media/HelperSignalSources.h"
 #include "Platform/Media/MediaFixtures.h"
 #include "Platform/WalkingContentSearch.h"
@@ -21,18 +23,35 @@ namespace {
 
 using Paths = std::vector<std::string>;
 
-class ContentSearchTest : public ::testing::Test {
+// The same searches through the walk, and through the index before it holds
+// anything (it walks what it lacks) and once it holds every file.
+enum class Searcher { walking, indexedCold, indexedWarm };
+
+class ContentSearchTest : public ::testing::TestWithParam<Searcher> {
 protected:
     FixtureTree tree;
+    FixtureTree cache;
     std::shared_ptr<ManualLoop> loop = std::make_shared<ManualLoop>(Date{0});
     std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
     std::shared_ptr<HelperSignalSources> helper = std::make_shared<HelperSignalSources>(tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), 2);
-    WalkingContentSearch search{loop, workers, helper};
+    std::shared_ptr<ContentIndex> index = std::make_shared<ContentIndex>(cache.path("ContentIndex.sqlite"), nullptr);
+    std::unique_ptr<ContentSearch> search = GetParam() == Searcher::walking
+                                                ? std::unique_ptr<ContentSearch>(std::make_unique<WalkingContentSearch>(loop, workers, helper))
+                                                : std::make_unique<IndexedContentSearch>(loop, workers, index, helper);
+
+    // Every regular file under the tree, as the board's reading would index it.
+    void indexEverything() {
+        std::vector<std::string> paths;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root()))
+            if (entry.is_regular_file()) paths.push_back(entry.path().string());
+        ContentIndexer(index, helper).update(paths, CancelFlag());
+    }
 
     // Runs a search to its end; none when it never completed.
     std::optional<Paths> find(const std::string& text, const Paths& scopes) {
+        if (GetParam() == Searcher::indexedWarm) indexEverything();
         std::optional<Paths> found;
-        search.run(text, scopes, [&](Paths paths) { found = std::move(paths); });
+        search->run(text, scopes, [&](Paths paths) { found = std::move(paths); });
         workers->runAll();
         loop->runPending();
         return found;
@@ -55,7 +74,7 @@ TEST(SearchFoldingTest, CaseAndAccentsFoldAlike) {
     for (const auto& [text, folded] : cases) EXPECT_EQ(foldedForSearch(text), folded) << text;
 }
 
-TEST_F(ContentSearchTest, FindsTextInEveryKindOfFile) {
+TEST_P(ContentSearchTest, FindsTextInEveryKindOfFile) {
     tree.file("notes/plain.txt", "The Café opens at nine");
     tree.file("notes/code.cpp", "int cafeCount = 0;");
     tree.file("notes/other.txt", "nothing here");
@@ -72,7 +91,7 @@ TEST_F(ContentSearchTest, FindsTextInEveryKindOfFile) {
                                        "docs/paper.pdf"}));
 }
 
-TEST_F(ContentSearchTest, ShortTextsAndNoScopesCompleteAtOnce) {
+TEST_P(ContentSearchTest, ShortTextsAndNoScopesCompleteAtOnce) {
     struct Case {
         std::string text;
         Paths scopes;
@@ -81,25 +100,25 @@ TEST_F(ContentSearchTest, ShortTextsAndNoScopesCompleteAtOnce) {
     const Case cases[] = {{"a", {tree.path("")}}, {"  a  ", {tree.path("")}}, {"abc", {}}};
     for (const Case& c : cases) {
         std::optional<Paths> found;
-        search.run(c.text, c.scopes, [&](Paths paths) { found = std::move(paths); });
+        search->run(c.text, c.scopes, [&](Paths paths) { found = std::move(paths); });
         EXPECT_EQ(found, Paths{}) << c.text;
         EXPECT_EQ(workers->pending(), 0u) << c.text;
     }
 }
 
-TEST_F(ContentSearchTest, ASecondRunReplacesTheFirst) {
+TEST_P(ContentSearchTest, ASecondRunReplacesTheFirst) {
     tree.file("a.txt", "alpha beta");
     std::vector<std::string> calls;
-    search.run("alpha", {tree.path("")}, [&](Paths) { calls.push_back("first"); });
-    search.run("beta", {tree.path("")}, [&](Paths) { calls.push_back("second"); });
+    search->run("alpha", {tree.path("")}, [&](Paths) { calls.push_back("first"); });
+    search->run("beta", {tree.path("")}, [&](Paths) { calls.push_back("second"); });
     workers->runAll();
     loop->runPending();
     EXPECT_EQ(calls, std::vector<std::string>{"second"});
-    search.cancel();
-    search.cancel();  // idle: nothing
+    search->cancel();
+    search->cancel();  // idle: nothing
 }
 
-TEST_F(ContentSearchTest, StopsAtFiveHundredInWalkOrder) {
+TEST_P(ContentSearchTest, StopsAtFiveHundredInWalkOrder) {
     for (int n = 0; n < 501; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "f%03d.txt", n);
@@ -112,7 +131,7 @@ TEST_F(ContentSearchTest, StopsAtFiveHundredInWalkOrder) {
     EXPECT_EQ(relative(*found).back(), "f499.txt");
 }
 
-TEST_F(ContentSearchTest, OddEntriesNeitherHangNorFailTheWalk) {
+TEST_P(ContentSearchTest, OddEntriesNeitherHangNorFailTheWalk) {
     tree.file("a.txt", "needle");
     ASSERT_EQ(mkfifo(tree.path("b.txt").c_str(), 0600), 0);
     tree.file("c.txt", "needle");
@@ -126,7 +145,7 @@ TEST_F(ContentSearchTest, OddEntriesNeitherHangNorFailTheWalk) {
     EXPECT_EQ(find("needle", {tree.path("missing")}), Paths{}) << "a missing scope completes empty";
 }
 
-TEST_F(ContentSearchTest, ADocumentInflatingPastTheCapStopsThere) {
+TEST_P(ContentSearchTest, ADocumentInflatingPastTheCapStopsThere) {
     std::string xml = "<w:p><w:t>early word</w:t></w:p>";
     xml += std::string(9u << 20, ' ');
     xml += "<w:p><w:t>lateword</w:t></w:p>";
@@ -135,9 +154,28 @@ TEST_F(ContentSearchTest, ADocumentInflatingPastTheCapStopsThere) {
     EXPECT_EQ(find("lateword", {tree.path("")}), Paths{});
 }
 
-TEST_F(ContentSearchTest, TheTextIsLiteral) {
+TEST_P(ContentSearchTest, TheTextIsLiteral) {
     tree.file("a.txt", "costs $5 (maybe)");
     tree.file("b.txt", "costs 5 maybe");
     EXPECT_EQ(relative(*find("$5 (may", {tree.path("")})), Paths{"a.txt"});
     EXPECT_EQ(find(".*", {tree.path("")}), Paths{});
 }
+
+TEST_P(ContentSearchTest, TwoCharactersAreEnough) {
+    tree.file("a.txt", "Straße Ünd");
+    tree.file("b.txt", "und");
+    tree.file("c.txt", "nothing");
+    EXPECT_EQ(relative(*find("ün", {tree.path("")})), (Paths{"a.txt", "b.txt"}));
+    EXPECT_EQ(relative(*find("SS", {tree.path("")})), (Paths{"a.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Searchers, ContentSearchTest,
+                         ::testing::Values(Searcher::walking, Searcher::indexedCold, Searcher::indexedWarm),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Searcher::walking: return std::string("Walking");
+                             case Searcher::indexedCold: return std::string("IndexedCold");
+                             case Searcher::indexedWarm: return std::string("IndexedWarm");
+                             }
+                             return std::string();
+                         });

@@ -2,6 +2,8 @@
 // virtual X server: words that only a PDF, a DOCX or an ODT holds, through
 // the search field and search_files; notes told apart only by their text and
 // pictures only by their colours, through find_similar and Organize by Map.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -161,6 +163,43 @@ TEST_F(ContentsTest, AWordOnlyAPDFADOCXOrAnODTHoldsIsFoundThroughSearchFilesAndT
             ASSERT_TRUE(eventually([&] { return windowNamed(inside.file) == 0; }, 8s));
         }
     }
+}
+
+// Whether the app's content index holds the text of the file at `path`.
+bool indexHoldsText(const std::filesystem::path& index, const std::string& path) {
+    sqlite3* db = nullptr;
+    bool held = false;
+    if (sqlite3_open_v2(index.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT has_text FROM files WHERE path = ?1", -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+            held = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return held;
+}
+
+// A word past the pages the board reads for meaning: only the content index,
+// which the board fills with every page as it reads, knows it.
+TEST_F(ContentsTest, AWordOnlyOnAPDFsLastPageIsFoundThroughSearchFilesAndTheSearchField) {
+    std::vector<std::string> pages;
+    for (int page = 1; page <= 7; ++page) pages.push_back("Chapter " + std::to_string(page) + " of the survey.");
+    pages.back() += " Appendix: the glimmerquartz deposits.";
+    writeTextPDF((folder / "survey.pdf").string(), pages);
+    std::ofstream(folder / "readme.txt") << "Nothing deep here.\n";
+    startOnTheFolder();
+    const auto index = home.path() / "cache" / "Tesselwick" / "ContentIndex.sqlite";
+    ASSERT_TRUE(eventually([&] { return indexHoldsText(index, (folder / "survey.pdf").string()); }, 30s))
+        << "the board did not index the PDF\n" << errors(*app);
+
+    const std::string reply = tool("search_files", R"({"query":"Glimmerquartz","match":["contents"]})");
+    EXPECT_EQ(namesIn(toolAnswer(reply)["results"]), std::vector<std::string>{"survey.pdf"})
+        << "search_files with match contents\n" << reply;
+    EXPECT_TRUE(previewedThroughTheSearchField("glimmerquartz", "survey.pdf"))
+        << "the search field did not find survey.pdf";
+    saveScreenshot(grabScreen(), "found-on-last-page");
 }
 
 // Two kinds of notes of the same type whose names say nothing, and pictures

@@ -82,8 +82,8 @@ TEST_F(FakeHelperPoolTest, MissingHelperAnswersNone) {
 
 TEST_F(FakeHelperPoolTest, IdleHelpersEndAndAreStartedAgainWhenNeeded) {
     auto helpers = pool(2);
+    submit(*helpers, "crash");  // the first slot's helper dies
     submit(*helpers, "/a");
-    submit(*helpers, "crash");  // served first, so the first slot's helper is the one that dies
     ASSERT_TRUE(waitFor(2));
     ASSERT_TRUE(loop.runUntil([&] { return helpers->runningHelpers() == 1; }));
     loop.advance(10);

@@ -18,12 +18,12 @@ namespace tesselwick {
 // thread and must not destroy this object.
 class MediaHelperProcess {
 public:
-    // How long a pool keeps a helper that nobody asks anything. A helper holds
-    // what its decoders took (a few hundred megabytes after large photos and
-    // PDFs) for as long as it runs. A board is read in bursts (opening it,
-    // scrolling, a search) with pauses of seconds between them: half a minute
-    // spans those pauses, so a burst seldom pays for a restart, and hands the
-    // memory back soon after.
+    // How long a pool keeps a helper that nobody asks anything. Each helper
+    // holds what its decoders took (tens of megabytes after large photos and
+    // PDFs) for as long as it runs, and starting one again costs a few tenths
+    // of a second. A board is read in bursts (opening it, scrolling, a search)
+    // with pauses of seconds between them: half a minute spans those pauses, so
+    // a burst seldom pays for a restart, and the memory comes back soon after.
     static constexpr double kIdleSeconds = 30;
 
     struct Events {

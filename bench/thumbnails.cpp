@@ -1,7 +1,9 @@
 // Small thumbnails of 1,000 camera-sized JPEGs through the thumbnail provider
 // and its helper processes, against ImageMagick's `convert FILE -thumbnail
-// 256x256 rgba:OUT` on the same files with as many processes at once; and one
-// helper round trip against the same libvips call in this process.
+// 256x256 rgba:OUT` on the same files with as many processes at once; one
+// helper round trip against the same libvips call in this process; and the
+// first thumbnail from a pool whose helper ended for idling against one from
+// its running helper.
 // Set TESSELWICK_BENCH_PHOTOS to a folder to keep the photos there (making
 // them takes a while); otherwise they are made in a temporary folder and
 // removed. TESSELWICK_BENCH_CONVERT names ImageMagick's convert (default
@@ -12,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -29,6 +32,7 @@
 #include "Runtime/ManualLoop.h"
 #include "Runtime/ManualWorkers.h"
 #include "System/HelperThumbnailSource.h"
+#include "System/MediaHelperPool.h"
 #include "System/ThumbnailProvider.h"
 #include "Support/ProgramPaths.h"
 
@@ -224,6 +228,56 @@ void BM_HelperRoundTripVersusInProcess(benchmark::State& state) {
     state.counters["ratio"] = roundTrip / inProcess;  // target ≤ 1.25
 }
 BENCHMARK(BM_HelperRoundTripVersusInProcess)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One photo of its own: the restart bench needs no thousand.
+struct OnePhoto {
+    std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("tesselwick-restart-" + std::to_string(getpid()));
+    std::string path = (root / "IMG_1000.jpg").string();
+
+    OnePhoto() {
+        startVips();
+        std::filesystem::create_directories(root);
+        makePhoto(path, 3);
+    }
+    ~OnePhoto() { std::filesystem::remove_all(root); }
+};
+
+void BM_FirstThumbnailAfterIdleVersusWarm(benchmark::State& state) {
+    constexpr int kRounds = 20;
+    static const OnePhoto photo;
+    ManualLoop loop;
+    auto pool = MediaHelperPool::make(loop, helperPath(), 1);
+    auto thumbnail = [&] {
+        bool done = false, image = false;
+        const auto start = Clock::now();
+        pool->submit(MediaRequest{0, MediaRequestKind::thumbnail, photo.path, 256, 0}, [&](MediaAnswer answer) {
+            done = true;
+            image = answer.image != nullptr;
+        });
+        loop.runUntil([&] { return done; }, std::chrono::seconds(60));
+        if (!image) std::abort();
+        return seconds(start);
+    };
+    double cold = 0, warm = 0, coldWorst = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            loop.advance(MediaHelperProcess::kIdleSeconds);
+            loop.runUntil([&] { return pool->runningHelpers() == 0; });
+            const double first = thumbnail();
+            if (pool->startedHelpers() != static_cast<std::size_t>(round + 1)) std::abort();
+            cold += first;
+            coldWorst = std::max(coldWorst, first);
+            warm += thumbnail();
+        }
+    }
+    state.counters["after_idle_ms"] = cold * 1000 / kRounds;
+    state.counters["after_idle_worst_ms"] = coldWorst * 1000;
+    state.counters["warm_ms"] = warm * 1000 / kRounds;
+    state.counters["ratio"] = cold / warm;
+    state.counters["timeout_ms"] = MediaHelperPool::kTimeout * 1000;  // the bound a first answer must keep
+}
+BENCHMARK(BM_FirstThumbnailAfterIdleVersusWarm)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,7 +20,12 @@ MediaHelperPool::MediaHelperPool(MainLoop& loop, std::string program, std::size_
 MediaHelperPool::~MediaHelperPool() {
     for (auto& slot : slots_) {
         if (slot.timer) loop_.cancel(slot.timer);
+        if (slot.idleTimer) loop_.cancel(slot.idleTimer);
     }
+}
+
+std::size_t MediaHelperPool::runningHelpers() const {
+    return std::ranges::count_if(slots_, [](const Slot& slot) { return slot.process != nullptr; });
 }
 
 MediaHelperPool::RequestID MediaHelperPool::submit(MediaRequest request, Completion completion) {
@@ -69,10 +74,23 @@ bool MediaHelperPool::startProcess(std::size_t index) {
     return slot.process != nullptr;
 }
 
+// A running helper that is free, else an empty slot to start one in.
+std::optional<std::size_t> MediaHelperPool::freeSlot() const {
+    std::optional<std::size_t> empty;
+    for (std::size_t index = 0; index < slots_.size(); ++index) {
+        const Slot& slot = slots_[index];
+        if (slot.process && !slot.running && !slot.ending) return index;
+        if (!slot.process && !empty) empty = index;
+    }
+    return empty;
+}
+
 void MediaHelperPool::pump() {
-    for (std::size_t index = 0; index < slots_.size() && !waiting_.empty(); ++index) {
+    while (!waiting_.empty()) {
+        const std::optional<std::size_t> free = freeSlot();
+        if (!free) break;
+        const std::size_t index = *free;
         Slot& slot = slots_[index];
-        if (slot.running) continue;
         if (!slot.process && !startProcess(index)) {
             // The helper can't be started at all: nothing waiting can be served.
             auto failed = std::move(waiting_);
@@ -80,6 +98,8 @@ void MediaHelperPool::pump() {
             for (auto& job : failed) job.completion(MediaAnswer::none(job.request.id));
             return;
         }
+        if (slot.idleTimer) loop_.cancel(slot.idleTimer);
+        slot.idleTimer = 0;
         slot.running = std::make_unique<Job>(std::move(waiting_.back()));
         waiting_.pop_back();
         const std::uint64_t generation = slot.generation;
@@ -90,6 +110,27 @@ void MediaHelperPool::pump() {
         // A failed send means the helper is gone; its exit ends the request.
         slot.process->send(slot.running->request);
     }
+    for (std::size_t index = 0; index < slots_.size(); ++index) idleLater(index);
+}
+
+void MediaHelperPool::idleLater(std::size_t index) {
+    Slot& slot = slots_[index];
+    if (!slot.process || slot.running || slot.ending || slot.idleTimer) return;
+    const std::uint64_t generation = slot.generation;
+    std::weak_ptr<MediaHelperPool> weak = weak_from_this();
+    slot.idleTimer = loop_.schedule(MediaHelperProcess::kIdleSeconds, [weak, index, generation] {
+        if (auto self = weak.lock()) self->idled(index, generation);
+    });
+}
+
+void MediaHelperPool::idled(std::size_t index, std::uint64_t generation) {
+    Slot& slot = slots_[index];
+    slot.idleTimer = 0;
+    if (slot.generation != generation || !slot.process || slot.running) return;
+    // Killed rather than destroyed here: its reading thread reaps it off the
+    // main thread, and its exit frees the slot.
+    slot.ending = true;
+    slot.process->kill();
 }
 
 void MediaHelperPool::complete(Slot& slot, MediaAnswer answer) {
@@ -114,6 +155,9 @@ void MediaHelperPool::exited(std::size_t index, std::uint64_t generation) {
     if (slot.generation != generation) return;
     // Joins the reading thread, which has already posted its last word.
     slot.process.reset();
+    slot.ending = false;
+    if (slot.idleTimer) loop_.cancel(slot.idleTimer);
+    slot.idleTimer = 0;
     if (slot.running) complete(slot, MediaAnswer::none(slot.running->request.id));
     pump();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,11 @@
 namespace tesselwick {
 
 // A few media helper processes, each serving one request at a time. Waiting
-// requests are served newest first. A helper that crashes, breaks the protocol
-// or passes the time limit is killed; its request ends as none and a new
-// helper takes its place at the next request. Main thread only; answers come
-// on the main loop.
+// requests are served newest first, by a running helper before a new one is
+// started. A helper that crashes, breaks the protocol or passes the time limit
+// is killed; its request ends as none and a new helper takes its place at the
+// next request. A helper idle for MediaHelperProcess::kIdleSeconds ends and is
+// started again when needed. Main thread only; answers come on the main loop.
 class MediaHelperPool : public std::enable_shared_from_this<MediaHelperPool> {
 public:
     using Completion = std::function<void(MediaAnswer)>;
@@ -39,6 +41,7 @@ public:
 
     std::size_t waitingCount() const { return waiting_.size(); }
     std::size_t startedHelpers() const { return startedHelpers_; }
+    std::size_t runningHelpers() const;
 
     MediaHelperPool(MainLoop& loop, std::string program, std::size_t size, double timeout,
                     std::vector<std::string> arguments);
@@ -54,8 +57,13 @@ private:
         std::uint64_t generation = 0;  // which process the thread's posts come from
         std::unique_ptr<Job> running;
         MainLoop::TimerID timer = 0;
+        MainLoop::TimerID idleTimer = 0;
+        bool ending = false;  // killed for idling; its exit frees the slot
     };
     void pump();
+    std::optional<std::size_t> freeSlot() const;
+    void idleLater(std::size_t index);
+    void idled(std::size_t index, std::uint64_t generation);
     bool startProcess(std::size_t index);
     void answered(std::size_t index, std::uint64_t generation, MediaAnswer answer);
     void exited(std::size_t index, std::uint64_t generation);

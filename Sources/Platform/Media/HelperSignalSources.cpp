@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "Platform/Media/MediaHelperProcess.h"
 #include "Platform/Media/MediaLimits.h"
 
 namespace tesselwick {
@@ -24,6 +23,7 @@ struct HelperSignalSources::Worker {
     std::shared_ptr<Channel> channel = std::make_shared<Channel>();
     std::unique_ptr<MediaHelperProcess> process;
     int served = 0;  // answers given so far
+    std::chrono::steady_clock::time_point idleSince;
 };
 
 bool HelperSignalSources::hasExited(Worker& worker) {
@@ -31,14 +31,58 @@ bool HelperSignalSources::hasExited(Worker& worker) {
     return worker.channel->exited;
 }
 
-HelperSignalSources::HelperSignalSources(std::string program, std::size_t maxHelpers, double timeoutSeconds)
-    : program_(std::move(program)), maxHelpers_(std::max<std::size_t>(1, maxHelpers)), timeoutSeconds_(timeoutSeconds) {}
+HelperSignalSources::HelperSignalSources(std::string program, std::size_t maxHelpers, double timeoutSeconds,
+                                         double idleSeconds)
+    : program_(std::move(program)),
+      maxHelpers_(std::max<std::size_t>(1, maxHelpers)),
+      timeoutSeconds_(timeoutSeconds),
+      idleTime_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(std::max(0.0, idleSeconds)))),
+      idleEnder_([this] { endIdleHelpers(); }) {}
 
-HelperSignalSources::~HelperSignalSources() = default;
+HelperSignalSources::~HelperSignalSources() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    idleChanged_.notify_all();
+    idleEnder_.join();
+}
 
 std::size_t HelperSignalSources::helpersStarted() const {
     std::lock_guard lock(mutex_);
     return started_;
+}
+
+std::size_t HelperSignalSources::helpersRunning() const {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+// Ends helpers that have idled for idleTime_, off the callers' threads. Calls
+// take the most recently idle helper, so the pool shrinks to what its callers
+// keep busy.
+void HelperSignalSources::endIdleHelpers() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (idle_.empty()) {
+            idleChanged_.wait(lock);
+            continue;
+        }
+        const auto due = idle_.front()->idleSince + idleTime_;
+        if (std::chrono::steady_clock::now() < due) {
+            idleChanged_.wait_until(lock, due);
+            continue;
+        }
+        std::unique_ptr<Worker> ended = std::move(idle_.front());
+        idle_.erase(idle_.begin());
+        lock.unlock();
+        ended.reset();  // kills the helper and waits for it
+        lock.lock();
+        // Its slot counts until it is gone, so helpers never outnumber maxHelpers_.
+        --running_;
+        available_.notify_one();
+    }
 }
 
 std::unique_ptr<HelperSignalSources::Worker> HelperSignalSources::takeWorker() {
@@ -76,7 +120,9 @@ std::unique_ptr<HelperSignalSources::Worker> HelperSignalSources::takeWorker() {
 void HelperSignalSources::giveBack(std::unique_ptr<Worker> worker) {
     std::lock_guard lock(mutex_);
     if (worker) {
+        worker->idleSince = std::chrono::steady_clock::now();
         idle_.push_back(std::move(worker));
+        idleChanged_.notify_one();
     } else {
         --running_;
     }

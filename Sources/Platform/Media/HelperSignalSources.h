@@ -1,28 +1,31 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Map/SignalSources.h"
+#include "Platform/Media/MediaHelperProcess.h"
 #include "Platform/Media/MediaHelperProtocol.h"
 
 namespace tesselwick {
-
-class MediaHelperProcess;
 
 // File signals decoded by tesselwick-media-helper processes, so a file that
 // crashes, hangs or exhausts a decoder costs only its own signal. Each call
 // blocks its thread on one helper; up to `maxHelpers` run at once. A helper
 // that dies, breaks the protocol or runs past the timeout is dropped and the
-// call gives none; the next call starts a fresh one.
+// call gives none; the next call starts a fresh one. A helper idle for
+// `idleSeconds` ends, and the next call that needs it starts it again.
 class HelperSignalSources : public SignalSources {
 public:
-    HelperSignalSources(std::string program, std::size_t maxHelpers, double timeoutSeconds = 120);
+    HelperSignalSources(std::string program, std::size_t maxHelpers, double timeoutSeconds = 120,
+                        double idleSeconds = MediaHelperProcess::kIdleSeconds);
     ~HelperSignalSources() override;
 
     std::optional<Bitmap> thumbnail(const std::string& path, int maxPixelSize) override;
@@ -35,6 +38,7 @@ public:
 
     // Helpers started so far, dropped ones included.
     std::size_t helpersStarted() const;
+    std::size_t helpersRunning() const;
 
     static std::optional<Bitmap> bitmap(const PixelImagePointer& image);
     static PixelImagePointer pixelImage(const Bitmap& bitmap);
@@ -53,16 +57,21 @@ private:
     static bool hasExited(Worker& worker);
     std::unique_ptr<Worker> takeWorker();
     void giveBack(std::unique_ptr<Worker> worker);
+    void endIdleHelpers();
 
     std::string program_;
     std::size_t maxHelpers_;
     double timeoutSeconds_;
+    std::chrono::steady_clock::duration idleTime_;
     mutable std::mutex mutex_;
     std::condition_variable available_;
-    std::vector<std::unique_ptr<Worker>> idle_;
+    std::condition_variable idleChanged_;
+    std::vector<std::unique_ptr<Worker>> idle_;  // the longest idle first
+    bool stopping_ = false;
     std::size_t running_ = 0;
     std::size_t started_ = 0;
     std::uint64_t nextID_ = 1;
+    std::thread idleEnder_;
 };
 
 }  // namespace tesselwick

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -69,8 +70,14 @@ std::unique_ptr<MediaHelperProcess> MediaHelperProcess::start(const std::string&
     envp.push_back(nullptr);
     pid_t pid = 0;
     int spawned = 0;
-    SpawningThread::run(
-        [&] { spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()); });
+    // A system out of threads costs this helper, like any other failed start;
+    // the pools count on a null here to give the slot back.
+    try {
+        SpawningThread::run(
+            [&] { spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()); });
+    } catch (const std::system_error& error) {
+        spawned = error.code().value();
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(sockets[1]);
     if (spawned != 0) {
@@ -78,17 +85,26 @@ std::unique_ptr<MediaHelperProcess> MediaHelperProcess::start(const std::string&
         reportStartFailure(program, spawned);
         return nullptr;
     }
-    return std::unique_ptr<MediaHelperProcess>(new MediaHelperProcess(pid, sockets[0], std::move(events)));
+    std::unique_ptr<MediaHelperProcess> process(new MediaHelperProcess(pid, sockets[0], std::move(events)));
+    try {
+        process->reader_ = std::thread([helper = process.get()] { helper->readAnswers(); });
+    } catch (const std::system_error& error) {
+        reportStartFailure(program, error.code().value());
+        return nullptr;  // the helper is killed and reaped on the way out
+    }
+    return process;
 }
 
 MediaHelperProcess::MediaHelperProcess(pid_t pid, int socket, Events events)
-    : pid_(pid), socket_(socket), events_(std::move(events)) {
-    reader_ = std::thread([this] { readAnswers(); });
-}
+    : pid_(pid), socket_(socket), events_(std::move(events)) {}
 
 MediaHelperProcess::~MediaHelperProcess() {
     kill();
-    if (reader_.joinable()) reader_.join();
+    if (reader_.joinable()) {
+        reader_.join();
+    } else {
+        reap();
+    }
     close(socket_);
 }
 
@@ -123,14 +139,16 @@ void MediaHelperProcess::readAnswers() {
     }
     // A helper that broke the protocol or closed its output is done for.
     kill();
+    reap();
+    if (events_.exited) events_.exited();
+}
+
+void MediaHelperProcess::reap() {
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
-    {
-        std::lock_guard lock(mutex_);
-        reaped_ = true;
-    }
-    if (events_.exited) events_.exited();
+    std::lock_guard lock(mutex_);
+    reaped_ = true;
 }
 
 }  // namespace tesselwick

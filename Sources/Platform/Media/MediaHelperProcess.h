@@ -18,6 +18,14 @@ namespace tesselwick {
 // thread and must not destroy this object.
 class MediaHelperProcess {
 public:
+    // How long a pool keeps a helper that nobody asks anything. Each helper
+    // holds what its decoders took (tens of megabytes after large photos and
+    // PDFs) for as long as it runs, and starting one again costs a few tenths
+    // of a second. A board is read in bursts (opening it, scrolling, a search)
+    // with pauses of seconds between them: half a minute spans those pauses, so
+    // a burst seldom pays for a restart, and the memory comes back soon after.
+    static constexpr double kIdleSeconds = 30;
+
     struct Events {
         std::function<void(MediaAnswer)> answer;
         // Once, after the last answer: the helper ended, was killed or broke
@@ -42,6 +50,7 @@ public:
 private:
     MediaHelperProcess(pid_t pid, int socket, Events events);
     void readAnswers();
+    void reap();
 
     pid_t pid_;
     int socket_;

@@ -1,8 +1,10 @@
 #include "Platform/Media/SpawningThread.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace tesselwick::SpawningThread {
@@ -28,6 +30,8 @@ struct Queue {
     }
 };
 
+std::atomic<bool> failing{false};
+
 // Never destroyed: helpers may still be started while the program exits.
 Queue& queue() {
     static Queue* shared = new Queue;
@@ -37,6 +41,7 @@ Queue& queue() {
 }  // namespace
 
 void run(const std::function<void()>& start) {
+    if (failing) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     Queue& shared = queue();
     std::mutex doneMutex;
     std::condition_variable doneChanged;
@@ -54,5 +59,7 @@ void run(const std::function<void()>& start) {
     std::unique_lock lock(doneMutex);
     doneChanged.wait(lock, [&] { return done; });
 }
+
+void failForTesting(bool fail) { failing = fail; }
 
 }  // namespace tesselwick::SpawningThread

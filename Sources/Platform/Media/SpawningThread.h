@@ -10,8 +10,13 @@ namespace tesselwick {
 // be killed as soon as that thread ended.
 namespace SpawningThread {
 
-// Runs `start` on that thread and returns once it has run.
+// Runs `start` on that thread and returns once it has run. Throws
+// std::system_error when that thread can't be made.
 void run(const std::function<void()>& start);
+
+// Tests stand in a system out of threads: while set, run() throws as making
+// the thread would.
+void failForTesting(bool fail);
 
 }  // namespace SpawningThread
 

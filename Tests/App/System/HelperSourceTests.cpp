@@ -3,6 +3,7 @@
 #include "App/System/SystemFakes.h"
 #include "Core/Files/FixtureTree.h"
 #include "Platform/Media/MediaFixtures.h"
+#include "Platform/Media/SpawningThread.h"
 #include "Runtime/ManualLoop.h"
 #include "Runtime/ManualWorkers.h"
 #include "System/HelperThumbnailSource.h"
@@ -77,6 +78,42 @@ TEST_F(FakeHelperPoolTest, MissingHelperAnswersNone) {
     submit(*helpers, "/a");
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].second);
+}
+
+TEST_F(FakeHelperPoolTest, IdleHelpersEndAndAreStartedAgainWhenNeeded) {
+    auto helpers = pool(2);
+    submit(*helpers, "crash");  // the first slot's helper dies
+    submit(*helpers, "/a");
+    ASSERT_TRUE(waitFor(2));
+    ASSERT_TRUE(loop.runUntil([&] { return helpers->runningHelpers() == 1; }));
+    loop.advance(10);
+    submit(*helpers, "/b");  // the running helper serves it; none is started for the empty slot
+    ASSERT_TRUE(waitFor(3));
+    EXPECT_EQ(helpers->startedHelpers(), 2u);
+
+    loop.advance(MediaHelperProcess::kIdleSeconds - 0.01);
+    loop.runPending();
+    EXPECT_EQ(helpers->runningHelpers(), 1u);  // counted from its last answer, not its first
+    loop.advance(0.01);
+    ASSERT_TRUE(loop.runUntil([&] { return helpers->runningHelpers() == 0; }));
+
+    submit(*helpers, "/c");
+    ASSERT_TRUE(waitFor(4));
+    EXPECT_EQ(answers[3], (std::pair<std::string, bool>{"/c", true}));
+    EXPECT_EQ(helpers->startedHelpers(), 3u);
+    EXPECT_EQ(helpers->runningHelpers(), 1u);
+}
+
+TEST_F(FakeHelperPoolTest, AHelperThatCannotGetAThreadAnswersNone) {
+    auto helpers = pool(1);
+    SpawningThread::failForTesting(true);
+    ASSERT_NO_THROW(submit(*helpers, "/a"));
+    SpawningThread::failForTesting(false);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].second);
+    submit(*helpers, "/b");
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(answers[1], (std::pair<std::string, bool>{"/b", true}));
 }
 
 TEST(HelperThumbnailSourceTest, RealHelperServesTheProviderAndFrames) {

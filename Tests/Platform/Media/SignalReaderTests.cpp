@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <vips/vips.h>
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "Platform/Media/HelperSignalSources.h"
 #include "Platform/Media/MediaFixtures.h"
 #include "Platform/Media/MediaHelperProtocol.h"
+#include "Platform/Media/SpawningThread.h"
 #include "Platform/Media/Vips.h"
 #include "Support/ProgramPaths.h"
 
@@ -170,6 +172,36 @@ TEST(HelperSignalSourcesTest, BrokenHelpersCostOnlyTheirAnswer) {
     EXPECT_EQ(impatient.thumbnail("hang", 100), std::nullopt);  // killed at its timeout
     HelperSignalSources missing("/nonexistent/helper", 1);
     EXPECT_EQ(missing.documentText("/a.docx"), std::nullopt);
+}
+
+TEST(HelperSignalSourcesTest, IdleHelpersEndAndAreStartedAgainWhenNeeded) {
+    HelperSignalSources sources(tesselwick::testing::besideThisProgram(FAKE_MEDIA_HELPER_PATH), 2, 120, 0.05);
+    EXPECT_TRUE(sources.thumbnail("/a.jpg", 100));
+    EXPECT_EQ(sources.helpersRunning(), 1u);
+    // Ended on the pool's own thread; the limit only guards against a hang.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sources.helpersRunning() > 0 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(sources.helpersRunning(), 0u);
+    EXPECT_TRUE(sources.thumbnail("/b.jpg", 100));
+    EXPECT_EQ(sources.helpersStarted(), 2u);
+}
+
+TEST(HelperSignalSourcesTest, AHelperThatCannotGetAThreadCostsOnlyItsAnswer) {
+    HelperSignalSources sources(tesselwick::testing::besideThisProgram(FAKE_MEDIA_HELPER_PATH), 1);
+    struct NoThreads {
+        NoThreads() { SpawningThread::failForTesting(true); }
+        ~NoThreads() { SpawningThread::failForTesting(false); }
+    };
+    {
+        NoThreads noThreads;
+        std::optional<Bitmap> failed;
+        ASSERT_NO_THROW(failed = sources.thumbnail("/a.jpg", 100));
+        EXPECT_EQ(failed, std::nullopt);
+    }
+    EXPECT_TRUE(sources.thumbnail("/b.jpg", 100));  // the one slot is free again
+    EXPECT_EQ(sources.helpersRunning(), 1u);
 }
 
 // Files are read from the threads of parallel loops, which end with their

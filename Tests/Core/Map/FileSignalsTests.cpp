@@ -205,10 +205,12 @@ TEST(ImageFeaturesTest, NearShadesScoreAboveEveryFarPair) {
         int family;  // swatches of one family are near shades
     };
     const Swatch swatches[] = {
-        {"blue", 20, 30, 210, 0},     {"paler blue", 30, 40, 190, 0},  {"red", 220, 20, 20, 1},
-        {"darker red", 200, 30, 25, 1}, {"grey", 95, 95, 95, 2},         {"lighter grey", 100, 100, 100, 2},
-        {"green", 40, 160, 60, 3},    {"other green", 50, 150, 70, 3}, {"navy", 20, 30, 110, 4},
-        {"maroon", 110, 20, 20, 5},   {"white", 250, 250, 250, 6},     {"yellow", 230, 210, 40, 7},
+        {"blue", 20, 30, 210, 0},  {"paler blue", 30, 40, 190, 0},
+        {"red", 220, 20, 20, 1},   {"darker red", 200, 30, 25, 1},
+        {"grey", 95, 95, 95, 2},   {"lighter grey", 100, 100, 100, 2},
+        {"green", 40, 160, 60, 3}, {"other green", 50, 150, 70, 3},
+        {"navy", 20, 30, 110, 4},  {"maroon", 110, 20, 20, 5},
+        {"white", 250, 250, 250, 6}, {"yellow", 230, 210, 40, 7},
     };
     auto score = [](const std::vector<float>& a, const std::vector<float>& b) {
         return VectorMath::dot(a, b) / (VectorMath::norm(a) * VectorMath::norm(b));

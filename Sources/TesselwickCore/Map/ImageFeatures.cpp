@@ -1,5 +1,7 @@
 #include "Map/ImageFeatures.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -11,11 +13,36 @@ constexpr std::size_t kHistogramBins = 512;
 constexpr int kCells = 4;
 constexpr int kOrientations = 16;
 
+// Each channel value's share of its two nearest bins, whose centres lie at
+// 16, 48, ..., 240: near shades then share bins wherever the edges between
+// bins fall. Values beyond the outer centres stay in the outer bin.
+struct ChannelSpread {
+    std::array<int, 256> low{};
+    std::array<double, 256> high{};  // the share of bin low + 1
+
+    ChannelSpread() {
+        for (int v = 0; v < 256; ++v) {
+            const double t = std::clamp((v - 16) / 32.0, 0.0, 7.0);
+            low[v] = std::min(6, static_cast<int>(t));
+            high[v] = t - low[v];
+        }
+    }
+};
+
+// A joint histogram spread trilinearly: each pixel adds 1 over the 8 bins
+// around its colour.
 void addColours(const Bitmap& image, double* histogram) {
+    static const ChannelSpread spread;
     const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     for (std::size_t i = 0; i < pixels; ++i) {
         const std::uint8_t* p = &image.rgb[i * 3];
-        histogram[(p[0] >> 5) * 64 + (p[1] >> 5) * 8 + (p[2] >> 5)] += 1;
+        const int bin = spread.low[p[0]] * 64 + spread.low[p[1]] * 8 + spread.low[p[2]];
+        const double r = spread.high[p[0]], g = spread.high[p[1]], b = spread.high[p[2]];
+        for (int corner = 0; corner < 8; ++corner) {
+            const bool R = corner & 4, G = corner & 2, B = corner & 1;
+            histogram[bin + (R ? 64 : 0) + (G ? 8 : 0) + (B ? 1 : 0)] +=
+                (R ? r : 1 - r) * (G ? g : 1 - g) * (B ? b : 1 - b);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,10 +12,15 @@ namespace tesselwick::ImageFeatures {
 
 inline constexpr std::size_t descriptorLength = 768;
 
-// The image's feature print: a joint RGB histogram (512 bins) and a 4 × 4 grid
-// of gradient-orientation histograms (256 bins), each half normalised to sum
-// 1, square-rooted and scaled by 1/√2. The definition is frozen: the store's
-// signal cache keeps these vectors, so a change must clear it.
+// Which definition of the descriptor a print was made by. The store's signal
+// cache keeps prints with it and serves only those of this one, so any change
+// to the descriptor must raise it. 1 was the hard-binned colour histogram.
+inline constexpr std::uint32_t revision = 2;
+
+// The image's feature print: a joint RGB histogram (8 × 8 × 8 bins, each
+// pixel spread over the bins around its colour) and a 4 × 4 grid of
+// gradient-orientation histograms (256 bins), each half normalised to sum 1,
+// square-rooted and scaled by 1/√2.
 std::vector<float> descriptor(const Bitmap& image);
 
 // The descriptor of the file's thumbnail of at most `maxPixelSize` pixels.

@@ -23,7 +23,8 @@ public:
 
     virtual ~SignalCache() = default;
 
-    // The cached signals, or nothing when absent or stale. Never throws.
+    // The cached signals, or nothing when absent or stale: taken from another
+    // version of the file, or holding a print another descriptor made. Never throws.
     virtual std::optional<Signals> signals(const FileInfo& file) noexcept = 0;
     // Best effort: a failure is dropped.
     virtual void storeSignals(const Signals& signals, const FileInfo& file) noexcept = 0;

@@ -1,5 +1,6 @@
-#include <cstring>
+#include <bit>
 
+#include "Map/ImageFeatures.h"
 #include "Persistence/BoardStore.h"
 
 namespace tesselwick {
@@ -8,25 +9,34 @@ namespace {
 
 using Value = SQLiteDatabase::Value;
 
-// The image vector is stored as raw little-endian 32-bit floats, no header.
+void appendWord(std::string& bytes, std::uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((word >> shift) & 0xff));
+}
+
+std::uint32_t wordAt(const std::string& bytes, std::size_t offset) {
+    std::uint32_t word = 0;
+    for (int b = 0; b < 4; ++b) word |= std::uint32_t(static_cast<unsigned char>(bytes[offset + b])) << (8 * b);
+    return word;
+}
+
+// The image vector is stored as raw little-endian 32-bit floats followed by
+// the revision of the descriptor that made it, so that prints of an older
+// definition are never served beside new ones. Rows stored before the
+// revision was kept end in a print value instead, never a tiny subnormal
+// like a revision.
 std::string imageBytes(const std::vector<float>& image) {
     std::string bytes;
-    bytes.reserve(image.size() * 4);
-    for (float value : image) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((bits >> shift) & 0xff));
-    }
+    bytes.reserve(image.size() * 4 + 4);
+    for (float value : image) appendWord(bytes, std::bit_cast<std::uint32_t>(value));
+    appendWord(bytes, ImageFeatures::revision);
     return bytes;
 }
 
-std::vector<float> imageFromBytes(const std::string& bytes) {
-    std::vector<float> image(bytes.size() / 4);
-    for (std::size_t i = 0; i < image.size(); ++i) {
-        std::uint32_t bits = 0;
-        for (int b = 0; b < 4; ++b) bits |= std::uint32_t(static_cast<unsigned char>(bytes[i * 4 + b])) << (8 * b);
-        std::memcpy(&image[i], &bits, 4);
-    }
+// The vector, or nothing when it was made by another revision.
+std::optional<std::vector<float>> imageFromBytes(const std::string& bytes) {
+    if (bytes.size() < 4 || wordAt(bytes, bytes.size() - 4) != ImageFeatures::revision) return std::nullopt;
+    std::vector<float> image((bytes.size() - 4) / 4);
+    for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::bit_cast<float>(wordAt(bytes, i * 4));
     return image;
 }
 
@@ -44,7 +54,10 @@ std::optional<BoardStore::Signals> BoardStore::signals(const FileInfo& file) noe
         if (row[0].asReal() != modifiedSeconds(file) || row[1].asInteger() != file.size) return std::nullopt;
         Signals signals;
         if (const std::string* snippet = row[2].asText()) signals.snippet = *snippet;
-        if (const std::string* image = row[3].asBlob()) signals.image = imageFromBytes(*image);
+        if (const std::string* image = row[3].asBlob()) {
+            signals.image = imageFromBytes(*image);
+            if (!signals.image) return std::nullopt;
+        }
         return signals;
     } catch (...) {
         return std::nullopt;

@@ -47,7 +47,8 @@ public:
     // Applies both lists as one transaction: all of it is stored, or none.
     void saveItems(const UUID& board, const std::vector<CanvasItem>& upsert, const std::vector<UUID>& remove);
 
-    // The cached signals, or nothing when absent or stale. Never throws.
+    // The cached signals, or nothing when absent or stale (another version of
+    // the file, or a print of another ImageFeatures::revision). Never throws.
     std::optional<Signals> signals(const FileInfo& file) noexcept override;
     // Best effort: a failure is dropped.
     void storeSignals(const Signals& signals, const FileInfo& file) noexcept override;

@@ -286,6 +286,7 @@ TEST(ServiceLoadTest, ARequestWithoutRoomIsRefusedBeforeItRuns) {
         {"room others hold", batch, needs + 4096, 8192, 503},
         {"no room for its bytes", batch, needs, needs, 503},
         {"no room for a call's answer", kCallEcho, room, room - MCPServer::kUnknownAnswerBytes / 2, 503},
+        {"no room for the tool list's answer", kListTools, room, room - MCPServer::kUnknownAnswerBytes / 2, 503},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,6 +377,8 @@ TEST(ServiceLoadTest, SlowLargeAnswersNobodyReadsStayWithinTheBudget) {
                                                          R"("arguments":{"bytes":4194304}}})")));
     }
     ASSERT_TRUE(eventually([&] { return service.provider->calls().size() == kClients; }));
+    // While the calls run, each holds room for its answer.
+    EXPECT_GE(service.budget->held(), kClients * MCPServer::kUnknownAnswerBytes);
     std::atomic<bool> answered = false;
     std::thread tools([&] {
         std::this_thread::sleep_for(300ms);

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTimer>
+
+#include <filesystem>
 
 #include "Core/Persistence/TemporaryFolder.h"
 #include "System/QtDialogs.h"
@@ -77,6 +80,31 @@ TEST(QtDialogsTest, TheFolderChooserCarriesItsMessageAndPromptAndCancelChoosesNo
     EXPECT_EQ(directory.toStdString(), start.path().string());
     EXPECT_EQ(mode, QFileDialog::Directory);
     EXPECT_FALSE(native);
+}
+
+// The folder chooser keeps its settings in the home folder. Run under a user's
+// own home and XDG folders, this program's tests leave them untouched: every
+// test program swaps them for a temporary home before main().
+TEST(TemporaryHomeTest, TheFolderChooserLeavesTheUsersOwnFoldersUntouched) {
+    TemporaryFolder user;
+    const std::filesystem::path home = user.path() / "home";
+    std::filesystem::create_directory(home);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", QString::fromStdString(home.string()));
+    for (const auto& [name, folder] : {std::pair{"XDG_CONFIG_HOME", ".config"}, {"XDG_DATA_HOME", ".local/share"},
+                                       {"XDG_CACHE_HOME", ".cache"}, {"XDG_STATE_HOME", ".local/state"}})
+        environment.insert(name, QString::fromStdString((home / folder).string()));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=QtDialogsTest.*"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const std::string output = child.readAll().toStdString();
+    ASSERT_EQ(child.exitCode(), 0) << output;
+    ASSERT_NE(output.find("[       OK ] QtDialogsTest.TheFolderChooser"), std::string::npos) << output;
+    std::string left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) left += entry.path().string() + "\n";
+    EXPECT_EQ(left, "");
 }
 
 }  // namespace tesselwick::testing

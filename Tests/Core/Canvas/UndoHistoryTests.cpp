@@ -128,6 +128,68 @@ TEST(UndoHistory, KeepsEveryKindOfChangeExactly) {
     EXPECT_TRUE(history.takeUndo().inverse() == mixed.inverse());
 }
 
+// Every field of an item, changed alone and with a move, comes back through
+// undo and redo, also between moves that share one copy of the item. A field
+// the history left out when telling moves apart would make its change a move
+// over the copy taken before it: the old value would come back on redo.
+TEST(UndoHistory, EveryFieldComesBackThroughUndoAndRedoAloneAndWithAMove) {
+    const CanvasItem group = numberedRegion(3, Rect(0, 0, 900, 600));
+    const CanvasItem other = numberedRegion(4, Rect(1000, 0, 900, 600));
+    CanvasItem card = scannedCard(1, Rect(32, 72, 200, 214), group.id);
+    card.color = CanvasColor::blue;
+    card.expandedSize = Size{400, 300};
+    const struct {
+        const char* field;
+        std::function<void(CanvasItem&)> change;
+    } cases[] = {
+        {"kind", [](CanvasItem& i) { i.kind = ItemKind::note; }},
+        {"frame size", [](CanvasItem& i) { i.frame.size.width = 260; }},
+        {"parentID", [&](CanvasItem& i) { i.parentID = other.id; }},
+        {"z", [](CanvasItem& i) { i.z = 4; }},
+        {"path", [](CanvasItem& i) { i.path = "/files/elsewhere.txt"; }},
+        {"bookmark", [](CanvasItem& i) { i.bookmark = "other"; }},
+        {"fileID", [](CanvasItem& i) { i.fileID = 7; }},
+        {"sourceID", [](CanvasItem& i) { i.sourceID = numberedID(901); }},
+        {"text", [](CanvasItem& i) { i.text = "Renamed"; }},
+        {"color", [](CanvasItem& i) { i.color = CanvasColor::red; }},
+        {"subtitle", [](CanvasItem& i) { i.subtitle = "2 files"; }},
+        {"isCollapsed", [](CanvasItem& i) { i.isCollapsed = true; }},
+        {"expandedSize", [](CanvasItem& i) { i.expandedSize = Size{400, 500}; }},
+        {"isGenerated", [](CanvasItem& i) { i.isGenerated = true; }},
+        {"role", [](CanvasItem& i) { i.role = RegionRole::row; }},
+        {"excludesAISorting", [](CanvasItem& i) { i.excludesAISorting = true; }},
+        {"fromID", [](CanvasItem& i) { i.fromID = numberedID(902); }},
+        {"toID", [](CanvasItem& i) { i.toID = numberedID(903); }},
+    };
+    for (const auto& c : cases) {
+        for (bool moved : {false, true}) {
+            SCOPED_TRACE(std::string(c.field) + (moved ? ", with a move" : ", alone"));
+            BoardDocument document({group, other, card});
+            std::vector<ItemMap> states{document.items()};
+            document.perform("Move", moveBy(card.id, 10, 0));
+            states.push_back(document.items());
+            document.perform("Change", [&](Transaction& t) {
+                t.update(card.id, [&](CanvasItem& i) {
+                    c.change(i);
+                    if (moved) i.frame.origin.y += 30;
+                });
+            });
+            states.push_back(document.items());
+            ASSERT_NE(states[2], states[1]);
+            document.perform("Move", moveBy(card.id, 10, 0));
+            states.push_back(document.items());
+            for (int step = 2; step >= 0; --step) {
+                document.undo();
+                EXPECT_TRUE(document.items() == states[std::size_t(step)]) << "undo to step " << step;
+            }
+            for (std::size_t step = 1; step <= 3; ++step) {
+                document.redo();
+                EXPECT_TRUE(document.items() == states[step]) << "redo to step " << step;
+            }
+        }
+    }
+}
+
 // Undo puts back the recorded state whole, also after a change outside the
 // history, and each move keeps the item as it was at that move.
 TEST(UndoHistory, UndoRestoresEachRecordedStateWhole) {

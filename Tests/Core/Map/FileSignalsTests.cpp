@@ -13,6 +13,7 @@
 #include "Map/ContentSnippet.h"
 #include "Map/ImageFeatures.h"
 #include "Map/TextRecognition.h"
+#include "Map/VectorMath.h"
 
 using namespace tesselwick;
 using tesselwick::testing::FakeSignalSources;
@@ -164,7 +165,8 @@ TEST(ContentSnippetTest, OnlyRegularFilesAreRead) {
 }
 
 TEST(ImageFeaturesTest, DescriptorHalves) {
-    const std::vector<float> solid = ImageFeatures::descriptor(FakeSignalSources::solid(10, 10, 255, 0, 40));
+    // 48 is the centre of the second bin of a channel; 0 and 255 lie past the outer centres.
+    const std::vector<float> solid = ImageFeatures::descriptor(FakeSignalSources::solid(10, 10, 255, 0, 48));
     ASSERT_EQ(solid.size(), 768u);
     const std::size_t bin = 7 * 64 + 0 * 8 + 1;
     for (std::size_t i = 0; i < 768; ++i) EXPECT_FLOAT_EQ(solid[i], i == bin ? 1 / std::sqrt(2.0f) : 0) << i;
@@ -191,6 +193,45 @@ TEST(ImageFeaturesTest, DescriptorHalves) {
     EXPECT_FLOAT_EQ(tiny[0], 1 / std::sqrt(2.0f));
     EXPECT_EQ(tiny[512], 0);
     EXPECT_EQ(ImageFeatures::descriptor(Bitmap{5, 5, {1, 2, 3}}), std::vector<float>(768, 0.0f));
+}
+
+// Swatches of near shades score above every pair of far ones, wherever the
+// edges between the histogram's bins fall: two blues that straddle edges in
+// every channel, two reds inside one bin, greys and greens across an edge.
+TEST(ImageFeaturesTest, NearShadesScoreAboveEveryFarPair) {
+    struct Swatch {
+        const char* name;
+        std::uint8_t r, g, b;
+        int family;  // swatches of one family are near shades
+    };
+    const Swatch swatches[] = {
+        {"blue", 20, 30, 210, 0},  {"paler blue", 30, 40, 190, 0},
+        {"red", 220, 20, 20, 1},   {"darker red", 200, 30, 25, 1},
+        {"grey", 95, 95, 95, 2},   {"lighter grey", 100, 100, 100, 2},
+        {"green", 40, 160, 60, 3}, {"other green", 50, 150, 70, 3},
+        {"navy", 20, 30, 110, 4},  {"maroon", 110, 20, 20, 5},
+        {"white", 250, 250, 250, 6}, {"yellow", 230, 210, 40, 7},
+    };
+    auto score = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return VectorMath::dot(a, b) / (VectorMath::norm(a) * VectorMath::norm(b));
+    };
+    std::vector<std::vector<float>> prints;
+    for (const Swatch& swatch : swatches)
+        prints.push_back(ImageFeatures::descriptor(FakeSignalSources::solid(12, 12, swatch.r, swatch.g, swatch.b)));
+    float lowestNear = 1, highestFar = 0;
+    std::string scores;
+    for (std::size_t i = 0; i < prints.size(); ++i)
+        for (std::size_t j = i + 1; j < prints.size(); ++j) {
+            const float value = score(prints[i], prints[j]);
+            const bool near = swatches[i].family == swatches[j].family;
+            if (near)
+                lowestNear = std::min(lowestNear, value);
+            else
+                highestFar = std::max(highestFar, value);
+            scores += std::string(swatches[i].name) + " / " + swatches[j].name + (near ? " (near): " : ": ") +
+                      std::to_string(value) + "\n";
+        }
+    EXPECT_GT(lowestNear, highestFar) << scores;
 }
 
 TEST(ImageFeaturesTest, FeaturePrintIsTheDescriptorOfTheThumbnail) {

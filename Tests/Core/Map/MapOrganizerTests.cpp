@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -135,6 +137,27 @@ TEST_F(MapOrganizerTest, CachedPrintsThatAreNoPrintsAreReadAgain) {
         EXPECT_EQ(analysis.points[0].vector.size(), 1069u);
         EXPECT_EQ(store->signals(image.info)->image, ImageFeatures::descriptor(sources->thumbnails["/d/2.jpg"]));
     }
+}
+
+// A print an earlier descriptor made, stored as raw floats alone, is read
+// again and replaced; a row without a print keeps serving its excerpt.
+TEST_F(MapOrganizerTest, PrintsOfAnEarlierDescriptorAreReadAgain) {
+    sources->thumbnails["/d/2.jpg"] = FakeSignalSources::solid(20, 20, 10, 10, 200);
+    sources->pdfs["/d/1.pdf"] = {1, {"Read again"}};
+    const std::vector<FileRef> files{ref(1, "/d/1.pdf", FileCategory::pdf), ref(2, "/d/2.jpg", FileCategory::image)};
+    std::string earlier(768 * 4, '\0');
+    const float bin = 1 / std::sqrt(2.0f);  // all colour in one bin, as hard binning gave
+    std::memcpy(&earlier[4 * 6], &bin, 4);
+    {
+        SQLiteDatabase db(fixture.path);
+        db.execute("INSERT INTO signals VALUES ('/d/1.pdf', 1000, 100, 'Kept excerpt', NULL)");
+        db.execute("INSERT INTO signals VALUES ('/d/2.jpg', 1000, 100, NULL, ?)", {SQLiteDatabase::Value::blob(earlier)});
+    }
+    const MapOrganizer::Analysis analysis = organizer().analyze(files, never, [](double) {});
+    EXPECT_EQ(analysis.snippets.at(StoreFixture::id(1)), "Kept excerpt");
+    EXPECT_EQ(std::count(sources->thumbnailSizes.begin(), sources->thumbnailSizes.end(), 360), 1)
+        << "the earlier print was served";
+    EXPECT_EQ(store->signals(files[1].info)->image, ImageFeatures::descriptor(sources->thumbnails["/d/2.jpg"]));
 }
 
 TEST_F(MapOrganizerTest, WithoutAStoreNothingIsWritten) {

@@ -357,14 +357,24 @@ TEST_F(BoardStoreTest, SignalsAreStoredInTheirRawForm) {
     SQLiteDatabase db(path);
     auto rows = db.query("SELECT modified, size, snippet, image FROM signals ORDER BY path");
     ASSERT_EQ(rows.size(), 2u);
+    // The floats, then the revision of the descriptor that made them.
     EXPECT_EQ(rows[0], (SQLiteDatabase::Row{Value::real(0), Value::integer(7), Value::null(),
-                                            Value::blob(std::string("\x00\x00\x80\x3f\x00\x00\x00\xc0", 8))}));
+                                            Value::blob(std::string("\x00\x00\x80\x3f\x00\x00\x00\xc0"
+                                                                    "\x02\x00\x00\x00", 12))}));
     EXPECT_TRUE(rows[1][3].isNull());
     EXPECT_EQ(store->signals(none), BoardStore::Signals{});
 
-    // Odd byte counts read whole floats only, and a row of other kinds is stale.
-    db.execute("UPDATE signals SET image = x'0000803F00' WHERE path = '/files/b.png'");
+    // Odd byte counts read whole floats only; floats without this revision
+    // after them, as earlier releases stored them, are stale; and so is a row
+    // of other kinds.
+    db.execute("UPDATE signals SET image = x'0000803F0002000000' WHERE path = '/files/b.png'");
     EXPECT_EQ(store->signals(undated)->image, std::vector<float>{1.0f});
+    for (const char* earlier : {"x'0000803F000000C0'", "x'0000803F01000000'", "x'020000'"}) {
+        db.execute(std::string("UPDATE signals SET image = ") + earlier + " WHERE path = '/files/b.png'");
+        EXPECT_EQ(store->signals(undated), std::nullopt) << earlier;
+    }
+    db.execute("UPDATE signals SET image = x'02000000' WHERE path = '/files/b.png'");
+    EXPECT_EQ(store->signals(undated)->image, std::vector<float>{});
     db.execute("UPDATE signals SET size = 'seven' WHERE path = '/files/b.png'");
     EXPECT_EQ(store->signals(undated), std::nullopt);
 }

@@ -6,8 +6,12 @@
 #include <cairo.h>
 #include <vips/vips.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -15,6 +19,7 @@
 #include "Core/Map/FileInfoFixture.h"
 #include "Map/ContentSnippet.h"
 #include "Map/ImageFeatures.h"
+#include "Map/VectorMath.h"
 #include "Platform/DocumentText.h"
 #include "Platform/Media/HelperSignalSources.h"
 #include "Platform/Media/MediaFixtures.h"
@@ -48,12 +53,66 @@ Bitmap wordsBitmap(const char* text, int dpi) {
     return bitmap;
 }
 
-void writePNG(const Bitmap& bitmap, const std::string& path) {
+// Saved as PNG or JPEG (libvips' default quality), by the path's extension.
+void writeImage(const Bitmap& bitmap, const std::string& path) {
+    startVips();
     VipsImage* image = vips_image_new_from_memory(bitmap.rgb.data(), bitmap.rgb.size(), bitmap.width, bitmap.height,
                                                   3, VIPS_FORMAT_UCHAR);
     const int saved = vips_image_write_to_file(image, path.c_str(), nullptr);
     g_object_unref(image);
     if (saved != 0) throw std::runtime_error(vips_error_buffer());
+}
+
+// A photo-like scene: a gradient from one colour to another down the frame,
+// a few soft-edged ellipses of other colours, and grain.
+Bitmap scene(unsigned seed) {
+    constexpr int kWidth = 240, kHeight = 180;
+    std::mt19937 random(seed);
+    auto colour = [&] { return std::array<double, 3>{double(random() % 256), double(random() % 256), double(random() % 256)}; };
+    const std::array<double, 3> top = colour(), bottom = colour();
+    struct Ellipse {
+        double x, y, rx, ry;
+        std::array<double, 3> rgb;
+    };
+    std::vector<Ellipse> ellipses;
+    for (int i = 0; i < 5; ++i)
+        ellipses.push_back({double(random() % kWidth), double(random() % kHeight), 15.0 + random() % 50,
+                            15.0 + random() % 40, colour()});
+    Bitmap bitmap{kWidth, kHeight, std::vector<std::uint8_t>(std::size_t{kWidth} * kHeight * 3)};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            std::array<double, 3> rgb;
+            for (int c = 0; c < 3; ++c) rgb[c] = top[c] + (bottom[c] - top[c]) * y / kHeight;
+            for (const Ellipse& e : ellipses) {
+                const double d = std::hypot((x - e.x) / e.rx, (y - e.y) / e.ry);
+                const double cover = std::clamp((1.15 - d) / 0.3, 0.0, 1.0);
+                for (int c = 0; c < 3; ++c) rgb[c] += (e.rgb[c] - rgb[c]) * cover;
+            }
+            for (int c = 0; c < 3; ++c)
+                bitmap.rgb[(std::size_t(y) * kWidth + x) * 3 + c] =
+                    static_cast<std::uint8_t>(std::clamp(rgb[c] + double(random() % 13) - 6, 0.0, 255.0));
+        }
+    return bitmap;
+}
+
+Bitmap brightened(Bitmap bitmap, double factor) {
+    for (std::uint8_t& value : bitmap.rgb) value = static_cast<std::uint8_t>(std::min(255.0, std::round(value * factor)));
+    return bitmap;
+}
+
+// A tenth off every side.
+Bitmap cropped(const Bitmap& bitmap) {
+    const int left = bitmap.width / 10, top = bitmap.height / 10;
+    Bitmap result{bitmap.width - 2 * left, bitmap.height - 2 * top, {}};
+    for (int y = top; y < top + result.height; ++y) {
+        const auto row = bitmap.rgb.begin() + (std::ptrdiff_t(y) * bitmap.width + left) * 3;
+        result.rgb.insert(result.rgb.end(), row, row + std::ptrdiff_t(result.width) * 3);
+    }
+    return result;
+}
+
+float cosine(const std::vector<float>& a, const std::vector<float>& b) {
+    return VectorMath::dot(a, b) / (VectorMath::norm(a) * VectorMath::norm(b));
 }
 
 // A one-page PDF: the words as text, or (imageOnly) as a picture of them.
@@ -207,7 +266,7 @@ TEST(HelperSignalSourcesTest, AHelperThatCannotGetAThreadCostsOnlyItsAnswer) {
 // Files are read from the threads of parallel loops, which end with their
 // loop: the helper a thread started must outlive it.
 TEST_F(RealSignalsTest, AHelperOutlivesTheThreadThatStartedIt) {
-    writePNG(wordsBitmap(kWords, 200), tree.path("words.png"));
+    writeImage(wordsBitmap(kWords, 200), tree.path("words.png"));
     std::thread([&] { EXPECT_TRUE(sources.thumbnail(tree.path("words.png"), 100)); }).join();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(sources.thumbnail(tree.path("words.png"), 100));
@@ -215,7 +274,7 @@ TEST_F(RealSignalsTest, AHelperOutlivesTheThreadThatStartedIt) {
 }
 
 TEST_F(RealSignalsTest, ImagesAreReadUprightAndTheirWordsRecognised) {
-    writePNG(wordsBitmap(kWords, 200), tree.path("words.png"));
+    writeImage(wordsBitmap(kWords, 200), tree.path("words.png"));
     const std::optional<std::string> text = excerpt("words.png", FileCategory::image);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("invoice"), std::string::npos) << *text;
@@ -230,6 +289,44 @@ TEST_F(RealSignalsTest, ImagesAreReadUprightAndTheirWordsRecognised) {
     const auto print = ImageFeatures::featurePrint(tree.path("turned.jpg"), 360, sources);
     ASSERT_TRUE(print);
     EXPECT_EQ(print, ImageFeatures::featurePrint(tree.path("turned.jpg"), 360, sources));  // same bits
+}
+
+// A photo brightened, saved again as JPEG, cropped, or all three, read back
+// through the helper, still finds its own original first among scenes alike
+// in make.
+TEST_F(RealSignalsTest, AnEditedPhotoRanksItsOriginalFirst) {
+    constexpr unsigned kScenes = 6;
+    std::vector<std::vector<float>> originals;
+    for (unsigned n = 0; n < kScenes; ++n) {
+        const std::string path = tree.path("scene" + std::to_string(n) + ".png");
+        writeImage(scene(n), path);
+        originals.push_back(ImageFeatures::featurePrint(path, 360, sources).value_or(std::vector<float>{}));
+        ASSERT_EQ(originals.back().size(), 768u);
+    }
+    const struct {
+        const char* name;
+        bool brighter, crop;
+        const char* extension;
+    } edits[] = {
+        {"brightened 8 %", true, false, ".png"},
+        {"re-encoded", false, false, ".jpg"},
+        {"cropped", false, true, ".png"},
+        {"brightened, re-encoded and cropped", true, true, ".jpg"},
+    };
+    for (const auto& edit : edits) {
+        for (unsigned n = 0; n < kScenes; ++n) {
+            Bitmap edited = edit.brighter ? brightened(scene(n), 1.08) : scene(n);
+            if (edit.crop) edited = cropped(edited);
+            const std::string path = tree.path("edited" + std::to_string(n) + edit.extension);
+            writeImage(edited, path);
+            const std::optional<std::vector<float>> print = ImageFeatures::featurePrint(path, 360, sources);
+            ASSERT_TRUE(print);
+            std::vector<float> scores;
+            for (const std::vector<float>& original : originals) scores.push_back(cosine(*print, original));
+            const auto best = std::max_element(scores.begin(), scores.end()) - scores.begin();
+            EXPECT_EQ(best, std::ptrdiff_t(n)) << edit.name << ": " << ::testing::PrintToString(scores);
+        }
+    }
 }
 
 TEST_F(RealSignalsTest, PDFTextAndTheRecognitionFallback) {

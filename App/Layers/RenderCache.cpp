@@ -31,8 +31,12 @@ bool RenderCache::askedBefore(std::uint64_t key) {
 
 QImage RenderCache::scaled(const QImage& image, QSize size) {
     if (image.isNull() || size.isEmpty() || size == image.size()) return image;
-    return lookup(keyOf("scaled", image.cacheKey(), size.width(), size.height()),
-                  [&] { return smoothScaled(image, size); });
+    const std::uint64_t key = keyOf("scaled", image.cacheKey(), size.width(), size.height());
+    if (const QImage* found = find(key)) return *found;
+    // Each frame of a zoom asks for new sizes once: kept, they would push the
+    // copies still drawn out of the cache and hold its memory at the limit.
+    QImage made = smoothScaled(image, size);
+    return askedBefore(key) ? store(key, std::move(made)) : made;
 }
 
 QImage RenderCache::scaledOnce(const QImage& image, QSize size) {

@@ -24,7 +24,8 @@ class RenderCache {
 public:
     static RenderCache& shared();
 
-    // `image` scaled to exactly `size` pixels with smooth filtering.
+    // `image` scaled to exactly `size` pixels with smooth filtering; kept from
+    // the second ask of that size on.
     QImage scaled(const QImage& image, QSize size);
     // The same pixels as scaled(), kept only if already cached: for a copy made once
     // into an image that is cached itself.

@@ -54,24 +54,71 @@ bool BoardDocument::readsBefore(const CanvasItem& a, const CanvasItem& b) {
     return a.frame.minX() < b.frame.minX();
 }
 
+namespace {
+
+// Reading order as a total order: equal places fall back on the ids, as a
+// stable sort of the children in id order leaves them.
+bool readsInOrder(const CanvasItem& a, const CanvasItem& b) {
+    return BoardDocument::readsBefore(a, b) || (!BoardDocument::readsBefore(b, a) && a.id < b.id);
+}
+
+bool hasFiniteOrigin(const CanvasItem& item) {
+    return std::isfinite(item.frame.minX()) && std::isfinite(item.frame.minY());
+}
+
+}  // namespace
+
+std::optional<std::vector<UUID>> BoardDocument::keptGridOrder(const UUID& regionID, const IDSet& excluding,
+                                                              const Transaction* transaction) const {
+    auto kept = readingOrders_.find(regionID);
+    if (kept == readingOrders_.end()) return std::nullopt;
+    std::vector<UUID> order;
+    order.reserve(kept->second.size());
+    const CanvasItem* last = nullptr;
+    for (const CanvasItem* committed : kept->second) {
+        if (!excluding.empty() && excluding.contains(committed->id)) continue;
+        const CanvasItem* item = transaction ? transaction->find(committed->id) : nullptr;
+        if (!item) item = committed;
+        if (item->parentID != regionID) continue;
+        // Unordered frames (NaN) leave the order to the sort.
+        if (!hasFiniteOrigin(*item) || (last && !readsInOrder(*last, *item))) return std::nullopt;
+        order.push_back(item->id);
+        last = item;
+    }
+    return order;
+}
+
 std::vector<UUID> BoardDocument::gridOrder(const UUID& regionID, const IDSet& excluding,
                                            const Transaction* transaction) const {
-    std::vector<const CanvasItem*> members;
     auto entry = childrenByParent_.find(regionID);
-    if (entry != childrenByParent_.end()) {
-        members.reserve(entry->second.size());
-        for (const UUID& id : entry->second) {
-            if (excluding.contains(id)) continue;
-            const CanvasItem* item = transaction ? transaction->find(id) : nullptr;
-            if (!item) item = find(id);
-            if (item && item->parentID == regionID) members.push_back(item);
-        }
+    if (entry == childrenByParent_.end()) return {};
+    if (std::optional<std::vector<UUID>> order = keptGridOrder(regionID, excluding, transaction)) return *order;
+    // Each member as read and as committed; the others are kept for next time.
+    std::vector<std::pair<const CanvasItem*, const CanvasItem*>> members;
+    std::vector<const CanvasItem*> others;
+    members.reserve(entry->second.size());
+    for (const UUID& id : entry->second) {
+        const CanvasItem* committed = find(id);
+        if (!committed) continue;
+        const CanvasItem* item = transaction ? transaction->find(id) : nullptr;
+        if (!item) item = committed;
+        if (excluding.contains(id) || item->parentID != regionID)
+            others.push_back(committed);
+        else
+            members.emplace_back(item, committed);
     }
     std::stable_sort(members.begin(), members.end(),
-                     [](const CanvasItem* a, const CanvasItem* b) { return readsBefore(*a, *b); });
+                     [](const auto& a, const auto& b) { return readsBefore(*a.first, *b.first); });
     std::vector<UUID> order;
     order.reserve(members.size());
-    for (const CanvasItem* item : members) order.push_back(item->id);
+    std::vector<const CanvasItem*>& kept = readingOrders_[regionID];
+    kept.clear();
+    kept.reserve(members.size() + others.size());
+    for (const auto& [item, committed] : members) {
+        order.push_back(item->id);
+        kept.push_back(committed);
+    }
+    kept.insert(kept.end(), others.begin(), others.end());
     return order;
 }
 

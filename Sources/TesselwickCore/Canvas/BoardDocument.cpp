@@ -8,6 +8,13 @@ namespace tesselwick {
 
 namespace {
 
+bool isInbox(const CanvasItem& item) { return item.kind == ItemKind::region && item.role == RegionRole::inbox; }
+
+// The path a file card enters in the path index; none for any other item.
+const std::string* shownPath(const CanvasItem& item) {
+    return item.kind == ItemKind::file && item.path ? &*item.path : nullptr;
+}
+
 // Inserts ids in ascending order in one pass: an id that belongs just before
 // the hint goes in without a search.
 class AscendingInserter {
@@ -51,11 +58,26 @@ std::optional<CanvasItem> BoardDocument::operator[](const UUID& id) const {
     return *item;
 }
 
-void BoardDocument::insertIndexes(const CanvasItem& item) {
-    if (item.isSpatial()) index_.insert(item.id, item.frame);
-    if (item.kind == ItemKind::region && item.role == RegionRole::inbox) inboxes_.insert(item.id);
-    if (item.parentID) childrenByParent_[*item.parentID].insert(item.id);
-    if (item.kind == ItemKind::file && item.path) insertPath(*item.path, item.id);
+unsigned BoardDocument::changedEntries(const CanvasItem& was, const CanvasItem& is) {
+    unsigned changed = 0;
+    if (was.isSpatial() != is.isSpatial()) changed |= kSpatialEntry;
+    if (isInbox(was) != isInbox(is)) changed |= kInboxEntry;
+    if (was.parentID != is.parentID) changed |= kParentEntry;
+    const std::string* wasPath = shownPath(was);
+    const std::string* isPath = shownPath(is);
+    if (wasPath ? !isPath || *wasPath != *isPath : isPath != nullptr) changed |= kPathEntry;
+    return changed;
+}
+
+void BoardDocument::insertIndexes(const CanvasItem& item, unsigned entries) {
+    if ((entries & kSpatialEntry) && item.isSpatial()) index_.insert(item.id, item.frame);
+    if ((entries & kInboxEntry) && isInbox(item)) inboxes_.insert(item.id);
+    if ((entries & kParentEntry) && item.parentID) {
+        childrenByParent_[*item.parentID].insert(item.id);
+        forgetGridOrder(*item.parentID);
+    }
+    if (entries & kPathEntry)
+        if (const std::string* path = shownPath(item)) insertPath(*path, item.id);
 }
 
 void BoardDocument::reserveIndexes(std::size_t count) {
@@ -63,17 +85,23 @@ void BoardDocument::reserveIndexes(std::size_t count) {
     itemByPath_.reserve(itemByPath_.size() + count);
 }
 
-void BoardDocument::removeIndexes(const CanvasItem& item) {
-    index_.remove(item.id);
-    if (item.kind == ItemKind::region && item.role == RegionRole::inbox) inboxes_.erase(item.id);
-    if (item.parentID) {
+void BoardDocument::removeIndexes(const CanvasItem& item, unsigned entries) {
+    if (entries & kSpatialEntry) index_.remove(item.id);
+    if ((entries & kInboxEntry) && isInbox(item)) inboxes_.erase(item.id);
+    if ((entries & kParentEntry) && item.parentID) {
+        forgetGridOrder(*item.parentID);
         auto siblings = childrenByParent_.find(*item.parentID);
         if (siblings != childrenByParent_.end()) {
             siblings->second.erase(item.id);
             if (siblings->second.empty()) childrenByParent_.erase(siblings);
         }
     }
-    if (item.kind == ItemKind::file && item.path) removePath(*item.path, item.id);
+    if (entries & kPathEntry)
+        if (const std::string* path = shownPath(item)) removePath(*path, item.id);
+}
+
+void BoardDocument::forgetGridOrder(const UUID& region) {
+    if (!readingOrders_.empty()) readingOrders_.erase(region);
 }
 
 std::string_view BoardDocument::folderPart(std::string_view path) {
@@ -168,8 +196,10 @@ void BoardDocument::applyChanges(Changes& changes) {
     AscendingInserter notify(notified), markDirty(dirty_), touch(gestureTouched_);
     // One search per change: the stored item is replaced, removed or added in place.
     for (auto& [id, change] : changes) {
-        if (change.before && change.before->parentID) parents.push_back(*change.before->parentID);
-        if (change.after && change.after->parentID) parents.push_back(*change.after->parentID);
+        // Most changes of a big edit share their parents: each is listed once in a row.
+        for (const auto* state : {&change.before, &change.after})
+            if (*state && (*state)->parentID && (parents.empty() || parents.back() != *(*state)->parentID))
+                parents.push_back(*(*state)->parentID);
         auto stored = items_.lower_bound(id);
         bool present = stored != items_.end() && stored->first == id;
         if (knownBounds_ && !keepsKnownBounds(present, change.after)) knownBounds_.reset();
@@ -177,8 +207,12 @@ void BoardDocument::applyChanges(Changes& changes) {
         bool zKept = present && change.after && stored->second.z == change.after->z;
         std::optional<KindKey> was;
         if (present) was = KindKey::of(stored->second);
+        // An item that stays is reindexed only where it differs; its
+        // spatial entry moves in place.
+        unsigned entries = kAllEntries;
         if (present) {
-            removeIndexes(stored->second);
+            if (change.after) entries = changedEntries(stored->second, *change.after);
+            removeIndexes(stored->second, entries);
             if (!zKept) noteZRemoved(stored->second);
         }
         if (change.after) {
@@ -190,7 +224,7 @@ void BoardDocument::applyChanges(Changes& changes) {
                 if constexpr (kTakesItems) stored = items_.emplace_hint(stored, id, std::move(after));
                 else stored = items_.emplace_hint(stored, id, after);
             }
-            insertIndexes(stored->second);
+            insertIndexes(stored->second, entries | kSpatialEntry);
             if (!zKept) noteZAdded(stored->second.z);
             reindexKind(id, was, KindKey::of(stored->second));
         } else if (present) {

@@ -355,8 +355,20 @@ private:
     bool applyCardSizes(const std::map<UUID, Size>& resized);
     // The indexes beside the item map: spatial, children, paths, the Inbox
     // and the top z.
-    void insertIndexes(const CanvasItem& item);
-    void removeIndexes(const CanvasItem& item);
+    // Each names the entries it touches, so an item that stays is taken out
+    // and put back only where it changed.
+    enum IndexEntry : unsigned {
+        kSpatialEntry = 1,
+        kInboxEntry = 2,
+        kParentEntry = 4,
+        kPathEntry = 8,
+        kAllEntries = 15,
+    };
+    // The entries that differ between two states of one item, apart from the
+    // frame, which the spatial index moves in place.
+    static unsigned changedEntries(const CanvasItem& was, const CanvasItem& is);
+    void insertIndexes(const CanvasItem& item, unsigned entries = kAllEntries);
+    void removeIndexes(const CanvasItem& item, unsigned entries = kAllEntries);
     void insertPath(const std::string& path, const UUID& id);
     // Room in the spatial and path indexes for `count` more items, ahead of an
     // edit that adds that many at once (a scan's new cards).
@@ -391,6 +403,11 @@ private:
     // Files an applied edit for undo, trimmed to undoLimit; empties redo.
     void file(const Edit& edit);
     std::vector<const CanvasItem*> visibleCandidatesAt(Point point) const;
+    // gridOrder from the order last found, when it still reads in order.
+    std::optional<std::vector<UUID>> keptGridOrder(const UUID& region, const IDSet& excluding,
+                                                   const Transaction* transaction) const;
+    // Drops the order kept for a region whose children change.
+    void forgetGridOrder(const UUID& region);
 
     ItemMap items_;
     SpatialIndex index_{kIndexCellSize};
@@ -408,6 +425,11 @@ private:
     std::unordered_map<UUID, IDSet> fileCardsBySource_;
     IDSet regions_;
     IDSet connectors_;
+    // Each region's children in the reading order gridOrder last found, as
+    // pointers into items_: a repack keeps that order, so the next reading
+    // only checks it. Dropped when the region's children change, so every
+    // pointer names a live item.
+    mutable std::unordered_map<UUID, std::vector<const CanvasItem*>> readingOrders_;
     std::size_t collapsedItems_ = 0;  // nothing is hidden while none is
     // Parents tidyGridRegions found nothing to repack in, or a first sync
     // packed clear of overlaps. Each stays until it or one of its children

@@ -126,9 +126,21 @@ void BM_MoveOutOfGroup_old(benchmark::State& state) {
     state.counters["changed/move"] = static_cast<double>(kept) / static_cast<double>(history.size());
 }
 
+// A few moves on a fresh board, short enough to count under callgrind:
+//   valgrind --tool=callgrind --toggle-collect='*moveOneOut*'
+//            bench_undo_history --benchmark_filter=FewMoves
+// and divide the instructions by the changed items (the counter times the moves).
+void BM_MoveOutOfGroup_FewMoves(benchmark::State& state) {
+    GroupBoard board(static_cast<int>(state.range(0)));
+    std::size_t changed = 0;
+    for (auto _ : state) changed += board.moveOneOut().changes.size();
+    state.counters["changed/move"] = static_cast<double>(changed) / static_cast<double>(state.iterations());
+}
+
 // New first: the old one's heap, freed, would hide the new one's growth.
 BENCHMARK(BM_MoveOutOfGroup_new)->Arg(3000)->Arg(20000)->Iterations(kMoves)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveOutOfGroup_old)->Arg(3000)->Arg(20000)->Iterations(kMoves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveOutOfGroup_FewMoves)->Arg(3000)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -68,23 +68,45 @@ bool hasFiniteOrigin(const CanvasItem& item) {
 
 }  // namespace
 
+// The kept order is walked once: members still in order stay where they
+// are, the few out of it (joined or moved) are sorted and merged back in.
+// Too many out of order, and a full sort is cheaper.
 std::optional<std::vector<UUID>> BoardDocument::keptGridOrder(const UUID& regionID, const IDSet& excluding,
                                                               const Transaction* transaction) const {
     auto kept = readingOrders_.find(regionID);
     if (kept == readingOrders_.end()) return std::nullopt;
-    std::vector<UUID> order;
-    order.reserve(kept->second.size());
-    const CanvasItem* last = nullptr;
+    using Member = std::pair<const CanvasItem*, const CanvasItem*>;  // as read, as committed
+    std::vector<Member> inOrder, aside;
+    std::vector<const CanvasItem*> others;
+    inOrder.reserve(kept->second.size());
     for (const CanvasItem* committed : kept->second) {
-        if (!excluding.empty() && excluding.contains(committed->id)) continue;
         const CanvasItem* item = transaction ? transaction->find(committed->id) : nullptr;
         if (!item) item = committed;
-        if (item->parentID != regionID) continue;
+        if (item->parentID != regionID || (!excluding.empty() && excluding.contains(committed->id))) {
+            others.push_back(committed);
+            continue;
+        }
         // Unordered frames (NaN) leave the order to the sort.
-        if (!hasFiniteOrigin(*item) || (last && !readsInOrder(*last, *item))) return std::nullopt;
-        order.push_back(item->id);
-        last = item;
+        if (!hasFiniteOrigin(*item)) return std::nullopt;
+        if (!inOrder.empty() && !readsInOrder(*inOrder.back().first, *item))
+            aside.emplace_back(item, committed);
+        else
+            inOrder.emplace_back(item, committed);
     }
+    if (aside.size() > inOrder.size() / 8 + 8) return std::nullopt;
+    auto reads = [](const Member& a, const Member& b) { return readsInOrder(*a.first, *b.first); };
+    if (!aside.empty()) {
+        std::sort(aside.begin(), aside.end(), reads);
+        std::vector<Member> merged(inOrder.size() + aside.size());
+        std::merge(inOrder.begin(), inOrder.end(), aside.begin(), aside.end(), merged.begin(), reads);
+        inOrder = std::move(merged);
+        kept->second.clear();
+        for (const Member& member : inOrder) kept->second.push_back(member.second);
+        kept->second.insert(kept->second.end(), others.begin(), others.end());
+    }
+    std::vector<UUID> order;
+    order.reserve(inOrder.size());
+    for (const Member& member : inOrder) order.push_back(member.first->id);
     return order;
 }
 

@@ -1,8 +1,11 @@
 #include "Canvas/BoardDocument.h"
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 #include <utility>
+
+#include "Canvas/AscendingFinder.h"
 
 namespace tesselwick {
 
@@ -37,7 +40,7 @@ BoardDocument::BoardDocument(const std::vector<CanvasItem>& items) {
             was = KindKey::of(stored->second);
             stored->second = item;
         }
-        insertIndexes(item);
+        insertIndexes(stored->second);
         reindexKind(item.id, was, KindKey::of(item));
     }
 }
@@ -74,7 +77,7 @@ void BoardDocument::insertIndexes(const CanvasItem& item, unsigned entries) {
     if ((entries & kInboxEntry) && isInbox(item)) inboxes_.insert(item.id);
     if ((entries & kParentEntry) && item.parentID) {
         childrenByParent_[*item.parentID].insert(item.id);
-        forgetGridOrder(*item.parentID);
+        noteJoined(*item.parentID, &item);
     }
     if (entries & kPathEntry)
         if (const std::string* path = shownPath(item)) insertPath(*path, item.id);
@@ -89,7 +92,7 @@ void BoardDocument::removeIndexes(const CanvasItem& item, unsigned entries) {
     if (entries & kSpatialEntry) index_.remove(item.id);
     if ((entries & kInboxEntry) && isInbox(item)) inboxes_.erase(item.id);
     if ((entries & kParentEntry) && item.parentID) {
-        forgetGridOrder(*item.parentID);
+        noteLeft(*item.parentID, &item);
         auto siblings = childrenByParent_.find(*item.parentID);
         if (siblings != childrenByParent_.end()) {
             siblings->second.erase(item.id);
@@ -100,8 +103,33 @@ void BoardDocument::removeIndexes(const CanvasItem& item, unsigned entries) {
         if (const std::string* path = shownPath(item)) removePath(*path, item.id);
 }
 
-void BoardDocument::forgetGridOrder(const UUID& region) {
-    if (!readingOrders_.empty()) readingOrders_.erase(region);
+void BoardDocument::noteJoined(const UUID& region, const CanvasItem* child) {
+    if (!readingOrders_.empty() && readingOrders_.contains(region)) joinedOrders_.emplace_back(region, child);
+}
+
+void BoardDocument::noteLeft(const UUID& region, const CanvasItem* child) {
+    if (!readingOrders_.empty() && readingOrders_.contains(region)) leftOrders_.emplace_back(region, child);
+}
+
+// Leavers go first: a joiner may have taken the place in memory of an item
+// that left the same region in this edit.
+void BoardDocument::settleGridOrders() {
+    std::less<const CanvasItem*> before;
+    auto byRegion = [&](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && before(a.second, b.second));
+    };
+    std::sort(leftOrders_.begin(), leftOrders_.end(), byRegion);
+    for (auto start = leftOrders_.begin(); start != leftOrders_.end();) {
+        auto end = std::find_if(start, leftOrders_.end(), [&](const auto& entry) { return entry.first != start->first; });
+        std::vector<const CanvasItem*> left;
+        for (auto entry = start; entry != end; ++entry) left.push_back(entry->second);
+        std::vector<const CanvasItem*>& kept = readingOrders_.at(start->first);
+        std::erase_if(kept, [&](const CanvasItem* item) { return std::binary_search(left.begin(), left.end(), item, before); });
+        start = end;
+    }
+    for (const auto& [region, child] : joinedOrders_) readingOrders_.at(region).push_back(child);
+    leftOrders_.clear();
+    joinedOrders_.clear();
 }
 
 std::string_view BoardDocument::folderPart(std::string_view path) {
@@ -194,13 +222,14 @@ void BoardDocument::applyChanges(Changes& changes) {
     IDSet notified;
     std::vector<UUID> parents;
     AscendingInserter notify(notified), markDirty(dirty_), touch(gestureTouched_);
+    AscendingFinder<ItemMap> seek(items_, changes.size());
     // One search per change: the stored item is replaced, removed or added in place.
     for (auto& [id, change] : changes) {
         // Most changes of a big edit share their parents: each is listed once in a row.
         for (const auto* state : {&change.before, &change.after})
             if (*state && (*state)->parentID && (parents.empty() || parents.back() != *(*state)->parentID))
                 parents.push_back(*(*state)->parentID);
-        auto stored = items_.lower_bound(id);
+        auto stored = seek(id);
         bool present = stored != items_.end() && stored->first == id;
         if (knownBounds_ && !keepsKnownBounds(present, change.after)) knownBounds_.reset();
         // An item that keeps its z leaves the top z as it was.
@@ -223,12 +252,13 @@ void BoardDocument::applyChanges(Changes& changes) {
             } else {
                 if constexpr (kTakesItems) stored = items_.emplace_hint(stored, id, std::move(after));
                 else stored = items_.emplace_hint(stored, id, after);
+                seek.resumeAt(stored);
             }
             insertIndexes(stored->second, entries | kSpatialEntry);
             if (!zKept) noteZAdded(stored->second.z);
             reindexKind(id, was, KindKey::of(stored->second));
         } else if (present) {
-            items_.erase(stored);
+            seek.resumeAt(items_.erase(stored));
             reindexKind(id, was, std::nullopt);
         }
         markDirty(id);
@@ -238,6 +268,7 @@ void BoardDocument::applyChanges(Changes& changes) {
     }
     if (!parentsFoundTidy_.empty())
         for (const UUID& parent : parents) parentsFoundTidy_.erase(parent);
+    settleGridOrders();
     // A collapsed region hides what lies in it, added or not.
     if (collapsedItems_ > 0) knownBounds_.reset();
     notified.insert(parents.begin(), parents.end());

@@ -406,8 +406,12 @@ private:
     // gridOrder from the order last found, when it still reads in order.
     std::optional<std::vector<UUID>> keptGridOrder(const UUID& region, const IDSet& excluding,
                                                    const Transaction* transaction) const;
-    // Drops the order kept for a region whose children change.
-    void forgetGridOrder(const UUID& region);
+    // Keep the kept orders' members in step with the children: a child that
+    // joins goes at the end, to be put in place by the next reading; one that
+    // leaves is struck out when the edit has been applied.
+    void noteJoined(const UUID& region, const CanvasItem* child);
+    void noteLeft(const UUID& region, const CanvasItem* child);
+    void settleGridOrders();
 
     ItemMap items_;
     SpatialIndex index_{kIndexCellSize};
@@ -427,9 +431,11 @@ private:
     IDSet connectors_;
     // Each region's children in the reading order gridOrder last found, as
     // pointers into items_: a repack keeps that order, so the next reading
-    // only checks it. Dropped when the region's children change, so every
-    // pointer names a live item.
+    // only checks it, and puts the few that moved out of it back in place.
+    // Every applied edit keeps each list to exactly the region's children.
     mutable std::unordered_map<UUID, std::vector<const CanvasItem*>> readingOrders_;
+    std::vector<std::pair<UUID, const CanvasItem*>> joinedOrders_;
+    std::vector<std::pair<UUID, const CanvasItem*>> leftOrders_;
     std::size_t collapsedItems_ = 0;  // nothing is hidden while none is
     // Parents tidyGridRegions found nothing to repack in, or a first sync
     // packed clear of overlaps. Each stays until it or one of its children

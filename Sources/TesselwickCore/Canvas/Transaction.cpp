@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Canvas/AscendingFinder.h"
+
 namespace tesselwick {
 
 const CanvasItem* Transaction::find(const UUID& id) const {
@@ -32,11 +34,6 @@ void Transaction::update(const UUID& id, const std::function<void(CanvasItem&)>&
     pending_[id].after = std::move(copy);
 }
 
-const CanvasItem* Transaction::committed(const UUID& id) const {
-    auto found = base_->find(id);
-    return found == base_->end() ? nullptr : &found->second;
-}
-
 bool Transaction::alters(const CanvasItem* before, const std::optional<CanvasItem>& after) {
     return before ? !(after && *after == *before) : after.has_value();
 }
@@ -44,8 +41,10 @@ bool Transaction::alters(const CanvasItem* before, const std::optional<CanvasIte
 // Pending ids come in ascending order, so each change goes in at the end.
 Edit Transaction::makeEdit(std::string name) const& {
     Edit edit{std::move(name), {}};
+    AscendingFinder<const ItemMap> seek(*base_, pending_.size());
     for (const auto& [id, staged] : pending_) {
-        const CanvasItem* before = committed(id);
+        auto found = seek(id);
+        const CanvasItem* before = found != base_->end() && found->first == id ? &found->second : nullptr;
         if (!alters(before, staged.after)) continue;
         std::optional<CanvasItem> previous = before ? std::optional<CanvasItem>(*before) : std::nullopt;
         edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), staged.after});
@@ -55,8 +54,10 @@ Edit Transaction::makeEdit(std::string name) const& {
 
 // The staged entries that alter their items become the edit's changes in place.
 Edit Transaction::makeEdit(std::string name) && {
+    AscendingFinder<const ItemMap> seek(*base_, pending_.size());
     for (auto entry = pending_.begin(); entry != pending_.end();) {
-        const CanvasItem* before = committed(entry->first);
+        auto found = seek(entry->first);
+        const CanvasItem* before = found != base_->end() && found->first == entry->first ? &found->second : nullptr;
         if (!alters(before, entry->second.after)) {
             entry = pending_.erase(entry);
             continue;

@@ -42,7 +42,6 @@ public:
     Edit makeEdit(std::string name) &&;
 
 private:
-    const CanvasItem* committed(const UUID& id) const;
     // Whether staging `after` over `before` (none: absent) changes anything.
     static bool alters(const CanvasItem* before, const std::optional<CanvasItem>& after);
 

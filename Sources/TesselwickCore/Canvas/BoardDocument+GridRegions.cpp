@@ -29,13 +29,7 @@ bool BoardDocument::fitsGrid(const CanvasItem& item) {
 bool BoardDocument::isGridRegion(const UUID& id) const {
     const CanvasItem* region = find(id);
     if (!region || region->kind != ItemKind::region || region->isCollapsed) return false;
-    auto entry = childrenByParent_.find(id);
-    if (entry == childrenByParent_.end()) return true;
-    for (const UUID& childID : entry->second) {
-        const CanvasItem* child = find(childID);
-        if (child && !fitsGrid(*child)) return false;
-    }
-    return true;
+    return !offGridChildren_.contains(id);
 }
 
 double BoardDocument::gridWidth(int columns) { return GroupLayout::regionWidth(columns); }

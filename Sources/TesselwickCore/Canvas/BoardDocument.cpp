@@ -65,7 +65,8 @@ unsigned BoardDocument::changedEntries(const CanvasItem& was, const CanvasItem& 
     unsigned changed = 0;
     if (was.isSpatial() != is.isSpatial()) changed |= kSpatialEntry;
     if (isInbox(was) != isInbox(is)) changed |= kInboxEntry;
-    if (was.parentID != is.parentID) changed |= kParentEntry;
+    if (was.parentID != is.parentID) changed |= kParentEntry | kOffGridEntry;
+    if (fitsGrid(was) != fitsGrid(is)) changed |= kOffGridEntry;
     const std::string* wasPath = shownPath(was);
     const std::string* isPath = shownPath(is);
     if (wasPath ? !isPath || *wasPath != *isPath : isPath != nullptr) changed |= kPathEntry;
@@ -81,6 +82,7 @@ void BoardDocument::insertIndexes(const CanvasItem& item, unsigned entries) {
     }
     if (entries & kPathEntry)
         if (const std::string* path = shownPath(item)) insertPath(*path, item.id);
+    if ((entries & kOffGridEntry) && item.parentID && !fitsGrid(item)) ++offGridChildren_[*item.parentID];
 }
 
 void BoardDocument::reserveIndexes(std::size_t count) {
@@ -101,6 +103,10 @@ void BoardDocument::removeIndexes(const CanvasItem& item, unsigned entries) {
     }
     if (entries & kPathEntry)
         if (const std::string* path = shownPath(item)) removePath(*path, item.id);
+    if ((entries & kOffGridEntry) && item.parentID && !fitsGrid(item)) {
+        auto count = offGridChildren_.find(*item.parentID);
+        if (count != offGridChildren_.end() && --count->second == 0) offGridChildren_.erase(count);
+    }
 }
 
 void BoardDocument::noteJoined(const UUID& region, const CanvasItem* child) {
@@ -275,14 +281,14 @@ void BoardDocument::applyChanges(Changes& changes) {
     if (onChange_) onChange_(notified);
 }
 
-Edit BoardDocument::stage(std::string name, const EditBody& body) const {
+Edit BoardDocument::stage(std::string name, const EditBody& body, std::vector<bool>& moves) const {
     Transaction transaction(items_);
     body(transaction);
-    return std::move(transaction).makeEdit(std::move(name));
+    return std::move(transaction).makeEdit(std::move(name), moves);
 }
 
-void BoardDocument::file(const Edit& edit) {
-    history_.push(edit, undoLimit_);
+void BoardDocument::file(const Edit& edit, const std::vector<bool>& moves) {
+    history_.push(edit, undoLimit_, &moves);
 }
 
 Edit BoardDocument::perform(std::string name, const EditBody& body) {
@@ -290,22 +296,24 @@ Edit BoardDocument::perform(std::string name, const EditBody& body) {
 }
 
 Edit BoardDocument::perform(std::string name, bool undoable, const EditBody& body) {
-    Edit edit = stage(std::move(name), body);
+    std::vector<bool> moves;
+    Edit edit = stage(std::move(name), body, moves);
     if (edit.isEmpty()) return edit;
     apply(edit);
-    if (undoable) file(edit);
+    if (undoable) file(edit, moves);
     return edit;
 }
 
 bool BoardDocument::commit(std::string name, bool undoable, const EditBody& body) {
-    Edit edit = stage(std::move(name), body);
+    std::vector<bool> moves;
+    Edit edit = stage(std::move(name), body, moves);
     if (edit.isEmpty()) return false;
     if (!undoable) {
         apply(std::move(edit));
         return true;
     }
     apply(edit);
-    file(edit);
+    file(edit, moves);
     return true;
 }
 

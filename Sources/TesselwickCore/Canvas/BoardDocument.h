@@ -362,7 +362,8 @@ private:
         kInboxEntry = 2,
         kParentEntry = 4,
         kPathEntry = 8,
-        kAllEntries = 15,
+        kOffGridEntry = 16,
+        kAllEntries = 31,
     };
     // The entries that differ between two states of one item, apart from the
     // frame, which the spatial index moves in place.
@@ -394,14 +395,15 @@ private:
     // edges is exact, so uniting frames gives one result in any order.
     static bool hasExactEdges(const Rect& frame);
     void noteZRemoved(const CanvasItem& item);
-    // The edit `body` stages, not yet applied.
-    Edit stage(std::string name, const EditBody& body) const;
+    // The edit `body` stages, not yet applied, and which of its changes only
+    // move their items.
+    Edit stage(std::string name, const EditBody& body, std::vector<bool>& moves) const;
     // Both forms of apply; `Changes` is const or not, and only a non-const
     // edit gives up its items.
     template <typename Changes>
     void applyChanges(Changes& changes);
     // Files an applied edit for undo, trimmed to undoLimit; empties redo.
-    void file(const Edit& edit);
+    void file(const Edit& edit, const std::vector<bool>& moves);
     std::vector<const CanvasItem*> visibleCandidatesAt(Point point) const;
     // gridOrder from the order last found, when it still reads in order.
     std::optional<std::vector<UUID>> keptGridOrder(const UUID& region, const IDSet& excluding,
@@ -429,6 +431,9 @@ private:
     std::unordered_map<UUID, IDSet> fileCardsBySource_;
     IDSet regions_;
     IDSet connectors_;
+    // How many children of each parent do not fit a grid, so telling a grid
+    // region needs no walk over its children. No entry: none.
+    std::unordered_map<UUID, std::size_t> offGridChildren_;
     // Each region's children in the reading order gridOrder last found, as
     // pointers into items_: a repack keeps that order, so the next reading
     // only checks it, and puts the few that moved out of it back in place.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Canvas/AscendingFinder.h"
+#include "Canvas/RecordedEdit.h"
 
 namespace tesselwick {
 
@@ -52,17 +53,30 @@ Edit Transaction::makeEdit(std::string name) const& {
     return edit;
 }
 
+Edit Transaction::makeEdit(std::string name) && { return std::move(*this).madeInPlace(std::move(name), nullptr); }
+
+Edit Transaction::makeEdit(std::string name, std::vector<bool>& moves) && {
+    return std::move(*this).madeInPlace(std::move(name), &moves);
+}
+
 // The staged entries that alter their items become the edit's changes in place.
-Edit Transaction::makeEdit(std::string name) && {
+Edit Transaction::madeInPlace(std::string name, std::vector<bool>* moves) && {
+    if (moves) moves->clear();
     AscendingFinder<const ItemMap> seek(*base_, pending_.size());
     for (auto entry = pending_.begin(); entry != pending_.end();) {
         auto found = seek(entry->first);
         const CanvasItem* before = found != base_->end() && found->first == entry->first ? &found->second : nullptr;
-        if (!alters(before, entry->second.after)) {
+        const std::optional<CanvasItem>& after = entry->second.after;
+        // Compared apart from the origin first, so a move is told from any
+        // other change by the same comparison.
+        const bool sameRest = before && after && RecordedEdit::sameApartFromOrigin(*before, *after);
+        const bool unchanged = before ? sameRest && before->frame.origin == after->frame.origin : !after;
+        if (unchanged) {
             entry = pending_.erase(entry);
             continue;
         }
         if (before) entry->second.before = *before;
+        if (moves) moves->push_back(sameRest);
         ++entry;
     }
     return Edit{std::move(name), std::move(pending_)};

@@ -17,13 +17,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Canvas/BoardDocument.h"
 #include "Layout/GroupLayout.h"
+#include "Persistence/BoardStore.h"
+#include "Platform/Compression.h"
 
 namespace {
 
@@ -126,9 +130,50 @@ void BM_MoveOutOfGroup_old(benchmark::State& state) {
     state.counters["changed/move"] = static_cast<double>(kept) / static_cast<double>(history.size());
 }
 
+// A few moves on a fresh board, short enough to count under callgrind:
+//   valgrind --tool=callgrind --toggle-collect='*moveOneOut*'
+//            bench_undo_history --benchmark_filter=FewMoves
+// and divide the instructions by the changed items (the counter times the moves).
+void BM_MoveOutOfGroup_FewMoves(benchmark::State& state) {
+    GroupBoard board(static_cast<int>(state.range(0)));
+    std::size_t changed = 0;
+    for (auto _ : state) changed += board.moveOneOut().changes.size();
+    state.counters["changed/move"] = static_cast<double>(changed) / static_cast<double>(state.iterations());
+}
+
+// The arrangement snapshot an agent's change takes first, on a board whose
+// last move changed most of it: the arrangement, its fingerprint, the JSON,
+// compressed, and the row. One iteration is one snapshot; the move between
+// two is not timed.
+void BM_SnapshotBeforeAgentChange(benchmark::State& state) {
+    GroupBoard board(static_cast<int>(state.range(0)));
+    std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
+    const std::filesystem::path folder = mkdtemp(pattern.data());
+    {
+        BoardStore store((folder / "b.sqlite").string(), std::make_shared<Compression>());
+        BoardRecord record;
+        record.id = UUID::random();
+        record.name = "Bench";
+        store.save(record);
+        const UUID boardID = record.id;
+        double at = 0;
+        for (auto _ : state) {
+            std::optional<BoardSnapshot> snapshot =
+                store.saveSnapshot(boardID, "Before", "Agent", board.document->arrangement(), Date{at += 1});
+            benchmark::DoNotOptimize(snapshot);
+            state.PauseTiming();
+            board.moveOneOut();
+            state.ResumeTiming();
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // New first: the old one's heap, freed, would hide the new one's growth.
 BENCHMARK(BM_MoveOutOfGroup_new)->Arg(3000)->Arg(20000)->Iterations(kMoves)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveOutOfGroup_old)->Arg(3000)->Arg(20000)->Iterations(kMoves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveOutOfGroup_FewMoves)->Arg(3000)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotBeforeAgentChange)->Arg(3000)->Arg(20000)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

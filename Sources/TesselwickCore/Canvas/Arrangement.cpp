@@ -1,7 +1,10 @@
 #include "Canvas/Arrangement.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "Foundation/FNV1a.h"
 #include "Foundation/Numeric.h"
@@ -11,17 +14,27 @@ namespace tesselwick {
 namespace {
 
 // Rounded halves away from zero; a value beyond the 64-bit range (which stored
-// JSON cannot hold anyway) is clamped, NaN counts as 0.
-std::string roundedText(double value) { return std::to_string(clampToInt64(roundHalfAwayFromZero(value))); }
+// JSON cannot hold anyway) is clamped, NaN counts as 0. Written into `out`,
+// which holds any 64-bit decimal; returns the text.
+std::string_view roundedText(double value, std::array<char, 24>& out) {
+    const auto [end, error] = std::to_chars(out.data(), out.data() + out.size(),
+                                            clampToInt64(roundHalfAwayFromZero(value)));
+    return {out.data(), static_cast<std::size_t>(end - out.data())};
+}
 
-std::string frameText(const Rect& frame) {
-    return roundedText(frame.minX()) + "," + roundedText(frame.minY()) + "," + roundedText(frame.width()) + "," +
-           roundedText(frame.height());
+// The frame's four rounded values joined by ",", fed without building the text.
+void addFrame(FNV1a& hash, const Rect& frame) {
+    std::array<char, 24> digits;
+    hash.add(roundedText(frame.minX(), digits));
+    for (double value : {frame.minY(), frame.width(), frame.height()}) {
+        hash.add(",");
+        hash.add(roundedText(value, digits));
+    }
 }
 
 void addItem(FNV1a& hash, const CanvasItem& item) {
     hash.add(item.id.text());
-    hash.add(frameText(item.frame));
+    addFrame(hash, item.frame);
     hash.add(item.parentID ? item.parentID->text() : "-");
     hash.add(item.text.value_or(""));
     hash.add(item.isCollapsed ? "c" : "o");
@@ -45,7 +58,9 @@ std::string Arrangement::fingerprint(const std::vector<CanvasItem>& items) {
     std::vector<const CanvasItem*> sorted;
     sorted.reserve(items.size());
     for (const CanvasItem& item : items) sorted.push_back(&item);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const CanvasItem* a, const CanvasItem* b) { return a->id < b->id; });
+    // An arrangement comes sorted already.
+    auto byID = [](const CanvasItem* a, const CanvasItem* b) { return a->id < b->id; };
+    if (!std::is_sorted(sorted.begin(), sorted.end(), byID)) std::stable_sort(sorted.begin(), sorted.end(), byID);
     FNV1a hash;
     for (const CanvasItem* item : sorted) addItem(hash, *item);
     char text[17];

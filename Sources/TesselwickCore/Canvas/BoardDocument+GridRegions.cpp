@@ -29,13 +29,7 @@ bool BoardDocument::fitsGrid(const CanvasItem& item) {
 bool BoardDocument::isGridRegion(const UUID& id) const {
     const CanvasItem* region = find(id);
     if (!region || region->kind != ItemKind::region || region->isCollapsed) return false;
-    auto entry = childrenByParent_.find(id);
-    if (entry == childrenByParent_.end()) return true;
-    for (const UUID& childID : entry->second) {
-        const CanvasItem* child = find(childID);
-        if (child && !fitsGrid(*child)) return false;
-    }
-    return true;
+    return !offGridChildren_.contains(id);
 }
 
 double BoardDocument::gridWidth(int columns) { return GroupLayout::regionWidth(columns); }
@@ -54,24 +48,93 @@ bool BoardDocument::readsBefore(const CanvasItem& a, const CanvasItem& b) {
     return a.frame.minX() < b.frame.minX();
 }
 
+namespace {
+
+// Reading order as a total order: equal places fall back on the ids, as a
+// stable sort of the children in id order leaves them.
+bool readsInOrder(const CanvasItem& a, const CanvasItem& b) {
+    return BoardDocument::readsBefore(a, b) || (!BoardDocument::readsBefore(b, a) && a.id < b.id);
+}
+
+bool hasFiniteOrigin(const CanvasItem& item) {
+    return std::isfinite(item.frame.minX()) && std::isfinite(item.frame.minY());
+}
+
+}  // namespace
+
+// The kept order is walked once: members still in order stay where they
+// are, the few out of it (joined or moved) are sorted and merged back in.
+// Too many out of order, and a full sort is cheaper.
+std::optional<std::vector<UUID>> BoardDocument::keptGridOrder(const UUID& regionID, const IDSet& excluding,
+                                                              const Transaction* transaction) const {
+    auto kept = readingOrders_.find(regionID);
+    if (kept == readingOrders_.end()) return std::nullopt;
+    using Member = std::pair<const CanvasItem*, const CanvasItem*>;  // as read, as committed
+    std::vector<Member> inOrder, aside;
+    std::vector<const CanvasItem*> others;
+    inOrder.reserve(kept->second.size());
+    for (const CanvasItem* committed : kept->second) {
+        const CanvasItem* item = transaction ? transaction->find(committed->id) : nullptr;
+        if (!item) item = committed;
+        if (item->parentID != regionID || (!excluding.empty() && excluding.contains(committed->id))) {
+            others.push_back(committed);
+            continue;
+        }
+        // Unordered frames (NaN) leave the order to the sort.
+        if (!hasFiniteOrigin(*item)) return std::nullopt;
+        if (!inOrder.empty() && !readsInOrder(*inOrder.back().first, *item))
+            aside.emplace_back(item, committed);
+        else
+            inOrder.emplace_back(item, committed);
+    }
+    if (aside.size() > inOrder.size() / 8 + 8) return std::nullopt;
+    auto reads = [](const Member& a, const Member& b) { return readsInOrder(*a.first, *b.first); };
+    if (!aside.empty()) {
+        std::sort(aside.begin(), aside.end(), reads);
+        std::vector<Member> merged(inOrder.size() + aside.size());
+        std::merge(inOrder.begin(), inOrder.end(), aside.begin(), aside.end(), merged.begin(), reads);
+        inOrder = std::move(merged);
+        kept->second.clear();
+        for (const Member& member : inOrder) kept->second.push_back(member.second);
+        kept->second.insert(kept->second.end(), others.begin(), others.end());
+    }
+    std::vector<UUID> order;
+    order.reserve(inOrder.size());
+    for (const Member& member : inOrder) order.push_back(member.first->id);
+    return order;
+}
+
 std::vector<UUID> BoardDocument::gridOrder(const UUID& regionID, const IDSet& excluding,
                                            const Transaction* transaction) const {
-    std::vector<const CanvasItem*> members;
     auto entry = childrenByParent_.find(regionID);
-    if (entry != childrenByParent_.end()) {
-        members.reserve(entry->second.size());
-        for (const UUID& id : entry->second) {
-            if (excluding.contains(id)) continue;
-            const CanvasItem* item = transaction ? transaction->find(id) : nullptr;
-            if (!item) item = find(id);
-            if (item && item->parentID == regionID) members.push_back(item);
-        }
+    if (entry == childrenByParent_.end()) return {};
+    if (std::optional<std::vector<UUID>> order = keptGridOrder(regionID, excluding, transaction)) return *order;
+    // Each member as read and as committed; the others are kept for next time.
+    std::vector<std::pair<const CanvasItem*, const CanvasItem*>> members;
+    std::vector<const CanvasItem*> others;
+    members.reserve(entry->second.size());
+    for (const UUID& id : entry->second) {
+        const CanvasItem* committed = find(id);
+        if (!committed) continue;
+        const CanvasItem* item = transaction ? transaction->find(id) : nullptr;
+        if (!item) item = committed;
+        if (excluding.contains(id) || item->parentID != regionID)
+            others.push_back(committed);
+        else
+            members.emplace_back(item, committed);
     }
     std::stable_sort(members.begin(), members.end(),
-                     [](const CanvasItem* a, const CanvasItem* b) { return readsBefore(*a, *b); });
+                     [](const auto& a, const auto& b) { return readsBefore(*a.first, *b.first); });
     std::vector<UUID> order;
     order.reserve(members.size());
-    for (const CanvasItem* item : members) order.push_back(item->id);
+    std::vector<const CanvasItem*>& kept = readingOrders_[regionID];
+    kept.clear();
+    kept.reserve(members.size() + others.size());
+    for (const auto& [item, committed] : members) {
+        order.push_back(item->id);
+        kept.push_back(committed);
+    }
+    kept.insert(kept.end(), others.begin(), others.end());
     return order;
 }
 

@@ -1,12 +1,22 @@
 #include "Canvas/BoardDocument.h"
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 #include <utility>
 
+#include "Canvas/AscendingFinder.h"
+
 namespace tesselwick {
 
 namespace {
+
+bool isInbox(const CanvasItem& item) { return item.kind == ItemKind::region && item.role == RegionRole::inbox; }
+
+// The path a file card enters in the path index; none for any other item.
+const std::string* shownPath(const CanvasItem& item) {
+    return item.kind == ItemKind::file && item.path ? &*item.path : nullptr;
+}
 
 // Inserts ids in ascending order in one pass: an id that belongs just before
 // the hint goes in without a search.
@@ -30,7 +40,7 @@ BoardDocument::BoardDocument(const std::vector<CanvasItem>& items) {
             was = KindKey::of(stored->second);
             stored->second = item;
         }
-        insertIndexes(item);
+        insertIndexes(stored->second);
         reindexKind(item.id, was, KindKey::of(item));
     }
 }
@@ -51,11 +61,28 @@ std::optional<CanvasItem> BoardDocument::operator[](const UUID& id) const {
     return *item;
 }
 
-void BoardDocument::insertIndexes(const CanvasItem& item) {
-    if (item.isSpatial()) index_.insert(item.id, item.frame);
-    if (item.kind == ItemKind::region && item.role == RegionRole::inbox) inboxes_.insert(item.id);
-    if (item.parentID) childrenByParent_[*item.parentID].insert(item.id);
-    if (item.kind == ItemKind::file && item.path) insertPath(*item.path, item.id);
+unsigned BoardDocument::changedEntries(const CanvasItem& was, const CanvasItem& is) {
+    unsigned changed = 0;
+    if (was.isSpatial() != is.isSpatial()) changed |= kSpatialEntry;
+    if (isInbox(was) != isInbox(is)) changed |= kInboxEntry;
+    if (was.parentID != is.parentID) changed |= kParentEntry | kOffGridEntry;
+    if (fitsGrid(was) != fitsGrid(is)) changed |= kOffGridEntry;
+    const std::string* wasPath = shownPath(was);
+    const std::string* isPath = shownPath(is);
+    if (wasPath ? !isPath || *wasPath != *isPath : isPath != nullptr) changed |= kPathEntry;
+    return changed;
+}
+
+void BoardDocument::insertIndexes(const CanvasItem& item, unsigned entries) {
+    if ((entries & kSpatialEntry) && item.isSpatial()) index_.insert(item.id, item.frame);
+    if ((entries & kInboxEntry) && isInbox(item)) inboxes_.insert(item.id);
+    if ((entries & kParentEntry) && item.parentID) {
+        childrenByParent_[*item.parentID].insert(item.id);
+        noteJoined(*item.parentID, &item);
+    }
+    if (entries & kPathEntry)
+        if (const std::string* path = shownPath(item)) insertPath(*path, item.id);
+    if ((entries & kOffGridEntry) && item.parentID && !fitsGrid(item)) ++offGridChildren_[*item.parentID];
 }
 
 void BoardDocument::reserveIndexes(std::size_t count) {
@@ -63,17 +90,52 @@ void BoardDocument::reserveIndexes(std::size_t count) {
     itemByPath_.reserve(itemByPath_.size() + count);
 }
 
-void BoardDocument::removeIndexes(const CanvasItem& item) {
-    index_.remove(item.id);
-    if (item.kind == ItemKind::region && item.role == RegionRole::inbox) inboxes_.erase(item.id);
-    if (item.parentID) {
+void BoardDocument::removeIndexes(const CanvasItem& item, unsigned entries) {
+    if (entries & kSpatialEntry) index_.remove(item.id);
+    if ((entries & kInboxEntry) && isInbox(item)) inboxes_.erase(item.id);
+    if ((entries & kParentEntry) && item.parentID) {
+        noteLeft(*item.parentID, &item);
         auto siblings = childrenByParent_.find(*item.parentID);
         if (siblings != childrenByParent_.end()) {
             siblings->second.erase(item.id);
             if (siblings->second.empty()) childrenByParent_.erase(siblings);
         }
     }
-    if (item.kind == ItemKind::file && item.path) removePath(*item.path, item.id);
+    if (entries & kPathEntry)
+        if (const std::string* path = shownPath(item)) removePath(*path, item.id);
+    if ((entries & kOffGridEntry) && item.parentID && !fitsGrid(item)) {
+        auto count = offGridChildren_.find(*item.parentID);
+        if (count != offGridChildren_.end() && --count->second == 0) offGridChildren_.erase(count);
+    }
+}
+
+void BoardDocument::noteJoined(const UUID& region, const CanvasItem* child) {
+    if (!readingOrders_.empty() && readingOrders_.contains(region)) joinedOrders_.emplace_back(region, child);
+}
+
+void BoardDocument::noteLeft(const UUID& region, const CanvasItem* child) {
+    if (!readingOrders_.empty() && readingOrders_.contains(region)) leftOrders_.emplace_back(region, child);
+}
+
+// Leavers go first: a joiner may have taken the place in memory of an item
+// that left the same region in this edit.
+void BoardDocument::settleGridOrders() {
+    std::less<const CanvasItem*> before;
+    auto byRegion = [&](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && before(a.second, b.second));
+    };
+    std::sort(leftOrders_.begin(), leftOrders_.end(), byRegion);
+    for (auto start = leftOrders_.begin(); start != leftOrders_.end();) {
+        auto end = std::find_if(start, leftOrders_.end(), [&](const auto& entry) { return entry.first != start->first; });
+        std::vector<const CanvasItem*> left;
+        for (auto entry = start; entry != end; ++entry) left.push_back(entry->second);
+        std::vector<const CanvasItem*>& kept = readingOrders_.at(start->first);
+        std::erase_if(kept, [&](const CanvasItem* item) { return std::binary_search(left.begin(), left.end(), item, before); });
+        start = end;
+    }
+    for (const auto& [region, child] : joinedOrders_) readingOrders_.at(region).push_back(child);
+    leftOrders_.clear();
+    joinedOrders_.clear();
 }
 
 std::string_view BoardDocument::folderPart(std::string_view path) {
@@ -166,19 +228,26 @@ void BoardDocument::applyChanges(Changes& changes) {
     IDSet notified;
     std::vector<UUID> parents;
     AscendingInserter notify(notified), markDirty(dirty_), touch(gestureTouched_);
+    AscendingFinder<ItemMap> seek(items_, changes.size());
     // One search per change: the stored item is replaced, removed or added in place.
     for (auto& [id, change] : changes) {
-        if (change.before && change.before->parentID) parents.push_back(*change.before->parentID);
-        if (change.after && change.after->parentID) parents.push_back(*change.after->parentID);
-        auto stored = items_.lower_bound(id);
+        // Most changes of a big edit share their parents: each is listed once in a row.
+        for (const auto* state : {&change.before, &change.after})
+            if (*state && (*state)->parentID && (parents.empty() || parents.back() != *(*state)->parentID))
+                parents.push_back(*(*state)->parentID);
+        auto stored = seek(id);
         bool present = stored != items_.end() && stored->first == id;
         if (knownBounds_ && !keepsKnownBounds(present, change.after)) knownBounds_.reset();
         // An item that keeps its z leaves the top z as it was.
         bool zKept = present && change.after && stored->second.z == change.after->z;
         std::optional<KindKey> was;
         if (present) was = KindKey::of(stored->second);
+        // An item that stays is reindexed only where it differs; its
+        // spatial entry moves in place.
+        unsigned entries = kAllEntries;
         if (present) {
-            removeIndexes(stored->second);
+            if (change.after) entries = changedEntries(stored->second, *change.after);
+            removeIndexes(stored->second, entries);
             if (!zKept) noteZRemoved(stored->second);
         }
         if (change.after) {
@@ -189,12 +258,13 @@ void BoardDocument::applyChanges(Changes& changes) {
             } else {
                 if constexpr (kTakesItems) stored = items_.emplace_hint(stored, id, std::move(after));
                 else stored = items_.emplace_hint(stored, id, after);
+                seek.resumeAt(stored);
             }
-            insertIndexes(stored->second);
+            insertIndexes(stored->second, entries | kSpatialEntry);
             if (!zKept) noteZAdded(stored->second.z);
             reindexKind(id, was, KindKey::of(stored->second));
         } else if (present) {
-            items_.erase(stored);
+            seek.resumeAt(items_.erase(stored));
             reindexKind(id, was, std::nullopt);
         }
         markDirty(id);
@@ -204,20 +274,21 @@ void BoardDocument::applyChanges(Changes& changes) {
     }
     if (!parentsFoundTidy_.empty())
         for (const UUID& parent : parents) parentsFoundTidy_.erase(parent);
+    settleGridOrders();
     // A collapsed region hides what lies in it, added or not.
     if (collapsedItems_ > 0) knownBounds_.reset();
     notified.insert(parents.begin(), parents.end());
     if (onChange_) onChange_(notified);
 }
 
-Edit BoardDocument::stage(std::string name, const EditBody& body) const {
+Edit BoardDocument::stage(std::string name, const EditBody& body, std::vector<bool>& moves) const {
     Transaction transaction(items_);
     body(transaction);
-    return std::move(transaction).makeEdit(std::move(name));
+    return std::move(transaction).makeEdit(std::move(name), moves);
 }
 
-void BoardDocument::file(const Edit& edit) {
-    history_.push(edit, undoLimit_);
+void BoardDocument::file(const Edit& edit, const std::vector<bool>& moves) {
+    history_.push(edit, undoLimit_, &moves);
 }
 
 Edit BoardDocument::perform(std::string name, const EditBody& body) {
@@ -225,22 +296,24 @@ Edit BoardDocument::perform(std::string name, const EditBody& body) {
 }
 
 Edit BoardDocument::perform(std::string name, bool undoable, const EditBody& body) {
-    Edit edit = stage(std::move(name), body);
+    std::vector<bool> moves;
+    Edit edit = stage(std::move(name), body, moves);
     if (edit.isEmpty()) return edit;
     apply(edit);
-    if (undoable) file(edit);
+    if (undoable) file(edit, moves);
     return edit;
 }
 
 bool BoardDocument::commit(std::string name, bool undoable, const EditBody& body) {
-    Edit edit = stage(std::move(name), body);
+    std::vector<bool> moves;
+    Edit edit = stage(std::move(name), body, moves);
     if (edit.isEmpty()) return false;
     if (!undoable) {
         apply(std::move(edit));
         return true;
     }
     apply(edit);
-    file(edit);
+    file(edit, moves);
     return true;
 }
 

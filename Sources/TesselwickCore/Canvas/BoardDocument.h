@@ -355,8 +355,21 @@ private:
     bool applyCardSizes(const std::map<UUID, Size>& resized);
     // The indexes beside the item map: spatial, children, paths, the Inbox
     // and the top z.
-    void insertIndexes(const CanvasItem& item);
-    void removeIndexes(const CanvasItem& item);
+    // Each names the entries it touches, so an item that stays is taken out
+    // and put back only where it changed.
+    enum IndexEntry : unsigned {
+        kSpatialEntry = 1,
+        kInboxEntry = 2,
+        kParentEntry = 4,
+        kPathEntry = 8,
+        kOffGridEntry = 16,
+        kAllEntries = 31,
+    };
+    // The entries that differ between two states of one item, apart from the
+    // frame, which the spatial index moves in place.
+    static unsigned changedEntries(const CanvasItem& was, const CanvasItem& is);
+    void insertIndexes(const CanvasItem& item, unsigned entries = kAllEntries);
+    void removeIndexes(const CanvasItem& item, unsigned entries = kAllEntries);
     void insertPath(const std::string& path, const UUID& id);
     // Room in the spatial and path indexes for `count` more items, ahead of an
     // edit that adds that many at once (a scan's new cards).
@@ -382,15 +395,25 @@ private:
     // edges is exact, so uniting frames gives one result in any order.
     static bool hasExactEdges(const Rect& frame);
     void noteZRemoved(const CanvasItem& item);
-    // The edit `body` stages, not yet applied.
-    Edit stage(std::string name, const EditBody& body) const;
+    // The edit `body` stages, not yet applied, and which of its changes only
+    // move their items.
+    Edit stage(std::string name, const EditBody& body, std::vector<bool>& moves) const;
     // Both forms of apply; `Changes` is const or not, and only a non-const
     // edit gives up its items.
     template <typename Changes>
     void applyChanges(Changes& changes);
     // Files an applied edit for undo, trimmed to undoLimit; empties redo.
-    void file(const Edit& edit);
+    void file(const Edit& edit, const std::vector<bool>& moves);
     std::vector<const CanvasItem*> visibleCandidatesAt(Point point) const;
+    // gridOrder from the order last found, when it still reads in order.
+    std::optional<std::vector<UUID>> keptGridOrder(const UUID& region, const IDSet& excluding,
+                                                   const Transaction* transaction) const;
+    // Keep the kept orders' members in step with the children: a child that
+    // joins goes at the end, to be put in place by the next reading; one that
+    // leaves is struck out when the edit has been applied.
+    void noteJoined(const UUID& region, const CanvasItem* child);
+    void noteLeft(const UUID& region, const CanvasItem* child);
+    void settleGridOrders();
 
     ItemMap items_;
     SpatialIndex index_{kIndexCellSize};
@@ -408,6 +431,16 @@ private:
     std::unordered_map<UUID, IDSet> fileCardsBySource_;
     IDSet regions_;
     IDSet connectors_;
+    // How many children of each parent do not fit a grid, so telling a grid
+    // region needs no walk over its children. No entry: none.
+    std::unordered_map<UUID, std::size_t> offGridChildren_;
+    // Each region's children in the reading order gridOrder last found, as
+    // pointers into items_: a repack keeps that order, so the next reading
+    // only checks it, and puts the few that moved out of it back in place.
+    // Every applied edit keeps each list to exactly the region's children.
+    mutable std::unordered_map<UUID, std::vector<const CanvasItem*>> readingOrders_;
+    std::vector<std::pair<UUID, const CanvasItem*>> joinedOrders_;
+    std::vector<std::pair<UUID, const CanvasItem*>> leftOrders_;
     std::size_t collapsedItems_ = 0;  // nothing is hidden while none is
     // Parents tidyGridRegions found nothing to repack in, or a first sync
     // packed clear of overlaps. Each stays until it or one of its children

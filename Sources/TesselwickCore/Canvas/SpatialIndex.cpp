@@ -67,16 +67,49 @@ std::optional<SpatialIndex::CellRange> SpatialIndex::cellRange(const Rect& rect)
 
 void SpatialIndex::insert(const UUID& id, const Rect& frame) {
     auto [stored, added] = slotOf_.try_emplace(id, Slot{0});
-    if (added) {
-        stored->second = takeSlot(id);
-    } else {
-        if (frames_[stored->second] == frame) return;
-        leave(stored->second);
+    if (!added) {
+        move(stored->second, frame);
+        return;
     }
-    Slot slot = stored->second;
+    Slot slot = stored->second = takeSlot(id);
     frames_[slot] = frame;
     edges_[slot] = Edges::of(frame);
     enter(slot);
+}
+
+// A frame that stays within cells of the index leaves only the cells it no
+// longer covers and enters only those it newly covers: a card moved to the
+// next slot of a grid keeps most of its cells.
+void SpatialIndex::move(Slot slot, const Rect& frame) {
+    if (frames_[slot] == frame) return;
+    const std::optional<CellRange> was =
+        placements_[slot] == Placement::cells ? cellRange(frames_[slot]) : std::nullopt;
+    const std::optional<CellRange> is = hasFiniteEdges(frame) ? cellRange(frame) : std::nullopt;
+    if (!was || !is || is->cellCount() > kMaxCellsPerFrame) {
+        leave(slot);
+        frames_[slot] = frame;
+        edges_[slot] = Edges::of(frame);
+        enter(slot);
+        return;
+    }
+    auto covers = [](const CellRange& range, std::int64_t x, std::int64_t y) {
+        return range.x0 <= x && x <= range.x1 && range.y0 <= y && y <= range.y1;
+    };
+    for (std::int64_t x = was->x0; x <= was->x1; ++x)
+        for (std::int64_t y = was->y0; y <= was->y1; ++y)
+            if (!covers(*is, x, y)) leaveCell(Cell{x, y}, slot);
+    for (std::int64_t x = is->x0; x <= is->x1; ++x)
+        for (std::int64_t y = is->y0; y <= is->y1; ++y)
+            if (!covers(*was, x, y)) cells_[Cell{x, y}].push_back(slot);
+    frames_[slot] = frame;
+    edges_[slot] = Edges::of(frame);
+}
+
+void SpatialIndex::leaveCell(const Cell& at, Slot slot) {
+    auto cell = cells_.find(at);
+    if (cell == cells_.end()) return;
+    eraseOne(cell->second, slot);
+    if (cell->second.empty()) cells_.erase(cell);
 }
 
 void SpatialIndex::reserve(std::size_t count) {
@@ -145,14 +178,8 @@ void SpatialIndex::leave(Slot slot) {
     if (placement == Placement::aside) eraseOne(aside_, slot);
     if (placement != Placement::cells) return;
     CellRange range = *cellRange(frames_[slot]);
-    for (std::int64_t x = range.x0; x <= range.x1; ++x) {
-        for (std::int64_t y = range.y0; y <= range.y1; ++y) {
-            auto cell = cells_.find(Cell{x, y});
-            if (cell == cells_.end()) continue;
-            eraseOne(cell->second, slot);
-            if (cell->second.empty()) cells_.erase(cell);
-        }
-    }
+    for (std::int64_t x = range.x0; x <= range.x1; ++x)
+        for (std::int64_t y = range.y0; y <= range.y1; ++y) leaveCell(Cell{x, y}, slot);
 }
 
 std::optional<Rect> SpatialIndex::frame(const UUID& id) const {

@@ -77,6 +77,9 @@ private:
     Slot takeSlot(const UUID& id);
     void enter(Slot slot);
     void leave(Slot slot);
+    void leaveCell(const Cell& cell, Slot slot);
+    // Stores a new frame for a held slot.
+    void move(Slot slot, const Rect& frame);
     void collectFromCells(const CellRange& range, const Edges& edges, std::vector<UUID>& result) const;
     void collectFromSlots(const Edges& edges, std::vector<UUID>& result) const;
     std::uint32_t nextStamp() const;

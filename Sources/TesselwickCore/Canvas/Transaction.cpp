@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "Canvas/AscendingFinder.h"
+#include "Canvas/RecordedEdit.h"
+
 namespace tesselwick {
 
 const CanvasItem* Transaction::find(const UUID& id) const {
@@ -32,11 +35,6 @@ void Transaction::update(const UUID& id, const std::function<void(CanvasItem&)>&
     pending_[id].after = std::move(copy);
 }
 
-const CanvasItem* Transaction::committed(const UUID& id) const {
-    auto found = base_->find(id);
-    return found == base_->end() ? nullptr : &found->second;
-}
-
 bool Transaction::alters(const CanvasItem* before, const std::optional<CanvasItem>& after) {
     return before ? !(after && *after == *before) : after.has_value();
 }
@@ -44,8 +42,10 @@ bool Transaction::alters(const CanvasItem* before, const std::optional<CanvasIte
 // Pending ids come in ascending order, so each change goes in at the end.
 Edit Transaction::makeEdit(std::string name) const& {
     Edit edit{std::move(name), {}};
+    AscendingFinder<const ItemMap> seek(*base_, pending_.size());
     for (const auto& [id, staged] : pending_) {
-        const CanvasItem* before = committed(id);
+        auto found = seek(id);
+        const CanvasItem* before = found != base_->end() && found->first == id ? &found->second : nullptr;
         if (!alters(before, staged.after)) continue;
         std::optional<CanvasItem> previous = before ? std::optional<CanvasItem>(*before) : std::nullopt;
         edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), staged.after});
@@ -53,15 +53,30 @@ Edit Transaction::makeEdit(std::string name) const& {
     return edit;
 }
 
+Edit Transaction::makeEdit(std::string name) && { return std::move(*this).madeInPlace(std::move(name), nullptr); }
+
+Edit Transaction::makeEdit(std::string name, std::vector<bool>& moves) && {
+    return std::move(*this).madeInPlace(std::move(name), &moves);
+}
+
 // The staged entries that alter their items become the edit's changes in place.
-Edit Transaction::makeEdit(std::string name) && {
+Edit Transaction::madeInPlace(std::string name, std::vector<bool>* moves) && {
+    if (moves) moves->clear();
+    AscendingFinder<const ItemMap> seek(*base_, pending_.size());
     for (auto entry = pending_.begin(); entry != pending_.end();) {
-        const CanvasItem* before = committed(entry->first);
-        if (!alters(before, entry->second.after)) {
+        auto found = seek(entry->first);
+        const CanvasItem* before = found != base_->end() && found->first == entry->first ? &found->second : nullptr;
+        const std::optional<CanvasItem>& after = entry->second.after;
+        // Compared apart from the origin first, so a move is told from any
+        // other change by the same comparison.
+        const bool sameRest = before && after && RecordedEdit::sameApartFromOrigin(*before, *after);
+        const bool unchanged = before ? sameRest && before->frame.origin == after->frame.origin : !after;
+        if (unchanged) {
             entry = pending_.erase(entry);
             continue;
         }
         if (before) entry->second.before = *before;
+        if (moves) moves->push_back(sameRest);
         ++entry;
     }
     return Edit{std::move(name), std::move(pending_)};

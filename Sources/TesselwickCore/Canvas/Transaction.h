@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Canvas/CanvasItem.h"
 #include "Canvas/Edit.h"
@@ -40,11 +41,15 @@ public:
     // second form moves the staged items into the edit instead of copying them.
     Edit makeEdit(std::string name) const&;
     Edit makeEdit(std::string name) &&;
+    // The same, noting for each change in order whether it only moves its
+    // item (both states present, equal apart from their origins), as the
+    // undo history keeps such changes: each pair is compared once.
+    Edit makeEdit(std::string name, std::vector<bool>& moves) &&;
 
 private:
-    const CanvasItem* committed(const UUID& id) const;
     // Whether staging `after` over `before` (none: absent) changes anything.
     static bool alters(const CanvasItem* before, const std::optional<CanvasItem>& after);
+    Edit madeInPlace(std::string name, std::vector<bool>* moves) &&;
 
     const ItemMap* base_;
     Pending pending_;

@@ -16,18 +16,18 @@ std::optional<std::string> UndoHistory::redoName() const {
     return redo_.back().name;
 }
 
-void UndoHistory::push(const Edit& edit) {
-    undo_.push_back(recorded(edit));
+void UndoHistory::push(const Edit& edit, const std::vector<bool>* moves) {
+    undo_.push_back(recorded(edit, moves));
     redo_.clear();
 }
 
-void UndoHistory::push(const Edit& edit, std::size_t limit) {
+void UndoHistory::push(const Edit& edit, std::size_t limit, const std::vector<bool>* moves) {
     if (limit == 0) {
         undo_.clear();
         redo_.clear();
         return;
     }
-    push(edit);
+    push(edit, moves);
     while (undo_.size() > limit) undo_.pop_front();
 }
 
@@ -48,11 +48,15 @@ void UndoHistory::forget(const IDSet& ids) {
         std::erase_if(*stack, [&ids](RecordedEdit& recorded) { return recorded.forget(ids); });
 }
 
-RecordedEdit UndoHistory::recorded(const Edit& edit) {
+RecordedEdit UndoHistory::recorded(const Edit& edit, const std::vector<bool>* movesFound) {
+    std::vector<bool> compared;
+    if (!movesFound || movesFound->size() != edit.changes.size()) {
+        compared.reserve(edit.changes.size());
+        for (const auto& entry : edit.changes) compared.push_back(RecordedEdit::isMove(entry.second));
+        movesFound = &compared;
+    }
+    const std::vector<bool>& isMove = *movesFound;
     // Sized exactly: the lists live as long as the entry.
-    std::vector<bool> isMove;
-    isMove.reserve(edit.changes.size());
-    for (const auto& entry : edit.changes) isMove.push_back(RecordedEdit::isMove(entry.second));
     const auto moveCount = static_cast<std::size_t>(std::count(isMove.begin(), isMove.end(), true));
     std::vector<RecordedEdit::Move> moves;
     moves.reserve(moveCount);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Canvas/Edit.h"
 #include "Canvas/RecordedEdit.h"
@@ -24,10 +25,12 @@ public:
     const RecordedEdit* newestUndo() const { return undo_.empty() ? nullptr : &undo_.back(); }
 
     // Appends an applied edit to the undo stack and empties the redo stack.
-    void push(const Edit& edit);
+    // `moves`, when given, says for each change in order whether it only
+    // moves its item, as Transaction::makeEdit found; else that is compared here.
+    void push(const Edit& edit, const std::vector<bool>* moves = nullptr);
     // The same, then drops the oldest undo entries until at most `limit`
     // remain; with a limit of 0 the edit is not recorded at all.
-    void push(const Edit& edit, std::size_t limit);
+    void push(const Edit& edit, std::size_t limit, const std::vector<bool>* moves = nullptr);
     // Takes the newest entry off its stack; the stack must not be empty.
     RecordedEdit takeUndo();
     RecordedEdit takeRedo();
@@ -38,7 +41,7 @@ public:
     void forget(const IDSet& ids);
 
 private:
-    RecordedEdit recorded(const Edit& edit);
+    RecordedEdit recorded(const Edit& edit, const std::vector<bool>* movesFound);
     // The shared copy of `item` the moves of `id` keep: the newest one while
     // it still matches, else a new one.
     std::shared_ptr<const CanvasItem> shared(const UUID& id, const CanvasItem& item);

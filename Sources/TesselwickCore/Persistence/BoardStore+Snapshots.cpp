@@ -7,11 +7,16 @@ namespace {
 
 using Value = SQLiteDatabase::Value;
 
+// The bytes JSONValue would write for the array of the items' json(), each
+// item written as stored without building a tree.
 std::string arrangementJSON(const std::vector<CanvasItem>& arrangement) {
-    JSONValue::Array values;
-    values.reserve(arrangement.size());
-    for (const CanvasItem& item : arrangement) values.push_back(item.json());
-    return JSONValue(std::move(values)).encodedOrThrow();
+    std::string json = "[";
+    for (const CanvasItem& item : arrangement) {
+        if (json.size() > 1) json.push_back(',');
+        json += item.encodedJSON();
+    }
+    json.push_back(']');
+    return json;
 }
 
 std::vector<CanvasItem> arrangementFromJSON(const std::string& bytes) {

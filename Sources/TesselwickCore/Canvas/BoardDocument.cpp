@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Canvas/AscendingFinder.h"
+#include "Canvas/AscendingLookup.h"
 
 namespace tesselwick {
 
@@ -228,7 +228,7 @@ void BoardDocument::applyChanges(Changes& changes) {
     IDSet notified;
     std::vector<UUID> parents;
     AscendingInserter notify(notified), markDirty(dirty_), touch(gestureTouched_);
-    AscendingFinder<ItemMap> seek(items_, changes.size());
+    AscendingLookup<ItemMap> seek(items_, changes.size());
     // One search per change: the stored item is replaced, removed or added in place.
     for (auto& [id, change] : changes) {
         // Most changes of a big edit share their parents: each is listed once in a row.

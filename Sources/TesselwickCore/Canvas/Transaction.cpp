@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Canvas/AscendingFinder.h"
+#include "Canvas/AscendingLookup.h"
 #include "Canvas/RecordedEdit.h"
 
 namespace tesselwick {
@@ -42,7 +42,7 @@ bool Transaction::alters(const CanvasItem* before, const std::optional<CanvasIte
 // Pending ids come in ascending order, so each change goes in at the end.
 Edit Transaction::makeEdit(std::string name) const& {
     Edit edit{std::move(name), {}};
-    AscendingFinder<const ItemMap> seek(*base_, pending_.size());
+    AscendingLookup<const ItemMap> seek(*base_, pending_.size());
     for (const auto& [id, staged] : pending_) {
         auto found = seek(id);
         const CanvasItem* before = found != base_->end() && found->first == id ? &found->second : nullptr;
@@ -62,7 +62,7 @@ Edit Transaction::makeEdit(std::string name, std::vector<bool>& moves) && {
 // The staged entries that alter their items become the edit's changes in place.
 Edit Transaction::madeInPlace(std::string name, std::vector<bool>* moves) && {
     if (moves) moves->clear();
-    AscendingFinder<const ItemMap> seek(*base_, pending_.size());
+    AscendingLookup<const ItemMap> seek(*base_, pending_.size());
     for (auto entry = pending_.begin(); entry != pending_.end();) {
         auto found = seek(entry->first);
         const CanvasItem* before = found != base_->end() && found->first == entry->first ? &found->second : nullptr;

@@ -7,13 +7,13 @@ namespace tesselwick {
 
 // Finds keys asked for in ascending order in an ordered map. When many keys
 // are asked for, one walk along the map costs less than a search for each,
-// so the finder walks on from where it last stopped; for a few it searches.
+// so the lookup walks on from where it last stopped; for a few it searches.
 template <typename Map>
-class AscendingFinder {
+class AscendingLookup {
 public:
     using Iterator = decltype(std::declval<Map&>().begin());
 
-    AscendingFinder(Map& map, std::size_t keys)
+    AscendingLookup(Map& map, std::size_t keys)
         : map_(map), walks_(keys * kWalkRatio >= map.size()), at_(map.begin()) {}
 
     // The first entry whose key is not below `key`, as lower_bound gives it.

@@ -84,6 +84,10 @@ void BM_ControllerChangeAndFlush(benchmark::State& state) {
             changed.insert(id);
             if (change.before && change.before->parentID) changed.insert(*change.before->parentID);
         }
+        for (const Edit::Move& move : edit.moves) {
+            changed.insert(move.id);
+            if (const CanvasItem* item = document.find(move.id); item && item->parentID) changed.insert(*item->parentID);
+        }
         state.ResumeTiming();
         hook(changed);
         controller->flushSave();

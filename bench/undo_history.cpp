@@ -104,7 +104,7 @@ void BM_MoveOutOfGroup_new(benchmark::State& state) {
     const double heapBefore = heapInUse(), rssBefore = residentMB();
     std::deque<std::size_t> changed;  // changes of the edits the history keeps
     for (auto _ : state) {
-        changed.push_back(board.moveOneOut().changes.size());
+        changed.push_back(board.moveOneOut().size());
         if (changed.size() > kLimit) changed.pop_front();
     }
     std::size_t kept = 0;
@@ -125,7 +125,7 @@ void BM_MoveOutOfGroup_old(benchmark::State& state) {
         while (history.size() > kLimit) history.pop_front();
     }
     std::size_t kept = 0;
-    for (const Edit& edit : history) kept += edit.changes.size();
+    for (const Edit& edit : history) kept += edit.size();
     report(state, heapBefore, rssBefore, kept);
     state.counters["changed/move"] = static_cast<double>(kept) / static_cast<double>(history.size());
 }
@@ -137,7 +137,7 @@ void BM_MoveOutOfGroup_old(benchmark::State& state) {
 void BM_MoveOutOfGroup_FewMoves(benchmark::State& state) {
     GroupBoard board(static_cast<int>(state.range(0)));
     std::size_t changed = 0;
-    for (auto _ : state) changed += board.moveOneOut().changes.size();
+    for (auto _ : state) changed += board.moveOneOut().size();
     state.counters["changed/move"] = static_cast<double>(changed) / static_cast<double>(state.iterations());
 }
 

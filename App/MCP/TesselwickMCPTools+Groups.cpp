@@ -14,10 +14,8 @@ JSONValue TesselwickMCPTools::moveFilesToGroup(const Arguments& arguments, const
     change(*board, app, ToolTexts::moved(count(static_cast<std::int64_t>(cards.size()), "file"), name), true,
            [&]() -> std::optional<std::string> {
                Edit edit = board->moveCards(cards, group, ToolTexts::moveTo(name));
-               for (const UUID& card : cards) {
-                   auto found = edit.changes.find(card);
-                   if (found != edit.changes.end() && found->second.altersItem()) ++moved;
-               }
+               for (const UUID& card : cards)
+                   if (edit.alters(card)) ++moved;
                if (moved == 0) return std::nullopt;
                return ToolTexts::moved(count(moved, "file"), name);
            });

@@ -158,9 +158,13 @@ void BoardController::finishInteractiveToggle(bool keep) {
 }
 
 Edit BoardController::standingPart(const Edit& edit) const {
-    Edit standing{edit.name, {}};
+    Edit standing(edit.name);
     for (const auto& [id, change] : edit.changes) {
         if (document_[id] == change.after) standing.changes.emplace(id, change);
+    }
+    for (const Edit::Move& move : edit.moves) {
+        const CanvasItem* item = document_.find(move.id);
+        if (item && item->frame.origin == move.to) standing.moves.push_back(move);
     }
     return standing;
 }

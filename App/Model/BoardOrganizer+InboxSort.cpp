@@ -206,10 +206,12 @@ void BoardOrganizer::finishInboxSort(InboxSortResult result, std::size_t total, 
         return;
     }
     std::vector<Rect> frames;
-    for (const auto& [id, change] : edit.changes) {
-        if (!change.after || change.after->kind != ItemKind::file || !change.after->parentID) continue;
-        if (const CanvasItem* region = document_.find(*change.after->parentID)) frames.push_back(region->frame);
-    }
+    auto frameTheRegionOf = [&](const CanvasItem* card) {
+        if (!card || card->kind != ItemKind::file || !card->parentID) return;
+        if (const CanvasItem* region = document_.find(*card->parentID)) frames.push_back(region->frame);
+    };
+    for (const auto& [id, change] : edit.changes) frameTheRegionOf(change.after ? &*change.after : nullptr);
+    for (const Edit::Move& move : edit.moves) frameTheRegionOf(document_.find(move.id));
     if (auto view = hooks_.canvas(); view && !frames.empty()) view->zoom(*Rect::unionOf(frames), true, 1);
     previewEdit_ = edit.isEmpty() ? std::nullopt : std::optional(std::move(edit));
     enterPreview(message);

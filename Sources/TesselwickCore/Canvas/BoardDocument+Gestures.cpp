@@ -9,10 +9,6 @@ const CanvasItem* lookUp(const ItemMap& items, const UUID& id) {
     return found == items.end() ? nullptr : &found->second;
 }
 
-std::optional<CanvasItem> copyOf(const CanvasItem* item) {
-    return item ? std::optional<CanvasItem>(*item) : std::nullopt;
-}
-
 bool sameState(const CanvasItem* a, const CanvasItem* b) { return a && b ? *a == *b : a == b; }
 
 }  // namespace
@@ -30,13 +26,13 @@ void BoardDocument::live(const EditBody& body) {
 }
 
 Edit BoardDocument::endGesture(std::string name) {
-    Edit edit{std::move(name), {}};
+    Edit edit(std::move(name));
     if (!gestureBase_) return edit;
     for (const UUID& id : gestureTouched_) {
         const CanvasItem* before = lookUp(*gestureBase_, id);
         const CanvasItem* after = find(id);
         if (sameState(before, after)) continue;
-        edit.changes.emplace(id, Edit::Change{copyOf(before), copyOf(after)});
+        edit.add(id, before, after);
     }
     gestureBase_.reset();
     gestureTouched_.clear();
@@ -51,12 +47,12 @@ void BoardDocument::cancelGesture() {
         const CanvasItem* current = find(id);
         const CanvasItem* base = lookUp(*gestureBase_, id);
         if (sameState(current, base)) continue;
-        restore.changes.emplace(id, Edit::Change{copyOf(current), copyOf(base)});
+        restore.add(id, current, base);
     }
     // Closed before applying, so the restoring edit does not count as a step.
     gestureBase_.reset();
     gestureTouched_.clear();
-    if (!restore.changes.empty()) apply(restore);
+    if (restore.size() > 0) apply(restore);
 }
 
 }  // namespace tesselwick

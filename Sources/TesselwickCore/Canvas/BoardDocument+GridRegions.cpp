@@ -190,6 +190,10 @@ std::optional<Rect> BoardDocument::packGrid(const UUID& regionID, const std::vec
         const Rect frame(packing.origins[i], sizes[i]);
         // A card already in its slot is not copied: most of a live drag's repack.
         if (!held || (held->frame == frame && held->parentID == regionID)) continue;
+        if (held->parentID == regionID && held->frame.size == frame.size) {
+            transaction.setOrigin(*held, frame.origin);
+            continue;
+        }
         CanvasItem item = *held;
         item.frame = frame;
         item.parentID = regionID;

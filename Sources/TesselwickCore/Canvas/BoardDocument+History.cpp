@@ -10,14 +10,14 @@ void BoardDocument::record(const Edit& edit) {
 void BoardDocument::undo() {
     if (!history_.canUndo()) return;
     RecordedEdit recorded = history_.takeUndo();
-    apply(recorded.inverse());
+    applyRecorded(recorded.inverse());
     history_.putRedo(std::move(recorded));
 }
 
 void BoardDocument::redo() {
     if (!history_.canRedo()) return;
     RecordedEdit recorded = history_.takeRedo();
-    apply(recorded.edit());
+    applyRecorded(recorded.edit());
     history_.putUndo(std::move(recorded));
 }
 

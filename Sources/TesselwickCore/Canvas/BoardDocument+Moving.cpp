@@ -40,10 +40,8 @@ IDSet BoardDocument::movingSet(const IDSet& ids) const {
 
 void BoardDocument::move(const IDSet& ids, Size offset, Transaction& transaction) const {
     for (const UUID& id : movingSet(ids))
-        transaction.update(id, [&](CanvasItem& item) {
-            item.frame.origin.x += offset.width;
-            item.frame.origin.y += offset.height;
-        });
+        if (const CanvasItem* item = transaction.find(id))
+            transaction.setOrigin(*item, {item->frame.origin.x + offset.width, item->frame.origin.y + offset.height});
 }
 
 }  // namespace tesselwick

@@ -123,7 +123,8 @@ void BoardDocument::restackRows(const UUID& groupID, const std::optional<std::ve
             std::vector<UUID> shifted = children(rowID, transaction);
             shifted.push_back(rowID);
             for (const UUID& id : shifted)
-                transaction.update(id, [&](CanvasItem& item) { item.frame = item.frame.offsetBy(dx, dy); });
+                if (const CanvasItem* item = transaction.find(id))
+                    transaction.setOrigin(*item, {item->frame.origin.x + dx, item->frame.origin.y + dy});
         }
         if (std::abs(transaction.find(rowID)->frame.width() - before.width()) > kWidthTolerance) {
             transaction.update(rowID, [&](CanvasItem& item) {

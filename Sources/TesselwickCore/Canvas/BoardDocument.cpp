@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Canvas/AscendingLookup.h"
+#include "Canvas/RecordedEdit.h"
 
 namespace tesselwick {
 
@@ -218,23 +219,45 @@ void BoardDocument::noteZRemoved(const CanvasItem& item) {
     if (topZ_ && (!(item.z < *topZ_) || &item == &items_.begin()->second)) topZ_.reset();
 }
 
-void BoardDocument::apply(const Edit& edit) { applyChanges(edit.changes); }
+void BoardDocument::apply(const Edit& edit) { applyChanges(edit.changes, edit.moves, false); }
 
-void BoardDocument::apply(Edit&& edit) { applyChanges(edit.changes); }
+void BoardDocument::apply(Edit&& edit) { applyChanges(edit.changes, edit.moves, false); }
 
+// Changes and moves are each in ascending id order and walked as one list, so
+// the item map and every id set are walked once, each id going in at the end.
 template <typename Changes>
-void BoardDocument::applyChanges(Changes& changes) {
+void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>& moves, bool recorded) {
     constexpr bool kTakesItems = !std::is_const_v<Changes>;
+    const bool pins = !recorded && (history_.canUndo() || history_.canRedo());
+    std::vector<CanvasItem> replaced;  // states the history must keep, when it pins
     IDSet notified;
     std::vector<UUID> parents;
     AscendingInserter notify(notified), markDirty(dirty_), touch(gestureTouched_);
-    AscendingLookup<ItemMap> seek(items_, changes.size());
+    AscendingLookup<ItemMap> seek(items_, changes.size() + moves.size());
+    // Most changes of a big edit share their parents: each is listed once in a row.
+    auto noteParent = [&](const std::optional<UUID>& parent) {
+        if (parent && (parents.empty() || parents.back() != *parent)) parents.push_back(*parent);
+    };
+    auto noted = [&](const UUID& id) {
+        markDirty(id);
+        if (isInGesture()) touch(id);
+        notify(id);
+        if (!parentsFoundTidy_.empty()) parentsFoundTidy_.erase(id);
+    };
+    auto move = moves.begin();
+    auto nextMoves = [&](const UUID* upTo) {
+        for (; move != moves.end() && (!upTo || move->id < *upTo); ++move) {
+            auto stored = seek(move->id);
+            if (!applyMove(stored, *move)) continue;
+            noteParent(stored->second.parentID);
+            noted(move->id);
+        }
+    };
     // One search per change: the stored item is replaced, removed or added in place.
     for (auto& [id, change] : changes) {
-        // Most changes of a big edit share their parents: each is listed once in a row.
+        nextMoves(&id);
         for (const auto* state : {&change.before, &change.after})
-            if (*state && (*state)->parentID && (parents.empty() || parents.back() != *(*state)->parentID))
-                parents.push_back(*(*state)->parentID);
+            if (*state) noteParent((*state)->parentID);
         auto stored = seek(id);
         bool present = stored != items_.end() && stored->first == id;
         if (knownBounds_ && !keepsKnownBounds(present, change.after)) knownBounds_.reset();
@@ -246,6 +269,8 @@ void BoardDocument::applyChanges(Changes& changes) {
         // spatial entry moves in place.
         unsigned entries = kAllEntries;
         if (present) {
+            if (pins && !(change.after && RecordedEdit::sameApartFromOrigin(stored->second, *change.after)))
+                replaced.push_back(stored->second);
             if (change.after) entries = changedEntries(stored->second, *change.after);
             removeIndexes(stored->second, entries);
             if (!zKept) noteZRemoved(stored->second);
@@ -267,11 +292,10 @@ void BoardDocument::applyChanges(Changes& changes) {
             seek.resumeAt(items_.erase(stored));
             reindexKind(id, was, std::nullopt);
         }
-        markDirty(id);
-        if (isInGesture()) touch(id);
-        notify(id);
-        if (!parentsFoundTidy_.empty()) parentsFoundTidy_.erase(id);
+        noted(id);
     }
+    nextMoves(nullptr);
+    if (!replaced.empty()) history_.pin(replaced);
     if (!parentsFoundTidy_.empty())
         for (const UUID& parent : parents) parentsFoundTidy_.erase(parent);
     settleGridOrders();
@@ -281,14 +305,22 @@ void BoardDocument::applyChanges(Changes& changes) {
     if (onChange_) onChange_(notified);
 }
 
-Edit BoardDocument::stage(std::string name, const EditBody& body, std::vector<bool>& moves) const {
-    Transaction transaction(items_);
-    body(transaction);
-    return std::move(transaction).makeEdit(std::move(name), moves);
+// A move keeps every index entry but the spatial one, which moves in place.
+// An item no longer on the board, or already there, is passed over.
+bool BoardDocument::applyMove(ItemMap::iterator stored, const Edit::Move& move) {
+    if (stored == items_.end() || stored->first != move.id) return false;
+    CanvasItem& item = stored->second;
+    if (item.frame.origin == move.to) return false;
+    knownBounds_.reset();  // a frame that moves may have set an edge
+    item.frame.origin = move.to;
+    if (item.isSpatial()) index_.insert(item.id, item.frame);
+    return true;
 }
 
-void BoardDocument::file(const Edit& edit, const std::vector<bool>& moves) {
-    history_.push(edit, undoLimit_, &moves);
+Edit BoardDocument::stage(std::string name, const EditBody& body) const {
+    Transaction transaction(items_);
+    body(transaction);
+    return std::move(transaction).makeEdit(std::move(name));
 }
 
 Edit BoardDocument::perform(std::string name, const EditBody& body) {
@@ -296,24 +328,26 @@ Edit BoardDocument::perform(std::string name, const EditBody& body) {
 }
 
 Edit BoardDocument::perform(std::string name, bool undoable, const EditBody& body) {
-    std::vector<bool> moves;
-    Edit edit = stage(std::move(name), body, moves);
+    Edit edit = stage(std::move(name), body);
     if (edit.isEmpty()) return edit;
-    apply(edit);
-    if (undoable) file(edit, moves);
+    if (!undoable) {
+        apply(edit);
+        return edit;
+    }
+    applyRecorded(edit);
+    history_.push(edit, undoLimit_);
     return edit;
 }
 
 bool BoardDocument::commit(std::string name, bool undoable, const EditBody& body) {
-    std::vector<bool> moves;
-    Edit edit = stage(std::move(name), body, moves);
+    Edit edit = stage(std::move(name), body);
     if (edit.isEmpty()) return false;
     if (!undoable) {
         apply(std::move(edit));
         return true;
     }
-    apply(edit);
-    file(edit, moves);
+    applyRecorded(edit);
+    history_.push(edit, undoLimit_);
     return true;
 }
 

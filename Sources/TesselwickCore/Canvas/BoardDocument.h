@@ -395,15 +395,17 @@ private:
     // edges is exact, so uniting frames gives one result in any order.
     static bool hasExactEdges(const Rect& frame);
     void noteZRemoved(const CanvasItem& item);
-    // The edit `body` stages, not yet applied, and which of its changes only
-    // move their items.
-    Edit stage(std::string name, const EditBody& body, std::vector<bool>& moves) const;
+    // The edit `body` stages, not yet applied.
+    Edit stage(std::string name, const EditBody& body) const;
     // Both forms of apply; `Changes` is const or not, and only a non-const
     // edit gives up its items.
+    // `recorded`: the edit is, or is taken from, the history, which then
+    // needs no pinning for it.
     template <typename Changes>
-    void applyChanges(Changes& changes);
-    // Files an applied edit for undo, trimmed to undoLimit; empties redo.
-    void file(const Edit& edit, const std::vector<bool>& moves);
+    void applyChanges(Changes& changes, const std::vector<Edit::Move>& moves, bool recorded);
+    void applyRecorded(const Edit& edit) { applyChanges(edit.changes, edit.moves, true); }
+    // One move of an applied edit; false when the item is not on the board.
+    bool applyMove(ItemMap::iterator stored, const Edit::Move& move);
     std::vector<const CanvasItem*> visibleCandidatesAt(Point point) const;
     // gridOrder from the order last found, when it still reads in order.
     std::optional<std::vector<UUID>> keptGridOrder(const UUID& region, const IDSet& excluding,

@@ -1,5 +1,8 @@
 #include "Canvas/Transaction.h"
 
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
 #include <utility>
 
 #include "Canvas/AscendingLookup.h"
@@ -8,10 +11,25 @@
 namespace tesselwick {
 
 const CanvasItem* Transaction::find(const UUID& id) const {
-    auto staged = pending_.find(id);
-    if (staged != pending_.end()) return staged->second.after ? &*staged->second.after : nullptr;
+    if (!pending_.empty()) {
+        auto staged = pending_.find(id);
+        if (staged != pending_.end()) return staged->second.after ? &*staged->second.after : nullptr;
+    }
+    if (!moved_.empty())
+        if (auto staged = moved_.find(id); staged != moved_.end()) return wholeStaged(staged);
     auto committed = base_->find(id);
     return committed == base_->end() ? nullptr : &committed->second;
+}
+
+// Staging a whole item leaves the pointers to every other staged item valid,
+// as the map keeps its nodes in place.
+const CanvasItem* Transaction::wholeStaged(StagedMoves::const_iterator staged) const {
+    const UUID id = staged->first;
+    const Point origin = staged->second.to;
+    moved_.erase(staged);
+    CanvasItem item = base_->at(id);
+    item.frame.origin = origin;
+    return &pending_[id].after.emplace(std::move(item));
 }
 
 std::optional<CanvasItem> Transaction::operator[](const UUID& id) const {
@@ -22,10 +40,14 @@ std::optional<CanvasItem> Transaction::operator[](const UUID& id) const {
 
 void Transaction::set(CanvasItem item) {
     UUID id = item.id;
+    if (!moved_.empty()) moved_.erase(id);
     pending_[id].after = std::move(item);
 }
 
-void Transaction::remove(const UUID& id) { pending_[id].after.reset(); }
+void Transaction::remove(const UUID& id) {
+    if (!moved_.empty()) moved_.erase(id);
+    pending_[id].after.reset();
+}
 
 void Transaction::update(const UUID& id, const std::function<void(CanvasItem&)>& body) {
     const CanvasItem* current = find(id);
@@ -35,51 +57,64 @@ void Transaction::update(const UUID& id, const std::function<void(CanvasItem&)>&
     pending_[id].after = std::move(copy);
 }
 
-bool Transaction::alters(const CanvasItem* before, const std::optional<CanvasItem>& after) {
-    return before ? !(after && *after == *before) : after.has_value();
+void Transaction::setOrigin(const CanvasItem& item, Point origin) {
+    if (!pending_.empty()) {
+        auto staged = pending_.find(item.id);
+        if (staged != pending_.end()) {
+            if (staged->second.after) staged->second.after->frame.origin = origin;
+            return;
+        }
+    }
+    auto [entry, added] = moved_.try_emplace(item.id, StagedMove{item.frame.origin, origin});
+    if (!added) entry->second.to = origin;
+}
+
+std::vector<Edit::Move> Transaction::movesMade() const {
+    std::vector<Edit::Move> moves;
+    moves.reserve(moved_.size());
+    for (const auto& [id, staged] : moved_)
+        if (staged.from != staged.to) moves.push_back({id, staged.from, staged.to});
+    std::sort(moves.begin(), moves.end(), [](const Edit::Move& a, const Edit::Move& b) { return a.id < b.id; });
+    return moves;
 }
 
 // Pending ids come in ascending order, so each change goes in at the end.
-Edit Transaction::makeEdit(std::string name) const& {
-    Edit edit{std::move(name), {}};
-    AscendingLookup<const ItemMap> seek(*base_, pending_.size());
-    for (const auto& [id, staged] : pending_) {
+// A whole staged item that only moved becomes a move like the others.
+template <typename Self>
+Edit Transaction::made(Self& self, std::string name) {
+    constexpr bool kTakesItems = !std::is_const_v<Self>;
+    Edit edit(std::move(name));
+    std::vector<Edit::Move> wholeMoves;
+    AscendingLookup<const ItemMap> seek(*self.base_, self.pending_.size());
+    for (auto& [id, staged] : self.pending_) {
         auto found = seek(id);
-        const CanvasItem* before = found != base_->end() && found->first == id ? &found->second : nullptr;
-        if (!alters(before, staged.after)) continue;
+        const CanvasItem* before = found != self.base_->end() && found->first == id ? &found->second : nullptr;
+        const std::optional<CanvasItem>& after = staged.after;
+        if (before && after && RecordedEdit::sameApartFromOrigin(*before, *after)) {
+            if (!(before->frame.origin == after->frame.origin))
+                wholeMoves.push_back({id, before->frame.origin, after->frame.origin});
+            continue;
+        }
+        if (!before && !after) continue;
         std::optional<CanvasItem> previous = before ? std::optional<CanvasItem>(*before) : std::nullopt;
-        edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), staged.after});
+        if constexpr (kTakesItems)
+            edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), std::move(staged.after)});
+        else
+            edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), staged.after});
+    }
+    std::vector<Edit::Move> moves = self.movesMade();
+    if (wholeMoves.empty()) {
+        edit.moves = std::move(moves);
+    } else {
+        edit.moves.reserve(moves.size() + wholeMoves.size());
+        std::merge(moves.begin(), moves.end(), wholeMoves.begin(), wholeMoves.end(), std::back_inserter(edit.moves),
+                   [](const Edit::Move& a, const Edit::Move& b) { return a.id < b.id; });
     }
     return edit;
 }
 
-Edit Transaction::makeEdit(std::string name) && { return std::move(*this).madeInPlace(std::move(name), nullptr); }
+Edit Transaction::makeEdit(std::string name) const& { return made(*this, std::move(name)); }
 
-Edit Transaction::makeEdit(std::string name, std::vector<bool>& moves) && {
-    return std::move(*this).madeInPlace(std::move(name), &moves);
-}
-
-// The staged entries that alter their items become the edit's changes in place.
-Edit Transaction::madeInPlace(std::string name, std::vector<bool>* moves) && {
-    if (moves) moves->clear();
-    AscendingLookup<const ItemMap> seek(*base_, pending_.size());
-    for (auto entry = pending_.begin(); entry != pending_.end();) {
-        auto found = seek(entry->first);
-        const CanvasItem* before = found != base_->end() && found->first == entry->first ? &found->second : nullptr;
-        const std::optional<CanvasItem>& after = entry->second.after;
-        // Compared apart from the origin first, so a move is told from any
-        // other change by the same comparison.
-        const bool sameRest = before && after && RecordedEdit::sameApartFromOrigin(*before, *after);
-        const bool unchanged = before ? sameRest && before->frame.origin == after->frame.origin : !after;
-        if (unchanged) {
-            entry = pending_.erase(entry);
-            continue;
-        }
-        if (before) entry->second.before = *before;
-        if (moves) moves->push_back(sameRest);
-        ++entry;
-    }
-    return Edit{std::move(name), std::move(pending_)};
-}
+Edit Transaction::makeEdit(std::string name) && { return made(*this, std::move(name)); }
 
 }  // namespace tesselwick

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Canvas/CanvasItem.h"
 #include "Canvas/Edit.h"
+#include "Foundation/FlatHashMap.h"
 
 namespace tesselwick {
 
@@ -24,7 +25,12 @@ public:
     explicit Transaction(const ItemMap& base) : base_(&base) {}
 
     const ItemMap& base() const { return *base_; }
+    // The whole items staged (and removals). Items only given a new origin
+    // with setOrigin are not among them.
     const Pending& pending() const { return pending_; }
+    // Whether anything is staged for the item, or at all.
+    bool stages(const UUID& id) const { return pending_.contains(id) || moved_.contains(id); }
+    bool empty() const { return pending_.empty() && moved_.empty(); }
 
     // The item as this transaction sees it: the staged entry if any, else the
     // base. nullptr when absent or staged for removal; valid until the next change.
@@ -36,23 +42,36 @@ public:
     // Passes a copy of the item to `body` and stages the result; does nothing,
     // without calling `body`, for an id that is absent or staged for removal.
     void update(const UUID& id, const std::function<void(CanvasItem&)>& body);
+    // Stages `item`, as this transaction's find gave it, at a new origin,
+    // without copying it: what a repack does to most cards of a big grid.
+    void setOrigin(const CanvasItem& item, Point origin);
 
-    // Every staged id whose item differs from the base, as one edit. The
-    // second form moves the staged items into the edit instead of copying them.
+    // Every staged id whose item differs from the base, as one edit, those
+    // that only moved as moves. The second form moves the staged items into
+    // the edit instead of copying them.
     Edit makeEdit(std::string name) const&;
     Edit makeEdit(std::string name) &&;
-    // The same, noting for each change in order whether it only moves its
-    // item (both states present, equal apart from their origins), as the
-    // undo history keeps such changes: each pair is compared once.
-    Edit makeEdit(std::string name, std::vector<bool>& moves) &&;
 
 private:
-    // Whether staging `after` over `before` (none: absent) changes anything.
-    static bool alters(const CanvasItem* before, const std::optional<CanvasItem>& after);
-    Edit madeInPlace(std::string name, std::vector<bool>* moves) &&;
+    // Where an item given only a new origin was and is to be.
+    struct StagedMove {
+        Point from;
+        Point to;
+    };
+    using StagedMoves = FlatHashMap<UUID, StagedMove>;
+
+    // Turns a staged origin into a whole staged item, for a caller that needs
+    // the item itself.
+    const CanvasItem* wholeStaged(StagedMoves::const_iterator staged) const;
+    // The staged origins that move their items, in ascending id order.
+    std::vector<Edit::Move> movesMade() const;
+    template <typename Self>
+    static Edit made(Self& self, std::string name);
 
     const ItemMap* base_;
-    Pending pending_;
+    // Mutable so that find can turn a staged origin into a whole item.
+    mutable Pending pending_;
+    mutable StagedMoves moved_;  // none of these ids is in pending_
 };
 
 }  // namespace tesselwick

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace tesselwick {
 
@@ -16,18 +15,18 @@ std::optional<std::string> UndoHistory::redoName() const {
     return redo_.back().name;
 }
 
-void UndoHistory::push(const Edit& edit, const std::vector<bool>* moves) {
-    undo_.push_back(recorded(edit, moves));
+void UndoHistory::push(const Edit& edit) {
+    undo_.emplace_back(edit);
     redo_.clear();
 }
 
-void UndoHistory::push(const Edit& edit, std::size_t limit, const std::vector<bool>* moves) {
+void UndoHistory::push(const Edit& edit, std::size_t limit) {
     if (limit == 0) {
         undo_.clear();
         redo_.clear();
         return;
     }
-    push(edit, moves);
+    push(edit);
     while (undo_.size() > limit) undo_.pop_front();
 }
 
@@ -43,51 +42,19 @@ RecordedEdit UndoHistory::takeRedo() {
     return taken;
 }
 
+void UndoHistory::pin(const std::vector<CanvasItem>& before) {
+    for (auto* stack : {&undo_, &redo_}) {
+        std::vector<const CanvasItem*> open;
+        open.reserve(before.size());
+        for (const CanvasItem& state : before) open.push_back(&state);
+        for (auto recorded = stack->rbegin(); recorded != stack->rend() && !open.empty(); ++recorded)
+            recorded->pin(open);
+    }
+}
+
 void UndoHistory::forget(const IDSet& ids) {
     for (auto* stack : {&undo_, &redo_})
         std::erase_if(*stack, [&ids](RecordedEdit& recorded) { return recorded.forget(ids); });
-}
-
-RecordedEdit UndoHistory::recorded(const Edit& edit, const std::vector<bool>* movesFound) {
-    std::vector<bool> compared;
-    if (!movesFound || movesFound->size() != edit.changes.size()) {
-        compared.reserve(edit.changes.size());
-        for (const auto& entry : edit.changes) compared.push_back(RecordedEdit::isMove(entry.second));
-        movesFound = &compared;
-    }
-    const std::vector<bool>& isMove = *movesFound;
-    // Sized exactly: the lists live as long as the entry.
-    const auto moveCount = static_cast<std::size_t>(std::count(isMove.begin(), isMove.end(), true));
-    std::vector<RecordedEdit::Move> moves;
-    moves.reserve(moveCount);
-    RecordedEdit::Changes changes;
-    changes.reserve(edit.changes.size() - moveCount);
-    auto move = isMove.begin();
-    for (const auto& [id, change] : edit.changes) {
-        if (*move++)
-            moves.push_back({id, change.before->frame.origin, change.after->frame.origin, shared(id, *change.before)});
-        else
-            changes.emplace_back(id, change);
-    }
-    if (shared_.size() >= sweepAt_) sweepShared();
-    return RecordedEdit(edit.name, std::move(moves), std::move(changes));
-}
-
-std::shared_ptr<const CanvasItem> UndoHistory::shared(const UUID& id, const CanvasItem& item) {
-    std::weak_ptr<const CanvasItem>& entry = shared_[id];
-    std::shared_ptr<const CanvasItem> kept = entry.lock();
-    if (kept && RecordedEdit::sameApartFromOrigin(*kept, item)) return kept;
-    // Made apart from its control block, so the item's memory goes with its last record.
-    kept = std::shared_ptr<const CanvasItem>(new CanvasItem(item));
-    entry = kept;
-    return kept;
-}
-
-// Entries whose copy every record has let go of are dropped now and then,
-// so the table follows the history rather than every item ever moved.
-void UndoHistory::sweepShared() {
-    std::erase_if(shared_, [](const auto& entry) { return entry.second.expired(); });
-    sweepAt_ = std::max<std::size_t>(1024, shared_.size() * 2);
 }
 
 }  // namespace tesselwick

@@ -2,11 +2,8 @@
 
 #include <cstddef>
 #include <deque>
-#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "Canvas/Edit.h"
 #include "Canvas/RecordedEdit.h"
@@ -14,7 +11,7 @@
 namespace tesselwick {
 
 // The undo and redo stacks of a board, oldest first. An edit goes in as a
-// RecordedEdit, so an edit that moves a whole group costs about its ids and
+// RecordedEdit, so an edit that moves a whole group costs its ids and
 // origins rather than two copies of every card in it.
 class UndoHistory {
 public:
@@ -25,12 +22,10 @@ public:
     const RecordedEdit* newestUndo() const { return undo_.empty() ? nullptr : &undo_.back(); }
 
     // Appends an applied edit to the undo stack and empties the redo stack.
-    // `moves`, when given, says for each change in order whether it only
-    // moves its item, as Transaction::makeEdit found; else that is compared here.
-    void push(const Edit& edit, const std::vector<bool>* moves = nullptr);
+    void push(const Edit& edit);
     // The same, then drops the oldest undo entries until at most `limit`
     // remain; with a limit of 0 the edit is not recorded at all.
-    void push(const Edit& edit, std::size_t limit, const std::vector<bool>* moves = nullptr);
+    void push(const Edit& edit, std::size_t limit);
     // Takes the newest entry off its stack; the stack must not be empty.
     RecordedEdit takeUndo();
     RecordedEdit takeRedo();
@@ -39,19 +34,17 @@ public:
     void putRedo(RecordedEdit recorded) { redo_.push_back(std::move(recorded)); }
     // Strikes these ids from every entry of both stacks, dropping entries left empty.
     void forget(const IDSet& ids);
+    // Keeps the history exact over a change it does not record. A move keeps
+    // only origins and takes the rest of its item as it stands when undone or
+    // redone, which is what the nearer edits of either stack leave it; a
+    // change outside the history breaks that for its items. So the nearest
+    // move of each item on either stack is kept whole over the item as it
+    // stood before that change. `before`: those states, in ascending id order.
+    void pin(const std::vector<CanvasItem>& before);
 
 private:
-    RecordedEdit recorded(const Edit& edit, const std::vector<bool>* movesFound);
-    // The shared copy of `item` the moves of `id` keep: the newest one while
-    // it still matches, else a new one.
-    std::shared_ptr<const CanvasItem> shared(const UUID& id, const CanvasItem& item);
-    void sweepShared();
-
     std::deque<RecordedEdit> undo_;
     std::deque<RecordedEdit> redo_;
-    // The newest shared copy of each moved item, while some entry keeps it.
-    std::unordered_map<UUID, std::weak_ptr<const CanvasItem>> shared_;
-    std::size_t sweepAt_ = 1024;
 };
 
 }  // namespace tesselwick

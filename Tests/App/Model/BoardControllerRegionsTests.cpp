@@ -261,7 +261,7 @@ TEST_F(BoardControllerPinch, ClosingScrubsFromOpenAndAKeptCloseRevealsNothing) {
 TEST_F(BoardControllerPinch, AnAbandonedPinchGoesBackAtRestAndLeavesACardRemovedMeanwhileRemoved) {
     auto controller = openPinchBoard();
     ASSERT_TRUE(controller->beginInteractiveToggle(id(1)));
-    ASSERT_TRUE(controller->pinching()->edit.changes.contains(id(2))) << "the expand moved the card";
+    ASSERT_TRUE(controller->pinching()->edit.alters(id(2))) << "the expand moved the card";
     BoardControllerTestAccess::performInDocument(*controller, "Sync", false, [&](Transaction& transaction) { transaction.remove(id(2)); });
 
     controller->finishInteractiveToggle(false);

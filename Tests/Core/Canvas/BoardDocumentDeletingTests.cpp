@@ -72,7 +72,7 @@ TEST_F(DeletingTest, MovingSetTakesContentsAndSkipsConnectors) {
 
 TEST_F(DeletingTest, MovingARegionShiftsEverythingInsideAndUndoes) {
     Edit edit = run([&](Transaction& t) { document->move({groupP.id, c.id}, Size{10, -20}, t); });
-    EXPECT_EQ(edit.changes.size(), 5u);
+    EXPECT_EQ(edit.size(), 5u);
     for (const CanvasItem& moved : {groupP, regionR, a, b, c}) {
         EXPECT_EQ(item(moved)->frame, moved.frame.offsetBy(10, -20));
         EXPECT_EQ(item(moved)->z, moved.z);

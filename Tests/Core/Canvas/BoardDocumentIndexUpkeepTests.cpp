@@ -71,38 +71,52 @@ std::vector<std::string> pathsInTableOrder(const BoardDocument& document) {
     return paths;
 }
 
+// The same edit with each move given as two whole items, as an edit made by
+// hand may give it.
+Edit withWholeMoves(const Edit& edit, const BoardDocument& before) {
+    Edit whole(edit.name, edit.changes);
+    for (const Edit::Move& move : edit.moves) {
+        CanvasItem from = *before.find(move.id), to = from;
+        to.frame.origin = move.to;
+        whole.changes.emplace(move.id, Edit::Change{from, to});
+    }
+    return whole;
+}
+
 }  // namespace
 
 // A card that only moves keeps its entries in the children and path tables:
 // taking them out and putting them back would make each anew (a children
-// entry and a path key a card) and reorder the path table's probe runs.
+// entry and a path key a card) and reorder the path table's probe runs. So
+// whether the move comes as a move or as two whole items.
 TEST(BoardDocumentIndexUpkeepTest, AMoveOutOfABigGroupTouchesNoEntryOfACardWhosePathAndParentStay) {
-    TwinBoards boards;
-    const Edit edit = boards.moveFirstCardOut();
-    ASSERT_GE(edit.changes.size(), std::size_t(TwinBoards::kCards));  // every card, and the small group
-    BoardDocument& watched = *boards.watched;
-    IDSet ids;
-    for (const auto& [id, change] : edit.changes) ids.insert(id);
-    watched.markDirty(ids);  // so that marking them costs nothing below
-    const std::vector<std::string> pathsBefore = pathsInTableOrder(watched);
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "moves given whole" : "moves as made");
+        TwinBoards boards;
+        const Edit made = boards.moveFirstCardOut();
+        ASSERT_GE(made.size(), std::size_t(TwinBoards::kCards));  // every card, and the small group
+        BoardDocument& watched = *boards.watched;
+        const Edit edit = whole ? withWholeMoves(made, watched) : made;
+        const std::vector<UUID> ids = edit.ids();
+        watched.markDirty(IDSet(ids.begin(), ids.end()));  // so that marking them costs nothing below
+        const std::vector<std::string> pathsBefore = pathsInTableOrder(watched);
 
-    // What remains: the notified set's entries, one a change, and a few cells.
-    const std::size_t made = allocationsDuring([&] { watched.apply(edit); });
-    EXPECT_LT(made, edit.changes.size() + edit.changes.size() / 4)
-        << made << " allocations for " << edit.changes.size() << " changes: "
-        << "index entries were made again for cards whose path and parent stayed";
-    EXPECT_TRUE(pathsInTableOrder(watched) == pathsBefore) << "path entries were taken out and put back";
+        // What remains: the notified set's entries, one a change, and a few cells.
+        const std::size_t allocated = allocationsDuring([&] { watched.apply(edit); });
+        EXPECT_LT(allocated, edit.size() + edit.size() / 4)
+            << allocated << " allocations for " << edit.size() << " changes: "
+            << "index entries were made again for cards whose path and parent stayed";
+        EXPECT_TRUE(pathsInTableOrder(watched) == pathsBefore) << "path entries were taken out and put back";
 
-    // The tables still answer as the moved board's do.
-    EXPECT_EQ(watched.childrenByParent(), boards.moved->childrenByParent());
-    for (const auto& [path, id] : boards.moved->itemByPath()) {
-        auto found = watched.itemByPath().find(path);
-        ASSERT_NE(found, watched.itemByPath().end()) << path;
-        EXPECT_EQ(found->second, id) << path;
-    }
-    for (const auto& [id, item] : watched.items()) {
-        if (item.isSpatial()) {
-            EXPECT_EQ(watched.index().frame(id), item.frame);
+        // The tables still answer as the moved board's do.
+        EXPECT_EQ(watched.childrenByParent(), boards.moved->childrenByParent());
+        for (const auto& [path, id] : boards.moved->itemByPath()) {
+            auto found = watched.itemByPath().find(path);
+            ASSERT_NE(found, watched.itemByPath().end()) << path;
+            EXPECT_EQ(found->second, id) << path;
         }
+        for (const auto& [id, item] : watched.items())
+            if (item.isSpatial()) EXPECT_EQ(watched.index().frame(id), item.frame);
+        EXPECT_TRUE(watched.items() == boards.moved->items());
     }
 }

@@ -51,7 +51,7 @@ TEST_F(BoardDocumentTest, InitEntersItemsQuietly) {
 
 TEST_F(BoardDocumentTest, PerformAppliesRecordsAndUndoes) {
     Edit edit = document->perform("Move", moveBy(b.id, 50, 0));
-    ASSERT_EQ(edit.changes.size(), 1u);
+    ASSERT_EQ(edit.size(), 1u);
     EXPECT_EQ(edit.name, "Move");
     EXPECT_EQ(frameOf(b), Rect(350, 10, 200, 214));
     EXPECT_EQ(document->index().frame(b.id), Rect(350, 10, 200, 214));
@@ -90,7 +90,7 @@ TEST_F(BoardDocumentTest, NoOpEditsTouchNothing) {
     for (const auto& [label, body] : bodies) {
         SCOPED_TRACE(label);
         Edit edit = document->perform("Nothing", body);
-        EXPECT_TRUE(edit.changes.empty());
+        EXPECT_EQ(edit.size(), 0u);
         EXPECT_EQ(edit.name, "Nothing");
         EXPECT_TRUE(document->canRedo());
         EXPECT_FALSE(document->canUndo());
@@ -163,7 +163,7 @@ TEST_F(BoardDocumentTest, PerformTrimsUndoToLimitButGesturesDoNot) {
     for (int i = 1; i <= 201; ++i) {
         document->beginGesture();
         document->live(moveBy(a.id, 1, 0));
-        EXPECT_EQ(document->endGesture("Drag").changes.size(), 1u);
+        EXPECT_EQ(document->endGesture("Drag").size(), 1u);
     }
     document->perform("Move", moveBy(b.id, 1, 0));  // the next perform trims
     EXPECT_EQ(undoDepth(*document), 200);
@@ -298,7 +298,7 @@ TEST(BoardDocumentEdits, AnEditSpreadAmongManyItemsLandsEachChange) {
 TEST_F(BoardDocumentTest, EndGestureWithoutBeginDoesNothing) {
     Edit edit = document->endGesture("Drag");
     EXPECT_EQ(edit.name, "Drag");
-    EXPECT_TRUE(edit.changes.empty());
+    EXPECT_EQ(edit.size(), 0u);
     EXPECT_FALSE(document->canUndo());
     EXPECT_TRUE(notifications.empty());
     document->cancelGesture();
@@ -313,9 +313,10 @@ TEST_F(BoardDocumentTest, GestureRecordsNetEffectOnce) {
     EXPECT_FALSE(document->canUndo());
     Edit edit = document->endGesture("Drag");
     EXPECT_FALSE(document->isInGesture());
-    ASSERT_EQ(edit.changes.size(), 2u);
-    EXPECT_EQ(edit.changes.at(b.id).before->frame, b.frame);
-    EXPECT_EQ(edit.changes.at(b.id).after->frame, b.frame.offsetBy(50, 0));
+    ASSERT_EQ(edit.size(), 2u);
+    ASSERT_TRUE(edit.moveOf(b.id));
+    EXPECT_EQ(edit.moveOf(b.id)->from, b.frame.origin);
+    EXPECT_EQ(edit.moveOf(b.id)->to, b.frame.offsetBy(50, 0).origin);
     EXPECT_EQ(notifications.size(), 6u);  // endGesture itself applies nothing
     EXPECT_EQ(document->undoName(), "Drag");
     document->undo();
@@ -329,7 +330,7 @@ TEST_F(BoardDocumentTest, GestureOutAndBackRecordsNothing) {
     document->beginGesture();
     document->live(moveBy(b.id, 100, 0));
     document->live(moveBy(b.id, -100, 0));
-    EXPECT_TRUE(document->endGesture("Drag").changes.empty());
+    EXPECT_EQ(document->endGesture("Drag").size(), 0u);
     EXPECT_FALSE(document->canUndo());
     EXPECT_TRUE(document->canRedo());
 }
@@ -360,7 +361,8 @@ TEST_F(BoardDocumentTest, GestureRestartsFromCurrentItems) {
     document->beginGesture();
     document->live(moveBy(b.id, 10, 0));
     Edit edit = document->endGesture("Drag");
-    EXPECT_EQ(edit.changes.at(b.id).before->frame, b.frame.offsetBy(10, 0));
+    ASSERT_TRUE(edit.moveOf(b.id));
+    EXPECT_EQ(edit.moveOf(b.id)->from, b.frame.offsetBy(10, 0).origin);
 }
 
 TEST_F(BoardDocumentTest, ForgetHistoryStrikesIds) {
@@ -419,12 +421,40 @@ TEST(Transaction, BothEditFormsKeepOnlyStagedEntriesThatAlterTheirItems) {
     transaction.set(addedThenRemoved);
     transaction.remove(addedThenRemoved.id);
 
-    CanvasItem movedAfter = moved;
-    movedAfter.frame.origin.x = 350;
-    std::map<UUID, Edit::Change> expected{
-        {moved.id, {moved, movedAfter}}, {removed.id, {removed, std::nullopt}}, {added.id, {std::nullopt, added}}};
-    EXPECT_EQ(transaction.makeEdit("Copy"), (Edit{"Copy", expected}));
-    EXPECT_EQ(std::move(transaction).makeEdit("Moved"), (Edit{"Moved", expected}));
+    std::map<UUID, Edit::Change> expected{{removed.id, {removed, std::nullopt}}, {added.id, {std::nullopt, added}}};
+    const std::vector<Edit::Move> moves{{moved.id, moved.frame.origin, Point{350, 0}}};
+    EXPECT_EQ(transaction.makeEdit("Copy"), (Edit{"Copy", expected, moves}));
+    EXPECT_EQ(std::move(transaction).makeEdit("Moved"), (Edit{"Moved", expected, moves}));
+}
+
+// An origin staged alone reads as the whole item moved, gives way to a whole
+// item or a removal staged after it, and ends as a move only if it moved.
+TEST(Transaction, AnOriginStagedAloneReadsAsTheItemMovedAndBecomesAMove) {
+    CanvasItem a = card(0, 0), back = card(300, 0), renamed = card(600, 0), removed = card(900, 0);
+    const ItemMap base{{a.id, a}, {back.id, back}, {renamed.id, renamed}, {removed.id, removed}};
+    Transaction transaction(base);
+    for (const CanvasItem& item : {a, back, renamed, removed})
+        transaction.setOrigin(*transaction.find(item.id), {item.frame.minX() + 5, 40});
+    EXPECT_TRUE(transaction.stages(a.id));
+    EXPECT_TRUE(transaction.pending().empty()) << "no item copied";
+    transaction.setOrigin(*transaction.find(back.id), back.frame.origin);
+    transaction.update(renamed.id, [](CanvasItem& item) { item.text = "Renamed"; });
+    transaction.remove(removed.id);
+
+    const CanvasItem* read = transaction.find(a.id);
+    ASSERT_TRUE(read);
+    CanvasItem movedA = a;
+    movedA.frame.origin = {5, 40};
+    EXPECT_EQ(*read, movedA);
+    transaction.setOrigin(*read, {6, 41});  // read whole: the staged item moves on
+    CanvasItem renamedAfter = renamed;
+    renamedAfter.frame.origin = {605, 40};
+    renamedAfter.text = "Renamed";
+    const Edit expected{"Edit",
+                        {{renamed.id, {renamed, renamedAfter}}, {removed.id, {removed, std::nullopt}}},
+                        {{a.id, a.frame.origin, Point{6, 41}}}};
+    EXPECT_EQ(transaction.makeEdit("Edit"), expected);
+    EXPECT_EQ(std::move(transaction).makeEdit("Edit"), expected);
 }
 
 TEST(Edit, InverseAndEmptiness) {

@@ -189,7 +189,7 @@ TEST(PackGrid, AsAnEditUndoesExactly) {
     Edit edit = document.perform("Tidy Up", [&](Transaction& t) {
         document.packGrid(region.id, document.gridOrder(region.id, {}, &t), {}, t);
     });
-    EXPECT_EQ(edit.changes.size(), 3u);
+    EXPECT_EQ(edit.size(), 3u);
     EXPECT_EQ(document.find(b.id)->frame.origin, (Point{32, 72}));
     EXPECT_EQ(document.find(a.id)->frame.origin, (Point{252, 72}));
     document.undo();

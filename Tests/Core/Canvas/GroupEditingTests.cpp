@@ -119,7 +119,7 @@ TEST_F(MoveCardsTest, CardsAlreadyThereOrNoRegionGiveAnEmptyEdit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Edit edit = document->moveCards(c.ids, c.target, "Again");
-        EXPECT_TRUE(edit.changes.empty());
+        EXPECT_TRUE(edit.isEmpty());
         EXPECT_EQ(edit.name, "Again");
         EXPECT_EQ(document->undoName(), "First");
     }
@@ -185,7 +185,7 @@ TEST(MoveCardsNestingTest, AGroupNeverGoesIntoItsOwnContents) {
     CanvasItem loose = card(6000, 0);
     BoardDocument document({outer, inner, rows, row, loose});
 
-    EXPECT_TRUE(document.moveCards({outer.id}, inner.id, "Move").changes.empty());
+    EXPECT_TRUE(document.moveCards({outer.id}, inner.id, "Move").isEmpty());
     EXPECT_FALSE(document.canUndo());
     // The group named alongside a card stays where it is while the card goes to its row.
     document.moveCards({rows.id, loose.id}, rows.id, "Move");
@@ -303,7 +303,7 @@ TEST(ReorderCardsTest, NothingToReorderGivesAnEmptyEdit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(document.reorderCards(c.region, c.leading, "Reorder").changes.empty());
+        EXPECT_TRUE(document.reorderCards(c.region, c.leading, "Reorder").isEmpty());
     }
     EXPECT_FALSE(document.canUndo());
 }
@@ -335,7 +335,7 @@ TEST(ArrangeGroupsTest, FiveGroupsMakeRowsOfThreeAndTwo) {
     EXPECT_EQ(at(document, looseCard), looseCard);
     EXPECT_EQ(at(document, inbox), inbox);
 
-    EXPECT_TRUE(document.arrangeGroups({groups[2].id}, std::nullopt, "Again").changes.empty());
+    EXPECT_TRUE(document.arrangeGroups({groups[2].id}, std::nullopt, "Again").isEmpty());
     EXPECT_EQ(document.undoName(), "Arrange Groups");
     document.undo();
     for (const CanvasItem& group : groups) EXPECT_EQ(at(document, group), group);
@@ -357,7 +357,7 @@ TEST(ArrangeGroupsTest, NoGroupsGiveAnEmptyEdit) {
     inbox.role = RegionRole::inbox;
     BoardDocument document({inbox, card(500, 0)});
     Edit edit = document.arrangeGroups({}, std::nullopt, "Arrange Groups");
-    EXPECT_TRUE(edit.changes.empty());
+    EXPECT_TRUE(edit.isEmpty());
     EXPECT_EQ(edit.name, "Arrange Groups");
 }
 

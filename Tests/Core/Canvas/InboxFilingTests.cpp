@@ -52,7 +52,7 @@ TEST(FileInbox, RemovesAnInboxWithNoChildren) {
 
     Edit edit = document.fileInbox({}, {}, "Sort Inbox", {});
 
-    EXPECT_EQ(edit.changes.size(), 1u);
+    EXPECT_EQ(edit.size(), 1u);
     EXPECT_EQ(document.find(box.id), nullptr);
     EXPECT_EQ(document.undoName(), "Sort Inbox");
 }

@@ -128,7 +128,7 @@ TEST_F(RowEditsTest, ACollapsedGroupIsOpenedFirst) {
 TEST_F(RowEditsTest, ACardIsNoGroup) {
     build(2);
     Edit edit = document->arrangeRows(id(0), Plan{{"A", {id(1)}}}, "Rows");
-    EXPECT_TRUE(edit.changes.empty());
+    EXPECT_TRUE(edit.isEmpty());
     EXPECT_EQ(edit.name, "Rows");
     EXPECT_FALSE(document->canUndo());
     EXPECT_FALSE(document->addRow(id(0), "New").has_value());
@@ -241,7 +241,7 @@ TEST_F(RowEditsTest, NothingToRemoveGivesAnUnrecordedEmptyEdit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(c.run().changes.empty());
+        EXPECT_TRUE(c.run().isEmpty());
         EXPECT_EQ(document->items(), original);
         EXPECT_FALSE(document->canUndo());
     }

@@ -54,7 +54,7 @@ struct BigGroupBoard {
 
     void moveFirstCardOut() {
         const std::vector<UUID> order = document->gridOrder(group.id);
-        ASSERT_GT(document->moveCards({order.front()}, side.id, "Move").changes.size(), 1000u);
+        ASSERT_GT(document->moveCards({order.front()}, side.id, "Move").size(), 1000u);
     }
 };
 

@@ -245,10 +245,12 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
         if (!parentsFoundTidy_.empty()) parentsFoundTidy_.erase(id);
     };
     auto move = moves.begin();
+    std::vector<std::pair<UUID, Rect>> movedFrames;
+    movedFrames.reserve(moves.size());
     auto nextMoves = [&](const UUID* upTo) {
         for (; move != moves.end() && (!upTo || move->id < *upTo); ++move) {
             auto stored = seek(move->id);
-            if (!applyMove(stored, *move)) continue;
+            if (!applyMove(stored, *move, movedFrames)) continue;
             noteParent(stored->second.parentID);
             noted(move->id);
         }
@@ -295,6 +297,7 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
         noted(id);
     }
     nextMoves(nullptr);
+    index_.move(movedFrames);
     if (!replaced.empty()) history_.pin(replaced);
     if (!parentsFoundTidy_.empty())
         for (const UUID& parent : parents) parentsFoundTidy_.erase(parent);
@@ -307,13 +310,14 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
 
 // A move keeps every index entry but the spatial one, which moves in place.
 // An item no longer on the board, or already there, is passed over.
-bool BoardDocument::applyMove(ItemMap::iterator stored, const Edit::Move& move) {
+bool BoardDocument::applyMove(ItemMap::iterator stored, const Edit::Move& move,
+                              std::vector<std::pair<UUID, Rect>>& frames) {
     if (stored == items_.end() || stored->first != move.id) return false;
     CanvasItem& item = stored->second;
     if (item.frame.origin == move.to) return false;
     knownBounds_.reset();  // a frame that moves may have set an edge
     item.frame.origin = move.to;
-    if (item.isSpatial()) index_.insert(item.id, item.frame);
+    if (item.isSpatial()) frames.emplace_back(item.id, item.frame);
     return true;
 }
 

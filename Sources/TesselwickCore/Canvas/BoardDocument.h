@@ -404,8 +404,9 @@ private:
     template <typename Changes>
     void applyChanges(Changes& changes, const std::vector<Edit::Move>& moves, bool recorded);
     void applyRecorded(const Edit& edit) { applyChanges(edit.changes, edit.moves, true); }
-    // One move of an applied edit; false when the item is not on the board.
-    bool applyMove(ItemMap::iterator stored, const Edit::Move& move);
+    // One move of an applied edit, its new frame noted for the spatial index;
+    // false when the item is not on the board or already there.
+    bool applyMove(ItemMap::iterator stored, const Edit::Move& move, std::vector<std::pair<UUID, Rect>>& frames);
     std::vector<const CanvasItem*> visibleCandidatesAt(Point point) const;
     // gridOrder from the order last found, when it still reads in order.
     std::optional<std::vector<UUID>> keptGridOrder(const UUID& region, const IDSet& excluding,

@@ -15,9 +15,24 @@ namespace {
 constexpr double kMaxCellNumber = 4.6e18;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// Rect's own edges, computed here where every move of a big edit asks for them.
+double lowEdge(double origin, double length) { return std::min(origin, origin + length); }
+double highEdge(double origin, double length) { return std::max(origin, origin + length); }
+
 bool hasFiniteEdges(const Rect& rect) {
-    return std::isfinite(rect.minX()) && std::isfinite(rect.minY()) && std::isfinite(rect.maxX()) &&
-           std::isfinite(rect.maxY());
+    return std::isfinite(lowEdge(rect.origin.x, rect.size.width)) &&
+           std::isfinite(lowEdge(rect.origin.y, rect.size.height)) &&
+           std::isfinite(highEdge(rect.origin.x, rect.size.width)) &&
+           std::isfinite(highEdge(rect.origin.y, rect.size.height));
+}
+
+// floor(value) as a cell number, or false when that lies beyond kMaxCellNumber:
+// a truncation corrected below zero, exact for every double in range.
+bool cellNumber(double value, std::int64_t& number) {
+    if (!(std::fabs(value) <= kMaxCellNumber)) return false;
+    number = static_cast<std::int64_t>(value);
+    if (static_cast<double>(number) > value) --number;
+    return true;
 }
 
 template <typename T>
@@ -54,12 +69,12 @@ SpatialIndex::Edges SpatialIndex::Edges::of(const Rect& rect) {
 
 std::optional<SpatialIndex::CellRange> SpatialIndex::cellRange(const Rect& rect) const {
     if (!hasFiniteEdges(rect)) return std::nullopt;
-    double edges[4] = {std::floor(rect.minX() / cellSize_), std::floor(rect.minY() / cellSize_),
-                       std::floor(rect.maxX() / cellSize_), std::floor(rect.maxY() / cellSize_)};
-    for (double edge : edges)
-        if (!(std::fabs(edge) <= kMaxCellNumber)) return std::nullopt;
-    CellRange range{static_cast<std::int64_t>(edges[0]), static_cast<std::int64_t>(edges[1]),
-                    static_cast<std::int64_t>(edges[2]), static_cast<std::int64_t>(edges[3])};
+    CellRange range;
+    if (!cellNumber(lowEdge(rect.origin.x, rect.size.width) / cellSize_, range.x0) ||
+        !cellNumber(lowEdge(rect.origin.y, rect.size.height) / cellSize_, range.y0) ||
+        !cellNumber(highEdge(rect.origin.x, rect.size.width) / cellSize_, range.x1) ||
+        !cellNumber(highEdge(rect.origin.y, rect.size.height) / cellSize_, range.y1))
+        return std::nullopt;
     if (range.x1 < range.x0) range.x1 = range.x0;
     if (range.y1 < range.y0) range.y1 = range.y0;
     return range;
@@ -82,16 +97,15 @@ void SpatialIndex::insert(const UUID& id, const Rect& frame) {
 // next slot of a grid keeps most of its cells.
 void SpatialIndex::move(Slot slot, const Rect& frame) {
     if (frames_[slot] == frame) return;
-    const std::optional<CellRange> was =
-        placements_[slot] == Placement::cells ? cellRange(frames_[slot]) : std::nullopt;
-    const std::optional<CellRange> is = hasFiniteEdges(frame) ? cellRange(frame) : std::nullopt;
-    if (!was || !is || is->cellCount() > kMaxCellsPerFrame) {
+    const std::optional<CellRange> is = cellRange(frame);
+    if (placements_[slot] != Placement::cells || !is || is->cellCount() > kMaxCellsPerFrame) {
         leave(slot);
         frames_[slot] = frame;
         edges_[slot] = Edges::of(frame);
         enter(slot);
         return;
     }
+    const CellRange* was = &ranges_[slot];
     auto covers = [](const CellRange& range, std::int64_t x, std::int64_t y) {
         return range.x0 <= x && x <= range.x1 && range.y0 <= y && y <= range.y1;
     };
@@ -101,8 +115,38 @@ void SpatialIndex::move(Slot slot, const Rect& frame) {
     for (std::int64_t x = is->x0; x <= is->x1; ++x)
         for (std::int64_t y = is->y0; y <= is->y1; ++y)
             if (!covers(*was, x, y)) cells_[Cell{x, y}].push_back(slot);
+    ranges_[slot] = *is;
     frames_[slot] = frame;
     edges_[slot] = Edges::of(frame);
+}
+
+void SpatialIndex::move(const std::vector<std::pair<UUID, Rect>>& frames) {
+    // Entering anew costs about one cell entry a held frame, a move in place
+    // about two for each frame that changes cells: fresh cells win once most
+    // of the index moves.
+    if (frames.size() * 4 < count() * 3) {
+        for (const auto& [id, frame] : frames)
+            if (auto stored = slotOf_.find(id); stored != slotOf_.end()) move(stored->second, frame);
+        return;
+    }
+    for (const auto& [id, frame] : frames) {
+        auto stored = slotOf_.find(id);
+        if (stored == slotOf_.end()) continue;
+        frames_[stored->second] = frame;
+        edges_[stored->second] = Edges::of(frame);
+    }
+    reenterAll();
+}
+
+// The cells keep their memory: most are entered again at once.
+void SpatialIndex::reenterAll() {
+    for (auto& [cell, slots] : cells_) slots.clear();
+    aside_.clear();
+    for (const auto& [id, slot] : slotOf_) enter(slot);
+    std::vector<Cell> emptied;
+    for (const auto& [cell, slots] : cells_)
+        if (slots.empty()) emptied.push_back(cell);
+    for (const Cell& cell : emptied) cells_.erase(cell);
 }
 
 void SpatialIndex::leaveCell(const Cell& at, Slot slot) {
@@ -116,6 +160,7 @@ void SpatialIndex::reserve(std::size_t count) {
     slotOf_.reserve(count);
     growVector(ids_, count);
     growVector(frames_, count);
+    growVector(ranges_, count);
     growVector(edges_, count);
     growVector(placements_, count);
     growVector(seen_, count);
@@ -130,6 +175,7 @@ SpatialIndex::Slot SpatialIndex::takeSlot(const UUID& id) {
     }
     ids_.push_back(id);
     frames_.emplace_back();
+    ranges_.emplace_back();
     edges_.push_back(Edges::of(Rect()));
     placements_.push_back(Placement::nowhere);
     seen_.push_back(0);
@@ -149,6 +195,7 @@ void SpatialIndex::remove(const UUID& id) {
 void SpatialIndex::removeAll() {
     ids_.clear();
     frames_.clear();
+    ranges_.clear();
     edges_.clear();
     placements_.clear();
     freeSlots_.clear();
@@ -168,6 +215,7 @@ void SpatialIndex::enter(Slot slot) {
         aside_.push_back(slot);
     } else {
         placements_[slot] = Placement::cells;
+        ranges_[slot] = *range;
         for (std::int64_t x = range->x0; x <= range->x1; ++x)
             for (std::int64_t y = range->y0; y <= range->y1; ++y) cells_[Cell{x, y}].push_back(slot);
     }
@@ -177,7 +225,7 @@ void SpatialIndex::leave(Slot slot) {
     Placement placement = std::exchange(placements_[slot], Placement::nowhere);
     if (placement == Placement::aside) eraseOne(aside_, slot);
     if (placement != Placement::cells) return;
-    CellRange range = *cellRange(frames_[slot]);
+    const CellRange range = ranges_[slot];
     for (std::int64_t x = range.x0; x <= range.x1; ++x)
         for (std::int64_t y = range.y0; y <= range.y1; ++y) leaveCell(Cell{x, y}, slot);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Foundation/FlatHashMap.h"
@@ -34,6 +35,10 @@ public:
     // Stores or moves an id's frame. A non-finite frame is stored but entered
     // in no cell, so queries never find it.
     void insert(const UUID& id, const Rect& frame);
+    // Moves held ids to new frames, as insert does one by one, or when most
+    // of the index moves, by entering every frame in fresh cells: cheaper
+    // than leaving and entering cell by cell. Ids not held are passed over.
+    void move(const std::vector<std::pair<UUID, Rect>>& frames);
     // Room for `count` ids in all, ahead of inserting many.
     void reserve(std::size_t count);
     void remove(const UUID& id);
@@ -80,6 +85,8 @@ private:
     void leaveCell(const Cell& cell, Slot slot);
     // Stores a new frame for a held slot.
     void move(Slot slot, const Rect& frame);
+    // Enters every held slot in cells made anew.
+    void reenterAll();
     void collectFromCells(const CellRange& range, const Edges& edges, std::vector<UUID>& result) const;
     void collectFromSlots(const Edges& edges, std::vector<UUID>& result) const;
     std::uint32_t nextStamp() const;
@@ -87,6 +94,7 @@ private:
     double cellSize_;
     std::vector<UUID> ids_;              // slot → id
     std::vector<Rect> frames_;           // slot → stored frame
+    std::vector<CellRange> ranges_;      // slot → the cells it is entered in, when in cells
     std::vector<Edges> edges_;           // slot → what queries test
     std::vector<Placement> placements_;  // slot → where it is entered
     std::vector<Slot> freeSlots_;

@@ -88,8 +88,9 @@ void BM_ControllerChangeAndFlush(benchmark::State& state) {
             changed.insert(move.id);
             if (const CanvasItem* item = document.find(move.id); item && item->parentID) changed.insert(*item->parentID);
         }
+        const BoardDocument::SortedIDs sorted(changed.begin(), changed.end());
         state.ResumeTiming();
-        hook(changed);
+        hook(sorted);
         controller->flushSave();
     }
     state.SetItemsProcessed(state.iterations() * kCards);

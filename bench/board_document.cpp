@@ -116,7 +116,7 @@ BENCHMARK(BM_DocumentHitTest);
 void BM_PerformMoveOneCard(benchmark::State& state) {
     std::vector<CanvasItem> cards = cardGrid();
     BoardDocument document(cards);
-    document.setOnChange([](const IDSet& ids) { benchmark::DoNotOptimize(ids.size()); });
+    document.setOnChange([](const BoardDocument::SortedIDs& ids) { benchmark::DoNotOptimize(ids.size()); });
     std::size_t i = 0;
     for (auto _ : state) {
         const UUID& id = cards[i].id;

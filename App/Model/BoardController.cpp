@@ -118,7 +118,7 @@ void BoardController::load() {
     // From here on every change reaches documentChanged, which keeps the cards' file table in step.
     fileInfos_.setCards(document_.items());
     std::weak_ptr<BoardController> weak = weak_from_this();
-    document_.setOnChange([weak](const IDSet& ids) {
+    document_.setOnChange([weak](const BoardDocument::SortedIDs& ids) {
         if (auto self = weak.lock()) self->documentChanged(ids);
     });
 }
@@ -131,7 +131,7 @@ IDSet BoardController::regionIDs() const {
     return ids;
 }
 
-void BoardController::documentChanged(const IDSet& ids) {
+void BoardController::documentChanged(const BoardDocument::SortedIDs& ids) {
     // One look-up per id: a drop of many files changes as many cards.
     // Parent ids arrive with the changed ids, so a change inside a group counts.
     // Every changed id arrives here, so the known regions follow those ids
@@ -162,7 +162,7 @@ void BoardController::documentChanged(const IDSet& ids) {
     auto inboxFiles = static_cast<std::int64_t>(document_.inboxFiles().size());
     if (inboxCount.get() != inboxFiles) inboxCount.set(inboxFiles);
 
-    if (auto view = canvas()) view->itemsChanged(ids);
+    if (auto view = canvas()) view->itemsChanged(IDSet(ids.begin(), ids.end()));
     scheduleSave();
 }
 

@@ -369,7 +369,7 @@ private:
     void showNotice(const std::string& text, std::vector<std::string> files, bool failed);
 
     void load();
-    void documentChanged(const IDSet& ids);
+    void documentChanged(const BoardDocument::SortedIDs& ids);
     IDSet regionIDs() const;
     void saveRecord(const BoardRecord& record) { saving_.saveRecord(record); }
 

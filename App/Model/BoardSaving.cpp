@@ -51,7 +51,7 @@ void BoardSaving::flush() {
     }
     saveTask_.cancel();
 
-    IDSet taken = document_.takeDirty();
+    BoardDocument::SortedIDs taken = document_.takeDirty();
     std::vector<CanvasItem> upserts;
     std::vector<UUID> deletions;
     upserts.reserve(taken.size());

@@ -87,7 +87,7 @@ bool BoardDocument::applyCardSizes(const std::map<UUID, Size>& resized) {
     }
     // Undo must never restore an old size.
     forgetHistory(cards);
-    Transaction transaction(items_);
+    Transaction transaction(items_, &itemsByID_);
     for (const auto& [id, newSize] : resized)
         transaction.update(id, [&](CanvasItem& card) { card.frame.size = newSize; });
     for (const UUID& parentID : parents) {

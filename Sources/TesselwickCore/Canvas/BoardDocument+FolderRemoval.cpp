@@ -9,7 +9,7 @@ void BoardDocument::removeSource(const UUID& sourceID) {
         if (item.kind == ItemKind::file && item.sourceID == sourceID) cards.insert(id);
     // Undo must never bring a card of a removed folder back.
     forgetHistory(cards);
-    Transaction transaction(items_);
+    Transaction transaction(items_, &itemsByID_);
     deleteItems(cards, transaction);
     for (const auto& [id, item] : items_) {
         if (item.kind != ItemKind::region || item.sourceID != sourceID) continue;

@@ -19,7 +19,7 @@ void BoardDocument::beginGesture() {
 }
 
 void BoardDocument::live(const EditBody& body) {
-    Transaction transaction(items_);
+    Transaction transaction(items_, &itemsByID_);
     body(transaction);
     Edit edit = std::move(transaction).makeEdit("");
     if (!edit.isEmpty()) apply(edit);

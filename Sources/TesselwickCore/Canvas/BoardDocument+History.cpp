@@ -1,5 +1,8 @@
 #include "Canvas/BoardDocument.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tesselwick {
 
 void BoardDocument::record(const Edit& edit) {
@@ -30,12 +33,29 @@ void BoardDocument::forgetHistory(const IDSet& ids) {
     history_.forget(ids);
 }
 
-IDSet BoardDocument::takeDirty() {
-    IDSet taken;
+BoardDocument::SortedIDs BoardDocument::takeDirty() {
+    SortedIDs taken;
     taken.swap(dirty_);
     return taken;
 }
 
-void BoardDocument::markDirty(const IDSet& ids) { dirty_.insert(ids.begin(), ids.end()); }
+void BoardDocument::markDirty(const IDSet& ids) { markDirty(SortedIDs(ids.begin(), ids.end())); }
+
+void BoardDocument::markDirty(const SortedIDs& ids) {
+    if (dirty_.empty()) {
+        dirty_ = ids;
+        return;
+    }
+    dirty_ = united(dirty_, ids);
+}
+
+// Both ascending; `b` may repeat an id.
+BoardDocument::SortedIDs BoardDocument::united(const SortedIDs& a, const SortedIDs& b) {
+    SortedIDs result;
+    result.reserve(a.size() + b.size());
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(result));
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+}
 
 }  // namespace tesselwick

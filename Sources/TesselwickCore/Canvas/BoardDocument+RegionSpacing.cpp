@@ -50,7 +50,7 @@ void BoardDocument::separateTopLevelRegions(Transaction& transaction) const {
 }
 
 bool BoardDocument::tidyRegionSpacing() {
-    Transaction transaction(items_);
+    Transaction transaction(items_, &itemsByID_);
     separateTopLevelRegions(transaction);
     Edit edit = transaction.makeEdit(std::string(EditNames::spacing));
     if (edit.isEmpty()) return false;

@@ -121,7 +121,7 @@ std::vector<UUID> BoardDocument::applySync(const SyncPlan& plan, const SourceFol
     // An undo must never bring back a card whose file is gone.
     forgetHistory(removed);
 
-    Transaction transaction(items_);
+    Transaction transaction(items_, &itemsByID_);
     deleteItems(removed, transaction);
     for (const SyncPlan::Move& move : plan.moved) {
         transaction.update(move.id, [&](CanvasItem& card) {

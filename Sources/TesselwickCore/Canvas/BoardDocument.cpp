@@ -37,6 +37,7 @@ BoardDocument::BoardDocument(const std::vector<CanvasItem>& items) {
     for (const CanvasItem& item : items) {
         std::optional<KindKey> was;
         auto [stored, added] = items_.try_emplace(item.id, item);
+        if (added) itemsByID_.try_emplace(item.id, &stored->second);
         if (!added) {
             was = KindKey::of(stored->second);
             stored->second = item;
@@ -47,8 +48,8 @@ BoardDocument::BoardDocument(const std::vector<CanvasItem>& items) {
 }
 
 const CanvasItem* BoardDocument::find(const UUID& id) const {
-    auto found = items_.find(id);
-    return found == items_.end() ? nullptr : &found->second;
+    auto found = itemsByID_.find(id);
+    return found == itemsByID_.end() ? nullptr : found->second;
 }
 
 const IDSet* BoardDocument::fileCardsOf(const UUID& sourceID) const {
@@ -230,18 +231,18 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
     constexpr bool kTakesItems = !std::is_const_v<Changes>;
     const bool pins = !recorded && (history_.canUndo() || history_.canRedo());
     std::vector<CanvasItem> replaced;  // states the history must keep, when it pins
-    IDSet notified;
+    SortedIDs changed;
+    changed.reserve(changes.size() + moves.size());
     std::vector<UUID> parents;
-    AscendingInserter notify(notified), markDirty(dirty_), touch(gestureTouched_);
+    AscendingInserter touch(gestureTouched_);
     AscendingLookup<ItemMap> seek(items_, changes.size() + moves.size());
     // Most changes of a big edit share their parents: each is listed once in a row.
     auto noteParent = [&](const std::optional<UUID>& parent) {
         if (parent && (parents.empty() || parents.back() != *parent)) parents.push_back(*parent);
     };
     auto noted = [&](const UUID& id) {
-        markDirty(id);
+        changed.push_back(id);
         if (isInGesture()) touch(id);
-        notify(id);
         if (!parentsFoundTidy_.empty()) parentsFoundTidy_.erase(id);
     };
     auto move = moves.begin();
@@ -285,12 +286,14 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
             } else {
                 if constexpr (kTakesItems) stored = items_.emplace_hint(stored, id, std::move(after));
                 else stored = items_.emplace_hint(stored, id, after);
+                itemsByID_.try_emplace(id, &stored->second);
                 seek.resumeAt(stored);
             }
             insertIndexes(stored->second, entries | kSpatialEntry);
             if (!zKept) noteZAdded(stored->second.z);
             reindexKind(id, was, KindKey::of(stored->second));
         } else if (present) {
+            itemsByID_.erase(id);
             seek.resumeAt(items_.erase(stored));
             reindexKind(id, was, std::nullopt);
         }
@@ -304,8 +307,10 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
     settleGridOrders();
     // A collapsed region hides what lies in it, added or not.
     if (collapsedItems_ > 0) knownBounds_.reset();
-    notified.insert(parents.begin(), parents.end());
-    if (onChange_) onChange_(notified);
+    markDirty(changed);
+    if (!onChange_) return;
+    std::sort(parents.begin(), parents.end());
+    onChange_(united(changed, parents));
 }
 
 // A move keeps every index entry but the spatial one, which moves in place.
@@ -322,7 +327,7 @@ bool BoardDocument::applyMove(ItemMap::iterator stored, const Edit::Move& move,
 }
 
 Edit BoardDocument::stage(std::string name, const EditBody& body) const {
-    Transaction transaction(items_);
+    Transaction transaction(items_, &itemsByID_);
     body(transaction);
     return std::move(transaction).makeEdit(std::move(name));
 }

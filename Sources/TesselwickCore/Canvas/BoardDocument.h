@@ -32,7 +32,10 @@ namespace tesselwick {
 // thread only.
 class BoardDocument {
 public:
-    using ChangeCallback = std::function<void(const IDSet&)>;
+    // Ids in ascending order, each once: what an edit of many items gathers
+    // in one pass, without a node per id.
+    using SortedIDs = std::vector<UUID>;
+    using ChangeCallback = std::function<void(const SortedIDs&)>;
     using EditBody = std::function<void(Transaction&)>;
     using PathIndex = FlatHashMap<std::string, UUID, TextHash>;
 
@@ -55,7 +58,7 @@ public:
     std::size_t pathCountIn(std::string_view folder) const;
     // The file cards that name this source folder, in id order; nullptr when none does.
     const IDSet* fileCardsOf(const UUID& sourceID) const;
-    const IDSet& dirty() const { return dirty_; }
+    const SortedIDs& dirty() const { return dirty_; }
     // nullptr when absent; valid until the next applied edit.
     const CanvasItem* find(const UUID& id) const;
     std::optional<CanvasItem> operator[](const UUID& id) const;
@@ -91,9 +94,10 @@ public:
     // Strikes these ids from every edit of both stacks, dropping edits left empty.
     void forgetHistory(const IDSet& ids);
     // Returns the dirty ids and empties the set.
-    IDSet takeDirty();
+    SortedIDs takeDirty();
     // Marks ids dirty again, for a save that failed to write what it took.
     void markDirty(const IDSet& ids);
+    void markDirty(const SortedIDs& ids);
 
     // === Board maintenance and group edits ===
     // Maintenance edits follow the folders or tidy the board: they are applied
@@ -417,8 +421,11 @@ private:
     void noteJoined(const UUID& region, const CanvasItem* child);
     void noteLeft(const UUID& region, const CanvasItem* child);
     void settleGridOrders();
+    // The ids of both, ascending and each once.
+    static SortedIDs united(const SortedIDs& a, const SortedIDs& b);
 
     ItemMap items_;
+    Transaction::ItemIndex itemsByID_;  // items_ again, by hash
     SpatialIndex index_{kIndexCellSize};
     std::map<UUID, IDSet> childrenByParent_;
     PathIndex itemByPath_;
@@ -456,7 +463,7 @@ private:
         std::optional<Rect> rect;
     };
     mutable std::optional<KnownBounds> knownBounds_;
-    IDSet dirty_;
+    SortedIDs dirty_;
     UndoHistory history_;
     std::size_t undoLimit_ = kDefaultUndoLimit;
     ChangeCallback onChange_;

@@ -17,8 +17,16 @@ const CanvasItem* Transaction::find(const UUID& id) const {
     }
     if (!moved_.empty())
         if (auto staged = moved_.find(id); staged != moved_.end()) return wholeStaged(staged);
-    auto committed = base_->find(id);
-    return committed == base_->end() ? nullptr : &committed->second;
+    return committed(id);
+}
+
+const CanvasItem* Transaction::committed(const UUID& id) const {
+    if (index_) {
+        auto found = index_->find(id);
+        return found == index_->end() ? nullptr : found->second;
+    }
+    auto found = base_->find(id);
+    return found == base_->end() ? nullptr : &found->second;
 }
 
 // Staging a whole item leaves the pointers to every other staged item valid,

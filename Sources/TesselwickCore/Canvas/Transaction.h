@@ -21,8 +21,10 @@ public:
     // its `before` is filled only when the edit is made, so the entries can
     // become the edit's changes as they are.
     using Pending = std::map<UUID, Edit::Change>;
+    // The base's items by id, for look-ups that need no walk down a tree.
+    using ItemIndex = FlatHashMap<UUID, const CanvasItem*>;
 
-    explicit Transaction(const ItemMap& base) : base_(&base) {}
+    explicit Transaction(const ItemMap& base, const ItemIndex* index = nullptr) : base_(&base), index_(index) {}
 
     const ItemMap& base() const { return *base_; }
     // The whole items staged (and removals). Items only given a new origin
@@ -68,7 +70,10 @@ private:
     template <typename Self>
     static Edit made(Self& self, std::string name);
 
+    const CanvasItem* committed(const UUID& id) const;
+
     const ItemMap* base_;
+    const ItemIndex* index_;
     // Mutable so that find can turn a staged origin into a whole item.
     mutable Pending pending_;
     mutable StagedMoves moved_;  // none of these ids is in pending_

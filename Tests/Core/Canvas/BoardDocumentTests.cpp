@@ -15,7 +15,7 @@ protected:
         a = card(10, 10, region.id);
         b = card(300, 10);
         document = std::make_unique<BoardDocument>(std::vector<CanvasItem>{region, other, a, b});
-        document->setOnChange([this](const IDSet& ids) { notifications.push_back(ids); });
+        document->setOnChange([this](const BoardDocument::SortedIDs& ids) { notifications.emplace_back(ids.begin(), ids.end()); });
     }
 
     Rect frameOf(const CanvasItem& item) const { return document->find(item.id)->frame; }
@@ -55,7 +55,7 @@ TEST_F(BoardDocumentTest, PerformAppliesRecordsAndUndoes) {
     EXPECT_EQ(edit.name, "Move");
     EXPECT_EQ(frameOf(b), Rect(350, 10, 200, 214));
     EXPECT_EQ(document->index().frame(b.id), Rect(350, 10, 200, 214));
-    EXPECT_EQ(document->dirty(), IDSet({b.id}));
+    EXPECT_EQ(asSet(document->dirty()), IDSet({b.id}));
     EXPECT_EQ(notifications, std::vector<IDSet>{IDSet({b.id})});
     EXPECT_EQ(document->undoName(), "Move");
     EXPECT_FALSE(document->redoName());
@@ -67,7 +67,7 @@ TEST_F(BoardDocumentTest, PerformAppliesRecordsAndUndoes) {
     document->redo();
     EXPECT_EQ(frameOf(b), Rect(350, 10, 200, 214));
     EXPECT_EQ(notifications.size(), 3u);
-    EXPECT_EQ(document->takeDirty(), IDSet({b.id}));
+    EXPECT_EQ(asSet(document->takeDirty()), IDSet({b.id}));
     EXPECT_TRUE(document->dirty().empty());
 }
 
@@ -123,8 +123,8 @@ TEST_F(BoardDocumentTest, CommitLeavesTheSameDocumentAndHistoryAsPerform) {
         BoardDocument performed({region, other, a, b});
         BoardDocument committed({region, other, a, b});
         std::vector<IDSet> performedNotes, committedNotes;
-        performed.setOnChange([&](const IDSet& ids) { performedNotes.push_back(ids); });
-        committed.setOnChange([&](const IDSet& ids) { committedNotes.push_back(ids); });
+        performed.setOnChange([&](const BoardDocument::SortedIDs& ids) { performedNotes.emplace_back(ids.begin(), ids.end()); });
+        committed.setOnChange([&](const BoardDocument::SortedIDs& ids) { committedNotes.emplace_back(ids.begin(), ids.end()); });
         // An older edit, undone, and a limit of two: a recorded edit empties
         // redo and the stack stays trimmed.
         for (BoardDocument* document : {&performed, &committed}) {
@@ -252,7 +252,7 @@ TEST(BoardDocumentEdits, AnEditSpreadAmongManyItemsLandsEachChange) {
         for (const CanvasItem& item : stored) t.set(item);
     });
     IDSet notified;
-    document.setOnChange([&](const IDSet& ids) { notified = ids; });
+    document.setOnChange([&](const BoardDocument::SortedIDs& ids) { notified = IDSet(ids.begin(), ids.end()); });
 
     document.perform("Mixed", [&](Transaction& t) {
         for (int i = 0; i < 300; i += 3) t.remove(stored[i].id);
@@ -272,7 +272,7 @@ TEST(BoardDocumentEdits, AnEditSpreadAmongManyItemsLandsEachChange) {
     for (const auto& [id, item] : document.items()) itemIDs.insert(id);
     EXPECT_EQ(itemIDs, expectedIDs);
     EXPECT_EQ(notified, changed);
-    EXPECT_EQ(document.dirty(), everyID);
+    EXPECT_EQ(asSet(document.dirty()), everyID);
     EXPECT_EQ(document.index().count(), expectedIDs.size());
     EXPECT_EQ(document.itemByPath().size(), expectedIDs.size());
     for (int i = 0; i < 300; ++i) {
@@ -348,7 +348,7 @@ TEST_F(BoardDocumentTest, CancelGestureRestoresTouchedItems) {
     EXPECT_EQ(frameOf(a), a.frame);
     EXPECT_EQ(frameOf(b), b.frame);
     EXPECT_EQ(frameOf(c), c.frame);
-    EXPECT_EQ(document->takeDirty(), IDSet({a.id, b.id, c.id}));
+    EXPECT_EQ(asSet(document->takeDirty()), IDSet({a.id, b.id, c.id}));
     EXPECT_EQ(notifications.size(), 4u);  // three live steps, one restore
     EXPECT_EQ(document->undoName(), "Add");
     document->undo();

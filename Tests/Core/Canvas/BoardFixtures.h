@@ -7,6 +7,9 @@
 namespace tesselwick::testing {
 
 // 00000000-0000-0000-0000-<n in twelve digits>: fixed ids whose text order follows n.
+// An id list the document gives, as a set to compare with.
+inline IDSet asSet(const std::vector<UUID>& ids) { return IDSet(ids.begin(), ids.end()); }
+
 inline UUID numberedID(int n) {
     char text[37];
     std::snprintf(text, sizeof text, "00000000-0000-0000-0000-%012d", n);

@@ -146,7 +146,7 @@ TEST(TidyGridRegions, RepacksOnlyOverlappingGridsWithoutRecording) {
     CanvasItem c = card(32, 286, touching.id);  // shares an edge below a
     BoardDocument document({touching, a, b, c});
     int calls = 0;
-    document.setOnChange([&](const IDSet&) { ++calls; });
+    document.setOnChange([&](const BoardDocument::SortedIDs&) { ++calls; });
     EXPECT_FALSE(document.tidyGridRegions());
     EXPECT_EQ(calls, 0);
 
@@ -166,7 +166,7 @@ TEST(TidyGridRegions, RepacksOnlyOverlappingGridsWithoutRecording) {
     EXPECT_EQ(document.find(b.id)->frame, b.frame);
     EXPECT_EQ(document.undoName(), "Add");  // the tidy is not on the stack
     EXPECT_FALSE(document.canRedo());
-    EXPECT_EQ(document.takeDirty(), IDSet({e.id}));  // d and the height were already right
+    EXPECT_EQ(asSet(document.takeDirty()), IDSet({e.id}));  // d and the height were already right
     EXPECT_FALSE(document.tidyGridRegions());
 }
 

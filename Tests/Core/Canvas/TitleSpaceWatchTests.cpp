@@ -80,7 +80,7 @@ TEST(TitleSpaceWatchTest, AChangeNamesEveryGroupWhoseRoomItAlters) {
         hiding.reset(document, regions);
 
         IDSet notified;
-        document.setOnChange([&](const IDSet& ids) { notified = ids; });
+        document.setOnChange([&](const BoardDocument::SortedIDs& ids) { notified = IDSet(ids.begin(), ids.end()); });
         document.perform("Change", true, c.change);
         std::vector<UUID> changed(notified.begin(), notified.end());
         for (const UUID& member : hiding.follow(document, notified)) changed.push_back(member);

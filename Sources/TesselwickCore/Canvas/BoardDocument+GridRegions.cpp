@@ -74,7 +74,7 @@ std::optional<std::vector<UUID>> BoardDocument::keptGridOrder(const UUID& region
     std::vector<const CanvasItem*> others;
     inOrder.reserve(kept->second.size());
     for (const CanvasItem* committed : kept->second) {
-        const CanvasItem* item = transaction ? transaction->find(committed->id) : nullptr;
+        const CanvasItem* item = transaction ? transaction->read(*committed) : nullptr;
         if (!item) item = committed;
         if (item->parentID != regionID || (!excluding.empty() && excluding.contains(committed->id))) {
             others.push_back(committed);

@@ -1,6 +1,9 @@
 #include "Canvas/Transaction.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -9,6 +12,49 @@
 #include "Canvas/RecordedEdit.h"
 
 namespace tesselwick {
+
+namespace {
+
+// An id's first eight bytes as one number, in the ids' own order.
+std::uint64_t leadingHalf(const UUID& id) {
+    std::uint64_t value;
+    std::memcpy(&value, id.bytes().data(), sizeof value);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    return value;
+}
+
+// Sorts by id through plain numbers, which compare in one step: ids differ
+// in their first eight bytes but for a rare few, put in order by whole id after.
+void sortByID(std::vector<Edit::Move>& moves) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
+    keys.reserve(moves.size());
+    for (std::size_t i = 0; i < moves.size(); ++i) keys.emplace_back(leadingHalf(moves[i].id), std::uint32_t(i));
+    std::sort(keys.begin(), keys.end());
+    std::vector<Edit::Move> sorted;
+    sorted.reserve(moves.size());
+    for (const auto& key : keys) sorted.push_back(moves[key.second]);
+    for (std::size_t start = 0; start < keys.size();) {
+        std::size_t end = start + 1;
+        while (end < keys.size() && keys[end].first == keys[start].first) ++end;
+        if (end - start > 1)
+            std::sort(sorted.begin() + std::ptrdiff_t(start), sorted.begin() + std::ptrdiff_t(end),
+                      [](const Edit::Move& a, const Edit::Move& b) { return a.id < b.id; });
+        start = end;
+    }
+    moves.swap(sorted);
+}
+
+}  // namespace
+
+const CanvasItem* Transaction::read(const CanvasItem& committed) const {
+    if (!pending_.empty()) {
+        auto staged = pending_.find(committed.id);
+        if (staged != pending_.end()) return staged->second.after ? &*staged->second.after : nullptr;
+    }
+    if (!moved_.empty())
+        if (auto staged = moved_.find(committed.id); staged != moved_.end()) return wholeStaged(staged);
+    return &committed;
+}
 
 const CanvasItem* Transaction::find(const UUID& id) const {
     if (!pending_.empty()) {
@@ -82,7 +128,7 @@ std::vector<Edit::Move> Transaction::movesMade() const {
     moves.reserve(moved_.size());
     for (const auto& [id, staged] : moved_)
         if (staged.from != staged.to) moves.push_back({id, staged.from, staged.to});
-    std::sort(moves.begin(), moves.end(), [](const Edit::Move& a, const Edit::Move& b) { return a.id < b.id; });
+    sortByID(moves);
     return moves;
 }
 

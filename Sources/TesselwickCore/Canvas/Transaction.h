@@ -37,6 +37,8 @@ public:
     // The item as this transaction sees it: the staged entry if any, else the
     // base. nullptr when absent or staged for removal; valid until the next change.
     const CanvasItem* find(const UUID& id) const;
+    // The same for an item of the base the caller holds, without looking it up.
+    const CanvasItem* read(const CanvasItem& committed) const;
     std::optional<CanvasItem> operator[](const UUID& id) const;
 
     void set(CanvasItem item);

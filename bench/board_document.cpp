@@ -112,6 +112,31 @@ void BM_DocumentHitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentHitTest);
 
+// A repack after the first card left: every other card takes the slot
+// before it, and the next iteration moves them back. range(0) 0 moves the
+// frames one by one in place, 1 hands them over at once, which enters every
+// frame anew when most of the index moves; compare the two within one run.
+void BM_SpatialRepackMoves(benchmark::State& state) {
+    const std::vector<CanvasItem> cards = cardGrid();
+    SpatialIndex index = indexOf(cards);
+    std::vector<std::pair<UUID, Rect>> shifted, back;
+    for (std::size_t i = 1; i < cards.size(); ++i) {
+        shifted.emplace_back(cards[i].id, cards[i - 1].frame);
+        back.emplace_back(cards[i].id, cards[i].frame);
+    }
+    bool forth = true;
+    for (auto _ : state) {
+        const auto& frames = forth ? shifted : back;
+        if (state.range(0) == 0)
+            for (const auto& [id, frame] : frames) index.insert(id, frame);
+        else
+            index.move(frames);
+        forth = !forth;
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(shifted.size()));
+}
+BENCHMARK(BM_SpatialRepackMoves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // One undoable move of one card, as a drag step or a nudge would make.
 void BM_PerformMoveOneCard(benchmark::State& state) {
     std::vector<CanvasItem> cards = cardGrid();

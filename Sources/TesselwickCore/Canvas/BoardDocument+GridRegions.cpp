@@ -183,6 +183,7 @@ std::optional<Rect> BoardDocument::packGrid(const UUID& regionID, const std::vec
     const std::size_t cardCount = std::max<std::size_t>(order.size(), 1);
     const int columns = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(gridColumns(*region)), cardCount));
     const GroupLayout::Packing packing = GroupLayout::pack(sizes, columns, {before.minX(), before.minY()});
+    transaction.reserveOrigins(order.size());
 
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (floating.contains(order[i])) continue;

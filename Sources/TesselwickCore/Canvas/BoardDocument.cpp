@@ -19,18 +19,6 @@ const std::string* shownPath(const CanvasItem& item) {
     return item.kind == ItemKind::file && item.path ? &*item.path : nullptr;
 }
 
-// Inserts ids in ascending order in one pass: an id that belongs just before
-// the hint goes in without a search.
-class AscendingInserter {
-public:
-    explicit AscendingInserter(IDSet& set) : set_(set), hint_(set.end()) {}
-    void operator()(const UUID& id) { hint_ = std::next(set_.insert(hint_, id)); }
-
-private:
-    IDSet& set_;
-    IDSet::iterator hint_;
-};
-
 }  // namespace
 
 BoardDocument::BoardDocument(const std::vector<CanvasItem>& items) {
@@ -234,7 +222,6 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
     SortedIDs changed;
     changed.reserve(changes.size() + moves.size());
     std::vector<UUID> parents;
-    AscendingInserter touch(gestureTouched_);
     AscendingLookup<ItemMap> seek(items_, changes.size() + moves.size());
     // Most changes of a big edit share their parents: each is listed once in a row.
     auto noteParent = [&](const std::optional<UUID>& parent) {
@@ -242,7 +229,6 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
     };
     auto noted = [&](const UUID& id) {
         changed.push_back(id);
-        if (isInGesture()) touch(id);
         if (!parentsFoundTidy_.empty()) parentsFoundTidy_.erase(id);
     };
     auto move = moves.begin();
@@ -308,6 +294,7 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
     // A collapsed region hides what lies in it, added or not.
     if (collapsedItems_ > 0) knownBounds_.reset();
     markDirty(changed);
+    if (isInGesture()) gestureTouched_.insert(changed.begin(), changed.end());
     if (!onChange_) return;
     std::sort(parents.begin(), parents.end());
     onChange_(united(changed, parents));

@@ -23,23 +23,29 @@ std::uint64_t leadingHalf(const UUID& id) {
     return value;
 }
 
-// Sorts by id through plain numbers, which compare in one step: ids differ
-// in their first eight bytes but for a rare few, put in order by whole id after.
+bool idBefore(const Edit::Move& a, const Edit::Move& b) { return a.id < b.id; }
+
+// Sorts by id in one pass over buckets of the ids' leading bits, about one id
+// a bucket, each bucket then put in order on its own. Ids are random, so
+// buckets stay small; ids sharing their leading bits fall back on a sort.
 void sortByID(std::vector<Edit::Move>& moves) {
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
-    keys.reserve(moves.size());
-    for (std::size_t i = 0; i < moves.size(); ++i) keys.emplace_back(leadingHalf(moves[i].id), std::uint32_t(i));
-    std::sort(keys.begin(), keys.end());
-    std::vector<Edit::Move> sorted;
-    sorted.reserve(moves.size());
-    for (const auto& key : keys) sorted.push_back(moves[key.second]);
-    for (std::size_t start = 0; start < keys.size();) {
-        std::size_t end = start + 1;
-        while (end < keys.size() && keys[end].first == keys[start].first) ++end;
-        if (end - start > 1)
-            std::sort(sorted.begin() + std::ptrdiff_t(start), sorted.begin() + std::ptrdiff_t(end),
-                      [](const Edit::Move& a, const Edit::Move& b) { return a.id < b.id; });
-        start = end;
+    constexpr std::size_t kSmall = 256;
+    if (moves.size() < kSmall) {
+        std::sort(moves.begin(), moves.end(), idBefore);
+        return;
+    }
+    const int bits = std::bit_width(moves.size());
+    const std::size_t bucketCount = std::size_t(1) << bits;
+    auto bucketOf = [bits](const UUID& id) { return std::size_t(leadingHalf(id) >> (64 - bits)); };
+    std::vector<std::uint32_t> starts(bucketCount + 1, 0);
+    for (const Edit::Move& move : moves) ++starts[bucketOf(move.id) + 1];
+    for (std::size_t i = 1; i <= bucketCount; ++i) starts[i] += starts[i - 1];
+    std::vector<Edit::Move> sorted(moves.size());
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (const Edit::Move& move : moves) sorted[next[bucketOf(move.id)]++] = move;
+    for (std::size_t i = 0; i < bucketCount; ++i) {
+        auto first = sorted.begin() + starts[i], last = sorted.begin() + starts[i + 1];
+        if (last - first > 1) std::sort(first, last, idBefore);
     }
     moves.swap(sorted);
 }

@@ -49,6 +49,8 @@ public:
     // Stages `item`, as this transaction's find gave it, at a new origin,
     // without copying it: what a repack does to most cards of a big grid.
     void setOrigin(const CanvasItem& item, Point origin);
+    // Room for `count` more origins staged with setOrigin, ahead of a repack.
+    void reserveOrigins(std::size_t count) { moved_.reserve(moved_.size() + count); }
 
     // Every staged id whose item differs from the base, as one edit, those
     // that only moved as moves. The second form moves the staged items into

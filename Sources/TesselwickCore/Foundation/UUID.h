@@ -38,9 +38,18 @@ public:
         if (auto high = a.half(0) <=> b.half(0); high != 0) return high;
         return a.half(8) <=> b.half(8);
     }
-    friend bool operator==(const UUID&, const UUID&) = default;
+    // Two word compares, inline: the defaulted form calls memcmp, and ids
+    // are compared in every hash look-up of a board.
+    friend bool operator==(const UUID& a, const UUID& b) {
+        return a.word(0) == b.word(0) && a.word(8) == b.word(8);
+    }
 
 private:
+    std::uint64_t word(std::size_t offset) const {
+        std::uint64_t value;
+        std::memcpy(&value, bytes_.data() + offset, sizeof value);
+        return value;
+    }
     std::uint64_t half(std::size_t offset) const {
         std::uint64_t value;
         std::memcpy(&value, bytes_.data() + offset, sizeof value);

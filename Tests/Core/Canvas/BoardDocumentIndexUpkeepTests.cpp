@@ -115,8 +115,11 @@ TEST(BoardDocumentIndexUpkeepTest, AMoveOutOfABigGroupTouchesNoEntryOfACardWhose
             ASSERT_NE(found, watched.itemByPath().end()) << path;
             EXPECT_EQ(found->second, id) << path;
         }
-        for (const auto& [id, item] : watched.items())
-            if (item.isSpatial()) EXPECT_EQ(watched.index().frame(id), item.frame);
+        for (const auto& [id, item] : watched.items()) {
+            if (item.isSpatial()) {
+                EXPECT_EQ(watched.index().frame(id), item.frame);
+            }
+        }
         EXPECT_TRUE(watched.items() == boards.moved->items());
     }
 }

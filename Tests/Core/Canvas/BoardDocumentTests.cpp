@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "BoardFixtures.h"
 
 using namespace tesselwick;
@@ -455,6 +458,36 @@ TEST(Transaction, AnOriginStagedAloneReadsAsTheItemMovedAndBecomesAMove) {
                         {{a.id, a.frame.origin, Point{6, 41}}}};
     EXPECT_EQ(transaction.makeEdit("Edit"), expected);
     EXPECT_EQ(std::move(transaction).makeEdit("Edit"), expected);
+}
+
+// Many moves come out in id order whether the ids are random or share their
+// leading bytes, and staged in any order.
+TEST(Transaction, ManyMovesComeInIdOrder) {
+    const struct {
+        const char* what;
+        std::function<UUID(int)> id;
+    } cases[] = {
+        {"random ids", [](int) { return UUID::random(); }},
+        {"ids sharing their leading bytes", [](int n) { return numberedID(n); }},
+        {"both", [](int n) { return n % 2 ? UUID::random() : numberedID(n); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemMap base;
+        for (int n = 0; n < 3000; ++n) {
+            CanvasItem item = card(n, 0);
+            item.id = c.id((n * 7919) % 3000);
+            base.emplace(item.id, item);
+        }
+        Transaction transaction(base);
+        for (const auto& [id, item] : base) transaction.setOrigin(item, {item.frame.minX(), 50});
+        const Edit edit = transaction.makeEdit("Down");
+        ASSERT_EQ(edit.moves.size(), base.size());
+        EXPECT_TRUE(std::is_sorted(edit.moves.begin(), edit.moves.end(),
+                                   [](const Edit::Move& a, const Edit::Move& b) { return a.id < b.id; }));
+        auto item = base.begin();
+        for (const Edit::Move& move : edit.moves) EXPECT_EQ(move.id, (item++)->first);
+    }
 }
 
 TEST(Edit, InverseAndEmptiness) {

@@ -1,8 +1,5 @@
 #include "Canvas/BoardDocument.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace tesselwick {
 
 void BoardDocument::record(const Edit& edit) {
@@ -33,29 +30,10 @@ void BoardDocument::forgetHistory(const IDSet& ids) {
     history_.forget(ids);
 }
 
-BoardDocument::SortedIDs BoardDocument::takeDirty() {
-    SortedIDs taken;
-    taken.swap(dirty_);
-    return taken;
-}
+BoardDocument::SortedIDs BoardDocument::takeDirty() { return dirty_.take(); }
 
-void BoardDocument::markDirty(const IDSet& ids) { markDirty(SortedIDs(ids.begin(), ids.end())); }
+void BoardDocument::markDirty(const IDSet& ids) { dirty_.add(SortedIDs(ids.begin(), ids.end())); }
 
-void BoardDocument::markDirty(const SortedIDs& ids) {
-    if (dirty_.empty()) {
-        dirty_ = ids;
-        return;
-    }
-    dirty_ = united(dirty_, ids);
-}
-
-// Both ascending; `b` may repeat an id.
-BoardDocument::SortedIDs BoardDocument::united(const SortedIDs& a, const SortedIDs& b) {
-    SortedIDs result;
-    result.reserve(a.size() + b.size());
-    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(result));
-    result.erase(std::unique(result.begin(), result.end()), result.end());
-    return result;
-}
+void BoardDocument::markDirty(const SortedIDs& ids) { dirty_.add(ids); }
 
 }  // namespace tesselwick

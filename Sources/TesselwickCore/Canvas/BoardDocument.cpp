@@ -293,11 +293,16 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
     settleGridOrders();
     // A collapsed region hides what lies in it, added or not.
     if (collapsedItems_ > 0) knownBounds_.reset();
-    markDirty(changed);
     if (isInGesture()) gestureTouched_.insert(changed.begin(), changed.end());
-    if (!onChange_) return;
+    if (!onChange_) {
+        dirty_.add(std::move(changed));
+        return;
+    }
     std::sort(parents.begin(), parents.end());
-    onChange_(united(changed, parents));
+    parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+    SortedIDs notified = SortedIDRuns::united(changed, parents);
+    dirty_.add(std::move(changed));
+    onChange_(notified);
 }
 
 // A move keeps every index entry but the spatial one, which moves in place.

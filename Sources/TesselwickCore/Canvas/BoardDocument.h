@@ -14,6 +14,7 @@
 #include "Canvas/CanvasItem.h"
 #include "Canvas/DistributeAxis.h"
 #include "Canvas/Edit.h"
+#include "Canvas/SortedIDRuns.h"
 #include "Canvas/SpatialIndex.h"
 #include "Canvas/SyncPlan.h"
 #include "Canvas/Transaction.h"
@@ -58,7 +59,7 @@ public:
     std::size_t pathCountIn(std::string_view folder) const;
     // The file cards that name this source folder, in id order; nullptr when none does.
     const IDSet* fileCardsOf(const UUID& sourceID) const;
-    const SortedIDs& dirty() const { return dirty_; }
+    const SortedIDs& dirty() const { return dirty_.ids(); }
     // nullptr when absent; valid until the next applied edit.
     const CanvasItem* find(const UUID& id) const;
     std::optional<CanvasItem> operator[](const UUID& id) const;
@@ -421,8 +422,6 @@ private:
     void noteJoined(const UUID& region, const CanvasItem* child);
     void noteLeft(const UUID& region, const CanvasItem* child);
     void settleGridOrders();
-    // The ids of both, ascending and each once.
-    static SortedIDs united(const SortedIDs& a, const SortedIDs& b);
 
     ItemMap items_;
     Transaction::ItemIndex itemsByID_;  // items_ again, by hash
@@ -463,7 +462,7 @@ private:
         std::optional<Rect> rect;
     };
     mutable std::optional<KnownBounds> knownBounds_;
-    SortedIDs dirty_;
+    SortedIDRuns dirty_;
     UndoHistory history_;
     std::size_t undoLimit_ = kDefaultUndoLimit;
     ChangeCallback onChange_;

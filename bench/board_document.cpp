@@ -3,6 +3,7 @@
 // compare the two within one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Canvas/BoardDocument.h"
@@ -113,9 +114,10 @@ void BM_DocumentHitTest(benchmark::State& state) {
 BENCHMARK(BM_DocumentHitTest);
 
 // A repack after the first card left: every other card takes the slot
-// before it, and the next iteration moves them back. range(0) 0 moves the
-// frames one by one in place, 1 hands them over at once, which enters every
-// frame anew when most of the index moves; compare the two within one run.
+// before it, and the next iteration moves them back; the frames come in id
+// order, as an edit's moves do. range(0) 0 moves the frames one by one in
+// place, 1 hands them over at once, which enters every frame anew when most
+// of the index moves; compare the two within one run.
 void BM_SpatialRepackMoves(benchmark::State& state) {
     const std::vector<CanvasItem> cards = cardGrid();
     SpatialIndex index = indexOf(cards);
@@ -124,6 +126,9 @@ void BM_SpatialRepackMoves(benchmark::State& state) {
         shifted.emplace_back(cards[i].id, cards[i - 1].frame);
         back.emplace_back(cards[i].id, cards[i].frame);
     }
+    auto byID = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(shifted.begin(), shifted.end(), byID);
+    std::sort(back.begin(), back.end(), byID);
     bool forth = true;
     for (auto _ : state) {
         const auto& frames = forth ? shifted : back;

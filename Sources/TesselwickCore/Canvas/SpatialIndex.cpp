@@ -121,10 +121,10 @@ void SpatialIndex::move(Slot slot, const Rect& frame) {
 }
 
 void SpatialIndex::move(const std::vector<std::pair<UUID, Rect>>& frames) {
-    // Entering anew costs about one cell entry a held frame, a move in place
-    // about two for each frame that changes cells: fresh cells win once most
-    // of the index moves.
-    if (frames.size() * 4 < count() * 3) {
+    // Entering anew walks the cells in the slots' order; a move in place
+    // visits them in the frames' order, an edit's id order, which scatters
+    // over memory: entering anew wins once about half the index moves.
+    if (frames.size() * 2 < count()) {
         for (const auto& [id, frame] : frames)
             if (auto stored = slotOf_.find(id); stored != slotOf_.end()) move(stored->second, frame);
         return;
@@ -138,11 +138,14 @@ void SpatialIndex::move(const std::vector<std::pair<UUID, Rect>>& frames) {
     reenterAll();
 }
 
-// The cells keep their memory: most are entered again at once.
+// The cells keep their memory: most are entered again at once. Slots go in
+// in their own order, which follows the order the frames came in, so
+// neighbouring slots mostly share cells.
 void SpatialIndex::reenterAll() {
     for (auto& [cell, slots] : cells_) slots.clear();
     aside_.clear();
-    for (const auto& [id, slot] : slotOf_) enter(slot);
+    for (Slot slot = 0; slot < ids_.size(); ++slot)
+        if (held_[slot]) enter(slot);
     std::vector<Cell> emptied;
     for (const auto& [cell, slots] : cells_)
         if (slots.empty()) emptied.push_back(cell);
@@ -159,6 +162,7 @@ void SpatialIndex::leaveCell(const Cell& at, Slot slot) {
 void SpatialIndex::reserve(std::size_t count) {
     slotOf_.reserve(count);
     growVector(ids_, count);
+    growVector(held_, count);
     growVector(frames_, count);
     growVector(ranges_, count);
     growVector(edges_, count);
@@ -171,9 +175,11 @@ SpatialIndex::Slot SpatialIndex::takeSlot(const UUID& id) {
         Slot slot = freeSlots_.back();
         freeSlots_.pop_back();
         ids_[slot] = id;
+        held_[slot] = true;
         return slot;
     }
     ids_.push_back(id);
+    held_.push_back(true);
     frames_.emplace_back();
     ranges_.emplace_back();
     edges_.push_back(Edges::of(Rect()));
@@ -189,11 +195,13 @@ void SpatialIndex::remove(const UUID& id) {
     slotOf_.erase(stored);
     leave(slot);
     edges_[slot] = Edges::of(Rect());
+    held_[slot] = false;
     freeSlots_.push_back(slot);
 }
 
 void SpatialIndex::removeAll() {
     ids_.clear();
+    held_.clear();
     frames_.clear();
     ranges_.clear();
     edges_.clear();

@@ -93,6 +93,7 @@ private:
 
     double cellSize_;
     std::vector<UUID> ids_;              // slot → id
+    std::vector<bool> held_;             // slot → whether an id holds it
     std::vector<Rect> frames_;           // slot → stored frame
     std::vector<CellRange> ranges_;      // slot → the cells it is entered in, when in cells
     std::vector<Edges> edges_;           // slot → what queries test

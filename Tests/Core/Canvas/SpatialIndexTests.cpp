@@ -260,6 +260,26 @@ TEST(SpatialIndex, RandomBoardsMatchBruteForceThroughEdits) {
 
         add(150);
         expectMatchesBruteForce(index, stored, maker, "refilled");
+
+        // Moved many at once: a few in place, most by entering everything
+        // anew, the places of removed ids left out.
+        for (int i = 0; i < 40; ++i) {
+            index.remove(stored.back().first);
+            stored.pop_back();
+        }
+        for (std::size_t every : {10u, 1u}) {
+            std::vector<std::pair<UUID, Rect>> moved{{UUID::random(), Rect(0, 0, 10, 10)}};  // not held
+            for (std::size_t i = 0; i < stored.size(); i += every) {
+                stored[i].second = maker.next();
+                moved.push_back(stored[i]);
+            }
+            index.move(moved);
+            expectMatchesBruteForce(index, stored, maker, every == 1 ? "all moved at once" : "a tenth moved at once");
+            SpatialIndex fresh(512);
+            for (const auto& [id, frame] : stored) fresh.insert(id, frame);
+            EXPECT_EQ(index.occupiedCellCount(), fresh.occupiedCellCount()) << "cells left empty";
+            EXPECT_EQ(index.count(), stored.size());
+        }
     }
 }
 

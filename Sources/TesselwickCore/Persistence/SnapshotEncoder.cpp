@@ -114,11 +114,11 @@ void SnapshotEncoder::takeMerging(const ItemMap& items, ItemMap::const_iterator 
     auto drop = [&] { runs_[runOf(entries_[kept++].id)].stale = true; };
     for (; item != items.end(); ++item) {
         while (kept < entries_.size() && entries_[kept].id < item->first) drop();
+        // A new entry's blank item differs from the item, which marks its run.
         if (kept < entries_.size() && entries_[kept].id == item->first) {
             merged.push_back(std::move(entries_[kept++]));
         } else {
             merged.push_back(Entry{item->first, {}, {}});
-            runs_[runOf(item->first)].stale = true;
         }
         takeItem(merged.back(), item->second, merged.size() - 1);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -80,6 +81,12 @@ ItemMap everyKindBoard() {
     return items;
 }
 
+// Where two texts first differ, or npos: a snapshot's text is too long to print.
+std::size_t firstDifference(const std::string& a, const std::string& b) {
+    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return inA == a.end() && inB == b.end() ? std::string::npos : static_cast<std::size_t>(inA - a.begin());
+}
+
 class SnapshotOfItemsTest : public ::testing::Test, protected testing::StoreFixture {
 protected:
     std::unique_ptr<BoardStore> store = open();
@@ -111,7 +118,7 @@ protected:
         ASSERT_EQ(full.has_value(), stored);
         ASSERT_EQ(snapshot.has_value(), stored);
         if (!stored) return;
-        EXPECT_EQ(json(snapshot->id), json(full->id));
+        EXPECT_EQ(firstDifference(json(snapshot->id), json(full->id)), std::string::npos);
         EXPECT_EQ(*column("fingerprint", snapshot->id).asText(), *column("fingerprint", full->id).asText());
         EXPECT_EQ(snapshot->files, full->files);
         EXPECT_EQ(snapshot->groups, full->groups);
@@ -154,12 +161,18 @@ TEST_F(SnapshotOfItemsTest, EachSnapshotStoresWhatAFullEncodingStores) {
              moveBy(marked, 3, 0);
              items[marked].path = "/tmp/renamed.txt";
          }, true},
+        {"one removed", [&] { items.erase(spreadID(300)); }, true},
+        {"one added", [&] { items[spreadID(700)] = card(700, group); }, true},
         {"removed and added", [&] {
              items.erase(items.begin());
              items.erase(std::prev(items.end()));
-             items.erase(spreadID(300));
-             for (int n = 700; n < 705; ++n) items[spreadID(n)] = card(n, group);
+             for (int n = 701; n < 705; ++n) items[spreadID(n)] = card(n, group);
              moveBy(spreadID(20), 0, -234);
+         }, true},
+        {"the lowest and highest ids go", [&] {
+             std::erase_if(items, [](const auto& entry) {
+                 return entry.first.bytes()[0] < 64 || entry.first.bytes()[0] >= 192;
+             });
          }, true},
         {"grows past its runs", [&] {
              for (int n = 705; n < 3000; ++n) items[spreadID(n)] = card(n, group);

@@ -200,12 +200,19 @@ void BM_SnapshotAfterSmallMove(benchmark::State& state) {
     snapshotEach(state, board, [&] { board.moveBetweenSmall(); });
 }
 
+// Nothing changed between two snapshots: the second stores nothing.
+void BM_SnapshotUnchanged(benchmark::State& state) {
+    GroupBoard board(static_cast<int>(state.range(0)));
+    snapshotEach(state, board, [] {});
+}
+
 // New first: the old one's heap, freed, would hide the new one's growth.
 BENCHMARK(BM_MoveOutOfGroup_new)->Arg(3000)->Arg(20000)->Iterations(kMoves)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveOutOfGroup_old)->Arg(3000)->Arg(20000)->Iterations(kMoves)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveOutOfGroup_FewMoves)->Arg(3000)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotBeforeAgentChange)->Arg(3000)->Arg(20000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotAfterSmallMove)->Arg(20000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotUnchanged)->Arg(20000)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

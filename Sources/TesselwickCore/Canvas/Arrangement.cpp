@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 
 #include "Foundation/FNV1a.h"
 #include "Foundation/Numeric.h"
@@ -40,11 +41,24 @@ void addFrame(Sink& hash, const Rect& frame) {
 }
 
 template <typename Sink>
+void addID(Sink& hash, const UUID& id) {
+    if constexpr (std::is_same_v<Sink, ByteSink>) {
+        id.appendText(hash.out);
+    } else {
+        hash.add(id.text());
+    }
+}
+
+template <typename Sink>
 void addItem(Sink& hash, const CanvasItem& item) {
-    hash.add(item.id.text());
+    addID(hash, item.id);
     addFrame(hash, item.frame);
-    hash.add(item.parentID ? item.parentID->text() : "-");
-    hash.add(item.text.value_or(""));
+    if (item.parentID) {
+        addID(hash, *item.parentID);
+    } else {
+        hash.add("-");
+    }
+    hash.add(item.text ? std::string_view(*item.text) : std::string_view());
     hash.add(item.isCollapsed ? "c" : "o");
     if (item.color) hash.add(canvasColorText(*item.color));
 }

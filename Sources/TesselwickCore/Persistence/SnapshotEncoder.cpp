@@ -1,5 +1,6 @@
 #include "Persistence/SnapshotEncoder.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "Canvas/Arrangement.h"
@@ -51,13 +52,20 @@ std::string SnapshotEncoder::take(const ItemMap& items) {
         runs_.clear();
         throw;
     }
+    // Items that come, go or change mark their runs, so with none marked the
+    // fingerprint is the last one.
+    if (fingerprint_ && std::none_of(runs_.begin(), runs_.end(), [](const Run& run) { return run.stale; })) {
+        return *fingerprint_;
+    }
+    fingerprint_.reset();
     FNV1a hash;
     for (Run& run : runs_) {
         if (run.begin == run.end) continue;
         if (run.stale) refresh(run);
         hash.add(run.fingerprintBytes);
     }
-    return Arrangement::fingerprintText(hash.value());
+    fingerprint_ = Arrangement::fingerprintText(hash.value());
+    return *fingerprint_;
 }
 
 std::string SnapshotEncoder::data() {

@@ -65,6 +65,7 @@ private:
     std::vector<Entry> entries_;  // in id order
     std::vector<Run> runs_;
     unsigned runBits_ = 0;
+    std::optional<std::string> fingerprint_;  // of the last call
     std::int64_t files_ = 0;
     std::int64_t groups_ = 0;
 };

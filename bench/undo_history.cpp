@@ -173,11 +173,11 @@ void snapshotEach(benchmark::State& state, GroupBoard& board, Move move) {
         store.save(record);
         const UUID boardID = record.id;
         double at = 0;
-        store.saveSnapshot(boardID, "First", "Agent", board.document->items(), Date{at});
+        store.saveSnapshotOfItems(boardID, "First", "Agent", board.document->items(), Date{at});
         move();
         for (auto _ : state) {
             std::optional<BoardSnapshot> snapshot =
-                store.saveSnapshot(boardID, "Before", "Agent", board.document->items(), Date{at += 1});
+                store.saveSnapshotOfItems(boardID, "Before", "Agent", board.document->items(), Date{at += 1});
             benchmark::DoNotOptimize(snapshot);
             state.PauseTiming();
             move();

@@ -67,19 +67,21 @@ std::optional<BoardSnapshot> BoardStore::saveSnapshot(const UUID& board, const s
     return snapshot;
 }
 
-std::optional<BoardSnapshot> BoardStore::saveSnapshot(const UUID& board, const std::string& label,
-                                                      const std::string& author, const ItemMap& items, Date at) {
+std::optional<BoardSnapshot> BoardStore::saveSnapshotOfItems(const UUID& board, const std::string& label,
+                                                             const std::string& author, const ItemMap& items, Date at) {
     std::lock_guard lock(snapshotLock_);
     std::string fingerprint = snapshotEncoder_.take(items);
     if (isNewestSnapshot(board, fingerprint)) return std::nullopt;
-    BoardSnapshot snapshot{UUID::random(), board, at, label, author, snapshotEncoder_.files(), snapshotEncoder_.groups()};
+    BoardSnapshot snapshot{UUID::random(), board, at, label, author, snapshotEncoder_.files(),
+                           snapshotEncoder_.groups()};
     insertSnapshot(snapshot, fingerprint, snapshotEncoder_.data());
     return snapshot;
 }
 
 bool BoardStore::isNewestSnapshot(const UUID& board, const std::string& fingerprint) {
-    std::vector<SQLiteDatabase::Row> newest = db_.query(
-        "SELECT fingerprint FROM snapshots WHERE board_id = ? ORDER BY created DESC LIMIT 1", {Value::text(board.text())});
+    std::vector<SQLiteDatabase::Row> newest =
+        db_.query("SELECT fingerprint FROM snapshots WHERE board_id = ? ORDER BY created DESC LIMIT 1",
+                  {Value::text(board.text())});
     if (newest.empty() || newest.front().empty()) return false;
     const std::string* stored = newest.front().front().asText();
     return stored && *stored == fingerprint;
@@ -90,9 +92,10 @@ void BoardStore::insertSnapshot(const BoardSnapshot& snapshot, const std::string
     db_.transaction([&] {
         db_.execute("INSERT INTO snapshots (id, board_id, created, label, author, files, groups, fingerprint, data)\n"
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    {Value::text(snapshot.id.text()), boardID, Value::real(snapshot.created.secondsSinceReferenceDate),
-                     Value::text(snapshot.label), Value::text(snapshot.author), Value::integer(snapshot.files),
-                     Value::integer(snapshot.groups), Value::text(fingerprint), Value::blob(std::move(data))});
+                    {Value::text(snapshot.id.text()), boardID,
+                     Value::real(snapshot.created.secondsSinceReferenceDate), Value::text(snapshot.label),
+                     Value::text(snapshot.author), Value::integer(snapshot.files), Value::integer(snapshot.groups),
+                     Value::text(fingerprint), Value::blob(std::move(data))});
         db_.execute("DELETE FROM snapshots WHERE board_id = ? AND id NOT IN\n"
                     "    (SELECT id FROM snapshots WHERE board_id = ? ORDER BY created DESC LIMIT ?)",
                     {boardID, boardID, Value::integer(historyLimit)});

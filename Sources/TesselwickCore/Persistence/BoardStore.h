@@ -60,8 +60,8 @@ public:
                                               const std::vector<CanvasItem>& arrangement, Date at);
     // The same for the arrangement of a board's items (each without its
     // bookmark, in id order), costing what changed since the last call.
-    std::optional<BoardSnapshot> saveSnapshot(const UUID& board, const std::string& label, const std::string& author,
-                                              const ItemMap& items, Date at);
+    std::optional<BoardSnapshot> saveSnapshotOfItems(const UUID& board, const std::string& label,
+                                                     const std::string& author, const ItemMap& items, Date at);
     // Newest first.
     std::vector<BoardSnapshot> snapshots(const UUID& board);
     // Nothing when no such snapshot is stored; throws JSONDecodeError when its

@@ -30,7 +30,8 @@ void moveFrame(std::string& json, const Rect& frame) {
     JSONObjectWriter writer;
     writer.rect(kFrameKey.substr(1, kFrameKey.size() - 3), frame);
     const std::string object = writer.finish();  // {"frame":value}
-    const std::string_view value = std::string_view(object).substr(1 + kFrameKey.size(), object.size() - 2 - kFrameKey.size());
+    const std::string_view value =
+        std::string_view(object).substr(1 + kFrameKey.size(), object.size() - 2 - kFrameKey.size());
     const std::size_t start = json.find(kFrameKey) + kFrameKey.size();
     json.replace(start, json.find("]]", start) + 2 - start, value);
 }
@@ -92,9 +93,8 @@ std::string SnapshotEncoder::data() {
 
 void SnapshotEncoder::fitRuns(std::size_t count) {
     const std::size_t perRun = count >> runBits_;
-    if (!runs_.empty() && (runBits_ == 0 || perRun >= kFewestItems) && (runBits_ == kMostBits || perRun <= kMostItems)) {
-        return;
-    }
+    const bool fewEnough = runBits_ == kMostBits || perRun <= kMostItems;
+    if (!runs_.empty() && (runBits_ == 0 || perRun >= kFewestItems) && fewEnough) return;
     runBits_ = 0;
     while (runBits_ < kMostBits && (count >> runBits_) > kTargetItems) ++runBits_;
     runs_.assign(std::size_t{1} << runBits_, Run{});

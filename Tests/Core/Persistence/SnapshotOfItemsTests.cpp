@@ -113,8 +113,9 @@ protected:
     void expectSameAsFullEncoding(const ItemMap& items, bool stored, const std::string& step) {
         SCOPED_TRACE(step);
         at += 1;
-        std::optional<BoardSnapshot> full = store->saveSnapshot(reference.id, "L", "You", Arrangement::of(items), Date{at});
-        std::optional<BoardSnapshot> snapshot = store->saveSnapshot(record.id, "L", "You", items, Date{at});
+        std::optional<BoardSnapshot> full =
+            store->saveSnapshot(reference.id, "L", "You", Arrangement::of(items), Date{at});
+        std::optional<BoardSnapshot> snapshot = store->saveSnapshotOfItems(record.id, "L", "You", items, Date{at});
         ASSERT_EQ(full.has_value(), stored);
         ASSERT_EQ(snapshot.has_value(), stored);
         if (!stored) return;
@@ -193,10 +194,10 @@ TEST_F(SnapshotOfItemsTest, EachSnapshotStoresWhatAFullEncodingStores) {
 
 TEST_F(SnapshotOfItemsTest, UnchangedItemsStoreNoSecondSnapshotAlsoAfterReopening) {
     ItemMap items = everyKindBoard();
-    ASSERT_TRUE(store->saveSnapshot(record.id, "A", "You", items, Date{1}));
-    EXPECT_FALSE(store->saveSnapshot(record.id, "B", "You", items, Date{2}));
+    ASSERT_TRUE(store->saveSnapshotOfItems(record.id, "A", "You", items, Date{1}));
+    EXPECT_FALSE(store->saveSnapshotOfItems(record.id, "B", "You", items, Date{2}));
     store = open();
-    EXPECT_FALSE(store->saveSnapshot(record.id, "C", "You", items, Date{3}));
+    EXPECT_FALSE(store->saveSnapshotOfItems(record.id, "C", "You", items, Date{3}));
     EXPECT_EQ(store->snapshots(record.id).size(), 1u);
 }
 
@@ -205,9 +206,9 @@ TEST_F(SnapshotOfItemsTest, NonFiniteNumberIsRefusedAndTheNextSnapshotIsWhole) {
     expectSameAsFullEncoding(items, true, "first");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     items[spreadID(9)].frame.origin.x = nan;  // a move, mended in the kept JSON
-    EXPECT_THROW(store->saveSnapshot(record.id, "L", "You", items, Date{10}), JSONEncodeError);
+    EXPECT_THROW(store->saveSnapshotOfItems(record.id, "L", "You", items, Date{10}), JSONEncodeError);
     items[spreadID(10)].z = nan;  // any other change, encoded again
-    EXPECT_THROW(store->saveSnapshot(record.id, "L", "You", items, Date{11}), JSONEncodeError);
+    EXPECT_THROW(store->saveSnapshotOfItems(record.id, "L", "You", items, Date{11}), JSONEncodeError);
     EXPECT_EQ(store->snapshots(record.id).size(), 1u);
     items[spreadID(9)].frame.origin.x = 12;
     items[spreadID(10)].z = 0.5;
@@ -219,8 +220,8 @@ TEST_F(SnapshotOfItemsTest, WithoutCompressionThePlainJSONIsStored) {
         std::optional<std::string> compress(std::string_view) const override { return std::nullopt; }
         std::optional<std::string> decompress(std::string_view) const override { return std::nullopt; }
     };
-    for (std::shared_ptr<const SnapshotCodec> codec : {std::shared_ptr<const SnapshotCodec>(),
-                                                        std::shared_ptr<const SnapshotCodec>(std::make_shared<FailingCodec>())}) {
+    const std::shared_ptr<const SnapshotCodec> codecs[] = {nullptr, std::make_shared<FailingCodec>()};
+    for (const std::shared_ptr<const SnapshotCodec>& codec : codecs) {
         store = open(codec);
         ItemMap items = everyKindBoard();
         for (int round = 0; round < 2; ++round) {

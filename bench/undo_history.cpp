@@ -48,12 +48,13 @@ double residentMB() {
 double heapInUse() { return static_cast<double>(mallinfo2().uordblks); }
 
 // A grid group of `cards` file cards as a folder scan leaves them (a path,
-// an inode number, a source folder), 40 columns wide, and a small group to
-// its right that takes the cards moved out.
+// an inode number, a source folder), 40 columns wide, a small group to its
+// right that takes the cards moved out, and another small one below it.
 struct GroupBoard {
     std::unique_ptr<BoardDocument> document;
     UUID big;
     UUID small;
+    UUID other;
     std::vector<UUID> order;  // the big group's cards in reading order
     std::size_t next = 0;
 
@@ -65,9 +66,12 @@ struct GroupBoard {
         CanvasItem group = CanvasItem::region("Documents", Rect(0, 0, width, 72 + rows * 234.0 + 32), std::nullopt);
         CanvasItem side = CanvasItem::region("Picked", Rect(width + 120, 0, BoardDocument::gridWidth(4), 400),
                                              std::nullopt);
+        CanvasItem below = CanvasItem::region("Kept", Rect(width + 120, 1000, BoardDocument::gridWidth(4), 400),
+                                              std::nullopt);
         big = group.id;
         small = side.id;
-        std::vector<CanvasItem> items{group, side};
+        other = below.id;
+        std::vector<CanvasItem> items{group, side, below};
         for (int i = 0; i < cards; ++i) {
             const Point origin{32 + (i % kColumns) * 220.0, 72 + (i / kColumns) * 234.0};
             std::string path = "/home/me/Documents/Projects/Scans 2026/scan " + std::to_string(i) + ".pdf";
@@ -88,6 +92,19 @@ struct GroupBoard {
         document->takeDirty();  // as a save would
         return edit;
     }
+
+    // One of the cards moved out so far goes from one small group to the
+    // other: a few cards change. After each went one way, each goes back.
+    void moveBetweenSmall() {
+        const std::size_t moved = next;
+        const std::size_t index = round_ % moved;
+        const bool back = (round_++ / moved) % 2 == 1;
+        document->moveCards({order[index]}, back ? small : other, "Move");
+        document->takeDirty();
+    }
+
+private:
+    std::size_t round_ = 0;
 };
 
 void report(benchmark::State& state, double heapBefore, double rssBefore, std::size_t changed) {
@@ -141,12 +158,11 @@ void BM_MoveOutOfGroup_FewMoves(benchmark::State& state) {
     state.counters["changed/move"] = static_cast<double>(changed) / static_cast<double>(state.iterations());
 }
 
-// The arrangement snapshot an agent's change takes first, on a board whose
-// last move changed most of it: the arrangement, its fingerprint, the JSON,
-// compressed, and the row. One iteration is one snapshot; the move between
-// two is not timed.
-void BM_SnapshotBeforeAgentChange(benchmark::State& state) {
-    GroupBoard board(static_cast<int>(state.range(0)));
+// Snapshots taken one after another as an agent's changes take them, each
+// after `move`, which is not timed: the arrangement, its fingerprint, the
+// JSON, compressed, and the row.
+template <typename Move>
+void snapshotEach(benchmark::State& state, GroupBoard& board, Move move) {
     std::string pattern = (std::filesystem::temp_directory_path() / "tesselwick-bench-XXXXXX").string();
     const std::filesystem::path folder = mkdtemp(pattern.data());
     {
@@ -157,16 +173,37 @@ void BM_SnapshotBeforeAgentChange(benchmark::State& state) {
         store.save(record);
         const UUID boardID = record.id;
         double at = 0;
+        store.saveSnapshotOfItems(boardID, "First", "Agent", board.document->items(), Date{at});
+        move();
         for (auto _ : state) {
             std::optional<BoardSnapshot> snapshot =
-                store.saveSnapshot(boardID, "Before", "Agent", board.document->arrangement(), Date{at += 1});
+                store.saveSnapshotOfItems(boardID, "Before", "Agent", board.document->items(), Date{at += 1});
             benchmark::DoNotOptimize(snapshot);
             state.PauseTiming();
-            board.moveOneOut();
+            move();
             state.ResumeTiming();
         }
     }
     std::filesystem::remove_all(folder);
+}
+
+// Between two snapshots one card left the big group, which moved most of it.
+void BM_SnapshotBeforeAgentChange(benchmark::State& state) {
+    GroupBoard board(static_cast<int>(state.range(0)));
+    snapshotEach(state, board, [&] { board.moveOneOut(); });
+}
+
+// Between two snapshots one card went from one small group to the other.
+void BM_SnapshotAfterSmallMove(benchmark::State& state) {
+    GroupBoard board(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 8; ++i) board.moveOneOut();
+    snapshotEach(state, board, [&] { board.moveBetweenSmall(); });
+}
+
+// Nothing changed between two snapshots: the second stores nothing.
+void BM_SnapshotUnchanged(benchmark::State& state) {
+    GroupBoard board(static_cast<int>(state.range(0)));
+    snapshotEach(state, board, [] {});
 }
 
 // New first: the old one's heap, freed, would hide the new one's growth.
@@ -174,6 +211,8 @@ BENCHMARK(BM_MoveOutOfGroup_new)->Arg(3000)->Arg(20000)->Iterations(kMoves)->Uni
 BENCHMARK(BM_MoveOutOfGroup_old)->Arg(3000)->Arg(20000)->Iterations(kMoves)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoveOutOfGroup_FewMoves)->Arg(3000)->Arg(20000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapshotBeforeAgentChange)->Arg(3000)->Arg(20000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotAfterSmallMove)->Arg(20000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SnapshotUnchanged)->Arg(20000)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -78,7 +78,7 @@ void BoardSaving::checkpoint(const std::string& label, const std::string& author
     if (document_.items().empty() || detached_) return;
     try {
         std::optional<BoardSnapshot> snapshot =
-            store_->saveSnapshot(record_.get().id, label, author, document_.arrangement(), services_.loop->date());
+            store_->saveSnapshotOfItems(record_.get().id, label, author, document_.items(), services_.loop->date());
         if (snapshot) historyRevision.set(historyRevision.get() + 1);
     } catch (const std::exception& error) {
         logLine(BoardControllerTexts::historyFailed, error);

@@ -16,6 +16,13 @@ struct CCtxDeleter {
     void operator()(ZSTD_CCtx* context) const { ZSTD_freeCCtx(context); }
 };
 
+// One context a thread, kept: a fresh one clears its tables, which costs more
+// than packing a few kilobytes.
+ZSTD_CCtx* threadContext() {
+    thread_local std::unique_ptr<ZSTD_CCtx, CCtxDeleter> context(ZSTD_createCCtx());
+    return context.get();
+}
+
 }  // namespace
 
 bool Compression::isFrame(std::string_view bytes) {
@@ -28,15 +35,16 @@ bool Compression::isFrame(std::string_view bytes) {
 }
 
 std::optional<std::string> Compression::compress(std::string_view bytes) const {
-    std::unique_ptr<ZSTD_CCtx, CCtxDeleter> context(ZSTD_createCCtx());
+    ZSTD_CCtx* context = threadContext();
     if (!context) return std::nullopt;
     // The checksum lets a damaged blob fail to read instead of decoding to other bytes.
-    if (ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, kLevel)) ||
-        ZSTD_isError(ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1))) {
+    if (ZSTD_isError(ZSTD_CCtx_reset(context, ZSTD_reset_session_and_parameters)) ||
+        ZSTD_isError(ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kLevel)) ||
+        ZSTD_isError(ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1))) {
         return std::nullopt;
     }
     std::string output(ZSTD_compressBound(bytes.size()), '\0');
-    std::size_t written = ZSTD_compress2(context.get(), output.data(), output.size(), bytes.data(), bytes.size());
+    std::size_t written = ZSTD_compress2(context, output.data(), output.size(), bytes.data(), bytes.size());
     if (ZSTD_isError(written)) return std::nullopt;
     output.resize(written);
     return output;

@@ -13,7 +13,7 @@ namespace tesselwick {
 // damaged or hostile blob cannot exhaust memory.
 class Compression : public SnapshotCodec {
 public:
-    static constexpr int kLevel = 3;
+    static constexpr int kLevel = 1;
     static constexpr std::size_t kDefaultMaxOutputBytes = std::size_t{256} << 20;
 
     explicit Compression(std::size_t maxOutputBytes = kDefaultMaxOutputBytes) : maxOutputBytes_(maxOutputBytes) {}

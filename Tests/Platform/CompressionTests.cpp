@@ -47,6 +47,20 @@ TEST(CompressionTest, RoundTripsEmptySmallLargeAndIncompressibleData) {
     EXPECT_LT(codec.compress(repetitiveJSON(20000))->size(), repetitiveJSON(20000).size() / 5);
 }
 
+// Snapshots are stored as runs packed one by one and joined.
+TEST(CompressionTest, JoinedFramesReadAsTheJoinedBytes) {
+    Compression codec;
+    const std::string parts[] = {"[" + repetitiveJSON(300).substr(1), std::string(), ",{\"id\":1}",
+                                 randomBytes(5000, 3), "]"};
+    std::string packed, whole;
+    for (const std::string& part : parts) {
+        packed += *codec.compress(part);
+        whole += part;
+    }
+    EXPECT_EQ(codec.decompress(packed), whole);
+    EXPECT_EQ(codec.decompress(packed.substr(0, packed.size() - 1)), std::nullopt);
+}
+
 TEST(CompressionTest, BytesThatAreNotAFrameGiveNothing) {
     Compression codec;
     for (std::string bytes : {std::string(), std::string("[]"), std::string("\x28\xb5\x2f"), randomBytes(64, 1)}) {

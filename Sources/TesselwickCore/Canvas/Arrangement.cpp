@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <string_view>
+#include <type_traits>
 
 #include "Foundation/FNV1a.h"
 #include "Foundation/Numeric.h"
@@ -22,8 +23,15 @@ std::string_view roundedText(double value, std::array<char, 24>& out) {
     return {out.data(), static_cast<std::size_t>(end - out.data())};
 }
 
+// Feeds the hash directly, or collects the bytes it would be fed.
+struct ByteSink {
+    std::string& out;
+    void add(std::string_view bytes) { out.append(bytes); }
+};
+
 // The frame's four rounded values joined by ",", fed without building the text.
-void addFrame(FNV1a& hash, const Rect& frame) {
+template <typename Sink>
+void addFrame(Sink& hash, const Rect& frame) {
     std::array<char, 24> digits;
     hash.add(roundedText(frame.minX(), digits));
     for (double value : {frame.minY(), frame.width(), frame.height()}) {
@@ -32,11 +40,25 @@ void addFrame(FNV1a& hash, const Rect& frame) {
     }
 }
 
-void addItem(FNV1a& hash, const CanvasItem& item) {
-    hash.add(item.id.text());
+template <typename Sink>
+void addID(Sink& hash, const UUID& id) {
+    if constexpr (std::is_same_v<Sink, ByteSink>) {
+        id.appendText(hash.out);
+    } else {
+        hash.add(id.text());
+    }
+}
+
+template <typename Sink>
+void addItem(Sink& hash, const CanvasItem& item) {
+    addID(hash, item.id);
     addFrame(hash, item.frame);
-    hash.add(item.parentID ? item.parentID->text() : "-");
-    hash.add(item.text.value_or(""));
+    if (item.parentID) {
+        addID(hash, *item.parentID);
+    } else {
+        hash.add("-");
+    }
+    hash.add(item.text ? std::string_view(*item.text) : std::string_view());
     hash.add(item.isCollapsed ? "c" : "o");
     if (item.color) hash.add(canvasColorText(*item.color));
 }
@@ -63,8 +85,17 @@ std::string Arrangement::fingerprint(const std::vector<CanvasItem>& items) {
     if (!std::is_sorted(sorted.begin(), sorted.end(), byID)) std::stable_sort(sorted.begin(), sorted.end(), byID);
     FNV1a hash;
     for (const CanvasItem* item : sorted) addItem(hash, *item);
+    return fingerprintText(hash.value());
+}
+
+void Arrangement::appendFingerprintBytes(std::string& out, const CanvasItem& item) {
+    ByteSink sink{out};
+    addItem(sink, item);
+}
+
+std::string Arrangement::fingerprintText(std::uint64_t hash) {
     char text[17];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(hash.value()));
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(hash));
     return text;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,11 @@ std::vector<CanvasItem> of(const ItemMap& items);
 // FNV-1a over each item's id, rounded frame, parent, text, collapsed flag and
 // colour, in id order, as lower-case hex without leading zeros.
 std::string fingerprint(const std::vector<CanvasItem>& items);
+// The bytes one item feeds the hash: hashing these of every item, in id order,
+// gives the fingerprint.
+void appendFingerprintBytes(std::string& out, const CanvasItem& item);
+// The text of a finished hash.
+std::string fingerprintText(std::uint64_t hash);
 
 }  // namespace Arrangement
 

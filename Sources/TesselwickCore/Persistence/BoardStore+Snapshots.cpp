@@ -52,13 +52,7 @@ std::optional<BoardSnapshot> BoardStore::saveSnapshot(const UUID& board, const s
                                                       const std::string& author,
                                                       const std::vector<CanvasItem>& arrangement, Date at) {
     std::string fingerprint = Arrangement::fingerprint(arrangement);
-    Value boardID = Value::text(board.text());
-    std::vector<SQLiteDatabase::Row> newest =
-        db_.query("SELECT fingerprint FROM snapshots WHERE board_id = ? ORDER BY created DESC LIMIT 1", {boardID});
-    if (!newest.empty() && !newest.front().empty()) {
-        const std::string* stored = newest.front().front().asText();
-        if (stored && *stored == fingerprint) return std::nullopt;
-    }
+    if (isNewestSnapshot(board, fingerprint)) return std::nullopt;
 
     std::string json = arrangementJSON(arrangement);
     std::optional<std::string> packed = codec_ ? codec_->compress(json) : std::nullopt;
@@ -69,18 +63,43 @@ std::optional<BoardSnapshot> BoardStore::saveSnapshot(const UUID& board, const s
         if (item.kind == ItemKind::file) ++snapshot.files;
         if (item.kind == ItemKind::region && item.role != RegionRole::row) ++snapshot.groups;
     }
+    insertSnapshot(snapshot, fingerprint, std::move(data));
+    return snapshot;
+}
 
+std::optional<BoardSnapshot> BoardStore::saveSnapshotOfItems(const UUID& board, const std::string& label,
+                                                             const std::string& author, const ItemMap& items, Date at) {
+    std::lock_guard lock(snapshotLock_);
+    std::string fingerprint = snapshotEncoder_.take(items);
+    if (isNewestSnapshot(board, fingerprint)) return std::nullopt;
+    BoardSnapshot snapshot{UUID::random(), board, at, label, author, snapshotEncoder_.files(),
+                           snapshotEncoder_.groups()};
+    insertSnapshot(snapshot, fingerprint, snapshotEncoder_.data());
+    return snapshot;
+}
+
+bool BoardStore::isNewestSnapshot(const UUID& board, const std::string& fingerprint) {
+    std::vector<SQLiteDatabase::Row> newest =
+        db_.query("SELECT fingerprint FROM snapshots WHERE board_id = ? ORDER BY created DESC LIMIT 1",
+                  {Value::text(board.text())});
+    if (newest.empty() || newest.front().empty()) return false;
+    const std::string* stored = newest.front().front().asText();
+    return stored && *stored == fingerprint;
+}
+
+void BoardStore::insertSnapshot(const BoardSnapshot& snapshot, const std::string& fingerprint, std::string data) {
+    Value boardID = Value::text(snapshot.boardID.text());
     db_.transaction([&] {
         db_.execute("INSERT INTO snapshots (id, board_id, created, label, author, files, groups, fingerprint, data)\n"
                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    {Value::text(snapshot.id.text()), boardID, Value::real(at.secondsSinceReferenceDate),
-                     Value::text(label), Value::text(author), Value::integer(snapshot.files),
-                     Value::integer(snapshot.groups), Value::text(fingerprint), Value::blob(std::move(data))});
+                    {Value::text(snapshot.id.text()), boardID,
+                     Value::real(snapshot.created.secondsSinceReferenceDate), Value::text(snapshot.label),
+                     Value::text(snapshot.author), Value::integer(snapshot.files), Value::integer(snapshot.groups),
+                     Value::text(fingerprint), Value::blob(std::move(data))});
         db_.execute("DELETE FROM snapshots WHERE board_id = ? AND id NOT IN\n"
                     "    (SELECT id FROM snapshots WHERE board_id = ? ORDER BY created DESC LIMIT ?)",
                     {boardID, boardID, Value::integer(historyLimit)});
     });
-    return snapshot;
 }
 
 std::vector<BoardSnapshot> BoardStore::snapshots(const UUID& board) {

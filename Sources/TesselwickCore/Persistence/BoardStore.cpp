@@ -42,7 +42,7 @@ std::string BoardStore::defaultPath() {
 }
 
 BoardStore::BoardStore(const std::string& path, std::shared_ptr<const SnapshotCodec> codec)
-    : db_(path), codec_(std::move(codec)) {
+    : db_(path), codec_(std::move(codec)), snapshotEncoder_(codec_) {
     migrate();
 }
 

@@ -17,6 +17,7 @@
 #include "Persistence/BoardSnapshot.h"
 #include "Persistence/SQLiteDatabase.h"
 #include "Persistence/SnapshotCodec.h"
+#include "Persistence/SnapshotEncoder.h"
 
 namespace tesselwick {
 
@@ -57,6 +58,10 @@ public:
     // Nothing when the arrangement's fingerprint equals the board's newest one.
     std::optional<BoardSnapshot> saveSnapshot(const UUID& board, const std::string& label, const std::string& author,
                                               const std::vector<CanvasItem>& arrangement, Date at);
+    // The same for the arrangement of a board's items (each without its
+    // bookmark, in id order), costing what changed since the last call.
+    std::optional<BoardSnapshot> saveSnapshotOfItems(const UUID& board, const std::string& label,
+                                                     const std::string& author, const ItemMap& items, Date at);
     // Newest first.
     std::vector<BoardSnapshot> snapshots(const UUID& board);
     // Nothing when no such snapshot is stored; throws JSONDecodeError when its
@@ -69,9 +74,13 @@ private:
 
     std::int64_t userVersion();
     void migrate();
+    bool isNewestSnapshot(const UUID& board, const std::string& fingerprint);
+    void insertSnapshot(const BoardSnapshot& snapshot, const std::string& fingerprint, std::string data);
 
     SQLiteDatabase db_;
     std::shared_ptr<const SnapshotCodec> codec_;
+    std::mutex snapshotLock_;  // guards snapshotEncoder_
+    SnapshotEncoder snapshotEncoder_;
 };
 
 }  // namespace tesselwick

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Canvas/CanvasItem.h"
+#include "Persistence/SnapshotCodec.h"
+
+namespace tesselwick {
+
+// A board's arrangement made ready for a snapshot row: its fingerprint, its
+// counts and its stored bytes. Keeps what it computed for each item, and the
+// packed bytes of each run of items, so that a call redoes only what changed
+// since the last one. Not thread-safe: the store calls it under a lock.
+class SnapshotEncoder {
+public:
+    // Without a codec the bytes are the plain JSON.
+    explicit SnapshotEncoder(std::shared_ptr<const SnapshotCodec> codec) : codec_(std::move(codec)) {}
+
+    // Takes the arrangement of `items` (each without its bookmark, in id
+    // order) and returns its fingerprint.
+    std::string take(const ItemMap& items);
+    std::int64_t files() const { return files_; }
+    std::int64_t groups() const { return groups_; }
+    // The taken arrangement's JSON array, as the codec packs it: each run of
+    // items is packed on its own and the packed runs are joined, which the
+    // codec reads back as the whole text. When packing fails, the plain text.
+    // Throws JSONEncodeError.
+    std::string data();
+
+private:
+    struct Entry {
+        UUID id;
+        CanvasItem item;  // as taken, bookmark and all, to tell a change
+        std::optional<std::string> json;  // encoded when first stored
+        bool moved = false;               // json holds an older frame
+    };
+    // The entries whose ids share their leading bits, hashed and packed
+    // together; redone only when one of them changed, came or went.
+    struct Run {
+        std::size_t begin = 0;  // its entries
+        std::size_t end = 0;
+        bool stale = true;
+        std::string fingerprintBytes;
+        std::optional<std::string> packed;
+        bool opens = false;   // packed with the array's first item
+        bool closes = false;  // packed with its last
+    };
+
+    void fitRuns(std::size_t count);
+    std::size_t runOf(const UUID& id) const;
+    void takeInPlace(const ItemMap& items, ItemMap::const_iterator& item, std::size_t& index);
+    void takeMerging(const ItemMap& items, ItemMap::const_iterator item, std::size_t index);
+    void takeItem(Entry& entry, const CanvasItem& item, std::size_t index);
+    void refresh(Run& run);
+    static const std::string& json(Entry& entry);
+    std::optional<std::string> pack(const Run& run);
+    std::string plainJSON();
+
+    std::shared_ptr<const SnapshotCodec> codec_;
+    std::vector<Entry> entries_;  // in id order
+    std::vector<Run> runs_;
+    unsigned runBits_ = 0;
+    std::optional<std::string> fingerprint_;  // of the last call
+    std::int64_t files_ = 0;
+    std::int64_t groups_ = 0;
+};
+
+}  // namespace tesselwick

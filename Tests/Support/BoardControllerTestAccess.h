@@ -28,6 +28,16 @@ public:
         document.setOnChange(std::move(hook));
         return edit;
     }
+    // The agents' move, undoable, with the change hook held back: the ids it would have heard.
+    static IDSet moveCardsUnheard(BoardController& controller, const std::vector<UUID>& ids, const UUID& target) {
+        BoardDocument& document = controller.document_;
+        BoardDocument::ChangeCallback hook = document.onChange();
+        IDSet heard;
+        document.setOnChange([&heard](const IDSet& changed) { heard.insert(changed.begin(), changed.end()); });
+        document.moveCards(ids, target, "Move");
+        document.setOnChange(std::move(hook));
+        return heard;
+    }
 };
 
 }  // namespace tesselwick

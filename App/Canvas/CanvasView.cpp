@@ -17,8 +17,8 @@ public:
     explicit Bridge(CanvasView* view) : view(view) {}
     CanvasView* view;
 
-    void itemsChanged(const IDSet& ids) override {
-        if (view) view->itemsChanged(ids);
+    void itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items) override {
+        if (view) view->itemsChanged(ids, items);
     }
     void selectionChanged() override {
         if (view) view->selectionChanged();
@@ -245,6 +245,11 @@ void CanvasView::selectionChanged() {
 
 void CanvasView::itemsChanged(const IDSet& ids) {
     auto board = controller_.lock();
+    if (board) itemsChanged(ids, changedItems(board->document(), ids));
+}
+
+void CanvasView::itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items) {
+    auto board = controller_.lock();
     if (!board) return;
     // A live step far out draws what it moved over the bitmap it leaves standing.
     if (!overviewLiveStep(ids)) overview_.markDirty();
@@ -263,7 +268,7 @@ void CanvasView::itemsChanged(const IDSet& ids) {
     } else {
         LayerTransaction::setDisableActions(true);
     }
-    const std::vector<ChangedItem> affected = changedItemsAndParents(document, ids);
+    const std::vector<ChangedItem> affected = withParents(document, ids, items);
     std::vector<UUID> unnamed;
     if (everything)
         following_.hiding.reset(document, board->knownGroups());

@@ -71,6 +71,8 @@ public:
 
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);
+    // The same with the ids' items already looked up, in id order.
+    void itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items);
     void selectionChanged();
     void highlightChanged();
     void refreshFileInfo();

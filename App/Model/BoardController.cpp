@@ -178,7 +178,7 @@ void BoardController::documentChanged(const IDSet& ids) {
     auto inboxFiles = static_cast<std::int64_t>(document_.inboxFiles().size());
     if (inboxCount.get() != inboxFiles) inboxCount.set(inboxFiles);
 
-    if (auto view = canvas()) view->itemsChanged(ids);
+    if (auto view = canvas()) view->itemsChanged(ids, changes);
     scheduleSave();
 }
 

@@ -25,23 +25,23 @@ std::vector<ChangedItem> lookUp(const BoardDocument& document, const IDs& ids) {
 
 std::vector<ChangedItem> changedItems(const BoardDocument& document, const IDSet& ids) { return lookUp(document, ids); }
 
-std::vector<ChangedItem> changedItemsAndParents(const BoardDocument& document, const IDSet& ids) {
-    std::vector<ChangedItem> found = changedItems(document, ids);
+std::vector<ChangedItem> withParents(const BoardDocument& document, const IDSet& ids,
+                                     std::vector<ChangedItem> items) {
     // Many changed cards share a few parents: each parent is asked about once.
     IDSet seen;
     const UUID* last = nullptr;
-    const std::size_t named = found.size();
+    const std::size_t named = items.size();
     for (std::size_t index = 0; index < named; ++index) {
-        const CanvasItem* item = found[index].second;
+        const CanvasItem* item = items[index].second;
         if (!item || !item->parentID || (last && *last == *item->parentID)) continue;
         last = &*item->parentID;
-        if (seen.insert(*last).second && !ids.contains(*last)) found.emplace_back(*last, document.find(*last));
+        if (seen.insert(*last).second && !ids.contains(*last)) items.emplace_back(*last, document.find(*last));
     }
-    if (found.size() == named) return found;
+    if (items.size() == named) return items;
     auto byID = [](const ChangedItem& a, const ChangedItem& b) { return a.first < b.first; };
-    std::sort(found.begin() + static_cast<std::ptrdiff_t>(named), found.end(), byID);
-    std::inplace_merge(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(named), found.end(), byID);
-    return found;
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(named), items.end(), byID);
+    std::inplace_merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(named), items.end(), byID);
+    return items;
 }
 
 std::vector<ChangedItem> changedItems(const BoardDocument& document, const std::vector<UUID>& ids) {

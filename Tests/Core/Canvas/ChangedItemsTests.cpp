@@ -67,7 +67,7 @@ TEST_F(ChangedItemsTest, ParentsLeftOutAreAddedOnceInIdOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(changedItemsAndParents(document, ids(c.named)), entries(c.expected));
+        EXPECT_EQ(withParents(document, ids(c.named), changedItems(document, ids(c.named))), entries(c.expected));
     }
 }
 

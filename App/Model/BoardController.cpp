@@ -178,6 +178,7 @@ void BoardController::documentChanged(const IDSet& ids) {
     auto inboxFiles = static_cast<std::int64_t>(document_.inboxFiles().size());
     if (inboxCount.get() != inboxFiles) inboxCount.set(inboxFiles);
 
+    // Views change no board state, so the items looked up above still stand.
     if (auto view = canvas()) view->itemsChanged(ids, changes);
     scheduleSave();
 }

@@ -58,14 +58,19 @@ void CanvasView::updateConnectors() {
 }
 
 // Only the changed connectors and those at changed items can look different.
-void CanvasView::updateConnectors(const std::vector<UUID>& changed) {
+void CanvasView::updateConnectors(const std::vector<ChangedItem>& changed) {
     auto board = controller_.lock();
     if (!board) return;
     if (!following_.connectors.isKnown()) return updateConnectors();
     const BoardDocument& document = board->document();
-    for (const UUID& id : changed) following_.connectors.note(id, document.find(id));
-    IDSet redraw = following_.connectors.touchedBy(changed);
-    for (const UUID& id : changed)
+    std::vector<UUID> ids;
+    ids.reserve(changed.size());
+    for (const auto& [id, item] : changed) {
+        following_.connectors.note(id, item);
+        ids.push_back(id);
+    }
+    IDSet redraw = following_.connectors.touchedBy(ids);
+    for (const UUID& id : ids)
         if (connectors_.contains(id)) redraw.insert(id);
     QuietTransaction quiet;
     for (const UUID& id : redraw) {

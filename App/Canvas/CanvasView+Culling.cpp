@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "Canvas/CanvasView.h"
+#include "Canvas/ChangedItems.h"
 #include "Canvas/IconImage.h"
 #include "Canvas/QuietTransaction.h"
 #include "Layers/LayerTransaction.h"
@@ -124,16 +125,18 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
     }
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-    auto shown = [&document](const UUID& id) -> const CanvasItem* {
-        const CanvasItem* item = document.find(id);
-        return item && !document.isHidden(id) ? item : nullptr;
+    // Looked up once for both passes below.
+    const std::vector<ChangedItem> items = changedItems(document, changed);
+    auto shown = [&document](const ChangedItem& entry) -> const CanvasItem* {
+        return entry.second && !document.isHidden(entry.first) ? entry.second : nullptr;
     };
     bool wantsOverview = camera().zoom < kOverviewZoom;
     if (!wantsOverview) {
         if (!following_.culled.isCounted()) countCulled(document);
-        for (const UUID& id : changed) {
-            const CanvasItem* item = shown(id);
-            following_.culled.note(id, item && traits(item->kind).inOverviewBitmap && findable(item->frame, grown));
+        for (const ChangedItem& entry : items) {
+            const CanvasItem* item = shown(entry);
+            following_.culled.note(entry.first,
+                                   item && traits(item->kind).inOverviewBitmap && findable(item->frame, grown));
         }
         wantsOverview = following_.culled.count() > static_cast<std::size_t>(kOverviewItemLimit);
     }
@@ -143,10 +146,11 @@ void CanvasView::updateVisible(std::vector<UUID> changed) {
         QuietTransaction quiet;
         const bool far = overview_.isOn();
         const OverviewGestureItems& moving = overview_.moving();
-        for (const UUID& id : changed) {
+        for (const ChangedItem& entry : items) {
+            const UUID& id = entry.first;
             // Far out a card without a layer keeps none unless a gesture moves it.
             if (far && !layers_.count(id) && !moving.contains(id) && !board->knownGroups().count(id)) continue;
-            const CanvasItem* item = shown(id);
+            const CanvasItem* item = shown(entry);
             bool wanted = item && ((far && moving.contains(id)) ||
                                    (findable(item->frame, grown) && (!far || !traits(item->kind).inOverviewBitmap)));
             auto found = layers_.find(id);
@@ -214,7 +218,7 @@ void CanvasView::bind(const std::shared_ptr<ItemLayer>& layer, const CanvasItem&
         const auto& highlight = board->highlight();
         if (highlight && !highlight->count(item.id)) opacity = kDimmedOpacity;
     } else if (item.kind == ItemKind::region) {
-        if (document.isRowsGroup(item.id)) {
+        if (board->holdsRows(item.id)) {
             for (const UUID& id : document.descendants(item.id))
                 if (const CanvasItem* child = document.find(id); child && child->kind == ItemKind::file) ++childCount;
         } else if (auto found = document.childrenByParent().find(item.id); found != document.childrenByParent().end()) {

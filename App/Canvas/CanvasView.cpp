@@ -1,8 +1,10 @@
 #include "Canvas/CanvasView.h"
 
 #include <QEvent>
+#include <algorithm>
 
 #include "Canvas/Appearance.h"
+#include "Canvas/ChangedItems.h"
 #include "Canvas/QuietTransaction.h"
 #include "Layers/LayerTransaction.h"
 #include "Layers/TimingFunction.h"
@@ -15,8 +17,8 @@ public:
     explicit Bridge(CanvasView* view) : view(view) {}
     CanvasView* view;
 
-    void itemsChanged(const IDSet& ids) override {
-        if (view) view->itemsChanged(ids);
+    void itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items) override {
+        if (view) view->itemsChanged(ids, items);
     }
     void selectionChanged() override {
         if (view) view->selectionChanged();
@@ -243,6 +245,11 @@ void CanvasView::selectionChanged() {
 
 void CanvasView::itemsChanged(const IDSet& ids) {
     auto board = controller_.lock();
+    if (board) itemsChanged(ids, changedItems(board->document(), ids));
+}
+
+void CanvasView::itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items) {
+    auto board = controller_.lock();
     if (!board) return;
     // A live step far out draws what it moved over the bitmap it leaves standing.
     if (!overviewLiveStep(ids)) overview_.markDirty();
@@ -261,9 +268,7 @@ void CanvasView::itemsChanged(const IDSet& ids) {
     } else {
         LayerTransaction::setDisableActions(true);
     }
-    IDSet affected = ids;
-    for (const UUID& id : ids)
-        if (const CanvasItem* item = document.find(id); item && item->parentID) affected.insert(*item->parentID);
+    const std::vector<ChangedItem> affected = withParents(document, ids, items);
     std::vector<UUID> unnamed;
     if (everything)
         following_.hiding.reset(document, board->knownGroups());
@@ -271,10 +276,9 @@ void CanvasView::itemsChanged(const IDSet& ids) {
         unnamed = following_.hiding.follow(document, affected);
     auto drop = [this](const UUID& id) { recycle(layers_.find(id)); };
     auto vanished = [&document](const UUID& id) { return !document.find(id) || document.isHidden(id); };
-    for (const UUID& id : affected) {
+    for (const auto& [id, item] : affected) {
         auto found = layers_.find(id);
         if (found == layers_.end()) continue;
-        const CanvasItem* item = document.find(id);
         if (!item || document.isHidden(id) || item->kind != found->second->kind) {
             drop(id);
         } else if (animating && changeAnimation_.carries(id)) {
@@ -293,8 +297,17 @@ void CanvasView::itemsChanged(const IDSet& ids) {
             if (layers_.count(id) && vanished(id)) gone.push_back(id);
     }
     for (const UUID& id : gone) drop(id);
-    std::vector<UUID> changed(affected.begin(), affected.end());
-    changed.insert(changed.end(), unnamed.begin(), unnamed.end());
+    // In id order without repeats, as the steps below look their items up.
+    std::vector<UUID> changed;
+    changed.reserve(affected.size() + unnamed.size());
+    for (const auto& [id, item] : affected) changed.push_back(id);
+    if (!unnamed.empty()) {
+        std::sort(unnamed.begin(), unnamed.end());
+        const auto named = static_cast<std::ptrdiff_t>(changed.size());
+        changed.insert(changed.end(), unnamed.begin(), unnamed.end());
+        std::inplace_merge(changed.begin(), changed.begin() + named, changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    }
     if (animating) {
         LayerTransaction::setCompletionBlock(onView([everything, changed](CanvasView& view) {
             if (everything)
@@ -317,7 +330,7 @@ void CanvasView::itemsChanged(const IDSet& ids) {
         updateConnectors();
     } else {
         refreshTitleSpace(changed);
-        updateConnectors(changed);
+        updateConnectors(unnamed.empty() ? affected : changedItems(document, changed));
     }
     if (overview_.wantsRender()) renderOverview();
 }

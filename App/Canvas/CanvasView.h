@@ -26,6 +26,7 @@
 #include "Canvas/CanvasSettings.h"
 #include "Canvas/CanvasTextEditing.h"
 #include "Canvas/ChangeFollowing.h"
+#include "Canvas/ChangedItems.h"
 #include "Canvas/ConnectorShapes.h"
 #include "Canvas/CanvasWheelHandler.h"
 #include "Canvas/ChangeAnimation.h"
@@ -70,6 +71,8 @@ public:
 
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);
+    // The same with the ids' items already looked up, in id order.
+    void itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items);
     void selectionChanged();
     void highlightChanged();
     void refreshFileInfo();
@@ -287,7 +290,8 @@ private:
     void requestThumbnail(BoardController& board, const UUID& id, const std::shared_ptr<ItemLayer>& layer);
     void updateBallSpin(const std::vector<UUID>& changed);
     void refreshTitleSpace(const std::vector<UUID>& changed);
-    void updateConnectors(const std::vector<UUID>& changed);
+    // The changed items as the document holds them now, in id order.
+    void updateConnectors(const std::vector<ChangedItem>& changed);
     // Draws the connector; false when it is not to be drawn.
     bool drawConnector(const BoardController& board, const UUID& id, const CanvasItem& item);
     void addLayer(const CanvasItem& item);

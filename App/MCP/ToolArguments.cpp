@@ -132,9 +132,11 @@ UUID resolveGroup(const std::string& text, const BoardController& controller, bo
         return inbox->id;
     }
     std::vector<UUID> matches;
-    for (const auto& [id, item] : document.items()) {
-        if (item.kind != ItemKind::region || item.role == RegionRole::inbox) continue;
-        if (folded(item.text.value_or("")) == wanted) matches.push_back(id);
+    // The regions alone, as the controller knows them: a walk over every card would find no more.
+    for (const UUID& id : controller.knownGroups()) {
+        const CanvasItem* item = document.find(id);
+        if (!isRegion(item) || item->role == RegionRole::inbox) continue;
+        if (folded(item->text.value_or("")) == wanted) matches.push_back(id);
     }
     if (matches.size() > 1) throw ToolFailure(ToolTexts::severalGroups(text));
     if (matches.empty()) throw ToolFailure(ToolTexts::noGroup(text));

@@ -1,5 +1,6 @@
 #include "Model/BoardController.h"
 
+#include "Canvas/ChangedItems.h"
 #include "Foundation/TextTrimming.h"
 #include "Model/AppSettings.h"
 #include "Model/BoardControllerTexts.h"
@@ -114,6 +115,7 @@ void BoardController::load() {
 
     inboxCount.set(static_cast<std::int64_t>(document_.inboxFiles().size()));
     knownGroups_ = regionIDs();
+    for (const auto& [id, item] : document_.items()) followRow(id, &item);
 
     // From here on every change reaches documentChanged, which keeps the cards' file table in step.
     fileInfos_.setCards(document_.items());
@@ -121,6 +123,21 @@ void BoardController::load() {
     document_.setOnChange([weak](const BoardDocument::SortedIDs& ids) {
         if (auto self = weak.lock()) self->documentChanged(ids);
     });
+}
+
+void BoardController::followRow(const UUID& id, const CanvasItem* item) {
+    const bool isRow = item && item->role == RegionRole::row;
+    if (!isRow && rowParents_.empty()) return;
+    if (auto held = rowParents_.find(id); held != rowParents_.end()) {
+        if (held->second) {
+            auto count = rowsByParent_.find(*held->second);
+            if (--count->second == 0) rowsByParent_.erase(count);
+        }
+        rowParents_.erase(held);
+    }
+    if (!isRow) return;
+    rowParents_.emplace(id, item->parentID);
+    if (item->parentID) ++rowsByParent_[*item->parentID];
 }
 
 IDSet BoardController::regionIDs() const {
@@ -136,12 +153,11 @@ void BoardController::documentChanged(const BoardDocument::SortedIDs& ids) {
     // Parent ids arrive with the changed ids, so a change inside a group counts.
     // Every changed id arrives here, so the known regions follow those ids
     // rather than a walk over the whole board.
-    std::vector<FileInfoTable::ChangedItem> changes;
-    changes.reserve(ids.size());
-    for (const UUID& id : ids) changes.emplace_back(id, document_.find(id));
+    const std::vector<ChangedItem> changes = changedItems(document_, ids);
     const bool fileCardsChanged = fileInfos_.cardsChanged(changes);
     bool groupsChanged = false;
     for (const auto& [id, item] : changes) {
+        followRow(id, item);
         // The regions are known again before anyone is told, as groups() reads them.
         if (item && item->kind == ItemKind::region) {
             knownGroups_.insert(id);
@@ -162,7 +178,8 @@ void BoardController::documentChanged(const BoardDocument::SortedIDs& ids) {
     auto inboxFiles = static_cast<std::int64_t>(document_.inboxFiles().size());
     if (inboxCount.get() != inboxFiles) inboxCount.set(inboxFiles);
 
-    if (auto view = canvas()) view->itemsChanged(IDSet(ids.begin(), ids.end()));
+    // Views change no board state, so the items looked up above still stand.
+    if (auto view = canvas()) view->itemsChanged(IDSet(ids.begin(), ids.end()), changes);
     scheduleSave();
 }
 

@@ -112,6 +112,9 @@ public:
     std::shared_ptr<CanvasPort> canvas() const { return canvas_.lock(); }
 
     const IDSet& knownGroups() const { return knownGroups_; }
+    // Whether any item in the row role lies directly in the region, as the
+    // document's isRowsGroup tells, without a walk over the region's members.
+    bool holdsRows(const UUID& region) const { return rowsByParent_.contains(region); }
     FileInfoTable::ByPath infoByPath() const { return fileInfos_.byPath(); }
     const FileInfoTable& fileInfos() const { return fileInfos_; }
     const std::optional<IDSet>& highlight() const { return search_.highlight(); }
@@ -371,6 +374,8 @@ private:
     void load();
     void documentChanged(const BoardDocument::SortedIDs& ids);
     IDSet regionIDs() const;
+    // Keeps the rows' parents in step with the item now under the id.
+    void followRow(const UUID& id, const CanvasItem* item);
     void saveRecord(const BoardRecord& record) { saving_.saveRecord(record); }
 
     // Source folders, rescans and the watcher.
@@ -428,6 +433,9 @@ public:
 private:
     IDSet selection_;
     IDSet knownGroups_;
+    // Each item in the row role and its parent; how many rows each parent holds.
+    std::unordered_map<UUID, std::optional<UUID>> rowParents_;
+    std::unordered_map<UUID, std::size_t> rowsByParent_;
     FileInfoTable fileInfos_;  // infoByPath, also by file card
     std::weak_ptr<CanvasPort> canvas_;
     std::unique_ptr<FolderWatcher> watcher_;

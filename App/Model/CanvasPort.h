@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Canvas/Camera.h"
 #include "Canvas/CanvasItem.h"
+#include "Canvas/ChangedItems.h"
 #include "Model/BallTransitionHandle.h"
 
 namespace tesselwick {
@@ -16,8 +18,9 @@ public:
     virtual ~CanvasPort() = default;
 
     // Brings the drawn items with these ids up to date with the document,
-    // animated when animateNextChange asked for it.
-    virtual void itemsChanged(const IDSet& ids) = 0;
+    // animated when animateNextChange asked for it. `items` are the ids'
+    // items as the document holds them now, in id order.
+    virtual void itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items) = 0;
     // Re-applies the selection look, without animation.
     virtual void selectionChanged() = 0;
     // The next itemsChanged animates over `duration` seconds, unless the

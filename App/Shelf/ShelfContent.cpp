@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -235,8 +236,25 @@ void ShelfContent::changeEvent(QEvent* event) {
         ShelfLook::setSecondaryText(*label, palette());
 }
 
+// Hidden, the collections would be gathered for nobody: on a big board that
+// is a walk over every card after each change.
+void ShelfContent::rebuildIfShown() {
+    if (isVisible()) return rebuild();
+    rebuildTask_.markDone();
+    outOfDate_ = true;
+}
+
+// What the changes made while hidden would have left once their transitions ended.
+void ShelfContent::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!outOfDate_) return;
+    rebuild();
+    finishTransition();
+}
+
 void ShelfContent::rebuild() {
     rebuildTask_.markDone();
+    outOfDate_ = false;
     auto board = board_.lock();
     std::vector<ShelfCollection> collections = ShelfCollection::collections(*services_.shelf, board.get());
     const ShelfCollection* opened = findOpened(collections, openID_);

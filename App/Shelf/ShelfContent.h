@@ -28,7 +28,9 @@ class ShelfSearchField;
 // opened, the back bar) above the list of collections, the opened
 // collection's files or the search results. It keeps its query and opened
 // collection across rebuilds and board changes; hiding the Shelf resets both.
-// It rebuilds once per loop turn after any change of the Shelf or the board.
+// It rebuilds once per loop turn after any change of the Shelf or the board;
+// while its window is hidden a change only marks it out of date, and it
+// catches up as it shows.
 class ShelfContent final : public QWidget {
 public:
     enum class DisplayState { list, opened, results };
@@ -73,6 +75,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Transition;
@@ -97,6 +100,7 @@ private:
     void observeBoard();
     void shelfChanged();
     void scheduleRebuild();
+    void rebuildIfShown();
     void updateTopBar(const ShelfCollection* opened);
     void updateEscape(bool opened);
     bool updateInPlace(const BodyKey& key, std::vector<ShelfCollection>& collections,
@@ -120,7 +124,8 @@ private:
     std::optional<std::string> shownOpenID_;
     bool shownSearching_ = false;
     bool wasVisible_ = false;
-    CoalescedTask rebuildTask_{services_.loop, [this] { rebuild(); }};
+    bool outOfDate_ = false;
+    CoalescedTask rebuildTask_{services_.loop, [this] { rebuildIfShown(); }};
 
     ShelfSearchField* searchField_ = nullptr;
     ShelfBackBar* backBar_ = nullptr;

@@ -125,9 +125,13 @@ void InboxBar::refreshJob() {
 void InboxBar::refreshNotice() {
     auto board = board_.lock();
     const auto& notice = board ? board->notice.get() : std::nullopt;
-    notice_->setVisible(notice.has_value());
-    reveal_->setVisible(notice && !board->noticeFiles.get().empty());
+    const bool offersFiles = notice && !board->noticeFiles.get().empty();
     const bool failed = notice && board->noticeFailed.get();
+    ShownNotice shown{notice, failed, offersFiles, availableWidth_};
+    if (shownNotice_ == shown) return;
+    shownNotice_ = std::move(shown);
+    notice_->setVisible(notice.has_value());
+    reveal_->setVisible(offersFiles);
     noticeDone_->setVisible(!failed);
     noticeFailed_->setVisible(failed);
     if (notice) fit(notice_, noticeText_, DataText::singleLine(*notice));

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Runtime/Published.h"
@@ -54,8 +56,19 @@ private:
     void changed();
     void fit(MaterialCapsule* capsule, QLabel* label, const QString& text);
 
+    // What the notice capsule was last fitted to: the same notice again, as
+    // an agent's run of like changes shows, leaves it as it is.
+    struct ShownNotice {
+        std::optional<std::string> text;
+        bool failed = false;
+        bool offersFiles = false;
+        int width = 0;
+        bool operator==(const ShownNotice&) const = default;
+    };
+
     std::weak_ptr<BoardController> board_;
     int availableWidth_ = QWIDGETSIZE_MAX;
+    std::optional<ShownNotice> shownNotice_;
     MaterialCapsule* inbox_;
     QLabel* inboxText_;
     QPushButton* show_;

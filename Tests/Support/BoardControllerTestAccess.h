@@ -28,6 +28,17 @@ public:
         document.setOnChange(std::move(hook));
         return edit;
     }
+    // The agents' move, undoable, with the change hook held back: the ids it would have heard.
+    static BoardDocument::SortedIDs moveCardsUnheard(BoardController& controller, const std::vector<UUID>& ids,
+                                                     const UUID& target) {
+        BoardDocument& document = controller.document_;
+        BoardDocument::ChangeCallback hook = document.onChange();
+        BoardDocument::SortedIDs heard;
+        document.setOnChange([&heard](const BoardDocument::SortedIDs& changed) { heard = changed; });
+        document.moveCards(ids, target, "Move");
+        document.setOnChange(std::move(hook));
+        return heard;
+    }
 };
 
 }  // namespace tesselwick

@@ -2,9 +2,10 @@
 
 namespace tesselwick {
 
-bool HidingRegions::hides(const BoardDocument& document, const UUID& id) {
-    const CanvasItem* item = document.find(id);
-    return item && item->kind == ItemKind::region && (item->isCollapsed || document.isHidden(id));
+bool HidingRegions::hides(const BoardDocument& document, const UUID& id) { return hides(document, document.find(id)); }
+
+bool HidingRegions::hides(const BoardDocument& document, const CanvasItem* item) {
+    return item && item->kind == ItemKind::region && (item->isCollapsed || document.isHidden(item->id));
 }
 
 bool HidingRegions::note(const UUID& id, bool hiding) {
@@ -24,9 +25,13 @@ void HidingRegions::forget() {
 }
 
 std::vector<UUID> HidingRegions::follow(const BoardDocument& document, const IDSet& changed) {
+    return follow(document, changedItems(document, changed));
+}
+
+std::vector<UUID> HidingRegions::follow(const BoardDocument& document, const std::vector<ChangedItem>& changed) {
     std::vector<UUID> members;
-    for (const UUID& id : changed) {
-        if (!note(id, hides(document, id))) continue;
+    for (const auto& [id, item] : changed) {
+        if (!note(id, hides(document, item))) continue;
         for (const UUID& member : document.descendants(id)) {
             members.push_back(member);
             // Regions inside follow the outer one: their members are walked here already.

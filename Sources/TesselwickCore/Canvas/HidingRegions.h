@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Canvas/BoardDocument.h"
+#include "Canvas/ChangedItems.h"
 
 namespace tesselwick {
 
@@ -20,9 +21,12 @@ public:
     // Follows a change to `changed`: the members of the changed regions that
     // began or stopped hiding them, whose hidden state changed unnamed.
     std::vector<UUID> follow(const BoardDocument& document, const IDSet& changed);
+    // The same with the changed items already looked up.
+    std::vector<UUID> follow(const BoardDocument& document, const std::vector<ChangedItem>& changed);
 
 private:
     static bool hides(const BoardDocument& document, const UUID& id);
+    static bool hides(const BoardDocument& document, const CanvasItem* item);
     // Notes the region's state; true when it changed.
     bool note(const UUID& id, bool hiding);
 

@@ -81,6 +81,48 @@ TEST_F(BoardControllerGroups, KnownGroupsFollowRegionsDeletedAndBroughtBackWithE
     EXPECT_EQ(controller->knownGroups(), IDSet{id(2)});
 }
 
+// The controller's answer stands in for a walk over a group's members: it
+// must agree with the document's after every kind of change.
+TEST_F(BoardControllerGroups, HoldsRowsAgreesWithTheDocumentThroughRowEditsUndoAndRedo) {
+    CanvasItem loadedRow = region(5, {{1032, 72}, {536, 300}}, RegionRole::row);
+    loadedRow.parentID = id(4);
+    seed({region(1, {{0, 0}, {1000, 900}}), file(2, {{32, 72}, {200, 214}}, id(1)),
+          file(3, {{252, 72}, {200, 214}}, id(1)), region(4, {{1000, 0}, {600, 500}}), loadedRow,
+          file(6, {{1064, 144}, {200, 214}}, id(5))});
+    auto controller = openBoard();
+    auto agrees = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (const auto& [id, item] : controller->document().items())
+            EXPECT_EQ(controller->holdsRows(id), controller->document().isRowsGroup(id)) << id.text();
+    };
+    agrees("loaded");
+    EXPECT_TRUE(controller->holdsRows(id(4)));
+    EXPECT_FALSE(controller->holdsRows(id(1)));
+
+    controller->arrangeRows(id(1), BoardController::RowPlan::oneRow);
+    agrees("rows made");
+    EXPECT_TRUE(controller->holdsRows(id(1)));
+    controller->addRow(id(1));
+    agrees("a row added");
+    controller->flattenRows(id(4));
+    agrees("rows flattened");
+    EXPECT_FALSE(controller->holdsRows(id(4)));
+    controller->undo();
+    agrees("flattening undone");
+    EXPECT_TRUE(controller->holdsRows(id(4)));
+    controller->setSelection({id(1)});
+    controller->deleteSelection();
+    agrees("a group with rows deleted");
+    EXPECT_FALSE(controller->holdsRows(id(1)));
+    controller->undo();
+    controller->undo();
+    controller->undo();
+    agrees("all undone");
+    controller->redo();
+    agrees("redone");
+    EXPECT_TRUE(controller->holdsRows(id(1)));
+}
+
 TEST_F(BoardControllerGroups, ShowGroupAndFocusInboxSelectAndZoomNoHigherThanOne) {
     seed({region(1, {{0, 0}, {400, 300}}), inbox(2, {{0, 1000}, {600, 500}}), file(3, {{50, 1100}, {200, 214}}, id(2))});
     auto controller = openBoard();

@@ -40,7 +40,7 @@ public:
     IDSet prepared;
     std::map<UUID, std::shared_ptr<FakeTransition>> transitions;
 
-    void itemsChanged(const IDSet& ids) override {
+    void itemsChanged(const IDSet& ids, const std::vector<ChangedItem>&) override {
         calls.push_back("itemsChanged " + std::to_string(ids.size()));
         changedIDs.push_back(ids);
     }

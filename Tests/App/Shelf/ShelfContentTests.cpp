@@ -467,6 +467,29 @@ TEST_F(ShelfContentTest, HidingTheShelfReturnsToTheListWithAnEmptyField) {
     }
 }
 
+// Board changes reach a hidden Shelf only as it shows again, at once and
+// without a transition: nobody sees the rebuilds in between.
+TEST_F(ShelfContentTest, AHiddenShelfCatchesUpWithTheBoardAsItShows) {
+    BoardController& board = openBoard();
+    auto photos = groupID("Photos");
+    ASSERT_TRUE(photos);
+    auto title = [&] { return row(photos->text()) ? row(photos->text())->title().toStdString() : "no row"; };
+    ASSERT_EQ(title(), "Photos");
+
+    panel->hide();
+    board.perform("Rename", [&](Transaction& transaction) {
+        transaction.update(*photos, [](CanvasItem& item) { item.text = "Pictures"; });
+    });
+    settle();
+    EXPECT_EQ(title(), "Photos") << "rebuilt while hidden";
+
+    panel->show();
+    EXPECT_EQ(title(), "Pictures");
+    EXPECT_FALSE(content()->isTransitioning());
+    settle();
+    EXPECT_EQ(title(), "Pictures");
+}
+
 TEST_F(ShelfContentTest, AnOpenedGroupThatGoesShowsTheListAndComesBackOpenedAfterUndo) {
     BoardController& board = openBoard();
     auto photos = groupID("Photos");

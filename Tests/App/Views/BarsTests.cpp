@@ -154,6 +154,38 @@ TEST_F(InboxBarTest, AFailureNoticeWearsAWarningAndASuccessTheTick) {
     EXPECT_NE(bar->noticeCapsule()->grab().toImage(), warned);
 }
 
+// An agent's run of like changes shows one notice again and again: the bar
+// is laid out again only when what it shows differs.
+TEST_F(InboxBarTest, TheSameNoticeAgainLeavesTheBarAsItIs) {
+    openWindowOnFiles();
+    InboxBar* bar = boardView().inboxBar();
+    int layouts = 0;
+    bar->contentChanged = [&, placed = bar->contentChanged] {
+        ++layouts;
+        if (placed) placed();
+    };
+    board().show("Moved 1 file to “Picked”.");
+    EXPECT_EQ(layouts, 1);
+    board().show("Moved 1 file to “Picked”.");
+    EXPECT_EQ(layouts, 1) << "the same notice laid out again";
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a failure", [&] { board().showFailure("Moved 1 file to “Picked”."); }},
+        {"another text", [&] { board().show("Moved 2 files to “Picked”."); }},
+        {"files to reveal", [&] { board().show("Moved 2 files to “Picked”.", {"/tmp/a.txt"}); }},
+        {"another width", [&] { bar->setAvailableWidth(300); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        const int before = layouts;
+        change();
+        EXPECT_GT(layouts, before);
+    }
+    EXPECT_EQ(bar->noticeLabel()->text().isEmpty(), false);
+    EXPECT_TRUE(bar->revealButton()->isVisibleTo(bar));
+    EXPECT_TRUE(bar->noticeDoneSymbol()->isVisibleTo(bar));
+}
+
 using OrganizeBarTest = WindowFixture;
 
 TEST_F(OrganizeBarTest, EachStateShowsItsItems) {

@@ -32,8 +32,6 @@ void BoardDocument::forgetHistory(const IDSet& ids) {
 
 BoardDocument::SortedIDs BoardDocument::takeDirty() { return dirty_.take(); }
 
-void BoardDocument::markDirty(const IDSet& ids) { dirty_.add(SortedIDs(ids.begin(), ids.end())); }
-
 void BoardDocument::markDirty(const SortedIDs& ids) { dirty_.add(ids); }
 
 }  // namespace tesselwick

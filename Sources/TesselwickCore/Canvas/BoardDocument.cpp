@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "Canvas/AscendingLookup.h"
-#include "Canvas/RecordedEdit.h"
 
 namespace tesselwick {
 
@@ -258,7 +257,7 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
         // spatial entry moves in place.
         unsigned entries = kAllEntries;
         if (present) {
-            if (pins && !(change.after && RecordedEdit::sameApartFromOrigin(stored->second, *change.after)))
+            if (pins && !(change.after && Edit::sameApartFromOrigin(stored->second, *change.after)))
                 replaced.push_back(stored->second);
             if (change.after) entries = changedEntries(stored->second, *change.after);
             removeIndexes(stored->second, entries);

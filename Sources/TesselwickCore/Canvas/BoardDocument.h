@@ -97,7 +97,6 @@ public:
     // Returns the dirty ids and empties the set.
     SortedIDs takeDirty();
     // Marks ids dirty again, for a save that failed to write what it took.
-    void markDirty(const IDSet& ids);
     void markDirty(const SortedIDs& ids);
 
     // === Board maintenance and group edits ===

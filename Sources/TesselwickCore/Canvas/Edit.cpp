@@ -1,8 +1,8 @@
 #include "Canvas/Edit.h"
 
 #include <algorithm>
+#include <tuple>
 
-#include "Canvas/RecordedEdit.h"
 
 namespace tesselwick {
 
@@ -10,10 +10,21 @@ namespace {
 
 bool byID(const Edit::Move& move, const UUID& id) { return move.id < id; }
 
+// Every field but the frame's origin. Binding them all by name stops this
+// compiling when CanvasItem gains a field, until the field is added here.
+auto allButOrigin(const CanvasItem& item) {
+    const auto& [id, kind, frame, parentID, z, path, bookmark, fileID, sourceID, text, color, subtitle, isCollapsed,
+                 expandedSize, isGenerated, role, excludesAISorting, fromID, toID] = item;
+    return std::tie(id, kind, frame.size, parentID, z, path, bookmark, fileID, sourceID, text, color, subtitle,
+                    isCollapsed, expandedSize, isGenerated, role, excludesAISorting, fromID, toID);
+}
+
 }  // namespace
 
+bool Edit::sameApartFromOrigin(const CanvasItem& a, const CanvasItem& b) { return allButOrigin(a) == allButOrigin(b); }
+
 void Edit::add(const UUID& id, const CanvasItem* before, const CanvasItem* after) {
-    if (before && after && RecordedEdit::sameApartFromOrigin(*before, *after)) {
+    if (before && after && sameApartFromOrigin(*before, *after)) {
         if (before->frame.origin == after->frame.origin) return;
         Move move{id, before->frame.origin, after->frame.origin};
         if (moves.empty() || moves.back().id < id)

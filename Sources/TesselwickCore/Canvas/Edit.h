@@ -41,6 +41,9 @@ struct Edit {
 
     friend bool operator==(const Edit&, const Edit&) = default;
 
+    // Whether `a` and `b` are equal apart from their frames' origins: what
+    // tells a move from any other change.
+    static bool sameApartFromOrigin(const CanvasItem& a, const CanvasItem& b);
     // Files a change of one item, `before` and `after` absent when it did not
     // exist: a move when both differ only in their origins, nothing when they
     // are the same. Cheapest in ascending id order.

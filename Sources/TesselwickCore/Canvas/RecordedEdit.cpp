@@ -2,20 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
-#include <tuple>
 
 namespace tesselwick {
 
 namespace {
-
-// Every field but the frame's origin. Binding them all by name stops this
-// compiling when CanvasItem gains a field, until the field is added here.
-auto allButOrigin(const CanvasItem& item) {
-    const auto& [id, kind, frame, parentID, z, path, bookmark, fileID, sourceID, text, color, subtitle, isCollapsed,
-                 expandedSize, isGenerated, role, excludesAISorting, fromID, toID] = item;
-    return std::tie(id, kind, frame.size, parentID, z, path, bookmark, fileID, sourceID, text, color, subtitle,
-                    isCollapsed, expandedSize, isGenerated, role, excludesAISorting, fromID, toID);
-}
 
 CanvasItem placed(const CanvasItem& item, Point origin) {
     CanvasItem result = item;
@@ -30,14 +20,6 @@ RecordedEdit::RecordedEdit(const Edit& edit) : name(edit.name), moves_(edit.move
     moves_.shrink_to_fit();
     changes_.reserve(edit.changes.size());
     for (const auto& entry : edit.changes) changes_.emplace_back(entry.first, entry.second);
-}
-
-bool RecordedEdit::sameApartFromOrigin(const CanvasItem& a, const CanvasItem& b) {
-    return allButOrigin(a) == allButOrigin(b);
-}
-
-bool RecordedEdit::isMove(const Edit::Change& change) {
-    return change.before && change.after && sameApartFromOrigin(*change.before, *change.after);
 }
 
 Edit RecordedEdit::edit() const { return made(false); }

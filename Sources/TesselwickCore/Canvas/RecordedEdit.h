@@ -20,12 +20,6 @@ public:
 
     explicit RecordedEdit(const Edit& edit);
 
-    // Whether the change only moves its item: both states present and equal
-    // apart from their origins.
-    static bool isMove(const Edit::Change& change);
-    // Whether `a` and `b` are equal apart from their frames' origins.
-    static bool sameApartFromOrigin(const CanvasItem& a, const CanvasItem& b);
-
     // The edit as it was made, or its inverse.
     Edit edit() const;
     Edit inverse() const;

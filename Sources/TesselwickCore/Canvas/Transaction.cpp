@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "Canvas/AscendingLookup.h"
-#include "Canvas/RecordedEdit.h"
 
 namespace tesselwick {
 
@@ -150,7 +149,7 @@ Edit Transaction::made(Self& self, std::string name) {
         auto found = seek(id);
         const CanvasItem* before = found != self.base_->end() && found->first == id ? &found->second : nullptr;
         const std::optional<CanvasItem>& after = staged.after;
-        if (before && after && RecordedEdit::sameApartFromOrigin(*before, *after)) {
+        if (before && after && Edit::sameApartFromOrigin(*before, *after)) {
             if (!(before->frame.origin == after->frame.origin))
                 wholeMoves.push_back({id, before->frame.origin, after->frame.origin});
             continue;

@@ -98,7 +98,7 @@ TEST(BoardDocumentIndexUpkeepTest, AMoveOutOfABigGroupTouchesNoEntryOfACardWhose
         BoardDocument& watched = *boards.watched;
         const Edit edit = whole ? withWholeMoves(made, watched) : made;
         const std::vector<UUID> ids = edit.ids();
-        watched.markDirty(IDSet(ids.begin(), ids.end()));  // so that marking them costs nothing below
+        watched.markDirty(ids);  // so that marking them costs nothing below
         const std::vector<std::string> pathsBefore = pathsInTableOrder(watched);
 
         // What remains: the notified set's entries, one a change, and a few cells.

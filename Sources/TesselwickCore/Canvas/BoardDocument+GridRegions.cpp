@@ -169,14 +169,22 @@ std::optional<Rect> BoardDocument::packGrid(const UUID& regionID, const std::vec
     const CanvasItem* region = transaction.find(regionID);
     if (!region) return std::nullopt;
     const Rect before = region->frame;
-    // Looked up once: staging one card leaves the pointers to the others valid.
-    std::vector<const CanvasItem*> cards;
+    // Each card is read once, its place kept beside its size: on a big grid
+    // the cards lie far apart in memory, and a second walk would miss again.
+    struct Card {
+        const CanvasItem* held = nullptr;
+        Rect frame;
+        bool inRegion = false;
+    };
+    std::vector<Card> cards;
     std::vector<Size> sizes;
     cards.reserve(order.size());
     sizes.reserve(order.size());
     for (const UUID& id : order) {
-        cards.push_back(transaction.find(id));
-        sizes.push_back(cards.back() ? sizeOf(*cards.back()) : GroupLayout::cardSize);
+        const CanvasItem* held = transaction.find(id);
+        if (held) cards.push_back({held, held->frame, held->parentID == regionID});
+        else cards.emplace_back();
+        sizes.push_back(held ? sizeOf(*held) : GroupLayout::cardSize);
     }
     // Columns beyond the card count stay empty and change nothing, so they are
     // not allocated: a damaged, enormous width costs no memory.
@@ -186,16 +194,16 @@ std::optional<Rect> BoardDocument::packGrid(const UUID& regionID, const std::vec
     transaction.reserveOrigins(order.size());
 
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (floating.contains(order[i])) continue;
-        const CanvasItem* held = cards[i];
+        const Card& card = cards[i];
+        if (!card.held || floating.contains(order[i])) continue;
         const Rect frame(packing.origins[i], sizes[i]);
         // A card already in its slot is not copied: most of a live drag's repack.
-        if (!held || (held->frame == frame && held->parentID == regionID)) continue;
-        if (held->parentID == regionID && held->frame.size == frame.size) {
-            transaction.setOrigin(*held, frame.origin);
+        if (card.inRegion && card.frame == frame) continue;
+        if (card.inRegion && card.frame.size == frame.size) {
+            transaction.setOrigin(order[i], card.frame.origin, frame.origin);
             continue;
         }
-        CanvasItem item = *held;
+        CanvasItem item = *card.held;
         item.frame = frame;
         item.parentID = regionID;
         transaction.set(std::move(item));

@@ -116,15 +116,15 @@ void Transaction::update(const UUID& id, const std::function<void(CanvasItem&)>&
     pending_[id].after = std::move(copy);
 }
 
-void Transaction::setOrigin(const CanvasItem& item, Point origin) {
+void Transaction::setOrigin(const UUID& id, Point found, Point origin) {
     if (!pending_.empty()) {
-        auto staged = pending_.find(item.id);
+        auto staged = pending_.find(id);
         if (staged != pending_.end()) {
             if (staged->second.after) staged->second.after->frame.origin = origin;
             return;
         }
     }
-    auto [entry, added] = moved_.try_emplace(item.id, StagedMove{item.frame.origin, origin});
+    auto [entry, added] = moved_.try_emplace(id, StagedMove{found, origin});
     if (!added) entry->second.to = origin;
 }
 

@@ -48,7 +48,9 @@ public:
     void update(const UUID& id, const std::function<void(CanvasItem&)>& body);
     // Stages `item`, as this transaction's find gave it, at a new origin,
     // without copying it: what a repack does to most cards of a big grid.
-    void setOrigin(const CanvasItem& item, Point origin);
+    void setOrigin(const CanvasItem& item, Point origin) { setOrigin(item.id, item.frame.origin, origin); }
+    // The same for a caller that kept the found item's id and origin.
+    void setOrigin(const UUID& id, Point found, Point origin);
     // Room for `count` more origins staged with setOrigin, ahead of a repack.
     void reserveOrigins(std::size_t count) { moved_.reserve(moved_.size() + count); }
 

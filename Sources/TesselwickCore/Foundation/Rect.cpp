@@ -4,11 +4,6 @@
 
 namespace tesselwick {
 
-double Rect::minX() const { return std::min(origin.x, origin.x + size.width); }
-double Rect::maxX() const { return std::max(origin.x, origin.x + size.width); }
-double Rect::minY() const { return std::min(origin.y, origin.y + size.height); }
-double Rect::maxY() const { return std::max(origin.y, origin.y + size.height); }
-
 Rect Rect::standardized() const { return Rect(minX(), minY(), width(), height()); }
 
 bool Rect::intersects(const Rect& other) const {

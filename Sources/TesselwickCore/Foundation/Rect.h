@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -18,10 +19,11 @@ struct Rect {
     Rect(Point o, Size s) : origin(o), size(s) {}
     Rect(double x, double y, double width, double height) : origin{x, y}, size{width, height} {}
 
-    double minX() const;
-    double maxX() const;
-    double minY() const;
-    double maxY() const;
+    // Inline: every walk over frames (spatial index, reading order) reads them.
+    double minX() const { return std::min(origin.x, origin.x + size.width); }
+    double maxX() const { return std::max(origin.x, origin.x + size.width); }
+    double minY() const { return std::min(origin.y, origin.y + size.height); }
+    double maxY() const { return std::max(origin.y, origin.y + size.height); }
     double midX() const { return (minX() + maxX()) / 2; }
     double midY() const { return (minY() + maxY()) / 2; }
     double width() const { return maxX() - minX(); }

@@ -73,8 +73,8 @@ void BM_AgentMoveOutOfGroup(benchmark::State& state) {
     std::size_t heard = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        BoardDocument::SortedIDs changed = BoardControllerTestAccess::moveCardsUnheard(controller, {board->first}, board->small);
-        heard = changed.size();
+        ChangeNotice changed = BoardControllerTestAccess::moveCardsUnheard(controller, {board->first}, board->small);
+        heard = changed.ids.size();
         controller.canvas()->animateNextChange(BoardController::kChangeAnimation);
         state.ResumeTiming();
         hook(changed);

@@ -79,18 +79,23 @@ void BM_ControllerChangeAndFlush(benchmark::State& state) {
         BoardDocument::ChangeCallback hook = document.onChange();
         Edit edit = BoardControllerTestAccess::performUnheard(
             *controller, "Move", [&](Transaction& t) { moveEveryCard(t, document.items()); });
-        IDSet changed;
+        IDSet changed, parents;
         for (const auto& [id, change] : edit.changes) {
             changed.insert(id);
-            if (change.before && change.before->parentID) changed.insert(*change.before->parentID);
+            if (change.before && change.before->parentID) parents.insert(*change.before->parentID);
         }
         for (const Edit::Move& move : edit.moves) {
             changed.insert(move.id);
-            if (const CanvasItem* item = document.find(move.id); item && item->parentID) changed.insert(*item->parentID);
+            if (const CanvasItem* item = document.find(move.id); item && item->parentID) parents.insert(*item->parentID);
         }
-        const BoardDocument::SortedIDs sorted(changed.begin(), changed.end());
+        // As the document tells it: parents count as changed, whatever else moved.
+        ChangeNotice notice;
+        for (const Edit::Move& move : edit.moves)
+            if (!parents.count(move.id)) notice.movedOnly.push_back(move.id);
+        changed.insert(parents.begin(), parents.end());
+        notice.ids.assign(changed.begin(), changed.end());
         state.ResumeTiming();
-        hook(sorted);
+        hook(notice);
         controller->flushSave();
     }
     state.SetItemsProcessed(state.iterations() * kCards);

@@ -146,7 +146,7 @@ BENCHMARK(BM_SpatialRepackMoves)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_PerformMoveOneCard(benchmark::State& state) {
     std::vector<CanvasItem> cards = cardGrid();
     BoardDocument document(cards);
-    document.setOnChange([](const BoardDocument::SortedIDs& ids) { benchmark::DoNotOptimize(ids.size()); });
+    document.setOnChange([](const ChangeNotice& notice) { benchmark::DoNotOptimize(notice.ids.size()); });
     std::size_t i = 0;
     for (auto _ : state) {
         const UUID& id = cards[i].id;

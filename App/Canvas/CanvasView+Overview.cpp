@@ -117,11 +117,12 @@ void CanvasView::renderOverview() {
 // The items the pointer carries are drawn by a layer each while few, or as
 // one piece; whatever else the step moved, as the grids making room, is drawn
 // again in the bitmap's areas it touched.
-bool CanvasView::overviewLiveStep(const IDSet& ids) {
+bool CanvasView::overviewLiveStep(const std::vector<UUID>& changed) {
     auto board = controller_.lock();
     if (!board || !overview_.isOn() || !board->document().isInGesture()) return false;
     const BoardDocument& document = board->document();
     OverviewRepaints& repaints = overview_.repaints();
+    const IDSet ids(changed.begin(), changed.end());
     IDSet others = ids;
     IDSet carried;
     std::vector<Rect> dirty;

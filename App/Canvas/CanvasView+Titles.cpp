@@ -13,7 +13,7 @@ void CanvasView::refreshTitleSpace() {
     TitleSpaces::refreshTitleSpace(layers_.live(), board->document(), camera().zoom, following_.titleSpaces);
 }
 
-void CanvasView::refreshTitleSpace(const std::vector<UUID>& changed) {
+void CanvasView::refreshTitleSpace(const std::vector<ChangedItem>& changed) {
     auto board = controller_.lock();
     if (!board) return;
     // Measured at another zoom, any group's room may be out of date.

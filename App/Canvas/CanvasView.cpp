@@ -17,7 +17,7 @@ public:
     explicit Bridge(CanvasView* view) : view(view) {}
     CanvasView* view;
 
-    void itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items) override {
+    void itemsChanged(const std::vector<UUID>& ids, const std::vector<ChangedItem>& items) override {
         if (view) view->itemsChanged(ids, items);
     }
     void selectionChanged() override {
@@ -245,10 +245,11 @@ void CanvasView::selectionChanged() {
 
 void CanvasView::itemsChanged(const IDSet& ids) {
     auto board = controller_.lock();
-    if (board) itemsChanged(ids, changedItems(board->document(), ids));
+    const std::vector<UUID> sorted(ids.begin(), ids.end());
+    if (board) itemsChanged(sorted, changedItems(board->document(), sorted));
 }
 
-void CanvasView::itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items) {
+void CanvasView::itemsChanged(const std::vector<UUID>& ids, const std::vector<ChangedItem>& items) {
     auto board = controller_.lock();
     if (!board) return;
     // A live step far out draws what it moved over the bitmap it leaves standing.
@@ -329,8 +330,11 @@ void CanvasView::itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& 
         refreshTitleSpace();
         updateConnectors();
     } else {
-        refreshTitleSpace(changed);
-        updateConnectors(unnamed.empty() ? affected : changedItems(document, changed));
+        std::vector<ChangedItem> lookedUp;
+        if (!unnamed.empty()) lookedUp = changedItems(document, changed);
+        const std::vector<ChangedItem>& changedNow = unnamed.empty() ? affected : lookedUp;
+        refreshTitleSpace(changedNow);
+        updateConnectors(changedNow);
     }
     if (overview_.wantsRender()) renderOverview();
 }

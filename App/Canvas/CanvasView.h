@@ -71,8 +71,9 @@ public:
 
     // Entry points of the controller (the CanvasPort calls).
     void itemsChanged(const IDSet& ids);
-    // The same with the ids' items already looked up, in id order.
-    void itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items);
+    // The same for ids in ascending order, each once, with their items
+    // already looked up.
+    void itemsChanged(const std::vector<UUID>& ids, const std::vector<ChangedItem>& items);
     void selectionChanged();
     void highlightChanged();
     void refreshFileInfo();
@@ -111,7 +112,7 @@ public:
     // Overview.
     void renderOverview();
     // Takes a gesture step far out without a new bitmap: false when it needs one.
-    bool overviewLiveStep(const IDSet& ids);
+    bool overviewLiveStep(const std::vector<UUID>& ids);
     // Asks for the bitmap that shows what the gesture's steps moved.
     void overviewGestureEnded();
 
@@ -289,7 +290,7 @@ private:
     void requestThumbnails(const std::vector<UUID>& ids);
     void requestThumbnail(BoardController& board, const UUID& id, const std::shared_ptr<ItemLayer>& layer);
     void updateBallSpin(const std::vector<UUID>& changed);
-    void refreshTitleSpace(const std::vector<UUID>& changed);
+    void refreshTitleSpace(const std::vector<ChangedItem>& changed);
     // The changed items as the document holds them now, in id order.
     void updateConnectors(const std::vector<ChangedItem>& changed);
     // Draws the connector; false when it is not to be drawn.

@@ -120,8 +120,8 @@ void BoardController::load() {
     // From here on every change reaches documentChanged, which keeps the cards' file table in step.
     fileInfos_.setCards(document_.items());
     std::weak_ptr<BoardController> weak = weak_from_this();
-    document_.setOnChange([weak](const BoardDocument::SortedIDs& ids) {
-        if (auto self = weak.lock()) self->documentChanged(ids);
+    document_.setOnChange([weak](const ChangeNotice& notice) {
+        if (auto self = weak.lock()) self->documentChanged(notice);
     });
 }
 
@@ -148,13 +148,13 @@ IDSet BoardController::regionIDs() const {
     return ids;
 }
 
-void BoardController::documentChanged(const BoardDocument::SortedIDs& ids) {
+void BoardController::documentChanged(const ChangeNotice& notice) {
     // One look-up per id: a drop of many files changes as many cards.
     // Parent ids arrive with the changed ids, so a change inside a group counts.
     // Every changed id arrives here, so the known regions follow those ids
     // rather than a walk over the whole board.
-    const std::vector<ChangedItem> changes = changedItems(document_, ids);
-    const bool fileCardsChanged = fileInfos_.cardsChanged(changes);
+    const std::vector<ChangedItem> changes = changedItems(document_, notice.ids);
+    const bool fileCardsChanged = fileInfos_.cardsChanged(changes, notice.movedOnly);
     bool groupsChanged = false;
     for (const auto& [id, item] : changes) {
         followRow(id, item);
@@ -179,7 +179,7 @@ void BoardController::documentChanged(const BoardDocument::SortedIDs& ids) {
     if (inboxCount.get() != inboxFiles) inboxCount.set(inboxFiles);
 
     // Views change no board state, so the items looked up above still stand.
-    if (auto view = canvas()) view->itemsChanged(IDSet(ids.begin(), ids.end()), changes);
+    if (auto view = canvas()) view->itemsChanged(notice.ids, changes);
     scheduleSave();
 }
 

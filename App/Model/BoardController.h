@@ -372,7 +372,7 @@ private:
     void showNotice(const std::string& text, std::vector<std::string> files, bool failed);
 
     void load();
-    void documentChanged(const BoardDocument::SortedIDs& ids);
+    void documentChanged(const ChangeNotice& notice);
     IDSet regionIDs() const;
     // Keeps the rows' parents in step with the item now under the id.
     void followRow(const UUID& id, const CanvasItem* item);

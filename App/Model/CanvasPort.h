@@ -17,10 +17,10 @@ class CanvasPort {
 public:
     virtual ~CanvasPort() = default;
 
-    // Brings the drawn items with these ids up to date with the document,
-    // animated when animateNextChange asked for it. `items` are the ids'
-    // items as the document holds them now, in id order.
-    virtual void itemsChanged(const IDSet& ids, const std::vector<ChangedItem>& items) = 0;
+    // Brings the drawn items with these ids (ascending, each once) up to date
+    // with the document, animated when animateNextChange asked for it.
+    // `items` are the ids' items as the document holds them now, in id order.
+    virtual void itemsChanged(const std::vector<UUID>& ids, const std::vector<ChangedItem>& items) = 0;
     // Re-applies the selection look, without animation.
     virtual void selectionChanged() = 0;
     // The next itemsChanged animates over `duration` seconds, unless the

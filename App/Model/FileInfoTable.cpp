@@ -225,22 +225,41 @@ bool FileInfoTable::cardChanged(const UUID& id, const CanvasItem* item) {
     return pathChanged;
 }
 
-bool FileInfoTable::cardsChanged(std::span<const ChangedItem> changes) {
+bool FileInfoTable::cardsChanged(std::span<const ChangedItem> changes, std::span<const UUID> movedOnly) {
     // Each card's look-ups by id and by path wait on a miss or two; asking
     // for the slots of a card some way ahead lets those misses overlap.
     constexpr std::size_t kAhead = 8;
+    // Both lists ascend: one cursor each tells the moves apart.
+    auto moved = movedOnly.begin(), movedAhead = movedOnly.begin();
+    auto isMoved = [&](std::span<const UUID>::iterator& cursor, const UUID& id) {
+        while (cursor != movedOnly.end() && *cursor < id) ++cursor;
+        return cursor != movedOnly.end() && *cursor == id;
+    };
     bool changed = false;
     for (std::size_t index = 0; index < changes.size(); ++index) {
-        if (index + kAhead < changes.size()) prefetchSlots(changes[index + kAhead]);
-        if (cardChanged(changes[index].first, changes[index].second)) changed = true;
+        if (index + kAhead < changes.size()) {
+            const ChangedItem& ahead = changes[index + kAhead];
+            prefetchSlots(ahead, isMoved(movedAhead, ahead.first));
+        }
+        const auto& [id, item] = changes[index];
+        if (item && isMoved(moved, id))
+            cardMoved(id, *item);
+        else if (cardChanged(id, item))
+            changed = true;
     }
     return changed;
 }
 
-void FileInfoTable::prefetchSlots(const ChangedItem& change) const {
+void FileInfoTable::cardMoved(const UUID& id, const CanvasItem& item) {
+    auto held = cards_.find(id);
+    if (held != cards_.end()) fileCards_[held->second.index].topLeft = {item.frame.minX(), item.frame.minY()};
+}
+
+void FileInfoTable::prefetchSlots(const ChangedItem& change, bool moved) const {
     cards_.prefetch(change.first);
     const CanvasItem* item = change.second;
-    if (item && item->kind == ItemKind::file && item->path) entries_.prefetch(std::string_view(*item->path));
+    if (!moved && item && item->kind == ItemKind::file && item->path)
+        entries_.prefetch(std::string_view(*item->path));
 }
 
 void FileInfoTable::setCards(const ItemMap& items) {

@@ -132,9 +132,11 @@ public:
     // a file card came or went or shows another path.
     bool cardChanged(const UUID& id, const CanvasItem* item);
     // The same for many items at once, as an edit reports them; true when
-    // any file card came or went or shows another path.
+    // any file card came or went or shows another path. `movedOnly` names
+    // those, in the same ascending order, whose items only moved: a move
+    // changes no path, name or size, so of those only where they lie is kept.
     using ChangedItem = std::pair<UUID, const CanvasItem*>;
-    bool cardsChanged(std::span<const ChangedItem> changes);
+    bool cardsChanged(std::span<const ChangedItem> changes, std::span<const UUID> movedOnly = {});
     // Forgets every card and enters the items' file cards.
     void setCards(const ItemMap& items);
 
@@ -157,7 +159,8 @@ private:
     };
 
     SlotEntry* holdSlot(const std::string& path, const UUID& card);
-    void prefetchSlots(const ChangedItem& change) const;
+    void prefetchSlots(const ChangedItem& change, bool moved) const;
+    void cardMoved(const UUID& id, const CanvasItem& item);
     void checkSize(const UUID& id, Held& held);
     void place(Held& held, const CanvasItem& item);
     using HeldCards = FlatHashMap<UUID, Held>;

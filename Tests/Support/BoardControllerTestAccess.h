@@ -19,6 +19,8 @@ public:
     }
     static void undoInDocument(BoardController& controller) { controller.document_.undo(); }
     static bool tidyGridRegions(BoardController& controller) { return controller.document_.tidyGridRegions(); }
+    // As after the sizes were normalised: only what changes from here on is queued.
+    static void markSizesChecked(BoardController& controller) { controller.fileInfos_.sizesChecked(); }
     // An unrecorded edit applied with the change hook removed, which is put back after.
     static Edit performUnheard(BoardController& controller, std::string name, const BoardDocument::EditBody& body) {
         BoardDocument& document = controller.document_;
@@ -28,13 +30,13 @@ public:
         document.setOnChange(std::move(hook));
         return edit;
     }
-    // The agents' move, undoable, with the change hook held back: the ids it would have heard.
-    static BoardDocument::SortedIDs moveCardsUnheard(BoardController& controller, const std::vector<UUID>& ids,
+    // The agents' move, undoable, with the change hook held back: the notice it would have heard.
+    static ChangeNotice moveCardsUnheard(BoardController& controller, const std::vector<UUID>& ids,
                                                      const UUID& target) {
         BoardDocument& document = controller.document_;
         BoardDocument::ChangeCallback hook = document.onChange();
-        BoardDocument::SortedIDs heard;
-        document.setOnChange([&heard](const BoardDocument::SortedIDs& changed) { heard = changed; });
+        ChangeNotice heard;
+        document.setOnChange([&heard](const ChangeNotice& changed) { heard = changed; });
         document.moveCards(ids, target, "Move");
         document.setOnChange(std::move(hook));
         return heard;

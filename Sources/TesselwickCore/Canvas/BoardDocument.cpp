@@ -233,12 +233,15 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
     auto move = moves.begin();
     std::vector<std::pair<UUID, Rect>> movedFrames;
     movedFrames.reserve(moves.size());
+    SortedIDs moved;  // in ascending order, as moves come
+    moved.reserve(moves.size());
     auto nextMoves = [&](const UUID* upTo) {
         for (; move != moves.end() && (!upTo || move->id < *upTo); ++move) {
             auto stored = seek(move->id);
             if (!applyMove(stored, *move, movedFrames)) continue;
             noteParent(stored->second.parentID);
             noted(move->id);
+            moved.push_back(move->id);
         }
     };
     // One search per change: the stored item is replaced, removed or added in place.
@@ -299,9 +302,12 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
     }
     std::sort(parents.begin(), parents.end());
     parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
-    SortedIDs notified = SortedIDRuns::united(changed, parents);
+    ChangeNotice notice{SortedIDRuns::united(changed, parents), {}};
+    // A parent named for its members' sake counts as changed, moved or not.
+    std::set_difference(moved.begin(), moved.end(), parents.begin(), parents.end(),
+                        std::back_inserter(notice.movedOnly));
     dirty_.add(std::move(changed));
-    onChange_(notified);
+    onChange_(notice);
 }
 
 // A move keeps every index entry but the spatial one, which moves in place.

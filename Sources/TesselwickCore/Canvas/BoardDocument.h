@@ -12,6 +12,7 @@
 
 #include "Canvas/Alignment.h"
 #include "Canvas/CanvasItem.h"
+#include "Canvas/ChangeNotice.h"
 #include "Canvas/DistributeAxis.h"
 #include "Canvas/Edit.h"
 #include "Canvas/SortedIDRuns.h"
@@ -36,7 +37,7 @@ public:
     // Ids in ascending order, each once: what an edit of many items gathers
     // in one pass, without a node per id.
     using SortedIDs = std::vector<UUID>;
-    using ChangeCallback = std::function<void(const SortedIDs&)>;
+    using ChangeCallback = std::function<void(const ChangeNotice&)>;
     using EditBody = std::function<void(Transaction&)>;
     using PathIndex = FlatHashMap<std::string, UUID, TextHash>;
 

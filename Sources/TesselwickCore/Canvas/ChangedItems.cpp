@@ -2,22 +2,17 @@
 
 #include <algorithm>
 
-#include "Canvas/AscendingLookup.h"
-
 namespace tesselwick {
 
 namespace {
 
+// By hash rather than along the id-ordered map: the look-ups do not wait on
+// one another, where each step of a walk waits on the node before it.
 template <typename IDs>
 std::vector<ChangedItem> lookUp(const BoardDocument& document, const IDs& ids) {
-    const ItemMap& items = document.items();
-    AscendingLookup<const ItemMap> seek(items, ids.size());
     std::vector<ChangedItem> found;
     found.reserve(ids.size());
-    for (const UUID& id : ids) {
-        auto at = seek(id);
-        found.emplace_back(id, at != items.end() && at->first == id ? &at->second : nullptr);
-    }
+    for (const UUID& id : ids) found.emplace_back(id, document.find(id));
     return found;
 }
 
@@ -25,7 +20,7 @@ std::vector<ChangedItem> lookUp(const BoardDocument& document, const IDs& ids) {
 
 std::vector<ChangedItem> changedItems(const BoardDocument& document, const IDSet& ids) { return lookUp(document, ids); }
 
-std::vector<ChangedItem> withParents(const BoardDocument& document, const IDSet& ids,
+std::vector<ChangedItem> withParents(const BoardDocument& document, const std::vector<UUID>& ids,
                                      std::vector<ChangedItem> items) {
     // Many changed cards share a few parents: each parent is asked about once.
     IDSet seen;
@@ -35,7 +30,8 @@ std::vector<ChangedItem> withParents(const BoardDocument& document, const IDSet&
         const CanvasItem* item = items[index].second;
         if (!item || !item->parentID || (last && *last == *item->parentID)) continue;
         last = &*item->parentID;
-        if (seen.insert(*last).second && !ids.contains(*last)) items.emplace_back(*last, document.find(*last));
+        if (seen.insert(*last).second && !std::binary_search(ids.begin(), ids.end(), *last))
+            items.emplace_back(*last, document.find(*last));
     }
     if (items.size() == named) return items;
     auto byID = [](const ChangedItem& a, const ChangedItem& b) { return a.first < b.first; };

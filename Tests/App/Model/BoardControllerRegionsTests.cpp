@@ -431,5 +431,42 @@ TEST_F(BoardControllerRegions, GroupEditsKeepAPendingPreviewAndUndoAsOneEntry) {
     }
 }
 
+// A card leaving a grid moves the rest into its place: the file table follows
+// where they lie but queues no size check for them, while a card that changed
+// otherwise is still followed in full.
+TEST_F(BoardControllerRegions, CardsAGridOnlyMovesQueueNoSizeCheckButOtherChangesDo) {
+    std::vector<CanvasItem> items{region(1, {{0, 0}, {704, 800}}), region(20, {{2000, 0}, {400, 300}})};
+    for (int n = 2; n <= 10; ++n)
+        items.push_back(file(n, {{32 + ((n - 2) % 3) * 220.0, 72 + ((n - 2) / 3) * 234.0}, {200, 214}}, id(1)));
+    seed(items);
+    auto controller = openBoard();
+    BoardControllerTestAccess::markSizesChecked(*controller);
+    const BoardDocument& document = controller->document();
+    auto expectCardsWhereTheyLie = [&] {
+        for (const FileInfoTable::FileCard& card : controller->fileInfos().fileCards()) {
+            const Rect& frame = document.find(card.id)->frame;
+            EXPECT_EQ(card.topLeft, (Point{frame.minX(), frame.minY()})) << card.id.text();
+        }
+    };
+
+    const Point third = document.find(id(3))->frame.origin;
+    controller->moveCards({id(2)}, id(20), "Move");
+    ASSERT_NE(document.find(id(3))->frame.origin, third) << "the grid closed the gap";
+    EXPECT_FALSE(controller->fileInfos().allSizesToCheck());
+    EXPECT_EQ(controller->fileInfos().sizesToCheck(), IDSet{id(2)});
+    expectCardsWhereTheyLie();
+
+    BoardControllerTestAccess::performInDocument(*controller, "Rename", true, [](Transaction& t) {
+        t.update(id(5), [](CanvasItem& item) { item.path = "/renamed/5.txt"; });
+    });
+    EXPECT_EQ(controller->fileInfos().sizesToCheck(), (IDSet{id(2), id(5)}));
+    for (const FileInfoTable::FileCard& card : controller->fileInfos().fileCards()) {
+        if (card.id == id(5)) {
+            EXPECT_EQ(card.path, "/renamed/5.txt");
+        }
+    }
+    expectCardsWhereTheyLie();
+}
+
 }  // namespace
 }  // namespace tesselwick

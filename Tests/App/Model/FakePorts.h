@@ -40,9 +40,9 @@ public:
     IDSet prepared;
     std::map<UUID, std::shared_ptr<FakeTransition>> transitions;
 
-    void itemsChanged(const IDSet& ids, const std::vector<ChangedItem>&) override {
+    void itemsChanged(const std::vector<UUID>& ids, const std::vector<ChangedItem>&) override {
         calls.push_back("itemsChanged " + std::to_string(ids.size()));
-        changedIDs.push_back(ids);
+        changedIDs.emplace_back(ids.begin(), ids.end());
     }
     void selectionChanged() override { calls.push_back("selectionChanged"); }
     void animateNextChange(double duration) override {

@@ -302,6 +302,40 @@ TEST(FileInfoTable, ManyItemsChangedAtOnceEndAsIfChangedOneByOne) {
     }
 }
 
+// A card that only moved keeps its path, attributes and size: the table
+// follows where it lies and queues nothing. A card renamed in the same batch
+// is still followed in full.
+TEST_F(FileInfoTableSteps, MovedOnlyCardsQueueNothingWhileOtherChangesInTheBatchStillCount) {
+    for (int n = 1; n <= 3; ++n) put(card(n, "/" + std::to_string(n)));
+    table.sizesChecked();
+    auto batch = [&](std::vector<CanvasItem> changed, const std::vector<UUID>& movedOnly) {
+        std::vector<FileInfoTable::ChangedItem> changes;
+        for (CanvasItem& item : changed) {
+            const UUID id = item.id;
+            items.insert_or_assign(id, std::move(item));
+            changes.emplace_back(id, &items.at(id));
+        }
+        return table.cardsChanged(changes, movedOnly);
+    };
+    auto movedBy = [](int n, const std::string& path, double dx) {
+        CanvasItem item = card(n, path);
+        item.frame = item.frame.offsetBy(dx, 40);
+        return item;
+    };
+
+    EXPECT_FALSE(batch({movedBy(1, "/1", 300), movedBy(3, "/3", 600)}, {card(1, {}).id, card(3, {}).id}));
+    EXPECT_FALSE(table.allSizesToCheck());
+    EXPECT_TRUE(table.sizesToCheck().empty());
+    expectInStep(3);
+
+    // Card 2 is renamed between two moved cards.
+    EXPECT_TRUE(batch({movedBy(1, "/1", 900), card(2, "/renamed"), movedBy(3, "/3", 50)},
+                      {card(1, {}).id, card(3, {}).id}));
+    EXPECT_EQ(table.sizesToCheck(), IDSet{card(2, {}).id});
+    table.set("/renamed", infoAt("/renamed", 5));
+    expectInStep(3);
+}
+
 TEST_F(FileInfoTableSteps, OnlyFileCardsAreFileCards) {
     CanvasItem region = CanvasItem::region("Group", Rect{{0, 0}, {400, 400}}, std::nullopt);
     table.cardChanged(region.id, &region);

@@ -18,7 +18,7 @@ protected:
         a = card(10, 10, region.id);
         b = card(300, 10);
         document = std::make_unique<BoardDocument>(std::vector<CanvasItem>{region, other, a, b});
-        document->setOnChange([this](const BoardDocument::SortedIDs& ids) { notifications.emplace_back(ids.begin(), ids.end()); });
+        document->setOnChange([this](const ChangeNotice& notice) { notifications.emplace_back(notice.ids.begin(), notice.ids.end()); });
     }
 
     Rect frameOf(const CanvasItem& item) const { return document->find(item.id)->frame; }
@@ -126,8 +126,8 @@ TEST_F(BoardDocumentTest, CommitLeavesTheSameDocumentAndHistoryAsPerform) {
         BoardDocument performed({region, other, a, b});
         BoardDocument committed({region, other, a, b});
         std::vector<IDSet> performedNotes, committedNotes;
-        performed.setOnChange([&](const BoardDocument::SortedIDs& ids) { performedNotes.emplace_back(ids.begin(), ids.end()); });
-        committed.setOnChange([&](const BoardDocument::SortedIDs& ids) { committedNotes.emplace_back(ids.begin(), ids.end()); });
+        performed.setOnChange([&](const ChangeNotice& notice) { performedNotes.emplace_back(notice.ids.begin(), notice.ids.end()); });
+        committed.setOnChange([&](const ChangeNotice& notice) { committedNotes.emplace_back(notice.ids.begin(), notice.ids.end()); });
         // An older edit, undone, and a limit of two: a recorded edit empties
         // redo and the stack stays trimmed.
         for (BoardDocument* document : {&performed, &committed}) {
@@ -255,7 +255,7 @@ TEST(BoardDocumentEdits, AnEditSpreadAmongManyItemsLandsEachChange) {
         for (const CanvasItem& item : stored) t.set(item);
     });
     IDSet notified;
-    document.setOnChange([&](const BoardDocument::SortedIDs& ids) { notified = IDSet(ids.begin(), ids.end()); });
+    document.setOnChange([&](const ChangeNotice& notice) { notified = IDSet(notice.ids.begin(), notice.ids.end()); });
 
     document.perform("Mixed", [&](Transaction& t) {
         for (int i = 0; i < 300; i += 3) t.remove(stored[i].id);
@@ -502,4 +502,48 @@ TEST(Edit, InverseAndEmptiness) {
     EXPECT_FALSE(edit.isEmpty());
     EXPECT_TRUE((Edit{"", {}}).isEmpty());
     EXPECT_TRUE((Edit{"", {{a.id, {a, a}}, {UUID::random(), {}}}}).isEmpty());
+}
+
+// The notice tells the items that only moved from those that changed
+// otherwise, however they lie among one another, and from a moved group that
+// counts as changed for its members' sake; undo and redo tell the same.
+TEST(BoardDocumentNotice, ItemsThatOnlyMovedAreToldApart) {
+    CanvasItem group = numberedRegion(1, Rect(0, 0, 2000, 1000));
+    std::vector<CanvasItem> items{group, numberedRegion(2, Rect(3000, 0, 500, 500))};
+    for (int n = 10; n < 16; ++n) items.push_back(numberedFile(n, Rect(n * 100.0, 100, 200, 214), group.id));
+    items.push_back(numberedFile(20, Rect(5000, 0, 200, 214)));
+    BoardDocument document(items);
+    std::vector<ChangeNotice> heard;
+    document.setOnChange([&](const ChangeNotice& notice) { heard.push_back(notice); });
+    auto ids = [](const std::vector<int>& numbers) {
+        std::vector<UUID> sorted;
+        for (int n : numbers) sorted.push_back(numberedID(n));
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    };
+    auto shift = [](CanvasItem& item) { item.frame = item.frame.offsetBy(30, 0); };
+
+    document.perform("Mixed", [&](Transaction& t) {
+        t.update(numberedID(1), shift);  // moves, yet a member changed
+        t.update(numberedID(2), shift);
+        t.update(numberedID(10), shift);
+        t.update(numberedID(11), [](CanvasItem& item) { item.path = "/elsewhere/11.pdf"; });
+        t.update(numberedID(12), [&](CanvasItem& item) {
+            shift(item);
+            item.frame.size.width = 300;
+        });
+        t.update(numberedID(13), [&](CanvasItem& item) {
+            shift(item);
+            item.text = "Renamed";
+        });
+        t.update(numberedID(14), shift);
+        t.update(numberedID(20), shift);
+    });
+    document.undo();
+    document.redo();
+    ASSERT_EQ(heard.size(), 3u);
+    for (const ChangeNotice& notice : heard) {
+        EXPECT_EQ(notice.ids, ids({1, 2, 10, 11, 12, 13, 14, 20}));
+        EXPECT_EQ(notice.movedOnly, ids({2, 10, 14, 20}));
+    }
 }

@@ -11,8 +11,7 @@ using testing::numberedID;
 using testing::numberedRegion;
 
 // Groups 1 and 2 of ten cards each (10–19, 20–29) and card 40, whose parent
-// 99 is gone. Asking for a few ids searches the map, for many it walks it:
-// both must find the same.
+// 99 is gone.
 class ChangedItemsTest : public ::testing::Test {
 protected:
     BoardDocument document{[] {
@@ -67,7 +66,9 @@ TEST_F(ChangedItemsTest, ParentsLeftOutAreAddedOnceInIdOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(withParents(document, ids(c.named), changedItems(document, ids(c.named))), entries(c.expected));
+        const IDSet named = ids(c.named);
+        EXPECT_EQ(withParents(document, std::vector<UUID>(named.begin(), named.end()), changedItems(document, named)),
+                  entries(c.expected));
     }
 }
 

@@ -92,7 +92,7 @@ TEST_F(RemoveSourceTest, IsAppliedAsRemoveFolderWithoutTouchingTheRedoStack) {
     document->perform("Move", moveBy(foreign.id, 0, 10));
     document->undo();
     IDSet notified;
-    document->setOnChange([&](const BoardDocument::SortedIDs& ids) { notified = IDSet(ids.begin(), ids.end()); });
+    document->setOnChange([&](const ChangeNotice& notice) { notified = IDSet(notice.ids.begin(), notice.ids.end()); });
     document->removeSource(folder);
     EXPECT_TRUE(notified.contains(loose.id));
     EXPECT_TRUE(notified.contains(region.id));

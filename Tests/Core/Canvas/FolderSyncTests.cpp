@@ -298,7 +298,7 @@ TEST_F(FolderSync, EmptyPlanChangesNothing) {
     sync(source);
     document.perform("Note", [&](Transaction& t) { t.set(CanvasItem::region("R", Rect(-900, 0, 300, 300), {})); });
     int calls = 0;
-    document.setOnChange([&](const BoardDocument::SortedIDs&) { ++calls; });
+    document.setOnChange([&](const ChangeNotice&) { ++calls; });
 
     EXPECT_THAT(document.applySync(SyncPlan{}, source), IsEmpty());
     EXPECT_EQ(calls, 0);

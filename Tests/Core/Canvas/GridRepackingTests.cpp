@@ -146,7 +146,7 @@ TEST(TidyGridRegions, RepacksOnlyOverlappingGridsWithoutRecording) {
     CanvasItem c = card(32, 286, touching.id);  // shares an edge below a
     BoardDocument document({touching, a, b, c});
     int calls = 0;
-    document.setOnChange([&](const BoardDocument::SortedIDs&) { ++calls; });
+    document.setOnChange([&](const ChangeNotice&) { ++calls; });
     EXPECT_FALSE(document.tidyGridRegions());
     EXPECT_EQ(calls, 0);
 

@@ -80,11 +80,11 @@ TEST(TitleSpaceWatchTest, AChangeNamesEveryGroupWhoseRoomItAlters) {
         hiding.reset(document, regions);
 
         IDSet notified;
-        document.setOnChange([&](const BoardDocument::SortedIDs& ids) { notified = IDSet(ids.begin(), ids.end()); });
+        document.setOnChange([&](const ChangeNotice& notice) { notified = IDSet(notice.ids.begin(), notice.ids.end()); });
         document.perform("Change", true, c.change);
-        std::vector<UUID> changed(notified.begin(), notified.end());
-        for (const UUID& member : hiding.follow(document, notified)) changed.push_back(member);
-        const IDSet touched = watch.touchedBy(document, changed);
+        IDSet changed = notified;
+        for (const UUID& member : hiding.follow(document, notified)) changed.insert(member);
+        const IDSet touched = watch.touchedBy(document, changedItems(document, changed));
 
         for (const auto& [group, space] : before) {
             const CanvasItem* item = document.find(group);
@@ -108,14 +108,58 @@ TEST(TitleSpaceWatchTest, AForgottenGroupIsNamedNoMoreAndMeasuringAtAnotherZoomA
     watch.record(group, GroupTitleSpace::measureWithSources(&document, group, 1), 1);
     EXPECT_TRUE(watch.isCurrentAt(1));
     EXPECT_FALSE(watch.isCurrentAt(0.5));
-    EXPECT_EQ(watch.touchedBy(document, {id(2)}), IDSet{id(1)});
+    EXPECT_EQ(watch.touchedBy(document, changedItems(document, IDSet{id(2)})), IDSet{id(1)});
     watch.forget(id(1));
-    EXPECT_TRUE(watch.touchedBy(document, {id(1), id(2)}).empty());
+    EXPECT_TRUE(watch.touchedBy(document, changedItems(document, IDSet{id(1), id(2)})).empty());
 
     watch.record(group, GroupTitleSpace::measureWithSources(&document, group, 0.5), 0.5);
     EXPECT_FALSE(watch.isCurrentAt(1));
     EXPECT_FALSE(watch.isCurrentAt(0.5));
     EXPECT_EQ(watch.recordedCount(), 2u);
+}
+
+// A big move of loose cards, three of them landing in the scans of an open,
+// another open and a collapsed group: re-measuring only the groups the watch
+// names leaves every group's room as measuring all of them again does.
+TEST(TitleSpaceWatchTest, AfterABigMoveTheNamedGroupsMeasuredAgainMatchAFullMeasurement) {
+    CanvasItem collapsed = numberedRegion(3, Rect(-3000, 0, 320, 360));
+    collapsed.isCollapsed = true;
+    std::vector<CanvasItem> items{numberedRegion(1, Rect(0, 1000, 400, 300)),
+                                  numberedRegion(2, Rect(3000, 1000, 400, 300)), collapsed};
+    // Cards 10–12 wait far off; 100 on lie in a field clear of every scan.
+    for (int n : {10, 11, 12}) items.push_back(numberedFile(n, Rect(19000 + n * 300.0, 19000, 200, 214)));
+    for (int n = 100; n < 500; ++n)
+        items.push_back(numberedFile(n, Rect(20000 + (n % 20) * 220.0, 20000 + (n / 20) * 234.0, 200, 214)));
+    BoardDocument document(items);
+    TitleSpaceWatch watch;
+    watch.startOver(1);
+    std::map<UUID, TitleSpace> shown;
+    auto measure = [&](const UUID& group) {
+        const CanvasItem& item = *document.find(group);
+        GroupTitleSpace::Measurement measurement = GroupTitleSpace::measureWithSources(&document, item, 1);
+        watch.record(item, measurement, 1);
+        shown[group] = measurement.space;
+    };
+    for (int n : {1, 2, 3}) measure(id(n));
+    const std::map<UUID, TitleSpace> before = shown;
+
+    IDSet notified;
+    document.setOnChange([&](const ChangeNotice& notice) { notified = IDSet(notice.ids.begin(), notice.ids.end()); });
+    auto place = [](Point at) { return [at](CanvasItem& item) { item.frame.origin = at; }; };
+    document.perform("Move", true, [&](Transaction& t) {
+        t.update(id(10), place({100, 700}));   // above group 1
+        t.update(id(11), place({7000, 500}));  // right of group 2's title
+        t.update(id(12), place({-3000, 600}));  // below the collapsed group 3
+        for (int n = 100; n < 500; ++n) moveBy(t, n, 30, 0);
+    });
+    ASSERT_EQ(notified.size(), 403u);
+    for (const UUID& group : watch.touchedBy(document, changedItems(document, notified))) measure(group);
+
+    for (const auto& [group, space] : shown) {
+        const TitleSpace full = GroupTitleSpace::measure(&document, *document.find(group), 1);
+        EXPECT_EQ(space, full) << group.text();
+        EXPECT_NE(full, before.at(group)) << "the case bites for " << group.text();
+    }
 }
 
 TEST(HidingRegionsTest, NamesTheMembersACollapseOrOpeningHidOrShowed) {

@@ -6,6 +6,7 @@
 #include "Canvas/Arrangement.h"
 #include "Foundation/FNV1a.h"
 #include "Foundation/JSONObjectWriter.h"
+#include "Runtime/ConcurrentPerform.h"
 
 namespace tesselwick {
 
@@ -19,6 +20,11 @@ constexpr std::size_t kTargetItems = 256;
 constexpr std::size_t kFewestItems = 64;
 constexpr std::size_t kMostItems = 512;
 constexpr unsigned kMostBits = 16;
+
+// Stale runs are redone on helper threads from this many on; fewer take less
+// than starting the threads. The threads end with the call, so none sits idle
+// holding its allocator's memory or its zstd context.
+constexpr std::size_t kConcurrentRuns = 4;
 
 constexpr std::string_view kFrameKey = "\"frame\":";
 
@@ -59,11 +65,15 @@ std::string SnapshotEncoder::take(const ItemMap& items) {
         return *fingerprint_;
     }
     fingerprint_.reset();
-    FNV1a hash;
+    std::vector<Run*> stale;
     for (Run& run : runs_) {
-        if (run.begin == run.end) continue;
-        if (run.stale) refresh(run);
-        hash.add(run.fingerprintBytes);
+        if (run.begin != run.end && run.stale) stale.push_back(&run);
+    }
+    forEach(stale, [this](Run& run) { refresh(run); });
+    // The hash runs over all runs' bytes in order, so it cannot be split.
+    FNV1a hash;
+    for (const Run& run : runs_) {
+        if (run.begin != run.end) hash.add(run.fingerprintBytes);
     }
     fingerprint_ = Arrangement::fingerprintText(hash.value());
     return *fingerprint_;
@@ -74,19 +84,28 @@ std::string SnapshotEncoder::data() {
         std::optional<std::string> packed = codec_ ? codec_->compress("[]") : std::nullopt;
         return packed ? std::move(*packed) : std::string("[]");
     }
-    std::string data;
+    std::vector<Run*> stale;
     for (Run& run : runs_) {
         if (run.begin == run.end) continue;
         const bool opens = run.begin == 0, closes = run.end == entries_.size();
         if (!run.packed || run.opens != opens || run.closes != closes) {
             run.packed.reset();
-            std::optional<std::string> packed = pack(run);
-            if (!packed) return plainJSON();
-            run.packed = std::move(packed);
             run.opens = opens;
             run.closes = closes;
+            stale.push_back(&run);
         }
-        data += *run.packed;
+    }
+    forEach(stale, [this](Run& run) { run.packed = pack(run); });
+    std::size_t size = 0;
+    for (const Run& run : runs_) {
+        if (run.begin == run.end) continue;
+        if (!run.packed) return plainJSON();
+        size += run.packed->size();
+    }
+    std::string data;
+    data.reserve(size);
+    for (const Run& run : runs_) {
+        if (run.begin != run.end) data += *run.packed;
     }
     return data;
 }
@@ -138,20 +157,26 @@ void SnapshotEncoder::takeItem(Entry& entry, const CanvasItem& item, std::size_t
     Run& run = runs_[runOf(entry.id)];
     if (run.begin == run.end) run.begin = index;
     run.end = index + 1;
+    // One comparison tells both a move and any other change: most changes
+    // are moves, and then the JSON only needs its frame mended.
+    const Rect taken = entry.item.frame;
+    entry.item.frame = item.frame;
     if (!(entry.item == item)) {
         run.stale = true;
-        // Most changes are moves: then the JSON only needs its frame mended.
-        entry.item.frame = item.frame;
-        if (entry.json && entry.item == item) {
-            entry.moved = true;
-        } else {
-            entry.json.reset();
-            entry.moved = false;
-            entry.item = item;
-        }
+        entry.json.reset();
+        entry.moved = false;
+        entry.item = item;
+    } else if (taken != item.frame) {
+        run.stale = true;
+        entry.moved = entry.json.has_value();
     }
     if (item.kind == ItemKind::file) ++files_;
     if (item.kind == ItemKind::region && item.role != RegionRole::row) ++groups_;
+}
+
+void SnapshotEncoder::forEach(const std::vector<Run*>& runs, const std::function<void(Run&)>& body) {
+    concurrentPerform(runs.size(), [&](std::size_t index) { body(*runs[index]); },
+                      runs.size() < kConcurrentRuns ? 1 : 0);
 }
 
 void SnapshotEncoder::refresh(Run& run) {
@@ -188,7 +213,10 @@ std::optional<std::string> SnapshotEncoder::pack(const Run& run) {
     }
     if (run.end == entries_.size()) text.push_back(']');
     if (!codec_) return text;
-    return codec_->compress(text);
+    std::optional<std::string> packed = codec_->compress(text);
+    // The codec's buffer has room for the text; the run keeps only its bytes.
+    if (packed) packed->shrink_to_fit();
+    return packed;
 }
 
 std::string SnapshotEncoder::plainJSON() {

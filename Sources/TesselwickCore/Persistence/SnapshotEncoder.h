@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,9 @@ private:
     void takeInPlace(const ItemMap& items, ItemMap::const_iterator& item, std::size_t& index);
     void takeMerging(const ItemMap& items, ItemMap::const_iterator item, std::size_t index);
     void takeItem(Entry& entry, const CanvasItem& item, std::size_t index);
+    // Runs each run's body, on helper threads when there are enough of them.
+    // A body touches only its run and the run's entries.
+    static void forEach(const std::vector<Run*>& runs, const std::function<void(Run&)>& body);
     void refresh(Run& run);
     static const std::string& json(Entry& entry);
     std::optional<std::string> pack(const Run& run);

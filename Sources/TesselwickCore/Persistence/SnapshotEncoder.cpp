@@ -21,10 +21,14 @@ constexpr std::size_t kFewestItems = 64;
 constexpr std::size_t kMostItems = 512;
 constexpr unsigned kMostBits = 16;
 
-// Stale runs are redone on helper threads from this many on; fewer take less
-// than starting the threads. The threads end with the call, so none sits idle
-// holding its allocator's memory or its zstd context.
-constexpr std::size_t kConcurrentRuns = 4;
+// Stale runs are redone on helper threads once there are this many, a thread
+// for every few of them and a few threads at most: a change of some hundred
+// cards takes less than starting threads, which on a busy machine may wait for
+// a core, and each thread starts its own zstd context. The threads end with
+// the call, so none sits idle holding its allocator's memory or its context.
+constexpr std::size_t kConcurrentRuns = 32;
+constexpr std::size_t kRunsPerThread = 8;
+constexpr std::size_t kMostThreads = 4;
 
 constexpr std::string_view kFrameKey = "\"frame\":";
 
@@ -69,12 +73,26 @@ std::string SnapshotEncoder::take(const ItemMap& items) {
     for (Run& run : runs_) {
         if (run.begin != run.end && run.stale) stale.push_back(&run);
     }
-    forEach(stale, [this](Run& run) { refresh(run); });
-    // The hash runs over all runs' bytes in order, so it cannot be split.
+    forEach(stale, threadsFor(stale.size()), [this](Run& run) { refresh(run); });
+    // The hash runs over all runs' bytes in order, so it cannot be split; the
+    // stale runs are packed beside it, as data() would pack them next. A run
+    // that fails to pack is left unpacked: data() packs it again and reports.
+    const std::vector<Run*> unpacked = this->unpacked();
     FNV1a hash;
-    for (const Run& run : runs_) {
-        if (run.begin != run.end) hash.add(run.fingerprintBytes);
-    }
+    // The hash, the longest task, is taken first.
+    const auto hashOrPack = [&](std::size_t index) {
+        if (index == 0) {
+            for (const Run& run : runs_) {
+                if (run.begin != run.end) hash.add(run.fingerprintBytes);
+            }
+            return;
+        }
+        try {
+            unpacked[index - 1]->packed = pack(*unpacked[index - 1]);
+        } catch (const JSONEncodeError&) {
+        }
+    };
+    concurrentPerform(unpacked.size() + 1, hashOrPack, threadsFor(unpacked.size()));
     fingerprint_ = Arrangement::fingerprintText(hash.value());
     return *fingerprint_;
 }
@@ -84,18 +102,10 @@ std::string SnapshotEncoder::data() {
         std::optional<std::string> packed = codec_ ? codec_->compress("[]") : std::nullopt;
         return packed ? std::move(*packed) : std::string("[]");
     }
-    std::vector<Run*> stale;
-    for (Run& run : runs_) {
-        if (run.begin == run.end) continue;
-        const bool opens = run.begin == 0, closes = run.end == entries_.size();
-        if (!run.packed || run.opens != opens || run.closes != closes) {
-            run.packed.reset();
-            run.opens = opens;
-            run.closes = closes;
-            stale.push_back(&run);
-        }
-    }
-    forEach(stale, [this](Run& run) { run.packed = pack(run); });
+    // Only what take() left unpacked: a failed run, or runs kept from a call
+    // whose data was not asked for.
+    const std::vector<Run*> unpacked = this->unpacked();
+    forEach(unpacked, threadsFor(unpacked.size()), [this](Run& run) { run.packed = pack(run); });
     std::size_t size = 0;
     for (const Run& run : runs_) {
         if (run.begin == run.end) continue;
@@ -157,16 +167,17 @@ void SnapshotEncoder::takeItem(Entry& entry, const CanvasItem& item, std::size_t
     Run& run = runs_[runOf(entry.id)];
     if (run.begin == run.end) run.begin = index;
     run.end = index + 1;
-    // One comparison tells both a move and any other change: most changes
-    // are moves, and then the JSON only needs its frame mended.
-    const Rect taken = entry.item.frame;
-    entry.item.frame = item.frame;
+    // Most changes are moves, and then the JSON only needs its frame mended.
+    // A moved item is compared once, with its new frame; a kept one is only
+    // read, which leaves its cache lines clean.
+    const bool moved = entry.item.frame != item.frame;
+    if (moved) entry.item.frame = item.frame;
     if (!(entry.item == item)) {
         run.stale = true;
         entry.json.reset();
         entry.moved = false;
         entry.item = item;
-    } else if (taken != item.frame) {
+    } else if (moved) {
         run.stale = true;
         entry.moved = entry.json.has_value();
     }
@@ -174,9 +185,28 @@ void SnapshotEncoder::takeItem(Entry& entry, const CanvasItem& item, std::size_t
     if (item.kind == ItemKind::region && item.role != RegionRole::row) ++groups_;
 }
 
-void SnapshotEncoder::forEach(const std::vector<Run*>& runs, const std::function<void(Run&)>& body) {
-    concurrentPerform(runs.size(), [&](std::size_t index) { body(*runs[index]); },
-                      runs.size() < kConcurrentRuns ? 1 : 0);
+unsigned SnapshotEncoder::threadsFor(std::size_t runs) {
+    if (runs < kConcurrentRuns) return 1;
+    return static_cast<unsigned>(std::min<std::size_t>({runs / kRunsPerThread, kMostThreads, defaultConcurrency()}));
+}
+
+void SnapshotEncoder::forEach(const std::vector<Run*>& runs, unsigned threads, const std::function<void(Run&)>& body) {
+    concurrentPerform(runs.size(), [&](std::size_t index) { body(*runs[index]); }, threads);
+}
+
+std::vector<SnapshotEncoder::Run*> SnapshotEncoder::unpacked() {
+    std::vector<Run*> unpacked;
+    for (Run& run : runs_) {
+        if (run.begin == run.end) continue;
+        const bool opens = run.begin == 0, closes = run.end == entries_.size();
+        if (!run.packed || run.opens != opens || run.closes != closes) {
+            run.packed.reset();
+            run.opens = opens;
+            run.closes = closes;
+            unpacked.push_back(&run);
+        }
+    }
+    return unpacked;
 }
 
 void SnapshotEncoder::refresh(Run& run) {

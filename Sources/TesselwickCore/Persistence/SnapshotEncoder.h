@@ -57,9 +57,14 @@ private:
     void takeInPlace(const ItemMap& items, ItemMap::const_iterator& item, std::size_t& index);
     void takeMerging(const ItemMap& items, ItemMap::const_iterator item, std::size_t index);
     void takeItem(Entry& entry, const CanvasItem& item, std::size_t index);
-    // Runs each run's body, on helper threads when there are enough of them.
-    // A body touches only its run and the run's entries.
-    static void forEach(const std::vector<Run*>& runs, const std::function<void(Run&)>& body);
+    // Threads worth using for this many runs to redo.
+    static unsigned threadsFor(std::size_t runs);
+    // Runs each run's body on up to `threads` threads. A body touches only its
+    // run and the run's entries.
+    static void forEach(const std::vector<Run*>& runs, unsigned threads, const std::function<void(Run&)>& body);
+    // The taken runs whose packed bytes are missing or were packed as another
+    // part of the array, marked for packing as they now stand.
+    std::vector<Run*> unpacked();
     void refresh(Run& run);
     static const std::string& json(Entry& entry);
     std::optional<std::string> pack(const Run& run);

@@ -1,6 +1,7 @@
 #include "Persistence/SnapshotEncoder.h"
 
 #include <algorithm>
+#include <future>
 #include <iterator>
 
 #include "Canvas/Arrangement.h"
@@ -78,21 +79,31 @@ std::string SnapshotEncoder::take(const ItemMap& items) {
     // stale runs are packed beside it, as data() would pack them next. A run
     // that fails to pack is left unpacked: data() packs it again and reports.
     const std::vector<Run*> unpacked = this->unpacked();
-    FNV1a hash;
-    // The hash, the longest task, is taken first.
-    const auto hashOrPack = [&](std::size_t index) {
-        if (index == 0) {
-            for (const Run& run : runs_) {
-                if (run.begin != run.end) hash.add(run.fingerprintBytes);
+    const auto packAll = [this, &unpacked](unsigned threads) {
+        forEach(unpacked, threads, [this](Run& run) {
+            try {
+                run.packed = pack(run);
+            } catch (const JSONEncodeError&) {
             }
-            return;
-        }
-        try {
-            unpacked[index - 1]->packed = pack(*unpacked[index - 1]);
-        } catch (const JSONEncodeError&) {
+        });
+    };
+    FNV1a hash;
+    const auto hashAll = [&] {
+        for (const Run& run : runs_) {
+            if (run.begin != run.end) hash.add(run.fingerprintBytes);
         }
     };
-    concurrentPerform(unpacked.size() + 1, hashOrPack, threadsFor(unpacked.size()));
+    const unsigned threads = threadsFor(unpacked.size());
+    if (threads == 1) {
+        hashAll();
+        packAll(1);
+    } else {
+        // This thread hashes while the others pack: a helper started late
+        // then holds up none of the hash.
+        std::future<void> packed = std::async(std::launch::async, packAll, threads - 1);
+        hashAll();
+        packed.get();
+    }
     fingerprint_ = Arrangement::fingerprintText(hash.value());
     return *fingerprint_;
 }

@@ -69,42 +69,8 @@ std::string SnapshotEncoder::take(const ItemMap& items) {
     if (fingerprint_ && std::none_of(runs_.begin(), runs_.end(), [](const Run& run) { return run.stale; })) {
         return *fingerprint_;
     }
-    fingerprint_.reset();
-    std::vector<Run*> stale;
-    for (Run& run : runs_) {
-        if (run.begin != run.end && run.stale) stale.push_back(&run);
-    }
-    forEach(stale, threadsFor(stale.size()), [this](Run& run) { refresh(run); });
-    // The hash runs over all runs' bytes in order, so it cannot be split; the
-    // stale runs are packed beside it, as data() would pack them next. A run
-    // that fails to pack is left unpacked: data() packs it again and reports.
-    const std::vector<Run*> unpacked = this->unpacked();
-    const auto packAll = [this, &unpacked](unsigned threads) {
-        forEach(unpacked, threads, [this](Run& run) {
-            try {
-                run.packed = pack(run);
-            } catch (const JSONEncodeError&) {
-            }
-        });
-    };
-    FNV1a hash;
-    const auto hashAll = [&] {
-        for (const Run& run : runs_) {
-            if (run.begin != run.end) hash.add(run.fingerprintBytes);
-        }
-    };
-    const unsigned threads = threadsFor(unpacked.size());
-    if (threads == 1) {
-        hashAll();
-        packAll(1);
-    } else {
-        // This thread hashes while the others pack: a helper started late
-        // then holds up none of the hash.
-        std::future<void> packed = std::async(std::launch::async, packAll, threads - 1);
-        hashAll();
-        packed.get();
-    }
-    fingerprint_ = Arrangement::fingerprintText(hash.value());
+    fingerprint_.reset();  // none kept should this throw
+    fingerprint_ = hashAndPack();
     return *fingerprint_;
 }
 
@@ -194,6 +160,44 @@ void SnapshotEncoder::takeItem(Entry& entry, const CanvasItem& item, std::size_t
     }
     if (item.kind == ItemKind::file) ++files_;
     if (item.kind == ItemKind::region && item.role != RegionRole::row) ++groups_;
+}
+
+// The hash runs over all runs' bytes in order, so it cannot be split; the
+// stale runs are packed beside it, as data() would pack them next. A run that
+// fails to pack is left unpacked: data() packs it again and reports.
+std::string SnapshotEncoder::hashAndPack() {
+    std::vector<Run*> stale;
+    for (Run& run : runs_) {
+        if (run.begin != run.end && run.stale) stale.push_back(&run);
+    }
+    forEach(stale, threadsFor(stale.size()), [this](Run& run) { refresh(run); });
+    const std::vector<Run*> unpacked = this->unpacked();
+    const auto packAll = [this, &unpacked](unsigned threads) {
+        forEach(unpacked, threads, [this](Run& run) {
+            try {
+                run.packed = pack(run);
+            } catch (const JSONEncodeError&) {
+            }
+        });
+    };
+    FNV1a hash;
+    const auto hashAll = [&] {
+        for (const Run& run : runs_) {
+            if (run.begin != run.end) hash.add(run.fingerprintBytes);
+        }
+    };
+    const unsigned threads = threadsFor(unpacked.size());
+    if (threads == 1) {
+        hashAll();
+        packAll(1);
+    } else {
+        // This thread hashes while the others pack: a helper started late
+        // then holds up none of the hash.
+        std::future<void> packed = std::async(std::launch::async, packAll, threads - 1);
+        hashAll();
+        packed.get();
+    }
+    return Arrangement::fingerprintText(hash.value());
 }
 
 unsigned SnapshotEncoder::threadsFor(std::size_t runs) {

@@ -23,7 +23,8 @@ public:
     explicit SnapshotEncoder(std::shared_ptr<const SnapshotCodec> codec) : codec_(std::move(codec)) {}
 
     // Takes the arrangement of `items` (each without its bookmark, in id
-    // order) and returns its fingerprint.
+    // order) and returns its fingerprint. Packs the runs that changed on the
+    // way, on a few threads for a change of thousands of items.
     std::string take(const ItemMap& items);
     std::int64_t files() const { return files_; }
     std::int64_t groups() const { return groups_; }
@@ -65,6 +66,7 @@ private:
     // The taken runs whose packed bytes are missing or were packed as another
     // part of the array, marked for packing as they now stand.
     std::vector<Run*> unpacked();
+    std::string hashAndPack();
     void refresh(Run& run);
     static const std::string& json(Entry& entry);
     std::optional<std::string> pack(const Run& run);

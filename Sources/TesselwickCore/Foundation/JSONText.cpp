@@ -40,6 +40,24 @@ std::optional<JSONNumber> scannedNumber(std::string_view bytes, std::size_t& pos
     return value;
 }
 
+// A whole number of magnitude below 2^53 (the most stored numbers are) written
+// as to_chars writes the double, without its search for the shortest digits:
+// the plain digits, unless the exponent form is shorter ("1e+05" for 100000).
+// Returns the end, or nullptr when the number is no such one or takes the
+// exponent form.
+char* wholeNumberText(double value, char* first, char* last) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (!(std::fabs(value) < kExact) || std::trunc(value) != value) return nullptr;
+    char* const end = std::to_chars(first, last, static_cast<std::int64_t>(value)).ptr;
+    const char* const digits = first + (value < 0 ? 1 : 0);
+    const char* significant = end;
+    while (significant - digits > 1 && significant[-1] == '0') --significant;
+    // d.ddd then "e+" and a two-digit exponent: the number has at most 16 digits.
+    const std::ptrdiff_t kept = significant - digits;
+    const std::ptrdiff_t exponentForm = (kept == 1 ? 1 : kept + 1) + 4;
+    return end - digits <= exponentForm ? end : nullptr;
+}
+
 }  // namespace
 
 void JSONText::appendString(std::string& out, std::string_view text) {
@@ -68,6 +86,10 @@ void JSONText::appendNumber(std::string& out, const JSONNumber& number) {
         double value = number.value();
         if (!std::isfinite(value)) throw JSONEncodeError("A number is not finite.");
         if (value == 0) value = 0;  // -0 is written as 0
+        if (char* end = wholeNumberText(value, buffer, buffer + sizeof buffer)) {
+            out.append(buffer, end);
+            return;
+        }
         // Shortest text that reads back as the same double; whole numbers have no fraction.
         result = std::to_chars(buffer, buffer + sizeof buffer, value);
     }

@@ -1,11 +1,13 @@
 #include "Persistence/SnapshotEncoder.h"
 
 #include <algorithm>
+#include <future>
 #include <iterator>
 
 #include "Canvas/Arrangement.h"
 #include "Foundation/FNV1a.h"
 #include "Foundation/JSONObjectWriter.h"
+#include "Runtime/ConcurrentPerform.h"
 
 namespace tesselwick {
 
@@ -19,6 +21,15 @@ constexpr std::size_t kTargetItems = 256;
 constexpr std::size_t kFewestItems = 64;
 constexpr std::size_t kMostItems = 512;
 constexpr unsigned kMostBits = 16;
+
+// Stale runs are redone on helper threads once there are this many, a thread
+// for every few of them and a few threads at most: a change of some hundred
+// cards takes less than starting threads, which on a busy machine may wait for
+// a core, and each thread starts its own zstd context. The threads end with
+// the call, so none sits idle holding its allocator's memory or its context.
+constexpr std::size_t kConcurrentRuns = 32;
+constexpr std::size_t kRunsPerThread = 8;
+constexpr std::size_t kMostThreads = 4;
 
 constexpr std::string_view kFrameKey = "\"frame\":";
 
@@ -58,14 +69,8 @@ std::string SnapshotEncoder::take(const ItemMap& items) {
     if (fingerprint_ && std::none_of(runs_.begin(), runs_.end(), [](const Run& run) { return run.stale; })) {
         return *fingerprint_;
     }
-    fingerprint_.reset();
-    FNV1a hash;
-    for (Run& run : runs_) {
-        if (run.begin == run.end) continue;
-        if (run.stale) refresh(run);
-        hash.add(run.fingerprintBytes);
-    }
-    fingerprint_ = Arrangement::fingerprintText(hash.value());
+    fingerprint_.reset();  // none kept should this throw
+    fingerprint_ = hashAndPack();
     return *fingerprint_;
 }
 
@@ -74,19 +79,20 @@ std::string SnapshotEncoder::data() {
         std::optional<std::string> packed = codec_ ? codec_->compress("[]") : std::nullopt;
         return packed ? std::move(*packed) : std::string("[]");
     }
-    std::string data;
-    for (Run& run : runs_) {
+    // Only what take() left unpacked: a failed run, or runs kept from a call
+    // whose data was not asked for.
+    const std::vector<Run*> unpacked = this->unpacked();
+    forEach(unpacked, threadsFor(unpacked.size()), [this](Run& run) { run.packed = pack(run); });
+    std::size_t size = 0;
+    for (const Run& run : runs_) {
         if (run.begin == run.end) continue;
-        const bool opens = run.begin == 0, closes = run.end == entries_.size();
-        if (!run.packed || run.opens != opens || run.closes != closes) {
-            run.packed.reset();
-            std::optional<std::string> packed = pack(run);
-            if (!packed) return plainJSON();
-            run.packed = std::move(packed);
-            run.opens = opens;
-            run.closes = closes;
-        }
-        data += *run.packed;
+        if (!run.packed) return plainJSON();
+        size += run.packed->size();
+    }
+    std::string data;
+    data.reserve(size);
+    for (const Run& run : runs_) {
+        if (run.begin != run.end) data += *run.packed;
     }
     return data;
 }
@@ -138,20 +144,84 @@ void SnapshotEncoder::takeItem(Entry& entry, const CanvasItem& item, std::size_t
     Run& run = runs_[runOf(entry.id)];
     if (run.begin == run.end) run.begin = index;
     run.end = index + 1;
+    // Most changes are moves, and then the JSON only needs its frame mended.
+    // A moved item is compared once, with its new frame; a kept one is only
+    // read, which leaves its cache lines clean.
+    const bool moved = entry.item.frame != item.frame;
+    if (moved) entry.item.frame = item.frame;
     if (!(entry.item == item)) {
         run.stale = true;
-        // Most changes are moves: then the JSON only needs its frame mended.
-        entry.item.frame = item.frame;
-        if (entry.json && entry.item == item) {
-            entry.moved = true;
-        } else {
-            entry.json.reset();
-            entry.moved = false;
-            entry.item = item;
-        }
+        entry.json.reset();
+        entry.moved = false;
+        entry.item = item;
+    } else if (moved) {
+        run.stale = true;
+        entry.moved = entry.json.has_value();
     }
     if (item.kind == ItemKind::file) ++files_;
     if (item.kind == ItemKind::region && item.role != RegionRole::row) ++groups_;
+}
+
+// The hash runs over all runs' bytes in order, so it cannot be split; the
+// stale runs are packed beside it, as data() would pack them next. A run that
+// fails to pack is left unpacked: data() packs it again and reports.
+std::string SnapshotEncoder::hashAndPack() {
+    std::vector<Run*> stale;
+    for (Run& run : runs_) {
+        if (run.begin != run.end && run.stale) stale.push_back(&run);
+    }
+    forEach(stale, threadsFor(stale.size()), [this](Run& run) { refresh(run); });
+    const std::vector<Run*> unpacked = this->unpacked();
+    const auto packAll = [this, &unpacked](unsigned threads) {
+        forEach(unpacked, threads, [this](Run& run) {
+            try {
+                run.packed = pack(run);
+            } catch (const JSONEncodeError&) {
+            }
+        });
+    };
+    FNV1a hash;
+    const auto hashAll = [&] {
+        for (const Run& run : runs_) {
+            if (run.begin != run.end) hash.add(run.fingerprintBytes);
+        }
+    };
+    const unsigned threads = threadsFor(unpacked.size());
+    if (threads == 1) {
+        hashAll();
+        packAll(1);
+    } else {
+        // This thread hashes while the others pack: a helper started late
+        // then holds up none of the hash.
+        std::future<void> packed = std::async(std::launch::async, packAll, threads - 1);
+        hashAll();
+        packed.get();
+    }
+    return Arrangement::fingerprintText(hash.value());
+}
+
+unsigned SnapshotEncoder::threadsFor(std::size_t runs) {
+    if (runs < kConcurrentRuns) return 1;
+    return static_cast<unsigned>(std::min<std::size_t>({runs / kRunsPerThread, kMostThreads, defaultConcurrency()}));
+}
+
+void SnapshotEncoder::forEach(const std::vector<Run*>& runs, unsigned threads, const std::function<void(Run&)>& body) {
+    concurrentPerform(runs.size(), [&](std::size_t index) { body(*runs[index]); }, threads);
+}
+
+std::vector<SnapshotEncoder::Run*> SnapshotEncoder::unpacked() {
+    std::vector<Run*> unpacked;
+    for (Run& run : runs_) {
+        if (run.begin == run.end) continue;
+        const bool opens = run.begin == 0, closes = run.end == entries_.size();
+        if (!run.packed || run.opens != opens || run.closes != closes) {
+            run.packed.reset();
+            run.opens = opens;
+            run.closes = closes;
+            unpacked.push_back(&run);
+        }
+    }
+    return unpacked;
 }
 
 void SnapshotEncoder::refresh(Run& run) {
@@ -188,7 +258,10 @@ std::optional<std::string> SnapshotEncoder::pack(const Run& run) {
     }
     if (run.end == entries_.size()) text.push_back(']');
     if (!codec_) return text;
-    return codec_->compress(text);
+    std::optional<std::string> packed = codec_->compress(text);
+    // The codec's buffer has room for the text; the run keeps only its bytes.
+    if (packed) packed->shrink_to_fit();
+    return packed;
 }
 
 std::string SnapshotEncoder::plainJSON() {

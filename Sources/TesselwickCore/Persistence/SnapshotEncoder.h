@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ public:
     explicit SnapshotEncoder(std::shared_ptr<const SnapshotCodec> codec) : codec_(std::move(codec)) {}
 
     // Takes the arrangement of `items` (each without its bookmark, in id
-    // order) and returns its fingerprint.
+    // order) and returns its fingerprint. Packs the runs that changed on the
+    // way, on a few threads for a change of thousands of items.
     std::string take(const ItemMap& items);
     std::int64_t files() const { return files_; }
     std::int64_t groups() const { return groups_; }
@@ -56,6 +58,15 @@ private:
     void takeInPlace(const ItemMap& items, ItemMap::const_iterator& item, std::size_t& index);
     void takeMerging(const ItemMap& items, ItemMap::const_iterator item, std::size_t index);
     void takeItem(Entry& entry, const CanvasItem& item, std::size_t index);
+    // Threads worth using for this many runs to redo.
+    static unsigned threadsFor(std::size_t runs);
+    // Runs each run's body on up to `threads` threads. A body touches only its
+    // run and the run's entries.
+    static void forEach(const std::vector<Run*>& runs, unsigned threads, const std::function<void(Run&)>& body);
+    // The taken runs whose packed bytes are missing or were packed as another
+    // part of the array, marked for packing as they now stand.
+    std::vector<Run*> unpacked();
+    std::string hashAndPack();
     void refresh(Run& run);
     static const std::string& json(Entry& entry);
     std::optional<std::string> pack(const Run& run);

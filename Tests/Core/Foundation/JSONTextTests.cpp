@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "Foundation/JSONText.h"
 
@@ -68,6 +71,44 @@ TEST(JSONTextNumbers, RandomDecimalsReadAlike) {
         }
         expectSameNumber(text);
     }
+}
+
+// A double's text as the encoder has always written it: the shortest that
+// reads back, plain or with an exponent, whichever is shorter.
+std::string shortestText(double value) {
+    char buffer[32];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value == 0 ? 0.0 : value).ptr);
+}
+
+std::string writtenText(double value) {
+    std::string out;
+    JSONText::appendNumber(out, JSONNumber(value));
+    return out;
+}
+
+// Whole numbers are written without the shortest-digits search; where the
+// exponent form is shorter (100000 is "1e+05") or the number is too large to
+// be exact, the text must still be the same.
+TEST(JSONTextNumbers, WholeNumbersAreWrittenAsTheShortestDoubleText) {
+    std::vector<double> values;
+    for (int n = -200000; n <= 1200000; ++n) values.push_back(n);
+    for (double power = 1; power < 1e22; power *= 10) {
+        for (double lead : {1.0, 2.0, 9.0, 12.0, 15.0, 120.0, 1001.0, 12345.0}) {
+            for (double value : {lead * power, lead * power + 1, lead * power - 1}) {
+                values.push_back(value);
+                values.push_back(-value);
+            }
+        }
+    }
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 100000; ++i) {
+        const int bits = 1 + int(random() % 60);
+        const double value = static_cast<double>(random() >> (64 - bits));
+        values.push_back(value);
+        values.push_back(std::ldexp(value, -int(random() % 4)));  // halves and quarters go the long way
+    }
+    values.insert(values.end(), {-0.0, 9007199254740991.0, 9007199254740992.0, 9007199254740993.0, 0.5, -2.25});
+    for (double value : values) ASSERT_EQ(writtenText(value), shortestText(value)) << std::bit_cast<std::uint64_t>(value);
 }
 
 TEST(JSONTextStrings, EscapesOnlyQuotesBackslashesAndControlBytes) {

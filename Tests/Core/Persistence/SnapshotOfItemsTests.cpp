@@ -192,6 +192,69 @@ TEST_F(SnapshotOfItemsTest, EachSnapshotStoresWhatAFullEncodingStores) {
     }
 }
 
+// A board big enough that a change of most of it is packed on several threads.
+TEST_F(SnapshotOfItemsTest, ManyChangedRunsStoreWhatAFullEncodingStores) {
+    ItemMap items = everyKindBoard();
+    const UUID group = spreadID(100000);
+    for (int n = 700; n < 8000; ++n) items[spreadID(n)] = card(n, group);
+    auto moveEvery = [&](int step, double dy) {
+        for (int n = 0; n < 8000; n += step) {
+            if (auto card = items.find(spreadID(n)); card != items.end()) card->second.frame.origin.y += dy;
+        }
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Step steps[] = {
+        {"first", [] {}},
+        {"all cards move", [&] { moveEvery(1, 234); }},
+        {"every third moves, a few renamed", [&] {
+             moveEvery(3, -234);
+             for (int n = 5; n < 8000; n += 500) items[spreadID(n)].path = "/tmp/renamed " + std::to_string(n);
+         }},
+        {"the first and last go while all move", [&] {
+             items.erase(items.begin());
+             items.erase(std::prev(items.end()));
+             moveEvery(1, 1);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        expectSameAsFullEncoding(items, true, step.name);
+    }
+    moveEvery(1, 1);
+    items[spreadID(4000)].frame.origin.x = std::numeric_limits<double>::infinity();
+    EXPECT_THROW(store->saveSnapshotOfItems(record.id, "L", "You", items, Date{at += 1}), JSONEncodeError);
+    items[spreadID(4000)].frame.origin.x = 7;
+    expectSameAsFullEncoding(items, true, "mended after a failed run");
+}
+
+// When one of many runs fails to pack, the whole array is stored plain, and
+// packed again once it packs.
+TEST_F(SnapshotOfItemsTest, OneRunFailingToPackAmongManyStoresThePlainJSON) {
+    struct PickyCodec : Compression {
+        std::optional<std::string> compress(std::string_view bytes) const override {
+            if (bytes.find("/refused/") != std::string_view::npos) return std::nullopt;
+            return Compression::compress(bytes);
+        }
+    };
+    store = open(std::make_shared<PickyCodec>());
+    ItemMap items = everyKindBoard();
+    for (int n = 700; n < 8000; ++n) items[spreadID(n)] = card(n, spreadID(100000));
+    items[spreadID(3000)].path = "/refused/scan.pdf";
+    expectSameAsFullEncoding(items, true, "one refused");
+    EXPECT_EQ(json(store->snapshots(record.id).front().id).front(), '[');
+    for (auto& [id, item] : items) item.frame.origin.x += 1;
+    expectSameAsFullEncoding(items, true, "still refused, all moved");
+    EXPECT_EQ(json(store->snapshots(record.id).front().id).front(), '[');
+    items[spreadID(3000)].path = "/tmp/scan.pdf";
+    items[spreadID(3000)].frame.origin.y += 1;
+    expectSameAsFullEncoding(items, true, "none refused");
+    const std::string data = *column("data", store->snapshots(record.id).front().id).asBlob();
+    EXPECT_TRUE(Compression::isFrame(data));
+}
+
 TEST_F(SnapshotOfItemsTest, UnchangedItemsStoreNoSecondSnapshotAlsoAfterReopening) {
     ItemMap items = everyKindBoard();
     ASSERT_TRUE(store->saveSnapshotOfItems(record.id, "A", "You", items, Date{1}));

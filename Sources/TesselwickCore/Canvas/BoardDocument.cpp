@@ -324,7 +324,7 @@ bool BoardDocument::applyMove(ItemMap::iterator stored, const Edit::Move& move,
 }
 
 Edit BoardDocument::stage(std::string name, const EditBody& body) const {
-    Transaction transaction(items_, &itemsByID_);
+    Transaction transaction(items_, &itemsByID_, &spareOrigins_);
     body(transaction);
     return std::move(transaction).makeEdit(std::move(name));
 }

@@ -425,6 +425,7 @@ private:
 
     ItemMap items_;
     Transaction::ItemIndex itemsByID_;  // items_ again, by hash
+    mutable Transaction::StagedMoves spareOrigins_;  // lent to each big repack
     SpatialIndex index_{kIndexCellSize};
     std::map<UUID, IDSet> childrenByParent_;
     PathIndex itemByPath_;

@@ -51,6 +51,20 @@ void sortByID(std::vector<Edit::Move>& moves) {
 
 }  // namespace
 
+Transaction::~Transaction() {
+    if (!borrowed_) return;
+    moved_.clearKeepingRoom();
+    std::swap(moved_, *spare_);
+}
+
+void Transaction::reserveOrigins(std::size_t count) {
+    if (spare_ && !borrowed_ && moved_.empty() && count >= kSpareFrom) {
+        std::swap(moved_, *spare_);
+        borrowed_ = true;
+    }
+    moved_.reserve(moved_.size() + count);
+}
+
 const CanvasItem* Transaction::read(const CanvasItem& committed) const {
     if (!pending_.empty()) {
         auto staged = pending_.find(committed.id);

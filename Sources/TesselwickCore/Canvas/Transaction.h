@@ -24,7 +24,21 @@ public:
     // The base's items by id, for look-ups that need no walk down a tree.
     using ItemIndex = FlatHashMap<UUID, const CanvasItem*>;
 
-    explicit Transaction(const ItemMap& base, const ItemIndex* index = nullptr) : base_(&base), index_(index) {}
+    // Where an item given only a new origin was and is to be.
+    struct StagedMove {
+        Point from;
+        Point to;
+    };
+    using StagedMoves = FlatHashMap<UUID, StagedMove>;
+
+    // `spare`, when given, lends a big repack its table of origins and gets it
+    // back, emptied, when the transaction ends: an owner that stages edit after
+    // edit keeps megabytes of fresh pages from being faulted in each time.
+    explicit Transaction(const ItemMap& base, const ItemIndex* index = nullptr, StagedMoves* spare = nullptr)
+        : base_(&base), index_(index), spare_(spare) {}
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
 
     const ItemMap& base() const { return *base_; }
     // The whole items staged (and removals). Items only given a new origin
@@ -52,7 +66,7 @@ public:
     // The same for a caller that kept the found item's id and origin.
     void setOrigin(const UUID& id, Point found, Point origin);
     // Room for `count` more origins staged with setOrigin, ahead of a repack.
-    void reserveOrigins(std::size_t count) { moved_.reserve(moved_.size() + count); }
+    void reserveOrigins(std::size_t count);
 
     // Every staged id whose item differs from the base, as one edit, those
     // that only moved as moves. The second form moves the staged items into
@@ -61,12 +75,8 @@ public:
     Edit makeEdit(std::string name) &&;
 
 private:
-    // Where an item given only a new origin was and is to be.
-    struct StagedMove {
-        Point from;
-        Point to;
-    };
-    using StagedMoves = FlatHashMap<UUID, StagedMove>;
+    // Fewer origins than this are staged in a table of the transaction's own.
+    static constexpr std::size_t kSpareFrom = 1024;
 
     // Turns a staged origin into a whole staged item, for a caller that needs
     // the item itself.
@@ -83,6 +93,8 @@ private:
     // Mutable so that find can turn a staged origin into a whole item.
     mutable Pending pending_;
     mutable StagedMoves moved_;  // none of these ids is in pending_
+    StagedMoves* spare_ = nullptr;
+    bool borrowed_ = false;  // moved_ is the spare's table
 };
 
 }  // namespace tesselwick

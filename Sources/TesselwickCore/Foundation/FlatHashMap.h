@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -90,6 +91,14 @@ public:
     void clear() {
         tags_.clear();
         entries_.clear();
+        size_ = 0;
+    }
+    // Empties the table but keeps its slots, for a caller that fills it again
+    // to about the same size: no new pages to fault in.
+    void clearKeepingRoom() {
+        std::fill(tags_.begin(), tags_.end(), kEmpty);
+        if constexpr (!std::is_trivially_destructible_v<value_type>)
+            for (value_type& entry : entries_) entry = value_type();
         size_ = 0;
     }
 

@@ -65,6 +65,12 @@ void runRandomEdits(std::uint32_t seed) {
                 break;
             default:
                 if (random() % 50 == 0) map.reserve(random() % 600);
+                if (random() % 400 == 0) {
+                    map.clearKeepingRoom();
+                    reference.clear();
+                    expectSameEntries(map, reference, kKeys);
+                    if (::testing::Test::HasFatalFailure()) return;
+                }
                 break;
         }
         if (step % 97 == 0) expectSameEntries(map, reference, kKeys);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Foundation/SearchFolding.h"
@@ -284,6 +285,20 @@ std::optional<ContentIndex::Lookup> ContentIndex::lookup(const std::string& need
         }
         return result;
     });
+}
+
+std::optional<std::vector<ContentIndex::Hit>> ContentIndex::find(const std::string& needle,
+                                                                 const std::vector<std::string>& folders,
+                                                                 const CancelFlag& flag) {
+    auto known = lookup(needle, folders);
+    if (!known || flag.isCancelled()) return std::nullopt;
+    std::vector<Hit> hits;
+    for (const std::string& path : known->matching) {
+        if (auto entry = known->entries.find(path); entry != known->entries.end())
+            hits.push_back({path, entry->second.stamp});
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.path < b.path; });
+    return hits;
 }
 
 }  // namespace tesselwick

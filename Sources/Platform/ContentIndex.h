@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Runtime/CancelFlag.h"
+
 namespace tesselwick {
 
 class SQLiteDatabase;
@@ -42,6 +44,11 @@ public:
         Stamp stamp;
         bool hasText = false;  // false: the file gave no text at that stamp (a decoder failed on it)
     };
+    // A kept file whose text holds a needle.
+    struct Hit {
+        std::string path;
+        Stamp stamp;  // the version whose text was kept
+    };
     // One look at the files under some folders, for one needle.
     struct Lookup {
         std::unordered_map<std::string, Entry> entries;  // by path
@@ -68,6 +75,11 @@ public:
     // What is kept under the folders, and which of it holds `needle`, already
     // folded and at least 2 characters long; none when the index is not working.
     std::optional<Lookup> lookup(const std::string& needle, const std::vector<std::string>& folders);
+    // The kept files under `folders` whose text holds `needle` (already
+    // folded, at least 2 characters), in byte order of their paths; none when
+    // the index is not working, this query failed or `flag` was raised.
+    std::optional<std::vector<Hit>> find(const std::string& needle, const std::vector<std::string>& folders,
+                                         const CancelFlag& flag);
 
 private:
     enum class State { unopened, working, stopped };

@@ -41,6 +41,21 @@ public:
     // to the reader's cap. Sources that read excerpts only give those.
     virtual std::optional<PDFText> wholePDFText(const std::string& path) { return pdfText(path); }
     virtual std::optional<std::string> wholeDocumentText(const std::string& path) { return documentText(path); }
+
+    // Why a whole-text read gave none: the file itself gave no text (its
+    // decoder said so, or crashed or hung on it), or it could not be read
+    // now (no helper could start, the read was refused, the request timed
+    // out while the machine was busy) and is worth asking again later.
+    enum class TextFailure { noText, unavailable };
+    template <typename Text>
+    struct TextRead {
+        std::optional<Text> text;
+        TextFailure failure = TextFailure::noText;  // when text is none
+    };
+    // As wholePDFText and wholeDocumentText, telling failures apart. Sources
+    // that cannot tell count every failure as the file's own.
+    virtual TextRead<PDFText> readWholePDFText(const std::string& path) { return {wholePDFText(path)}; }
+    virtual TextRead<std::string> readWholeDocumentText(const std::string& path) { return {wholeDocumentText(path)}; }
     // Text lines recognised in the image, in reading order, one candidate each.
     virtual std::optional<std::vector<RecognizedLine>> recognizeLines(const Bitmap& image) = 0;
 };

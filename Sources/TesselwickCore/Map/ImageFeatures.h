@@ -13,8 +13,9 @@ namespace tesselwick::ImageFeatures {
 inline constexpr std::size_t descriptorLength = 768;
 
 // Which definition of the descriptor a print was made by. The store's signal
-// cache keeps prints with it and serves only those of this one, so any change
-// to the descriptor must raise it. 1 was the hard-binned colour histogram.
+// cache drops its prints when it opens on a file whose prints another revision
+// made, so any change to the descriptor must raise it. 1 was the hard-binned
+// colour histogram.
 inline constexpr std::uint32_t revision = 2;
 
 // The image's feature print: a joint RGB histogram (8 × 8 × 8 bins, each

@@ -1,6 +1,5 @@
 #include <bit>
 
-#include "Map/ImageFeatures.h"
 #include "Persistence/BoardStore.h"
 
 namespace tesselwick {
@@ -19,23 +18,19 @@ std::uint32_t wordAt(const std::string& bytes, std::size_t offset) {
     return word;
 }
 
-// The image vector is stored as raw little-endian 32-bit floats followed by
-// the revision of the descriptor that made it, so that prints of an older
-// definition are never served beside new ones. Rows stored before the
-// revision was kept end in a print value instead, never a tiny subnormal
-// like a revision.
+// The image vector is stored as raw little-endian 32-bit floats, no header.
+// Prints of an earlier descriptor are dropped when the store opens, not marked
+// here.
 std::string imageBytes(const std::vector<float>& image) {
     std::string bytes;
-    bytes.reserve(image.size() * 4 + 4);
+    bytes.reserve(image.size() * 4);
     for (float value : image) appendWord(bytes, std::bit_cast<std::uint32_t>(value));
-    appendWord(bytes, ImageFeatures::revision);
     return bytes;
 }
 
-// The vector, or nothing when it was made by another revision.
-std::optional<std::vector<float>> imageFromBytes(const std::string& bytes) {
-    if (bytes.size() < 4 || wordAt(bytes, bytes.size() - 4) != ImageFeatures::revision) return std::nullopt;
-    std::vector<float> image((bytes.size() - 4) / 4);
+// Whole floats only: a trailing partial one is ignored.
+std::vector<float> imageFromBytes(const std::string& bytes) {
+    std::vector<float> image(bytes.size() / 4);
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::bit_cast<float>(wordAt(bytes, i * 4));
     return image;
 }
@@ -54,10 +49,7 @@ std::optional<BoardStore::Signals> BoardStore::signals(const FileInfo& file) noe
         if (row[0].asReal() != modifiedSeconds(file) || row[1].asInteger() != file.size) return std::nullopt;
         Signals signals;
         if (const std::string* snippet = row[2].asText()) signals.snippet = *snippet;
-        if (const std::string* image = row[3].asBlob()) {
-            signals.image = imageFromBytes(*image);
-            if (!signals.image) return std::nullopt;
-        }
+        if (const std::string* image = row[3].asBlob()) signals.image = imageFromBytes(*image);
         return signals;
     } catch (...) {
         return std::nullopt;

@@ -139,8 +139,8 @@ TEST_F(MapOrganizerTest, CachedPrintsThatAreNoPrintsAreReadAgain) {
     }
 }
 
-// A print an earlier descriptor made, stored as raw floats alone, is read
-// again and replaced; a row without a print keeps serving its excerpt.
+// A print an earlier descriptor made, in a file an earlier release left, is
+// read again and stored bare; a row without a print keeps serving its excerpt.
 TEST_F(MapOrganizerTest, PrintsOfAnEarlierDescriptorAreReadAgain) {
     sources->thumbnails["/d/2.jpg"] = FakeSignalSources::solid(20, 20, 10, 10, 200);
     sources->pdfs["/d/1.pdf"] = {1, {"Read again"}};
@@ -148,16 +148,29 @@ TEST_F(MapOrganizerTest, PrintsOfAnEarlierDescriptorAreReadAgain) {
     std::string earlier(768 * 4, '\0');
     const float bin = 1 / std::sqrt(2.0f);  // all colour in one bin, as hard binning gave
     std::memcpy(&earlier[4 * 6], &bin, 4);
-    {
+    // Stored bare, and as the release that followed stored it: the floats,
+    // then a word naming the descriptor's revision.
+    for (const std::string& image : {earlier, earlier + std::string("\x02\x00\x00\x00", 4)}) {
+        SCOPED_TRACE(image.size());
+        store.reset();
+        {
+            SQLiteDatabase db(fixture.path);
+            db.execute("INSERT OR REPLACE INTO signals VALUES ('/d/1.pdf', 1000, 100, 'Kept excerpt', NULL)");
+            db.execute("INSERT OR REPLACE INTO signals VALUES ('/d/2.jpg', 1000, 100, NULL, ?)",
+                       {SQLiteDatabase::Value::blob(image)});
+            db.execute("PRAGMA application_id = 0");  // as those releases left it
+        }
+        store = fixture.open();
+        sources->thumbnailSizes.clear();
+        const MapOrganizer::Analysis analysis = organizer().analyze(files, never, [](double) {});
+        EXPECT_EQ(analysis.snippets.at(StoreFixture::id(1)), "Kept excerpt");
+        EXPECT_EQ(std::count(sources->thumbnailSizes.begin(), sources->thumbnailSizes.end(), 360), 1)
+            << "the earlier print was served";
+        EXPECT_EQ(store->signals(files[1].info)->image, ImageFeatures::descriptor(sources->thumbnails["/d/2.jpg"]));
         SQLiteDatabase db(fixture.path);
-        db.execute("INSERT INTO signals VALUES ('/d/1.pdf', 1000, 100, 'Kept excerpt', NULL)");
-        db.execute("INSERT INTO signals VALUES ('/d/2.jpg', 1000, 100, NULL, ?)", {SQLiteDatabase::Value::blob(earlier)});
+        EXPECT_EQ(db.query("SELECT length(image) FROM signals WHERE path = '/d/2.jpg'")[0][0],
+                  SQLiteDatabase::Value::integer(3072));
     }
-    const MapOrganizer::Analysis analysis = organizer().analyze(files, never, [](double) {});
-    EXPECT_EQ(analysis.snippets.at(StoreFixture::id(1)), "Kept excerpt");
-    EXPECT_EQ(std::count(sources->thumbnailSizes.begin(), sources->thumbnailSizes.end(), 360), 1)
-        << "the earlier print was served";
-    EXPECT_EQ(store->signals(files[1].info)->image, ImageFeatures::descriptor(sources->thumbnails["/d/2.jpg"]));
 }
 
 TEST_F(MapOrganizerTest, WithoutAStoreNothingIsWritten) {

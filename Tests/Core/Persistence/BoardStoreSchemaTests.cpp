@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
+#include "Map/ImageFeatures.h"
 #include "StoreFixture.h"
 
 namespace tesselwick {
@@ -105,6 +109,67 @@ TEST_F(BoardStoreSchemaTest, FailedStepKeepsTheStepsBeforeIt) {
     EXPECT_EQ(version(), 2);
     SQLiteDatabase db(path);
     EXPECT_TRUE(db.query("SELECT name FROM sqlite_master WHERE name = 'snapshots'").empty());
+}
+
+// A print of the current descriptor: 768 floats.
+std::vector<float> currentPrint() {
+    std::vector<float> print(ImageFeatures::descriptorLength);
+    for (std::size_t i = 0; i < print.size(); ++i) print[i] = 1.0f / static_cast<float>(i + 1);
+    return print;
+}
+
+std::string bareBytes(const std::vector<float>& floats) {
+    std::string bytes(floats.size() * 4, '\0');
+    std::memcpy(bytes.data(), floats.data(), bytes.size());  // the test machine is little-endian
+    return bytes;
+}
+
+FileInfo cachedFile(const std::string& path) {
+    FileInfo info;
+    info.path = path;
+    info.size = 100;
+    info.modified = Date{1000};
+    return info;
+}
+
+// Files earlier releases left at version 3: prints of an earlier descriptor,
+// bare or followed by a word naming that descriptor's revision (an empty
+// print as the word alone), and a text-only row beside them.
+TEST_F(BoardStoreSchemaTest, PrintsOfAnEarlierDescriptorAreDroppedOnceAtOpening) {
+    const std::string word("\x02\x00\x00\x00", 4);
+    struct Case {
+        const char* name;
+        std::string image;
+        std::int64_t applicationId;  // 0 as every release before this one left it
+    };
+    const Case cases[] = {
+        {"bare floats", bareBytes(currentPrint()), 0},
+        {"floats and a revision word", bareBytes(currentPrint()) + word, 0},
+        {"a revision word alone", word, 0},
+        {"bare floats of the previous revision", bareBytes(currentPrint()), ImageFeatures::revision - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        open();
+        {
+            SQLiteDatabase db(path);
+            db.execute("INSERT INTO signals VALUES ('/d/photo.jpg', 1000, 100, 'Seen in it', ?)", {Value::blob(c.image)});
+            db.execute("INSERT INTO signals VALUES ('/d/notes.txt', 1000, 100, 'Kept excerpt', NULL)");
+            db.execute("PRAGMA application_id = " + std::to_string(c.applicationId));
+        }
+        std::unique_ptr<BoardStore> store = open();
+        EXPECT_EQ(store->signals(cachedFile("/d/photo.jpg")), std::nullopt);
+        EXPECT_EQ(store->signals(cachedFile("/d/notes.txt")), (BoardStore::Signals{"Kept excerpt", std::nullopt}));
+        EXPECT_EQ(count("signals"), 1);
+
+        // Read again, the print is stored bare and served from then on.
+        store->storeSignals({"Seen in it", currentPrint()}, cachedFile("/d/photo.jpg"));
+        store = open();
+        EXPECT_EQ(store->signals(cachedFile("/d/photo.jpg")), (BoardStore::Signals{"Seen in it", currentPrint()}));
+        SQLiteDatabase db(path);
+        EXPECT_EQ(db.query("SELECT length(image) FROM signals WHERE path = '/d/photo.jpg'")[0][0], Value::integer(3072));
+    }
 }
 
 TEST_F(BoardStoreSchemaTest, DefaultPathFollowsXDGDataHome) {

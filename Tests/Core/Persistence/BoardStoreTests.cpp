@@ -5,6 +5,7 @@
 #include <future>
 #include <limits>
 
+#include "Map/ImageFeatures.h"
 #include "StoreFixture.h"
 
 namespace tesselwick {
@@ -345,37 +346,52 @@ TEST_F(BoardStoreTest, SignalsAreValidOnlyForTheSameDateAndSize) {
     EXPECT_EQ(rowCount("signals"), 1);
 }
 
+// The image column holds the floats alone, 4 little-endian bytes each: a
+// print is 3,072 bytes, an empty image an empty blob, an absent one NULL.
 TEST_F(BoardStoreTest, SignalsAreStoredInTheirRawForm) {
-    FileInfo undated;
-    undated.path = "/files/b.png";
-    undated.size = 7;
-    store->storeSignals({std::nullopt, std::vector<float>{1.0f, -2.0f}}, undated);
-    FileInfo none = undated;
-    none.path = "/files/c.png";
-    store->storeSignals({}, none);
-
+    std::vector<float> print(ImageFeatures::descriptorLength);
+    for (std::size_t i = 0; i < print.size(); ++i) print[i] = 0.5f + static_cast<float>(i);
+    struct Case {
+        const char* path;
+        std::optional<std::vector<float>> image;
+        std::optional<std::string> head;  // the column's first bytes, NULL when absent
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"/files/a.png", std::vector<float>{1.0f, -2.0f}, std::string("\x00\x00\x80\x3f\x00\x00\x00\xc0", 8), 8},
+        {"/files/b.png", print, std::string("\x00\x00\x00\x3f\x00\x00\xc0\x3f", 8), 3072},
+        {"/files/c.png", std::vector<float>{}, std::string(), 0},
+        {"/files/d.png", std::nullopt, std::nullopt, 0},
+    };
     SQLiteDatabase db(path);
-    auto rows = db.query("SELECT modified, size, snippet, image FROM signals ORDER BY path");
-    ASSERT_EQ(rows.size(), 2u);
-    // The floats, then the revision of the descriptor that made them.
-    EXPECT_EQ(rows[0], (SQLiteDatabase::Row{Value::real(0), Value::integer(7), Value::null(),
-                                            Value::blob(std::string("\x00\x00\x80\x3f\x00\x00\x00\xc0"
-                                                                    "\x02\x00\x00\x00", 12))}));
-    EXPECT_TRUE(rows[1][3].isNull());
-    EXPECT_EQ(store->signals(none), BoardStore::Signals{});
-
-    // Odd byte counts read whole floats only; floats without this revision
-    // after them, as earlier releases stored them, are stale; and so is a row
-    // of other kinds.
-    db.execute("UPDATE signals SET image = x'0000803F0002000000' WHERE path = '/files/b.png'");
-    EXPECT_EQ(store->signals(undated)->image, std::vector<float>{1.0f});
-    for (const char* earlier : {"x'0000803F000000C0'", "x'0000803F01000000'", "x'020000'"}) {
-        db.execute(std::string("UPDATE signals SET image = ") + earlier + " WHERE path = '/files/b.png'");
-        EXPECT_EQ(store->signals(undated), std::nullopt) << earlier;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FileInfo info;
+        info.path = c.path;
+        info.size = 7;
+        store->storeSignals({std::nullopt, c.image}, info);
+        auto rows = db.query("SELECT modified, size, snippet, image FROM signals WHERE path = ?", {Value::text(c.path)});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0], Value::real(0));
+        EXPECT_EQ(rows[0][1], Value::integer(7));
+        EXPECT_TRUE(rows[0][2].isNull());
+        if (!c.head) {
+            EXPECT_TRUE(rows[0][3].isNull());
+        } else {
+            ASSERT_NE(rows[0][3].asBlob(), nullptr);
+            EXPECT_EQ(rows[0][3].asBlob()->size(), c.size);
+            EXPECT_EQ(rows[0][3].asBlob()->substr(0, c.head->size()), *c.head);
+        }
+        EXPECT_EQ(store->signals(info), (BoardStore::Signals{std::nullopt, c.image}));
     }
-    db.execute("UPDATE signals SET image = x'02000000' WHERE path = '/files/b.png'");
-    EXPECT_EQ(store->signals(undated)->image, std::vector<float>{});
-    db.execute("UPDATE signals SET size = 'seven' WHERE path = '/files/b.png'");
+
+    // Odd byte counts read whole floats only, and a row of other kinds is stale.
+    FileInfo undated;
+    undated.path = "/files/a.png";
+    undated.size = 7;
+    db.execute("UPDATE signals SET image = x'0000803F00' WHERE path = '/files/a.png'");
+    EXPECT_EQ(store->signals(undated)->image, std::vector<float>{1.0f});
+    db.execute("UPDATE signals SET size = 'seven' WHERE path = '/files/a.png'");
     EXPECT_EQ(store->signals(undated), std::nullopt);
 }
 

@@ -168,8 +168,9 @@ TEST_F(MapOrganizerTest, PrintsOfAnEarlierDescriptorAreReadAgain) {
             << "the earlier print was served";
         EXPECT_EQ(store->signals(files[1].info)->image, ImageFeatures::descriptor(sources->thumbnails["/d/2.jpg"]));
         SQLiteDatabase db(fixture.path);
-        EXPECT_EQ(db.query("SELECT length(image) FROM signals WHERE path = '/d/2.jpg'")[0][0],
-                  SQLiteDatabase::Value::integer(3072));
+        const auto lengths = db.query("SELECT length(image) FROM signals WHERE path = '/d/2.jpg'");
+        ASSERT_EQ(lengths.size(), 1u);
+        EXPECT_EQ(lengths[0][0].asInteger(), 3072);
     }
 }
 

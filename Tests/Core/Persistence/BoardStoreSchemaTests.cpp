@@ -168,7 +168,9 @@ TEST_F(BoardStoreSchemaTest, PrintsOfAnEarlierDescriptorAreDroppedOnceAtOpening)
         store = open();
         EXPECT_EQ(store->signals(cachedFile("/d/photo.jpg")), (BoardStore::Signals{"Seen in it", currentPrint()}));
         SQLiteDatabase db(path);
-        EXPECT_EQ(db.query("SELECT length(image) FROM signals WHERE path = '/d/photo.jpg'")[0][0], Value::integer(3072));
+        const auto lengths = db.query("SELECT length(image) FROM signals WHERE path = '/d/photo.jpg'");
+        ASSERT_EQ(lengths.size(), 1u);
+        EXPECT_EQ(lengths[0][0].asInteger(), 3072);
     }
 }
 

@@ -34,6 +34,20 @@ const char* const kStepC[] = {
     "PRAGMA user_version = 3",
 };
 
+// Prints are compared with each other, so all of them must come from one
+// descriptor, and the signals rows hold bare floats with no room to say which.
+// The file's header keeps that descriptor's revision instead, in SQLite's
+// application id, which nothing else reads in this file. Rows with a print
+// go once it differs; text-only rows hold nothing the descriptor made.
+void retireEarlierPrints(SQLiteDatabase& db) {
+    std::vector<SQLiteDatabase::Row> rows = db.query("PRAGMA application_id");
+    if (!rows.empty() && !rows.front().empty() && rows.front().front().asInteger() == ImageFeatures::revision) return;
+    db.transaction([&] {
+        db.execute("DELETE FROM signals WHERE image IS NOT NULL");
+        db.execute("PRAGMA application_id = " + std::to_string(ImageFeatures::revision));
+    });
+}
+
 }  // namespace
 
 std::string BoardStore::defaultPath() {
@@ -65,21 +79,7 @@ void BoardStore::migrate() {
     if (version <= 0) run(kStepA);
     if (version <= 1) run(kStepB);
     if (version <= 2) run(kStepC);
-    retireEarlierPrints();
-}
-
-// Prints are compared with each other, so all of them must come from one
-// descriptor, and the signals rows hold bare floats with no room to say which.
-// The file's header keeps that descriptor's revision instead, in SQLite's
-// application id, which nothing else reads in this file. Rows with a print
-// go once it differs; text-only rows hold nothing the descriptor made.
-void BoardStore::retireEarlierPrints() {
-    std::vector<SQLiteDatabase::Row> rows = db_.query("PRAGMA application_id");
-    if (!rows.empty() && !rows.front().empty() && rows.front().front().asInteger() == ImageFeatures::revision) return;
-    db_.transaction([&] {
-        db_.execute("DELETE FROM signals WHERE image IS NOT NULL");
-        db_.execute("PRAGMA application_id = " + std::to_string(ImageFeatures::revision));
-    });
+    retireEarlierPrints(db_);
 }
 
 void BoardStore::clearSignalCache() { db_.execute("DELETE FROM signals"); }

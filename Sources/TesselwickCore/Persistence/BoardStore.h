@@ -33,8 +33,7 @@ public:
     // with its folder created. Throws std::filesystem::filesystem_error.
     static std::string defaultPath();
 
-    // Opens the file and brings its schema to `schemaVersion`, dropping cached
-    // prints of another ImageFeatures::revision. Snapshots are
+    // Opens the file and brings its schema to `schemaVersion`. Snapshots are
     // packed with `codec`; without one they are stored as plain JSON.
     explicit BoardStore(const std::string& path, std::shared_ptr<const SnapshotCodec> codec = nullptr);
 
@@ -49,9 +48,8 @@ public:
     // Applies both lists as one transaction: all of it is stored, or none.
     void saveItems(const UUID& board, const std::vector<CanvasItem>& upsert, const std::vector<UUID>& remove);
 
-    // The cached signals, or nothing when absent or stale (taken from another
-    // version of the file). Prints of another ImageFeatures::revision were
-    // dropped when the store opened. Never throws.
+    // The cached signals, or nothing when absent or stale (another version of
+    // the file, or a print of another ImageFeatures::revision). Never throws.
     std::optional<Signals> signals(const FileInfo& file) noexcept override;
     // Best effort: a failure is dropped.
     void storeSignals(const Signals& signals, const FileInfo& file) noexcept override;
@@ -76,7 +74,6 @@ private:
 
     std::int64_t userVersion();
     void migrate();
-    void retireEarlierPrints();
     bool isNewestSnapshot(const UUID& board, const std::string& fingerprint);
     void insertSnapshot(const BoardSnapshot& snapshot, const std::string& fingerprint, std::string data);
 

@@ -126,7 +126,7 @@ void MediaHelperProcess::kill() {
 }
 
 // Kills without counting as killed from here: the helper already broke the
-// protocol or closed its output.
+// protocol or closed its output, which is its own failure.
 void MediaHelperProcess::signalKill() {
     std::lock_guard lock(mutex_);
     if (!reaped_) ::kill(pid_, SIGKILL);
@@ -135,7 +135,6 @@ void MediaHelperProcess::signalKill() {
 bool MediaHelperProcess::failedByItself() const {
     std::lock_guard lock(mutex_);
     if (!reaped_) return false;
-    if (brokeProtocol_) return true;
     return WIFSIGNALED(status_) && !(killedFromHere_ && WTERMSIG(status_) == SIGKILL);
 }
 
@@ -159,10 +158,6 @@ void MediaHelperProcess::readAnswers() {
         broken = broken || messages.failed();
     }
     // A helper that broke the protocol or closed its output is done for.
-    if (broken) {
-        std::lock_guard lock(mutex_);
-        brokeProtocol_ = true;
-    }
     signalKill();
     reap();
     if (events_.exited) events_.exited();

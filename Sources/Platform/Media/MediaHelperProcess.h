@@ -47,8 +47,9 @@ public:
     void kill();
     pid_t pid() const { return pid_; }
     // Once `exited` has come: whether the helper failed by itself, killed by
-    // a signal not sent from here (a crash) or breaking the protocol, rather
-    // than exiting of its own accord or being killed from here.
+    // a signal not sent through kill() (a crash, or the kill that follows a
+    // broken protocol), rather than exiting of its own accord or being killed
+    // by its owner.
     bool failedByItself() const;
 
     // Tests stand in a system out of threads for the reading thread alone:
@@ -67,7 +68,6 @@ private:
     mutable std::mutex mutex_;
     bool reaped_ = false;
     bool killedFromHere_ = false;
-    bool brokeProtocol_ = false;
     int status_ = 0;  // waitpid's, once reaped
     std::thread reader_;
 };

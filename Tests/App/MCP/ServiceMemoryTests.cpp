@@ -101,8 +101,12 @@ protected:
 
     std::string post(std::string_view body) const { return TestClient::post(port, kToken, body); }
 
+    // Waits for the whole answer however long it takes: a batch of thousands
+    // of calls is answered only once all have run on the one main loop, side
+    // by side with the other clients' batches, which takes as long as the
+    // machine is busy.
     std::string answer(const std::string& request) const {
-        TestClient client(port);
+        TestClient client(port, TestClient::Patience::untilClosed);
         client.send(request);
         return client.readToEnd().value_or("");
     }

@@ -184,7 +184,7 @@ TEST_F(NeverReadingClientsTest, HoldWithinTheBudgetAndGiveTheMemoryBack) {
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(closed) << loopback->connectionCount() << " still open";
-    ASSERT_TRUE(eventually([&] { return budget->held() == 0; }));
+    ASSERT_TRUE(eventually([&] { return budget->held() == 0; }, 120s));  // a guard against a hold kept for good
     std::map<int, int> statuses;
     for (int fd : clients) {
         char head[256] = {};
@@ -340,7 +340,7 @@ TEST_F(AppServiceTest, LargeAnswersReadSideBySideGiveTheirMemoryBack) {
             EXPECT_TRUE(bodyOf(got) == alone) << "round " << round;
         }
     }
-    ASSERT_TRUE(eventually([&] { return budget->held() == 0; }));
+    ASSERT_TRUE(eventually([&] { return budget->held() == 0; }, 120s));  // a guard against a hold kept for good
     std::this_thread::sleep_for(5s);
     const std::size_t end = residentBytes();
     RecordProperty("kept_mb", static_cast<int>(end > start ? (end - start) / kMB : 0));

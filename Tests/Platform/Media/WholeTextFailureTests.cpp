@@ -11,6 +11,7 @@
 #include "Core/Files/FixtureTree.h"
 #include "Platform/Media/HelperSignalSources.h"
 #include "Platform/Media/MediaFixtures.h"
+#include "Platform/Media/RegularFile.h"
 #include "Support/ProgramPaths.h"
 
 using namespace tesselwick;
@@ -42,6 +43,30 @@ private:
 };
 
 }  // namespace
+
+// A file that can't be opened now is refused; a link, a FIFO or a folder is
+// the file's own answer, whenever it is asked.
+TEST(WholeTextFailureTest, OpeningTellsARefusalFromWhatTheFileIs) {
+    FixtureTree tree;
+    const std::string regular = tree.file("a.pdf");
+    struct Case {
+        std::string path;
+        bool opens, refused;
+    };
+    const Case cases[] = {
+        {regular, true, false},
+        {tree.path("missing.pdf"), false, true},
+        {tree.path("missing/a.pdf"), false, true},
+        {tree.symlink(regular, "link.pdf"), false, false},
+        {tree.fifo("fifo.pdf"), false, false},
+        {tree.folder("folder.pdf"), false, false},
+    };
+    for (const Case& c : cases) {
+        const RegularFile file = RegularFile::open(c.path);
+        EXPECT_EQ(file.isOpen(), c.opens) << c.path;
+        EXPECT_EQ(file.wasRefused(), c.refused) << c.path;
+    }
+}
 
 TEST(WholeTextFailureTest, EachHelperFailureIsToldForWhatItIs) {
     struct Case {

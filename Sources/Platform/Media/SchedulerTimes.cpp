@@ -9,14 +9,14 @@
 namespace tesselwick {
 
 std::optional<SchedulerTimes> SchedulerTimes::of(pid_t pid) {
+    // Threads come and go while they are listed: errors end the walk, never throw.
     std::error_code error;
-    std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
-    if (error) return std::nullopt;
+    std::filesystem::directory_iterator task("/proc/" + std::to_string(pid) + "/task", error), end;
     SchedulerTimes sum;
     bool read = false;
-    for (const auto& task : tasks) {
+    for (; !error && task != end; task.increment(error)) {
         // "<ns on a CPU> <ns waiting in a run queue> <time slices>"
-        std::ifstream stats(task.path() / "schedstat");
+        std::ifstream stats(task->path() / "schedstat");
         unsigned long long running = 0, waiting = 0;
         if (!(stats >> running >> waiting)) continue;
         sum.running += static_cast<double>(running) * 1e-9;

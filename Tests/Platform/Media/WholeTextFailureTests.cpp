@@ -12,6 +12,7 @@
 #include "Platform/Media/HelperSignalSources.h"
 #include "Platform/Media/MediaFixtures.h"
 #include "Platform/Media/RegularFile.h"
+#include "Platform/Media/SchedulerTimes.h"
 #include "Support/ProgramPaths.h"
 
 using namespace tesselwick;
@@ -66,6 +67,36 @@ TEST(WholeTextFailureTest, OpeningTellsARefusalFromWhatTheFileIs) {
         EXPECT_EQ(file.isOpen(), c.opens) << c.path;
         EXPECT_EQ(file.wasRefused(), c.refused) << c.path;
     }
+}
+
+// Over a second past its time limit, a helper that waited for a CPU more than
+// it ran, and for a quarter of the second, was kept from it; one that spun or
+// slept was not.
+TEST(SchedulerTimesTest, KeptWaitingOnlyWhenTheWaitOutweighsTheRunAndCounts) {
+    struct Case {
+        double running, waiting;
+        bool keptWaiting;
+    };
+    const Case cases[] = {
+        {0.98, 0.01, false},   // spun on the file
+        {0.001, 0.002, false}, // slept on the file
+        {0.1, 0.2, false},     // mostly slept
+        {0.6, 0.4, false},     // mostly ran
+        {0.4, 0.6, true},      // shared a CPU with two others
+        {0.014, 0.98, true},   // starved
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ((SchedulerTimes{c.running, c.waiting}.keptWaiting(1)), c.keptWaiting) << c.running << " " << c.waiting;
+    }
+    // A thread that ended between two readings took its times along.
+    const SchedulerTimes passed = SchedulerTimes{1, 1}.since({2, 0.5});
+    EXPECT_EQ(passed.running, 0);
+    EXPECT_EQ(passed.waiting, 0.5);
+    // This process, which has run to get here.
+    const auto own = SchedulerTimes::of(getpid());
+    ASSERT_TRUE(own);
+    EXPECT_GT(own->running, 0);
+    EXPECT_FALSE(SchedulerTimes::of(-1));
 }
 
 TEST(WholeTextFailureTest, EachHelperFailureIsToldForWhatItIs) {

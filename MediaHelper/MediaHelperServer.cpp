@@ -77,7 +77,7 @@ MediaAnswer MediaHelperServer::textAnswer(const MediaRequest& request) {
         return reply;
     }
     RegularFile file = RegularFile::open(request.path);
-    if (!file.isOpen()) return reply;
+    if (!file.isOpen()) return file.wasRefused() ? MediaAnswer::couldNotOpen(request.id) : reply;
     if (request.kind == MediaRequestKind::pdfText) {
         // box 1 asks for every page (content search), else the first two.
         const auto text = request.box == 1 ? DocumentText::wholePDF(file.fd()) : DocumentText::pdf(file.fd(), 2);

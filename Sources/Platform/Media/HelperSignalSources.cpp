@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Platform/Media/MediaLimits.h"
+#include "Platform/Media/SchedulerTimes.h"
 
 namespace tesselwick {
 
@@ -24,6 +25,7 @@ struct HelperSignalSources::Worker {
     std::unique_ptr<MediaHelperProcess> process;
     int served = 0;  // answers given so far
     std::chrono::steady_clock::time_point idleSince;
+    std::optional<SchedulerTimes> sentAt;  // the helper's times when the request in hand was sent
 };
 
 bool HelperSignalSources::hasExited(Worker& worker) {
@@ -130,18 +132,38 @@ void HelperSignalSources::giveBack(std::unique_ptr<Worker> worker) {
 }
 
 HelperSignalSources::Exchange HelperSignalSources::exchange(Worker& worker, const MediaRequest& request) {
-    if (!worker.process || hasExited(worker) || !worker.process->send(request)) return {std::nullopt, false, false};
+    if (!worker.process) return {std::nullopt, false, false, TextFailure::unavailable};
+    if (hasExited(worker) || !worker.process->send(request)) {
+        return {std::nullopt, true, false, worker.process->failedByItself() ? TextFailure::noText : TextFailure::unavailable};
+    }
+    worker.sentAt = SchedulerTimes::of(worker.process->pid());
     Channel& channel = *worker.channel;
     std::unique_lock lock(channel.mutex);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds_);
     channel.changed.wait_until(lock, deadline, [&] { return channel.answer || channel.exited; });
+    const bool silent = !channel.answer && !channel.exited;
     Exchange result{std::nullopt, channel.exited, !channel.exited};
     if (channel.answer && channel.answer->id == request.id) result.answer = std::move(channel.answer);
     channel.answer.reset();
+    lock.unlock();
+    if (silent) {
+        result.failure = whyTimedOut(worker);
+    } else if (result.exited && !result.answer) {
+        result.failure = worker.process->failedByItself() ? TextFailure::noText : TextFailure::unavailable;
+    }
     return result;
 }
 
-std::optional<MediaAnswer> HelperSignalSources::ask(MediaRequest request) {
+// A helper that used its time, computing or blocked on its own, hung on the
+// file; one kept from a CPU by others ran out of time on a busy machine.
+// Without the kernel's figures the hang counts as the file's.
+SignalSources::TextFailure HelperSignalSources::whyTimedOut(Worker& worker) const {
+    const std::optional<SchedulerTimes> now = SchedulerTimes::of(worker.process->pid());
+    if (!now || !worker.sentAt) return TextFailure::noText;
+    return now->since(*worker.sentAt).keptWaiting(timeoutSeconds_) ? TextFailure::unavailable : TextFailure::noText;
+}
+
+HelperSignalSources::Outcome HelperSignalSources::ask(MediaRequest request) {
     {
         std::lock_guard lock(mutex_);
         request.id = nextID_++;
@@ -154,15 +176,15 @@ std::optional<MediaAnswer> HelperSignalSources::ask(MediaRequest request) {
         if (healthy) {
             ++worker->served;
             giveBack(std::move(worker));
-            return result.answer;
+            return {std::move(result.answer)};
         }
         // A helper that failed, timed out or answered out of turn is killed
         // (its destructor waits for it) and replaced on a later call.
         giveBack(nullptr);
-        if (result.answer) return result.answer;
+        if (result.answer) return {std::move(result.answer)};
         // A kept helper may have ended while idle: one more try on a fresh one.
         // A timeout is never tried again.
-        if (!reused || attempt > 0 || result.timedOut) return std::nullopt;
+        if (!reused || attempt > 0 || result.timedOut) return {std::nullopt, result.failure};
     }
 }
 
@@ -197,51 +219,65 @@ PixelImagePointer HelperSignalSources::pixelImage(const Bitmap& bitmap) {
 
 std::optional<Bitmap> HelperSignalSources::thumbnail(const std::string& path, int maxPixelSize) {
     const int box = std::clamp(maxPixelSize, 1, MediaLimits::kMaxBox);
-    const auto answer = ask({0, MediaRequestKind::signalThumbnail, path, box, 0, nullptr});
+    const auto answer = ask({0, MediaRequestKind::signalThumbnail, path, box, 0, nullptr}).answer;
     return answer && answer->status == MediaAnswerStatus::image ? bitmap(answer->image) : std::nullopt;
 }
 
 std::optional<Bitmap> HelperSignalSources::pdfPage(const std::string& path, int box) {
-    const auto answer = ask({0, MediaRequestKind::pdfPage, path, std::clamp(box, 1, MediaLimits::kMaxBox), 0, nullptr});
+    const auto answer =
+        ask({0, MediaRequestKind::pdfPage, path, std::clamp(box, 1, MediaLimits::kMaxBox), 0, nullptr}).answer;
     return answer && answer->status == MediaAnswerStatus::image ? bitmap(answer->image) : std::nullopt;
 }
 
 std::optional<SignalSources::PDFText> HelperSignalSources::pdfText(const std::string& path) {
-    return askPDFText(path, 0);
+    return readPDFText(path, 0).text;
 }
 
 std::optional<SignalSources::PDFText> HelperSignalSources::wholePDFText(const std::string& path) {
-    return askPDFText(path, 1);
+    return readPDFText(path, 1).text;
+}
+
+SignalSources::TextRead<SignalSources::PDFText> HelperSignalSources::readWholePDFText(const std::string& path) {
+    return readPDFText(path, 1);
 }
 
 std::optional<std::string> HelperSignalSources::documentText(const std::string& path) {
-    return askDocumentText(path, 0);
+    return readDocumentText(path, 0).text;
 }
 
 std::optional<std::string> HelperSignalSources::wholeDocumentText(const std::string& path) {
-    return askDocumentText(path, 1);
+    return readDocumentText(path, 1).text;
+}
+
+SignalSources::TextRead<std::string> HelperSignalSources::readWholeDocumentText(const std::string& path) {
+    return readDocumentText(path, 1);
 }
 
 // `box` 1 asks the helper for the whole text instead of an excerpt.
-std::optional<SignalSources::PDFText> HelperSignalSources::askPDFText(const std::string& path, int box) {
-    const auto answer = ask({0, MediaRequestKind::pdfText, path, box, 0, nullptr});
-    if (!answer || answer->status != MediaAnswerStatus::texts || !(answer->seconds >= 0) || answer->seconds > 1e9)
-        return std::nullopt;
+SignalSources::TextRead<SignalSources::PDFText> HelperSignalSources::readPDFText(const std::string& path, int box) {
+    const Outcome outcome = ask({0, MediaRequestKind::pdfText, path, box, 0, nullptr});
+    const auto& answer = outcome.answer;
+    if (!answer) return {std::nullopt, outcome.failure};
+    if (answer->couldNotOpenFile()) return {std::nullopt, TextFailure::unavailable};
+    if (answer->status != MediaAnswerStatus::texts || !(answer->seconds >= 0) || answer->seconds > 1e9) return {};
     PDFText text{static_cast<int>(answer->seconds), {}};
     for (const MediaText& page : answer->texts) text.pages.push_back(page.text);
-    return text;
+    return {std::move(text)};
 }
 
-std::optional<std::string> HelperSignalSources::askDocumentText(const std::string& path, int box) {
-    const auto answer = ask({0, MediaRequestKind::documentText, path, box, 0, nullptr});
-    if (!answer || answer->status != MediaAnswerStatus::texts || answer->texts.size() != 1) return std::nullopt;
-    return answer->texts.front().text;
+SignalSources::TextRead<std::string> HelperSignalSources::readDocumentText(const std::string& path, int box) {
+    const Outcome outcome = ask({0, MediaRequestKind::documentText, path, box, 0, nullptr});
+    const auto& answer = outcome.answer;
+    if (!answer) return {std::nullopt, outcome.failure};
+    if (answer->couldNotOpenFile()) return {std::nullopt, TextFailure::unavailable};
+    if (answer->status != MediaAnswerStatus::texts || answer->texts.size() != 1) return {};
+    return {answer->texts.front().text};
 }
 
 std::optional<std::vector<SignalSources::RecognizedLine>> HelperSignalSources::recognizeLines(const Bitmap& image) {
     PixelImagePointer pixels = pixelImage(image);
     if (!pixels) return std::nullopt;
-    const auto answer = ask({0, MediaRequestKind::recognizeLines, "", 0, 0, std::move(pixels)});
+    const auto answer = ask({0, MediaRequestKind::recognizeLines, "", 0, 0, std::move(pixels)}).answer;
     if (!answer || answer->status != MediaAnswerStatus::texts) return std::nullopt;
     std::vector<RecognizedLine> lines;
     for (const MediaText& line : answer->texts) lines.push_back({line.text, static_cast<float>(line.score)});

@@ -22,6 +22,12 @@ namespace tesselwick {
 // that dies, breaks the protocol or runs past the timeout is dropped and the
 // call gives none; the next call starts a fresh one. A helper idle for
 // `idleSeconds` ends, and the next call that needs it starts it again.
+//
+// The whole-text reads tell the file's own failure (the decoder found no
+// text, the helper crashed or hung on it) from a read that could not be made
+// now: no helper could start or it exited by itself, the file could not be
+// opened, or the request ran out of time while the helper waited for a CPU
+// more than it ran.
 class HelperSignalSources : public SignalSources {
 public:
     HelperSignalSources(std::string program, std::size_t maxHelpers, double timeoutSeconds = 120,
@@ -34,6 +40,8 @@ public:
     std::optional<std::string> documentText(const std::string& path) override;
     std::optional<PDFText> wholePDFText(const std::string& path) override;
     std::optional<std::string> wholeDocumentText(const std::string& path) override;
+    TextRead<PDFText> readWholePDFText(const std::string& path) override;
+    TextRead<std::string> readWholeDocumentText(const std::string& path) override;
     std::optional<std::vector<RecognizedLine>> recognizeLines(const Bitmap& image) override;
 
     // Helpers started so far, dropped ones included.
@@ -49,11 +57,18 @@ private:
         std::optional<MediaAnswer> answer;
         bool exited = false;    // the helper is gone
         bool timedOut = false;  // no answer in time, helper still running
+        TextFailure failure = TextFailure::noText;  // without an answer
     };
-    std::optional<MediaAnswer> ask(MediaRequest request);
-    std::optional<PDFText> askPDFText(const std::string& path, int box);
-    std::optional<std::string> askDocumentText(const std::string& path, int box);
+    // An answer, or why there is none.
+    struct Outcome {
+        std::optional<MediaAnswer> answer;
+        TextFailure failure = TextFailure::noText;
+    };
+    Outcome ask(MediaRequest request);
+    TextRead<PDFText> readPDFText(const std::string& path, int box);
+    TextRead<std::string> readDocumentText(const std::string& path, int box);
     Exchange exchange(Worker& worker, const MediaRequest& request);
+    TextFailure whyTimedOut(Worker& worker) const;
     static bool hasExited(Worker& worker);
     std::unique_ptr<Worker> takeWorker();
     void giveBack(std::unique_ptr<Worker> worker);

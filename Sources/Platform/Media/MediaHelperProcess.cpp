@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,11 @@ void reportStartFailure(const std::string& program, int error) {
                  program.c_str(), std::strerror(error));
 }
 
+std::atomic<bool> readingThreadsFail{false};
+
 }  // namespace
+
+void MediaHelperProcess::failReadingThreadsForTesting(bool fail) { readingThreadsFail = fail; }
 
 std::unique_ptr<MediaHelperProcess> MediaHelperProcess::start(const std::string& program, Events events,
                                                              const std::vector<std::string>& arguments) {
@@ -87,6 +92,7 @@ std::unique_ptr<MediaHelperProcess> MediaHelperProcess::start(const std::string&
     }
     std::unique_ptr<MediaHelperProcess> process(new MediaHelperProcess(pid, sockets[0], std::move(events)));
     try {
+        if (readingThreadsFail) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         process->reader_ = std::thread([helper = process.get()] { helper->readAnswers(); });
     } catch (const std::system_error& error) {
         reportStartFailure(program, error.code().value());
@@ -113,9 +119,23 @@ bool MediaHelperProcess::send(const MediaRequest& request) {
 }
 
 void MediaHelperProcess::kill() {
+    std::lock_guard lock(mutex_);
+    killedFromHere_ = true;
     // Once reaped, the number may belong to another process.
+    if (!reaped_) ::kill(pid_, SIGKILL);
+}
+
+// Kills without counting as killed from here: the helper already broke the
+// protocol or closed its output, which is its own failure.
+void MediaHelperProcess::signalKill() {
     std::lock_guard lock(mutex_);
     if (!reaped_) ::kill(pid_, SIGKILL);
+}
+
+bool MediaHelperProcess::failedByItself() const {
+    std::lock_guard lock(mutex_);
+    if (!reaped_) return false;
+    return WIFSIGNALED(status_) && !(killedFromHere_ && WTERMSIG(status_) == SIGKILL);
 }
 
 void MediaHelperProcess::readAnswers() {
@@ -138,7 +158,7 @@ void MediaHelperProcess::readAnswers() {
         broken = broken || messages.failed();
     }
     // A helper that broke the protocol or closed its output is done for.
-    kill();
+    signalKill();
     reap();
     if (events_.exited) events_.exited();
 }
@@ -149,6 +169,7 @@ void MediaHelperProcess::reap() {
     }
     std::lock_guard lock(mutex_);
     reaped_ = true;
+    status_ = status;
 }
 
 }  // namespace tesselwick

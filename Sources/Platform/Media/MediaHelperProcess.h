@@ -46,17 +46,29 @@ public:
     // Ends the helper at once; `exited` follows on the reading thread.
     void kill();
     pid_t pid() const { return pid_; }
+    // Once `exited` has come: whether the helper failed by itself, killed by
+    // a signal not sent through kill() (a crash, or the kill that follows a
+    // broken protocol), rather than exiting of its own accord or being killed
+    // by its owner.
+    bool failedByItself() const;
+
+    // Tests stand in a system out of threads for the reading thread alone:
+    // while set, the helper starts but its reading thread does not.
+    static void failReadingThreadsForTesting(bool fail);
 
 private:
     MediaHelperProcess(pid_t pid, int socket, Events events);
     void readAnswers();
+    void signalKill();
     void reap();
 
     pid_t pid_;
     int socket_;
     Events events_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     bool reaped_ = false;
+    bool killedFromHere_ = false;
+    int status_ = 0;  // waitpid's, once reaped
     std::thread reader_;
 };
 

@@ -63,6 +63,14 @@ struct MediaAnswer {
     std::vector<MediaText> texts;  // with texts; `seconds` may carry a count
 
     static MediaAnswer none(std::uint64_t id) { return {id, MediaAnswerStatus::none, 0, nullptr, {}}; }
+
+    // A none answer's `seconds` says why there is none: 0 (as every helper
+    // before this sent) when the file was read and gave nothing, this when it
+    // could not be opened now (refused, missing, out of descriptors), which a
+    // later request may get past.
+    static constexpr double kCouldNotOpen = 1;
+    static MediaAnswer couldNotOpen(std::uint64_t id) { return {id, MediaAnswerStatus::none, kCouldNotOpen, nullptr, {}}; }
+    bool couldNotOpenFile() const { return status == MediaAnswerStatus::none && seconds == kCouldNotOpen; }
 };
 
 // Messages on the helper's standard input and output: a 32-bit little-endian

@@ -101,8 +101,12 @@ protected:
 
     std::string post(std::string_view body) const { return TestClient::post(port, kToken, body); }
 
+    // Waits for the whole answer however long it takes: a batch of thousands
+    // of calls is answered only once all have run on the one main loop, side
+    // by side with the other clients' batches, which takes as long as the
+    // machine is busy.
     std::string answer(const std::string& request) const {
-        TestClient client(port);
+        TestClient client(port, TestClient::Patience::untilClosed);
         client.send(request);
         return client.readToEnd().value_or("");
     }
@@ -180,7 +184,7 @@ TEST_F(NeverReadingClientsTest, HoldWithinTheBudgetAndGiveTheMemoryBack) {
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_TRUE(closed) << loopback->connectionCount() << " still open";
-    ASSERT_TRUE(eventually([&] { return budget->held() == 0; }));
+    ASSERT_TRUE(eventually([&] { return budget->held() == 0; }, 120s));  // a guard against a hold kept for good
     std::map<int, int> statuses;
     for (int fd : clients) {
         char head[256] = {};
@@ -336,7 +340,7 @@ TEST_F(AppServiceTest, LargeAnswersReadSideBySideGiveTheirMemoryBack) {
             EXPECT_TRUE(bodyOf(got) == alone) << "round " << round;
         }
     }
-    ASSERT_TRUE(eventually([&] { return budget->held() == 0; }));
+    ASSERT_TRUE(eventually([&] { return budget->held() == 0; }, 120s));  // a guard against a hold kept for good
     std::this_thread::sleep_for(5s);
     const std::size_t end = residentBytes();
     RecordProperty("kept_mb", static_cast<int>(end > start ? (end - start) / kMB : 0));

@@ -11,16 +11,23 @@ namespace tesselwick::testing {
 
 class TestClient {
 public:
+    // How long a read waits for a byte. `guarded`: ten seconds, a guard
+    // against a fault that leaves the connection open, for answers that come
+    // at once. `untilClosed`: as long as the server keeps the connection, for
+    // answers whose making takes as long as the machine is busy; the test
+    // runner's own timeout stands guard.
+    enum class Patience { guarded, untilClosed };
+
     // Throws std::runtime_error when the connection fails.
-    explicit TestClient(std::uint16_t port);
+    explicit TestClient(std::uint16_t port, Patience patience = Patience::guarded);
     ~TestClient();
     TestClient(const TestClient&) = delete;
     TestClient& operator=(const TestClient&) = delete;
 
     void send(std::string_view bytes);
     void shutdownWrite();
-    // Bytes until the server's end of stream; none when it stays open (or
-    // resets) past the safety limit.
+    // Bytes until the server's end of stream; none when it resets, or stays
+    // open past the guard.
     std::optional<std::string> readToEnd();
     // The bytes that are available within a short wait, at least one.
     std::string readSome();

@@ -104,6 +104,23 @@ TEST_F(FakeHelperPoolTest, IdleHelpersEndAndAreStartedAgainWhenNeeded) {
     EXPECT_EQ(helpers->runningHelpers(), 1u);
 }
 
+// A slot whose helper ended for idling serves every later request, not only
+// the one that started its helper again.
+TEST_F(FakeHelperPoolTest, ASlotEndedForIdlingServesEveryLaterRequest) {
+    auto helpers = pool(1);
+    submit(*helpers, "/a");
+    ASSERT_TRUE(waitFor(1));
+    loop.advance(MediaHelperProcess::kIdleSeconds);
+    ASSERT_TRUE(loop.runUntil([&] { return helpers->runningHelpers() == 0; }));
+    const char* later[] = {"/b", "/c", "/d"};
+    for (std::size_t i = 0; i < std::size(later); ++i) {
+        submit(*helpers, later[i]);
+        ASSERT_TRUE(waitFor(i + 2)) << later[i] << " was never served";
+        EXPECT_EQ(answers.back(), (std::pair<std::string, bool>{later[i], true}));
+    }
+    EXPECT_EQ(helpers->startedHelpers(), 2u);
+}
+
 TEST_F(FakeHelperPoolTest, AHelperThatCannotGetAThreadAnswersNone) {
     auto helpers = pool(1);
     SpawningThread::failForTesting(true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "GridFixtures.h"
@@ -60,6 +61,80 @@ TEST(GridGeometry, WhichRegionsAreGrids) {
     EXPECT_TRUE(document.isGridRegion(row.id));
     EXPECT_FALSE(document.isGridRegion(lone.id));
     EXPECT_FALSE(document.isGridRegion(UUID::random()));
+}
+
+// The count of children that don't fit a grid follows a note through edits:
+// into another region, out of fitting and back, out to the top level and off
+// the board. After each, the document answers as one loaded afresh.
+TEST(GridGeometry, GridRegionsFollowTheirOffGridChildrenThroughEdits) {
+    const CanvasItem left = regionItem(Rect(0, 0, 500, 500));
+    const CanvasItem right = regionItem(Rect(600, 0, 500, 500));
+    const CanvasItem wide = noteItem(Rect(32, 72, 300, 100), left.id);
+    const CanvasItem narrow = noteItem(Rect(632, 72, 200, 100), right.id);
+    BoardDocument document({left, right, card(32, 306, left.id), wide, narrow});
+    struct Step {
+        const char* what;
+        std::function<void(Transaction&)> edit;
+        bool leftIsGrid, rightIsGrid;
+    };
+    const auto resize = [](double width) { return [width](CanvasItem& item) { item.frame.size.width = width; }; };
+    const Step steps[] = {
+        {"the wide note moves to the right", [&](Transaction& t) { t.update(wide.id, [&](CanvasItem& item) { item.parentID = right.id; }); }, true, false},
+        {"the wide note narrows", [&](Transaction& t) { t.update(wide.id, resize(200)); }, true, true},
+        {"the narrow note widens", [&](Transaction& t) { t.update(narrow.id, resize(300)); }, true, false},
+        {"both move left, one narrowing", [&](Transaction& t) {
+             t.update(narrow.id, [&](CanvasItem& item) { item.parentID = left.id; item.frame.size.width = 200; });
+             t.update(wide.id, [&](CanvasItem& item) { item.parentID = left.id; item.frame.size.width = 300; });
+         }, false, true},
+        {"the wide note leaves for the top level", [&](Transaction& t) { t.update(wide.id, [](CanvasItem& item) { item.parentID.reset(); }); }, true, true},
+        {"it comes back wide", [&](Transaction& t) { t.update(wide.id, [&](CanvasItem& item) { item.parentID = right.id; }); }, true, false},
+        {"it is deleted", [&](Transaction& t) { t.remove(wide.id); }, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        document.perform(step.what, step.edit);
+        EXPECT_EQ(document.isGridRegion(left.id), step.leftIsGrid);
+        EXPECT_EQ(document.isGridRegion(right.id), step.rightIsGrid);
+        std::vector<CanvasItem> items;
+        for (const auto& [id, item] : document.items()) items.push_back(item);
+        const BoardDocument fresh(items);
+        EXPECT_EQ(fresh.isGridRegion(left.id), step.leftIsGrid);
+        EXPECT_EQ(fresh.isGridRegion(right.id), step.rightIsGrid);
+    }
+    // Undone all the way, the regions are as they were loaded.
+    while (document.canUndo()) document.undo();
+    EXPECT_FALSE(document.isGridRegion(left.id));
+    EXPECT_TRUE(document.isGridRegion(right.id));
+}
+
+// Places that read alike are ordered by id, in the order a reading keeps
+// between edits as in a fresh one: cards read once in one order, then moved
+// onto one spot, come out as a fresh document reads them.
+TEST(GridOrder, KeptOrderBreaksTiesByIdAsAFreshReadingDoes) {
+    const CanvasItem region = regionItem(Rect(0, 0, 704, 600));
+    std::vector<CanvasItem> cards;
+    for (int n = 3; n >= 1; --n) {  // the highest id reads first
+        CanvasItem item = card(32 + (3 - n) * 220.0, 72, region.id);
+        item.id = numberedID(n);
+        cards.push_back(item);
+    }
+    BoardDocument document(joined({region}, cards));
+    ASSERT_EQ(document.gridOrder(region.id), (std::vector<UUID>{numberedID(3), numberedID(2), numberedID(1)}));
+    struct Case {
+        const char* what;
+        std::vector<int> moved;  // onto the first card's place, give or take a rounding
+    };
+    const Case cases[] = {{"two tie", {2}}, {"all three tie", {2, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.perform(c.what, [&](Transaction& t) {
+            for (int n : c.moved) t.update(numberedID(n), [](CanvasItem& item) { item.frame.origin = {32, 72.3}; });
+        });
+        std::vector<CanvasItem> items;
+        for (const auto& [id, item] : document.items()) items.push_back(item);
+        const BoardDocument fresh(items);
+        EXPECT_EQ(document.gridOrder(region.id), fresh.gridOrder(region.id));
+    }
 }
 
 TEST(GridOrder, ReadingOrderRoundsTops) {

@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "Core/Files/FixtureTree.h"
 #include "Platform/Media/MediaFixtures.h"
@@ -120,6 +125,40 @@ TEST(MediaHelperProcessTest, MisbehavingHelpersEndWithoutAnswers) {
         EXPECT_TRUE(collector.exited());
         EXPECT_TRUE(collector.answers(1).empty());
     }
+}
+
+namespace {
+
+// The processes whose parent is this one, zombies included.
+std::set<pid_t> childProcesses() {
+    std::set<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (command) state ppid ...": the command may hold spaces and parentheses.
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == getpid()) children.insert(std::stoi(name));
+    }
+    return children;
+}
+
+}  // namespace
+
+// A helper whose reading thread can't be made is killed and reaped at once:
+// nothing of it is left behind, not even a zombie.
+TEST(MediaHelperProcessTest, AHelperWithoutAReadingThreadIsReaped) {
+    const std::set<pid_t> before = childProcesses();
+    Collector collector;
+    MediaHelperProcess::failReadingThreadsForTesting(true);
+    auto helper = MediaHelperProcess::start(tesselwick::testing::besideThisProgram(FAKE_MEDIA_HELPER_PATH), collector.events());
+    MediaHelperProcess::failReadingThreadsForTesting(false);
+    EXPECT_FALSE(helper);
+    EXPECT_EQ(childProcesses(), before);
 }
 
 TEST(MediaHelperProcessTest, MissingProgramDoesNotStartAndSaysWhereItLookedOnce) {

@@ -6,7 +6,11 @@
 #include <cairo.h>
 #include <vips/vips.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -244,6 +248,47 @@ TEST(HelperSignalSourcesTest, IdleHelpersEndAndAreStartedAgainWhenNeeded) {
     }
     ASSERT_EQ(sources.helpersRunning(), 0u);
     EXPECT_TRUE(sources.thumbnail("/b.jpg", 100));
+    EXPECT_EQ(sources.helpersStarted(), 2u);
+}
+
+namespace {
+
+// Opens the FIFO for writing once its reader has opened it, and closes it.
+bool releaseReader(const std::string& fifo) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a guard against a hang
+    for (;;) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) return ::close(fd) == 0;
+        if (errno != ENXIO || std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+}  // namespace
+
+// Calls one after another take the helper that answered last, so the others
+// idle on until they end: a slow trickle of requests keeps one helper, not all.
+TEST(HelperSignalSourcesTest, EachCallTakesTheMostRecentlyIdleHelper) {
+    FixtureTree tree;
+    HelperSignalSources sources(tesselwick::testing::besideThisProgram(FAKE_MEDIA_HELPER_PATH), 2);
+    // Two requests held at once, so two helpers run.
+    const std::string first = tree.fifo("first"), second = tree.fifo("second");
+    std::thread one([&] { EXPECT_TRUE(sources.thumbnail("wait:" + first, 10)); });
+    std::thread two([&] { EXPECT_TRUE(sources.thumbnail("wait:" + second, 10)); });
+    const bool bothHeld = releaseReader(first) && releaseReader(second);
+    one.join();
+    two.join();
+    ASSERT_TRUE(bothHeld);
+    ASSERT_EQ(sources.helpersStarted(), 2u);
+
+    const Bitmap dot{1, 1, {0, 0, 0}};
+    std::vector<std::string> servedBy;
+    for (int call = 0; call < 4; ++call) {
+        const auto lines = sources.recognizeLines(dot);
+        ASSERT_TRUE(lines && lines->size() == 1u);
+        servedBy.push_back(lines->front().text);
+    }
+    EXPECT_EQ(std::count(servedBy.begin(), servedBy.end(), servedBy.front()), 4) << ::testing::PrintToString(servedBy);
     EXPECT_EQ(sources.helpersStarted(), 2u);
 }
 

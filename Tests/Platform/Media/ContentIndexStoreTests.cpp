@@ -45,6 +45,20 @@ protected:
         for (const ContentIndex::Hit& hit : *hits) paths.push_back(hit.path);
         return paths;
     }
+    // How many trigrams the index file holds, read while it is closed.
+    int trigramsLeft() {
+        index.reset();
+        sqlite3* db = nullptr;
+        sqlite3_open(indexPath.c_str(), &db);
+        sqlite3_exec(db, "CREATE VIRTUAL TABLE temp.vocabulary USING fts5vocab(main, trigrams, row)", nullptr, nullptr,
+                     nullptr);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM temp.vocabulary", -1, &statement, nullptr);
+        const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
+    }
     bool loggedLine(std::string_view part) const {
         return std::any_of(logged.begin(), logged.end(),
                            [&](const std::string& line) { return line.find(part) != std::string::npos; });
@@ -131,8 +145,10 @@ TEST_F(ContentIndexStoreTest, EachPartOfTheStampAloneMakesAnEntryStale) {
         const ContentIndex::Stamp now = *ContentIndex::Stamp::of(path);
         ASSERT_EQ(now.size, before.size);
         ASSERT_EQ(now.modified, before.modified);
+        EXPECT_NE(now.changed, before.changed);
         EXPECT_NE(now, before);
     }
+    EXPECT_NE(ContentIndex::Stamp::of(path)->inode, kept.inode) << "the file moved over it is another";
 }
 
 // Needles as a user types them: two-character words of scripts whose
@@ -195,7 +211,8 @@ TEST_F(ContentIndexStoreTest, OnlyFilesUnderTheFoldersAreAnswered) {
 }
 
 // The trigram tokenizer stops at NUL; what follows one is found all the same,
-// and a needle holding NUL matches only NUL.
+// a needle holding NUL matches only NUL, and dropping such a text drops all
+// its trigrams.
 TEST_F(ContentIndexStoreTest, TextAfterANulIsFound) {
     using namespace std::string_literals;
     keep("/board/nul.txt", "before\0after nul\0\0 end"s);
@@ -217,21 +234,24 @@ TEST_F(ContentIndexStoreTest, TextAfterANulIsFound) {
     EXPECT_EQ(find("other"), Paths{"/board/nul.txt"});
     index->remove({"/board/nul.txt"});
     EXPECT_EQ(find("other"), Paths{});
-    index = openIndex();
-    EXPECT_TRUE(index->isWorking());
-    EXPECT_FALSE(loggedLine("set aside")) << ::testing::PrintToString(logged);
+    index->remove({"/board/plain.txt"});
+    EXPECT_EQ(trigramsLeft(), 0) << "what was dropped left trigrams behind";
 }
 
 // A long needle costs a bounded query: a megabyte pasted from an 8 MiB note
-// finds that note, the same megabyte changed in one place finds nothing, and
-// a needle longer than any kept text is answered, the index going on.
+// finds that note, SQLite needing little more than the note's text; the same
+// megabyte changed in one place finds nothing, and a needle longer than any
+// kept text is answered, the index going on.
 TEST_F(ContentIndexStoreTest, LongNeedlesAreAnsweredRight) {
     SeededGenerator random(7);
     const std::string note = prose(random, ContentIndex::kMaxTextBytes - 64);
     keep("/board/long.txt", note);
     keep("/board/other.txt", prose(random, 200'000));
     const std::string needle = note.substr(3'000'000, 1 << 20);
+    const sqlite3_int64 used = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
     EXPECT_EQ(find(needle), Paths{"/board/long.txt"});
+    EXPECT_LT(sqlite3_memory_highwater(0) - used, 24 << 20) << "beyond the note's text read back";
     std::string changed = needle;
     changed[changed.size() / 2] = '#';
     EXPECT_EQ(find(changed), Paths{});

@@ -137,10 +137,16 @@ TEST_F(ContentIndexStoreTest, EachPartOfTheStampAloneMakesAnEntryStale) {
              std::filesystem::rename(other, path);
          }},
     };
+    // Change times are coarse: the replacement waits until the clock they read has moved on.
+    auto waitForALaterChangeTime = [&](std::int64_t than) {
+        const std::string probe = files.file("probe.tmp");
+        while (ContentIndex::Stamp::of(probe)->changed <= than) std::ofstream(probe, std::ios::app) << "x";
+    };
     for (const Replacement& replacement : replacements) {
         SCOPED_TRACE(replacement.name);
         index->storeFolded(path, *ContentIndex::Stamp::of(path), "whatever it held");
         const ContentIndex::Stamp before = index->entry(path)->stamp;
+        waitForALaterChangeTime(before.changed);
         replacement.replace();
         const ContentIndex::Stamp now = *ContentIndex::Stamp::of(path);
         ASSERT_EQ(now.size, before.size);

@@ -91,6 +91,17 @@ std::string prose(SeededGenerator& random, std::size_t bytes) {
     return text;
 }
 
+// Words of random letters, about `bytes` long: a megabyte of them holds thousands of distinct trigrams.
+std::string randomWords(SeededGenerator& random, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + 16);
+    while (text.size() < bytes) {
+        for (std::uint64_t n = 2 + random.next(8); n > 0; --n) text += static_cast<char>('a' + random.next(26));
+        text += ' ';
+    }
+    return text;
+}
+
 }  // namespace
 
 // Each part of the stamp alone tells a kept version from the file now: the
@@ -250,7 +261,7 @@ TEST_F(ContentIndexStoreTest, TextAfterANulIsFound) {
 // kept text is answered, the index going on.
 TEST_F(ContentIndexStoreTest, LongNeedlesAreAnsweredRight) {
     SeededGenerator random(7);
-    const std::string note = prose(random, ContentIndex::kMaxTextBytes - 64);
+    const std::string note = randomWords(random, ContentIndex::kMaxTextBytes - 64);
     keep("/board/long.txt", note);
     keep("/board/other.txt", prose(random, 200'000));
     const std::string needle = note.substr(3'000'000, 1 << 20);
@@ -263,7 +274,7 @@ TEST_F(ContentIndexStoreTest, LongNeedlesAreAnsweredRight) {
     EXPECT_EQ(find(changed), Paths{});
     EXPECT_EQ(find(note.substr(note.size() - 1000)), Paths{"/board/long.txt"});
     EXPECT_EQ(find(std::string(ContentIndex::kMaxTextBytes + 1, 'a')), Paths{});
-    EXPECT_EQ(find("herons stood"), (Paths{"/board/long.txt", "/board/other.txt"}));
+    EXPECT_EQ(find("herons stood"), Paths{"/board/other.txt"});
     EXPECT_TRUE(index->isWorking());
 }
 

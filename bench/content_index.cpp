@@ -217,7 +217,10 @@ std::shared_ptr<ContentIndex> openIndex(int copies) {
     static std::map<int, std::shared_ptr<ContentIndex>> open;
     std::lock_guard guard(lock);
     auto& index = open[copies];
-    if (!index) index = std::make_shared<ContentIndex>(makeIndex(copies).string(), nullptr);
+    if (!index) {
+        index = std::make_shared<ContentIndex>(makeIndex(copies).string(), nullptr);
+        index->isWorking();  // opened, and checked, before any timing
+    }
     return index;
 }
 

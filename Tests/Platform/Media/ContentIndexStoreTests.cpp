@@ -255,8 +255,8 @@ TEST_F(ContentIndexStoreTest, TextAfterANulIsFound) {
     EXPECT_EQ(trigramsLeft(), 0) << "what was dropped left trigrams behind";
 }
 
-// A long needle costs a bounded query: a megabyte pasted from an 8 MiB note
-// finds that note, SQLite needing little more than the note's text; the same
+// A long needle costs a bounded query: one or four megabytes pasted from an
+// 8 MiB note find that note, SQLite needing little more than the note's text; the same
 // megabyte changed in one place finds nothing, and a needle longer than any
 // kept text is answered, the index going on.
 TEST_F(ContentIndexStoreTest, LongNeedlesAreAnsweredRight) {
@@ -264,11 +264,13 @@ TEST_F(ContentIndexStoreTest, LongNeedlesAreAnsweredRight) {
     const std::string note = randomWords(random, ContentIndex::kMaxTextBytes - 64);
     keep("/board/long.txt", note);
     keep("/board/other.txt", prose(random, 200'000));
+    for (const std::size_t length : {std::size_t(1) << 20, std::size_t(4) << 20}) {
+        const sqlite3_int64 used = sqlite3_memory_used();
+        sqlite3_memory_highwater(1);
+        EXPECT_EQ(find(note.substr(3'000'000, length)), Paths{"/board/long.txt"}) << length;
+        EXPECT_LT(sqlite3_memory_highwater(0) - used, 24 << 20) << "beyond the note's text read back";
+    }
     const std::string needle = note.substr(3'000'000, 1 << 20);
-    const sqlite3_int64 used = sqlite3_memory_used();
-    sqlite3_memory_highwater(1);
-    EXPECT_EQ(find(needle), Paths{"/board/long.txt"});
-    EXPECT_LT(sqlite3_memory_highwater(0) - used, 24 << 20) << "beyond the note's text read back";
     std::string changed = needle;
     changed[changed.size() / 2] = '#';
     EXPECT_EQ(find(changed), Paths{});

@@ -3,8 +3,14 @@
 // a word on one PDF's last page, one at the end of one DOCX, one in no file
 // (target: at most 50 ms median each). Beside them, the walk that reads
 // every file per search, and `grep -rlF` over the same text already
-// extracted to files. The tree, its extracted text and the index are made
-// once and kept in the temporary folder.
+// extracted to files. Then the index's own query: those words and long
+// needles (1 KB and 64 KB of one PDF's text) on the board, and on the board
+// with one and nine more copies of its files holding other words (the
+// growth), alone and from eight threads at once; the index's size against
+// the text it holds, and what its check at open costs. The tree, its
+// extracted text and the indexes are made once and kept in the temporary
+// folder; TESSELWICK_BENCH_INDEX_TAG names the index files, so that builds
+// whose index files differ can share the tree.
 #include <benchmark/benchmark.h>
 
 #include <cairo-pdf.h>
@@ -13,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,10 +54,15 @@ constexpr const char* kNowhereWord = "xoqzumbrel";
 constexpr int kWordPDF = 37;
 constexpr int kWordDocument = 11;
 
-const fs::path kRoot = fs::temp_directory_path() / "tesselwick-bench-content-index";
+const fs::path kRoot = fs::temp_directory_path() / "tesselwick-bench-content-index-2";
 const fs::path kBoard = kRoot / "board";
 const fs::path kExtracted = kRoot / "extracted";
-const fs::path kIndex = kRoot / "ContentIndex.sqlite";
+
+// The index of the board with copies - 1 more copies of its files beside it.
+fs::path indexPath(int copies) {
+    const char* tag = std::getenv("TESSELWICK_BENCH_INDEX_TAG");
+    return kRoot / (std::string(tag && *tag ? tag : "index") + "-" + std::to_string(copies) + ".sqlite");
+}
 
 std::string randomWord(SeededGenerator& random) {
     static const char letters[] = "abcdefghijklmnoprstuvwy";
@@ -106,16 +119,19 @@ void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The board, its text in files of their own, and the index built from that text.
-void makeTree() {
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The board and its text in files of their own.
+void makeBoard() {
     if (fs::exists(kRoot / "complete")) return;
     fs::remove_all(kRoot);
     SeededGenerator random(11);
-    ContentIndex index(kIndex.string(), nullptr);
     auto keep = [&](const fs::path& file, const std::string& text) {
         const fs::path relative = fs::relative(file, kBoard);
         writeText(kExtracted / (relative.string() + ".txt"), text);
-        index.store(file.string(), *ContentIndex::Stamp::of(file.string()), text);
     };
     for (int n = 0; n < kNotes; ++n) {
         const fs::path note = kBoard / ("notes " + std::to_string(n % 30)) / ("note-" + std::to_string(n) + ".txt");
@@ -158,6 +174,56 @@ void makeTree() {
     std::ofstream(kRoot / "complete") << "made\n";
 }
 
+// The board's files with their extracted text: relative path, text.
+template <typename Each>
+void forEachExtracted(Each each) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(kExtracted)) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string relative = fs::relative(file, kExtracted).string();
+        each(relative.substr(0, relative.size() - 4), readText(file));
+    }
+}
+
+// The board's index, with copies - 1 more copies of every file: the same
+// paths under "copy-N" folders, the same lengths, other random words.
+fs::path makeIndex(int copies) {
+    makeBoard();
+    const fs::path path = indexPath(copies);
+    const fs::path done = path.string() + ".complete";
+    if (fs::exists(done)) return path;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.string() + suffix);
+    ContentIndex index(path.string(), nullptr);
+    forEachExtracted([&](const std::string& relative, const std::string& text) {
+        const fs::path file = kBoard / relative;
+        const ContentIndex::Stamp stamp = *ContentIndex::Stamp::of(file.string());
+        index.store(file.string(), stamp, text);
+        for (int copy = 1; copy < copies; ++copy) {
+            SeededGenerator random(static_cast<std::uint64_t>(copy) * 7919 + text.size());
+            std::string other;
+            while (other.size() < text.size()) other += randomWord(random) + (random.next(12) ? " " : "\n");
+            index.store((kBoard / ("copy-" + std::to_string(copy)) / relative).string(), stamp, other);
+        }
+    });
+    std::ofstream(done) << "made\n";
+    return path;
+}
+
+std::shared_ptr<ContentIndex> openIndex(int copies) {
+    static std::mutex lock;
+    static std::map<int, std::shared_ptr<ContentIndex>> open;
+    std::lock_guard guard(lock);
+    auto& index = open[copies];
+    if (!index) {
+        index = std::make_shared<ContentIndex>(makeIndex(copies).string(), nullptr);
+        index->isWorking();  // opened, and checked, before any timing
+    }
+    return index;
+}
+
 struct Query {
     const char* word;
     std::size_t hits;
@@ -172,11 +238,10 @@ std::shared_ptr<HelperSignalSources> helper() {
 
 // Through the content search the app makes, its worker and main loop run in place.
 void indexedSearch(benchmark::State& state) {
-    makeTree();
     const Query& query = kQueries[state.range(0)];
     auto loop = std::make_shared<ManualLoop>(Date{0});
     auto workers = std::make_shared<ManualWorkers>();
-    auto index = std::make_shared<ContentIndex>(kIndex.string(), nullptr);
+    auto index = openIndex(1);
     IndexedContentSearch search(loop, workers, index, helper());
     for (auto _ : state) {
         std::vector<std::string> found;
@@ -191,7 +256,7 @@ BENCHMARK(indexedSearch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Today's walk: every note read and every document decoded, per search.
 void walkingSearch(benchmark::State& state) {
-    makeTree();
+    makeBoard();
     const Query& query = kQueries[state.range(0)];
     CancelFlag flag;
     for (auto _ : state) {
@@ -203,7 +268,7 @@ void walkingSearch(benchmark::State& state) {
 BENCHMARK(walkingSearch)->DenseRange(0, 2)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void grepExtractedText(benchmark::State& state) {
-    makeTree();
+    makeBoard();
     const Query& query = kQueries[state.range(0)];
     const std::string command = "grep -rlF " + std::string(query.word) + " " + kExtracted.string() + " > /dev/null";
     for (auto _ : state) {
@@ -213,6 +278,61 @@ void grepExtractedText(benchmark::State& state) {
     state.SetLabel(query.word);
 }
 BENCHMARK(grepExtractedText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The short words, then the end of the PDF that holds the last-page word, 1 KB and 64 KB of it.
+std::string needle(int which) {
+    if (which < 3) return kQueries[which].word;
+    static const std::string text =
+        readText(kExtracted / "papers" / ("paper-" + std::to_string(kWordPDF) + ".pdf.txt"));
+    const std::size_t length = which == 3 ? 1024 : 64 * 1024;
+    return text.substr(text.size() - 1 - length, length);
+}
+std::size_t hitsOf(int which) { return which < 3 ? kQueries[which].hits : 1; }
+
+// The index's own query on the whole board: range(0) the needle, range(1)
+// the copies of the board's files in the index.
+void indexFind(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    auto index = openIndex(static_cast<int>(state.range(1)));
+    const std::string text = needle(which);
+    const CancelFlag flag;
+    for (auto _ : state) {
+        auto hits = index->find(text, {kBoard.string()}, flag);
+        if (!hits || hits->size() != hitsOf(which)) state.SkipWithError("wrong hits");
+    }
+    state.SetLabel(which < 3 ? text : std::to_string(text.size()) + " bytes");
+}
+BENCHMARK(indexFind)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2, 10}})->Unit(benchmark::kMillisecond);
+
+// Eight threads asking at once: the time is each one's.
+void indexFindSideBySide(benchmark::State& state) {
+    auto index = openIndex(1);
+    const std::string text = needle(static_cast<int>(state.range(0)));
+    const CancelFlag flag;
+    for (auto _ : state) {
+        auto hits = index->find(text, {kBoard.string()}, flag);
+        if (!hits || hits->size() != hitsOf(static_cast<int>(state.range(0)))) state.SkipWithError("wrong hits");
+    }
+}
+BENCHMARK(indexFindSideBySide)->Arg(0)->Arg(3)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What the index file takes for the text it holds; the time is opening it,
+// its check included.
+void indexOpenAndSize(benchmark::State& state) {
+    const fs::path path = makeIndex(1);
+    std::uintmax_t text = 0;
+    forEachExtracted([&](const std::string&, const std::string& each) { text += each.size(); });
+    for (auto _ : state) {
+        ContentIndex index(path.string(), nullptr);
+        if (!index.isWorking()) state.SkipWithError("not working");
+    }
+    state.counters["files"] = 0;
+    forEachExtracted([&](const std::string&, const std::string&) { state.counters["files"] += 1; });
+    state.counters["textMB"] = static_cast<double>(text) / 1e6;
+    state.counters["indexMB"] = static_cast<double>(fs::file_size(path)) / 1e6;
+    state.counters["ratio"] = static_cast<double>(fs::file_size(path)) / static_cast<double>(text);
+}
+BENCHMARK(indexOpenAndSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -242,6 +242,8 @@ int main(int argc, char** argv) {
     // The rest ends with the process: helpers, threads and caches are not torn down.
     instance.close();
     if (auto mcp = MCPController::shared()) mcp->shutdown();
+    // _exit runs no destructor: the index folds its log back in here, leaving no -wal or -shm.
+    contentIndex->close();
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(status);

@@ -4,32 +4,37 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "Foundation/SearchFolding.h"
 #include "Foundation/XDGFolders.h"
 #include "Persistence/SQLiteDatabase.h"
+#include "Platform/TrigramNeedle.h"
 
 namespace tesselwick {
 
 namespace {
 
 constexpr std::int64_t kApplicationID = 0x54574358;  // "TWCX"
-constexpr std::int64_t kSchemaVersion = 1;
+constexpr std::int64_t kSchemaVersion = 2;
+// Past this the log is cut back once a checkpoint has copied it into the index.
+constexpr std::int64_t kJournalSizeLimit = 4 << 20;
 
 constexpr const char* kSchema[] = {
     "CREATE TABLE files (id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, size INTEGER NOT NULL, "
-    "modified INTEGER NOT NULL, has_text INTEGER NOT NULL)",
+    "modified INTEGER NOT NULL, changed INTEGER NOT NULL, inode INTEGER NOT NULL, device INTEGER NOT NULL, "
+    "has_text INTEGER NOT NULL)",
+    // The folded text, once, as bytes: NUL and all, it is what confirms a candidate.
+    "CREATE TABLE texts (id INTEGER PRIMARY KEY, text BLOB NOT NULL)",
+    // Which trigrams each text holds, no text and no positions: it only names candidates.
     // The text is folded before it is stored, so the tokenizer need not fold again.
-    "CREATE VIRTUAL TABLE texts USING fts5(text, tokenize = 'trigram case_sensitive 1')",
+    "CREATE VIRTUAL TABLE trigrams USING fts5(text, content = '', detail = none, "
+    "tokenize = 'trigram case_sensitive 1')",
 };
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+constexpr const char* kStampColumns = "files.size, files.modified, files.changed, files.inode, files.device";
 
-std::size_t scalarCount(std::string_view text) {
-    std::size_t count = 0;
-    for (char c : text) count += isContinuationByte(c) ? 0 : 1;
-    return count;
-}
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // At most `limit` bytes, never ending inside a character.
 void cutAt(std::string& text, std::size_t limit) {
@@ -39,14 +44,52 @@ void cutAt(std::string& text, std::size_t limit) {
     text.resize(end);
 }
 
-// An FTS5 string: the needle as one phrase, every character literal.
-std::string phrase(const std::string& needle) {
-    std::string quoted = "\"";
-    for (char c : needle) {
-        if (c == '"') quoted += '"';
-        quoted += c;
+ContentIndex::Stamp stampAt(const SQLiteDatabase::RowView& row, int first) {
+    return {row.integer(first), row.integer(first + 1), row.integer(first + 2), row.integer(first + 3),
+            row.integer(first + 4)};
+}
+
+std::string sql(const std::string& before, const std::string& after) { return before + kStampColumns + after; }
+
+// The folders as path prefixes ending in '/', sorted, none inside another.
+std::vector<std::string> prefixesOf(const std::vector<std::string>& folders) {
+    std::vector<std::string> prefixes;
+    for (const std::string& folder : folders) prefixes.push_back(folder.ends_with('/') ? folder : folder + "/");
+    std::sort(prefixes.begin(), prefixes.end());
+    std::vector<std::string> outermost;
+    for (std::string& prefix : prefixes) {
+        if (outermost.empty() || !prefix.starts_with(outermost.back())) outermost.push_back(std::move(prefix));
     }
-    return quoted + "\"";
+    return outermost;
+}
+
+// The first path past every path under `prefix`.
+std::string pastPrefix(const std::string& prefix) {
+    std::string past = prefix;
+    past.back() = '/' + 1;
+    return past;
+}
+
+bool isUnder(const std::vector<std::string>& prefixes, const std::string& path) {
+    auto after = std::upper_bound(prefixes.begin(), prefixes.end(), path);
+    return after != prefixes.begin() && path.starts_with(*std::prev(after));
+}
+
+// Runs `body` in one read transaction, so all it reads is one version of the index.
+template <typename Body>
+auto reading(SQLiteDatabase& reader, Body body) -> decltype(body()) {
+    reader.execute("BEGIN");
+    try {
+        auto result = body();
+        reader.execute("COMMIT");
+        return result;
+    } catch (...) {
+        try {
+            reader.execute("ROLLBACK");
+        } catch (const SQLiteError&) {
+        }
+        throw;
+    }
 }
 
 enum class Failure { passing, damage, lasting };
@@ -61,18 +104,22 @@ Failure kindOf(int code) {
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
     case SQLITE_PERM:
-    case SQLITE_NOMEM:
         return Failure::lasting;
-    default:  // busy, locked, a value too big: this call only
+    default:  // out of memory, busy, locked, a value too big: this call only
         return Failure::passing;
     }
 }
 
+std::size_t readerCount() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8); }
+
 }  // namespace
 
 ContentIndex::Stamp ContentIndex::Stamp::of(const struct stat& status) {
-    return {static_cast<std::int64_t>(status.st_size),
-            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    auto nanoseconds = [](const struct timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return {static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim),
+            static_cast<std::int64_t>(status.st_ino), static_cast<std::int64_t>(status.st_dev)};
 }
 
 std::optional<ContentIndex::Stamp> ContentIndex::Stamp::of(const std::string& path) {
@@ -83,9 +130,10 @@ std::optional<ContentIndex::Stamp> ContentIndex::Stamp::of(const std::string& pa
 
 std::string ContentIndex::defaultPath() { return (xdgCacheHome() / "Tesselwick" / "ContentIndex.sqlite").string(); }
 
-ContentIndex::ContentIndex(std::string path, Log log) : path_(std::move(path)), log_(std::move(log)) {}
+ContentIndex::ContentIndex(std::string path, Log log)
+    : path_(std::move(path)), log_(std::move(log)), readers_(path_, readerCount()) {}
 
-ContentIndex::~ContentIndex() = default;
+ContentIndex::~ContentIndex() { close(); }
 
 template <typename Body>
 auto ContentIndex::guarded(const char* what, Body body) -> std::optional<decltype(body())> {
@@ -94,7 +142,7 @@ auto ContentIndex::guarded(const char* what, Body body) -> std::optional<decltyp
         const SQLiteDatabase* failedOn = nullptr;
         {
             std::shared_lock shared(lock_);
-            if (state_ == State::stopped) return std::nullopt;
+            if (state_ == State::stopped || state_ == State::closed) return std::nullopt;
             if (state_ == State::working) {
                 try {
                     return body();
@@ -153,10 +201,19 @@ bool ContentIndex::open() {
 }
 
 void ContentIndex::openDatabases() {
+    auto identity = [&] {
+        return std::pair(writer_->query("PRAGMA application_id").at(0).at(0).asInteger().value_or(0),
+                         writer_->query("PRAGMA user_version").at(0).at(0).asInteger().value_or(0));
+    };
     writer_ = std::make_unique<SQLiteDatabase>(path_);
+    auto [application, version] = identity();
+    if (application == kApplicationID && version > 0 && version < kSchemaVersion) {
+        replaceOlder();
+        writer_ = std::make_unique<SQLiteDatabase>(path_);
+        std::tie(application, version) = identity();
+    }
     writer_->execute("PRAGMA synchronous = NORMAL");
-    const std::int64_t application = writer_->query("PRAGMA application_id").at(0).at(0).asInteger().value_or(0);
-    const std::int64_t version = writer_->query("PRAGMA user_version").at(0).at(0).asInteger().value_or(0);
+    writer_->execute("PRAGMA journal_size_limit = " + std::to_string(kJournalSizeLimit));
     if (application == 0 && version == 0) {
         if (writer_->query("SELECT count(*) FROM sqlite_master").at(0).at(0).asInteger().value_or(0) != 0)
             throw SQLiteError("another program's database", SQLITE_NOTADB);
@@ -167,13 +224,23 @@ void ContentIndex::openDatabases() {
         });
     } else if (application != kApplicationID || version != kSchemaVersion) {
         throw SQLiteError("another program's or version's database", SQLITE_NOTADB);
+    } else {
+        // SQLite's own check passes a trigram index with damaged blocks; FTS5's does not.
+        writer_->execute("INSERT INTO trigrams (trigrams) VALUES ('integrity-check')");
     }
-    reader_ = std::make_unique<SQLiteDatabase>(path_);
 }
 
 void ContentIndex::closeDatabases() {
-    reader_.reset();
+    readers_.clear();
     writer_.reset();
+}
+
+// An older version's index holds nothing the new one could not read again.
+void ContentIndex::replaceOlder() {
+    writer_.reset();
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ignored);
+    if (log_) log_("content index " + path_ + " was an older version's; it is built again");
 }
 
 void ContentIndex::setAside(const std::string& reason) {
@@ -189,19 +256,32 @@ void ContentIndex::stop(const std::string& reason) {
     if (log_) log_("content index " + path_ + " stopped, " + reason + "; content search reads the files");
 }
 
+void ContentIndex::close() {
+    std::unique_lock exclusive(lock_);
+    if (state_ == State::working) {
+        try {
+            readers_.clear();
+            writer_->execute("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const SQLiteError&) {
+            // Closing the last connection checkpoints too, when it can.
+        }
+    }
+    closeDatabases();
+    state_ = State::closed;
+}
+
 bool ContentIndex::isWorking() {
     return guarded("open", [] { return true; }).has_value();
 }
 
 std::optional<ContentIndex::Entry> ContentIndex::entry(const std::string& path) {
     auto found = guarded("read", [&] {
-        std::lock_guard read(readLock_);
-        std::optional<Entry> result;
-        reader_->forEachRow("SELECT size, modified, has_text FROM files WHERE path = ?1",
-                            {SQLiteValue::text(path)}, [&](const SQLiteDatabase::RowView& row) {
-                                result = Entry{{row.integer(0), row.integer(1)}, row.integer(2) != 0};
-                            });
-        return result;
+        return readers_.with([&](SQLiteDatabase& reader) {
+            std::optional<Entry> result;
+            reader.forEachRow(sql("SELECT ", ", files.has_text FROM files WHERE path = ?1"), {SQLiteValue::text(path)},
+                              [&](const SQLiteDatabase::RowView& row) { result = Entry{stampAt(row, 0), row.integer(5) != 0}; });
+            return result;
+        });
     });
     return found ? *found : std::nullopt;
 }
@@ -219,18 +299,41 @@ void ContentIndex::storeFolded(const std::string& path, Stamp stamp, std::option
     if (folded) cutAt(*folded, kMaxTextBytes);
     guarded("store", [&] {
         writer_->transaction([&] {
-            const auto rows = writer_->query(
-                "INSERT INTO files (path, size, modified, has_text) VALUES (?1, ?2, ?3, ?4) "
-                "ON CONFLICT (path) DO UPDATE SET size = excluded.size, modified = excluded.modified, "
-                "has_text = excluded.has_text RETURNING id",
-                {SQLiteValue::text(path), SQLiteValue::integer(stamp.size), SQLiteValue::integer(stamp.modified),
-                 SQLiteValue::integer(folded ? 1 : 0)});
-            const SQLiteValue id = rows.at(0).at(0);
-            writer_->execute("DELETE FROM texts WHERE rowid = ?1", {id});
-            if (folded) writer_->execute("INSERT INTO texts (rowid, text) VALUES (?1, ?2)", {id, SQLiteValue::text(*folded)});
+            const SQLiteValue id =
+                writer_
+                    ->query("INSERT INTO files (path, size, modified, changed, inode, device, has_text) "
+                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                            "ON CONFLICT (path) DO UPDATE SET size = excluded.size, modified = excluded.modified, "
+                            "changed = excluded.changed, inode = excluded.inode, device = excluded.device, "
+                            "has_text = excluded.has_text RETURNING id",
+                            {SQLiteValue::text(path), SQLiteValue::integer(stamp.size),
+                             SQLiteValue::integer(stamp.modified), SQLiteValue::integer(stamp.changed),
+                             SQLiteValue::integer(stamp.inode), SQLiteValue::integer(stamp.device),
+                             SQLiteValue::integer(folded ? 1 : 0)})
+                    .at(0)
+                    .at(0);
+            const auto kept = writer_->query("SELECT text FROM texts WHERE id = ?1", {id});
+            // A new stamp on the same text (a touch, a chmod) leaves the trigrams alone.
+            if (folded && !kept.empty() && kept[0][0].asBlob() && *kept[0][0].asBlob() == *folded) return;
+            forget(*id.asInteger());
+            if (!folded) return;
+            writer_->execute("INSERT INTO trigrams (rowid, text) VALUES (?1, ?2)",
+                             {id, SQLiteValue::text(TrigramNeedle::indexable(*folded))});
+            writer_->execute("INSERT INTO texts (id, text) VALUES (?1, ?2)", {id, SQLiteValue::blob(std::move(*folded))});
         });
         return true;
     });
+}
+
+// Drops a file's text and its trigrams; a contentless index is told the text it drops.
+void ContentIndex::forget(std::int64_t id) {
+    const SQLiteValue key = SQLiteValue::integer(id);
+    const auto kept = writer_->query("SELECT text FROM texts WHERE id = ?1", {key});
+    if (kept.empty()) return;
+    const std::string* text = kept[0][0].asBlob();
+    writer_->execute("INSERT INTO trigrams (trigrams, rowid, text) VALUES ('delete', ?1, ?2)",
+                     {key, SQLiteValue::text(TrigramNeedle::indexable(text ? *text : std::string()))});
+    writer_->execute("DELETE FROM texts WHERE id = ?1", {key});
 }
 
 void ContentIndex::remove(const std::vector<std::string>& paths) {
@@ -238,67 +341,102 @@ void ContentIndex::remove(const std::vector<std::string>& paths) {
     guarded("remove", [&] {
         writer_->transaction([&] {
             for (const std::string& path : paths) {
-                const SQLiteValue value = SQLiteValue::text(path);
-                writer_->execute("DELETE FROM texts WHERE rowid = (SELECT id FROM files WHERE path = ?1)", {value});
-                writer_->execute("DELETE FROM files WHERE path = ?1", {value});
+                const auto found = writer_->query("SELECT id FROM files WHERE path = ?1", {SQLiteValue::text(path)});
+                if (found.empty()) continue;
+                forget(*found[0][0].asInteger());
+                writer_->execute("DELETE FROM files WHERE id = ?1", {found[0][0]});
             }
         });
         return true;
     });
 }
 
-std::optional<ContentIndex::Lookup> ContentIndex::lookup(const std::string& needle,
-                                                          const std::vector<std::string>& folders) {
-    return guarded("search", [&] {
-        std::lock_guard read(readLock_);
-        Lookup result;
-        reader_->execute("BEGIN");
-        try {
-            for (const std::string& folder : folders) {
-                std::string prefix = folder.ends_with('/') ? folder : folder + "/";
-                std::string past = prefix;
-                past.back() = '/' + 1;
-                reader_->forEachRow("SELECT path, size, modified, has_text FROM files WHERE path >= ?1 AND path < ?2",
-                                    {SQLiteValue::text(prefix), SQLiteValue::text(past)},
-                                    [&](const SQLiteDatabase::RowView& row) {
-                                        result.entries[*row.value(0).asText()] =
-                                            Entry{{row.integer(1), row.integer(2)}, row.integer(3) != 0};
-                                    });
-            }
-            // Trigrams find three characters or more; a shorter needle reads the stored text.
-            const bool trigrams = scalarCount(needle) >= 3;
-            reader_->forEachRow(trigrams ? "SELECT files.path FROM texts JOIN files ON files.id = texts.rowid "
-                                           "WHERE texts MATCH ?1"
-                                         : "SELECT files.path FROM texts JOIN files ON files.id = texts.rowid "
-                                           "WHERE instr(texts.text, ?1) > 0",
-                                {SQLiteValue::text(trigrams ? phrase(needle) : needle)},
-                                [&](const SQLiteDatabase::RowView& row) {
-                                    result.matching.insert(*row.value(0).asText());
-                                });
-            reader_->execute("COMMIT");
-        } catch (...) {
-            try {
-                reader_->execute("ROLLBACK");
-            } catch (const SQLiteError&) {
-            }
-            throw;
+std::optional<std::vector<ContentIndex::Hit>> ContentIndex::findIn(SQLiteDatabase& reader, const std::string& needle,
+                                                                   const std::vector<std::string>& prefixes,
+                                                                   const CancelFlag& flag) {
+    std::vector<Hit> hits;
+    // No kept text is longer; such a needle is in none.
+    if (needle.size() > kMaxTextBytes) return hits;
+    const TrigramNeedle query(needle);
+    if (const std::optional<std::string>& match = query.matchExpression()) {
+        // The trigrams name candidates anywhere; only those under the folders are read.
+        struct Candidate {
+            std::int64_t id;
+            Hit hit;
+        };
+        std::vector<Candidate> candidates;
+        const bool whole = reader.forEachRowWhile(
+            sql("SELECT files.id, files.path, ", " FROM trigrams CROSS JOIN files ON files.id = trigrams.rowid "
+                                                 "WHERE trigrams MATCH ?1"),
+            {SQLiteValue::text(*match)}, [&](const SQLiteDatabase::RowView& row) {
+                if (flag.isCancelled()) return false;
+                std::string path = *row.value(1).asText();
+                if (isUnder(prefixes, path)) candidates.push_back({row.integer(0), {std::move(path), stampAt(row, 2)}});
+                return true;
+            });
+        if (!whole) return std::nullopt;
+        for (Candidate& candidate : candidates) {
+            if (flag.isCancelled()) return std::nullopt;
+            bool holds = false;
+            reader.forEachRow("SELECT text FROM texts WHERE id = ?1", {SQLiteValue::integer(candidate.id)},
+                              [&](const SQLiteDatabase::RowView& row) { holds = query.isIn(row.blob(0).value_or("")); });
+            if (holds) hits.push_back(std::move(candidate.hit));
         }
-        return result;
-    });
+    } else {
+        // Too short for trigrams: the folders' own texts, one row at a time.
+        for (const std::string& prefix : prefixes) {
+            const bool whole = reader.forEachRowWhile(
+                sql("SELECT files.path, ", ", texts.text FROM files CROSS JOIN texts ON texts.id = files.id "
+                                            "WHERE files.path >= ?1 AND files.path < ?2"),
+                {SQLiteValue::text(prefix), SQLiteValue::text(pastPrefix(prefix))},
+                [&](const SQLiteDatabase::RowView& row) {
+                    if (flag.isCancelled()) return false;
+                    if (query.isIn(row.blob(6).value_or(""))) hits.push_back({*row.value(0).asText(), stampAt(row, 1)});
+                    return true;
+                });
+            if (!whole) return std::nullopt;
+        }
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.path < b.path; });
+    return hits;
 }
 
 std::optional<std::vector<ContentIndex::Hit>> ContentIndex::find(const std::string& needle,
                                                                  const std::vector<std::string>& folders,
                                                                  const CancelFlag& flag) {
-    auto known = lookup(needle, folders);
-    if (!known || flag.isCancelled()) return std::nullopt;
-    std::vector<Hit> hits;
-    for (const std::string& path : known->matching) {
-        if (auto entry = known->entries.find(path); entry != known->entries.end())
-            hits.push_back({path, entry->second.stamp});
-    }
-    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.path < b.path; });
-    return hits;
+    const std::vector<std::string> prefixes = prefixesOf(folders);
+    auto found = guarded("search", [&] {
+        return readers_.with([&](SQLiteDatabase& reader) {
+            return reading(reader, [&] { return findIn(reader, needle, prefixes, flag); });
+        });
+    });
+    return found ? *found : std::nullopt;
+}
+
+std::optional<ContentIndex::Lookup> ContentIndex::lookup(const std::string& needle,
+                                                          const std::vector<std::string>& folders) {
+    const std::vector<std::string> prefixes = prefixesOf(folders);
+    auto found = guarded("search", [&] {
+        return readers_.with([&](SQLiteDatabase& reader) {
+            return reading(reader, [&]() -> std::optional<Lookup> {
+                Lookup result;
+                for (const std::string& prefix : prefixes) {
+                    reader.forEachRow(sql("SELECT files.path, ", ", files.has_text FROM files "
+                                                                 "WHERE files.path >= ?1 AND files.path < ?2"),
+                                      {SQLiteValue::text(prefix), SQLiteValue::text(pastPrefix(prefix))},
+                                      [&](const SQLiteDatabase::RowView& row) {
+                                          result.entries[*row.value(0).asText()] =
+                                              Entry{stampAt(row, 1), row.integer(6) != 0};
+                                      });
+                }
+                auto hits = findIn(reader, needle, prefixes, CancelFlag());
+                if (!hits) return std::nullopt;
+                for (Hit& hit : *hits) result.matching.insert(std::move(hit.path));
+                return result;
+            });
+        });
+    });
+    return found ? *found : std::nullopt;
 }
 
 }  // namespace tesselwick

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Platform/ReaderPool.h"
 #include "Runtime/CancelFlag.h"
 
 namespace tesselwick {
@@ -21,21 +22,27 @@ namespace tesselwick {
 class SQLiteDatabase;
 
 // The text of files, folded for content search, in a cache database of its
-// own (FTS5, trigram tokens): what a file held when it had a given size and
-// modification time. Deleting the file loses nothing. Opened on first use; a
-// damaged or foreign file is set aside and started afresh; a cache that
-// cannot be written (full disk, read-only folder) stops the index for the
-// rest of the run, and callers then read the files themselves. Any thread;
-// never call it on the main thread.
+// own: what a file held at a given stamp, stored once, with an FTS5 trigram
+// index of it that names candidates for a needle. Deleting the file loses
+// nothing. Opened on first use; a damaged or foreign file is set aside and
+// started afresh, an older version's replaced; a cache that cannot be written
+// (full disk, read-only folder) stops the index for the rest of the run, and
+// callers then read the files themselves. A failure of one query alone (out
+// of memory, too big) costs that query only. Any thread, lookups side by
+// side; never call it on the main thread.
 class ContentIndex {
 public:
     using Log = std::function<void(std::string_view line)>;
     static constexpr std::size_t kMaxTextBytes = 8u << 20;
 
-    // What tells one version of a file from another.
+    // What tells one version of a file from another: besides what a copy can
+    // carry over (size, modification time), what only the system sets.
     struct Stamp {
         std::int64_t size = 0;
         std::int64_t modified = 0;  // nanoseconds since 1970
+        std::int64_t changed = 0;   // status change, nanoseconds since 1970
+        std::int64_t inode = 0;
+        std::int64_t device = 0;
         static Stamp of(const struct stat& status);
         static std::optional<Stamp> of(const std::string& path);
         friend bool operator==(const Stamp&, const Stamp&) = default;
@@ -73,16 +80,21 @@ public:
     void storeFolded(const std::string& path, Stamp stamp, std::optional<std::string> folded);
     void remove(const std::vector<std::string>& paths);
     // What is kept under the folders, and which of it holds `needle`, already
-    // folded and at least 2 characters long; none when the index is not working.
+    // folded; none when the index is not working or this query failed.
     std::optional<Lookup> lookup(const std::string& needle, const std::vector<std::string>& folders);
     // The kept files under `folders` whose text holds `needle` (already
-    // folded, at least 2 characters), in byte order of their paths; none when
-    // the index is not working, this query failed or `flag` was raised.
+    // folded), in byte order of their paths; none when the index is not
+    // working, this query failed or `flag` was raised. Reads only the rows of
+    // those folders that the needle's trigrams name, or, for a needle too
+    // short for trigrams, the folders' rows.
     std::optional<std::vector<Hit>> find(const std::string& needle, const std::vector<std::string>& folders,
                                          const CancelFlag& flag);
+    // Checkpoints and closes the files, leaving no log beside them; the index
+    // then answers as one that is not working. Destroying it does the same.
+    void close();
 
 private:
-    enum class State { unopened, working, stopped };
+    enum class State { unopened, working, stopped, closed };
 
     // Runs `body` on the open databases, mending or stopping on failure.
     template <typename Body>
@@ -92,14 +104,17 @@ private:
     void setAside(const std::string& reason);
     void stop(const std::string& reason);
     void closeDatabases();
+    void replaceOlder();
+    void forget(std::int64_t id);
+    std::optional<std::vector<Hit>> findIn(SQLiteDatabase& reader, const std::string& needle,
+                                           const std::vector<std::string>& prefixes, const CancelFlag& flag);
 
     std::string path_;
     Log log_;
     std::shared_mutex lock_;  // exclusive while opening, mending or stopping
     State state_ = State::unopened;
     std::unique_ptr<SQLiteDatabase> writer_;
-    std::unique_ptr<SQLiteDatabase> reader_;
-    std::mutex readLock_;  // one read transaction at a time on reader_
+    ReaderPool readers_;
 };
 
 }  // namespace tesselwick

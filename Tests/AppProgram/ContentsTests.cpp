@@ -200,6 +200,12 @@ TEST_F(ContentsTest, AWordOnlyOnAPDFsLastPageIsFoundThroughSearchFilesAndTheSear
     EXPECT_TRUE(previewedThroughTheSearchField("glimmerquartz", "survey.pdf"))
         << "the search field did not find survey.pdf";
     saveScreenshot(grabScreen(), "found-on-last-page");
+
+    // A clean quit leaves the index alone in its folder, its log folded in.
+    ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
+    EXPECT_EQ(finish(*app), 0);
+    for (const char* suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(std::filesystem::exists(index.string() + suffix)) << "left beside the index: " << suffix;
 }
 
 // Two kinds of notes of the same type whose names say nothing, and pictures

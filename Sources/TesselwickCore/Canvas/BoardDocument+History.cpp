@@ -10,7 +10,7 @@ void BoardDocument::record(const Edit& edit) {
 void BoardDocument::undo() {
     if (!history_.canUndo()) return;
     RecordedEdit recorded = history_.takeUndo();
-    applyRecorded(recorded.inverse());
+    applyRecorded(recorded.inverse(), HistoryUse::undone);
     history_.putRedo(std::move(recorded));
 }
 

@@ -207,16 +207,24 @@ void BoardDocument::noteZRemoved(const CanvasItem& item) {
     if (topZ_ && (!(item.z < *topZ_) || &item == &items_.begin()->second)) topZ_.reset();
 }
 
-void BoardDocument::apply(const Edit& edit) { applyChanges(edit.changes, edit.moves, false); }
+void BoardDocument::apply(const Edit& edit) { applyChanges(edit.changes, edit.moves, HistoryUse::outside); }
 
-void BoardDocument::apply(Edit&& edit) { applyChanges(edit.changes, edit.moves, false); }
+void BoardDocument::apply(Edit&& edit) { applyChanges(edit.changes, edit.moves, HistoryUse::outside); }
+
+bool BoardDocument::breaksMoves(HistoryUse use, const CanvasItem& present, const Edit::Change& change) {
+    // A change outside the history is measured by what it leaves; an undone
+    // entry by what it left, which redoing it puts back.
+    const std::optional<CanvasItem>& kept = use == HistoryUse::outside ? change.after : change.before;
+    return !(kept && Edit::sameApartFromOrigin(present, *kept));
+}
 
 // Changes and moves are each in ascending id order and walked as one list, so
 // the item map and every id set are walked once, each id going in at the end.
 template <typename Changes>
-void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>& moves, bool recorded) {
+void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>& moves, HistoryUse use) {
     constexpr bool kTakesItems = !std::is_const_v<Changes>;
-    const bool pins = !recorded && (history_.canUndo() || history_.canRedo());
+    const bool pins = use == HistoryUse::outside ? history_.canUndo() || history_.canRedo()
+                                                 : use == HistoryUse::undone && history_.canRedo();
     std::vector<CanvasItem> replaced;  // states the history must keep, when it pins
     SortedIDs changed;
     changed.reserve(changes.size() + moves.size());
@@ -260,8 +268,7 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
         // spatial entry moves in place.
         unsigned entries = kAllEntries;
         if (present) {
-            if (pins && !(change.after && Edit::sameApartFromOrigin(stored->second, *change.after)))
-                replaced.push_back(stored->second);
+            if (pins && breaksMoves(use, stored->second, change)) replaced.push_back(stored->second);
             if (change.after) entries = changedEntries(stored->second, *change.after);
             removeIndexes(stored->second, entries);
             if (!zKept) noteZRemoved(stored->second);
@@ -289,7 +296,12 @@ void BoardDocument::applyChanges(Changes& changes, const std::vector<Edit::Move>
     }
     nextMoves(nullptr);
     index_.move(movedFrames);
-    if (!replaced.empty()) history_.pin(replaced);
+    if (!replaced.empty()) {
+        if (use == HistoryUse::outside)
+            history_.pin(replaced);
+        else
+            history_.pinRedo(replaced);
+    }
     if (!parentsFoundTidy_.empty())
         for (const UUID& parent : parents) parentsFoundTidy_.erase(parent);
     settleGridOrders();

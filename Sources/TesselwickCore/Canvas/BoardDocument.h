@@ -402,13 +402,23 @@ private:
     void noteZRemoved(const CanvasItem& item);
     // The edit `body` stages, not yet applied.
     Edit stage(std::string name, const EditBody& body) const;
+    // How an applied edit stands to the history, whose moves take the rest
+    // of their item as it stands: which of them it must pin.
+    enum class HistoryUse {
+        outside,   // not recorded: the moves of items it changes beyond their origin
+        recorded,  // being recorded or redone: none, whatever changed its items since pinned already
+        undone,    // the redo stack's moves of items that differ from what the entry left
+    };
     // Both forms of apply; `Changes` is const or not, and only a non-const
     // edit gives up its items.
-    // `recorded`: the edit is, or is taken from, the history, which then
-    // needs no pinning for it.
     template <typename Changes>
-    void applyChanges(Changes& changes, const std::vector<Edit::Move>& moves, bool recorded);
-    void applyRecorded(const Edit& edit) { applyChanges(edit.changes, edit.moves, true); }
+    void applyChanges(Changes& changes, const std::vector<Edit::Move>& moves, HistoryUse use);
+    void applyRecorded(const Edit& edit, HistoryUse use = HistoryUse::recorded) {
+        applyChanges(edit.changes, edit.moves, use);
+    }
+    // Whether replacing `present` by `change` leaves a move of the history
+    // with the wrong rest of the item.
+    static bool breaksMoves(HistoryUse use, const CanvasItem& present, const Edit::Change& change);
     // One move of an applied edit, its new frame noted for the spatial index;
     // false when the item is not on the board or already there.
     bool applyMove(ItemMap::iterator stored, const Edit::Move& move, std::vector<std::pair<UUID, Rect>>& frames);

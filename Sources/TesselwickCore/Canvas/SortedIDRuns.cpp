@@ -9,7 +9,7 @@ namespace tesselwick {
 void SortedIDRuns::add(std::vector<UUID> ids) {
     if (ids.empty()) return;
     runs_.push_back(std::move(ids));
-    while (runs_.size() >= 2 && runs_[runs_.size() - 2].size() <= runs_.back().size()) mergeLastTwo();
+    while (runs_.size() >= 2 && runs_[runs_.size() - 2].size() < 2 * runs_.back().size()) mergeLastTwo();
 }
 
 const std::vector<UUID>& SortedIDRuns::ids() const {
@@ -23,6 +23,12 @@ std::vector<UUID> SortedIDRuns::take() {
     std::vector<UUID> taken = runs_.empty() ? std::vector<UUID>() : std::move(runs_.front());
     runs_.clear();
     return taken;
+}
+
+std::size_t SortedIDRuns::heldIDs() const {
+    std::size_t held = 0;
+    for (const auto& run : runs_) held += run.size();
+    return held;
 }
 
 void SortedIDRuns::mergeLastTwo() const {

@@ -43,13 +43,18 @@ RecordedEdit UndoHistory::takeRedo() {
 }
 
 void UndoHistory::pin(const std::vector<CanvasItem>& before) {
-    for (auto* stack : {&undo_, &redo_}) {
-        std::vector<const CanvasItem*> open;
-        open.reserve(before.size());
-        for (const CanvasItem& state : before) open.push_back(&state);
-        for (auto recorded = stack->rbegin(); recorded != stack->rend() && !open.empty(); ++recorded)
-            recorded->pin(open);
-    }
+    pin(undo_, before);
+    pin(redo_, before);
+}
+
+void UndoHistory::pinRedo(const std::vector<CanvasItem>& before) { pin(redo_, before); }
+
+void UndoHistory::pin(std::deque<RecordedEdit>& stack, const std::vector<CanvasItem>& before) {
+    std::vector<const CanvasItem*> open;
+    open.reserve(before.size());
+    for (const CanvasItem& state : before) open.push_back(&state);
+    for (auto recorded = stack.rbegin(); recorded != stack.rend() && !open.empty(); ++recorded)
+        recorded->pin(open);
 }
 
 void UndoHistory::forget(const IDSet& ids) {

@@ -41,8 +41,15 @@ public:
     // move of each item on either stack is kept whole over the item as it
     // stood before that change. `before`: those states, in ascending id order.
     void pin(const std::vector<CanvasItem>& before);
+    // The same on the redo stack alone: for an undo that replaces items whose
+    // state differs from what the undone entry left, as a change outside the
+    // history between it and a later move does. Redoing puts back the entry's
+    // state, so the later move would otherwise land on it.
+    void pinRedo(const std::vector<CanvasItem>& before);
 
 private:
+    static void pin(std::deque<RecordedEdit>& stack, const std::vector<CanvasItem>& before);
+
     std::deque<RecordedEdit> undo_;
     std::deque<RecordedEdit> redo_;
 };

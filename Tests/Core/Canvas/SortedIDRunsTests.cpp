@@ -50,3 +50,18 @@ TEST(SortedIDRuns, ReadsTheUnionOfEveryListAddedInOrder) {
         EXPECT_TRUE(runs.ids().empty());
     }
 }
+
+// The ids of a group repacked move after move, one card fewer each time and
+// not saved between: the runs merge them away instead of keeping each list,
+// so what is held stays near the ids gathered, not the lists added.
+TEST(SortedIDRuns, TheSameIdsAddedAgainEachListShorterStayHeldOnce) {
+    std::vector<UUID> group;
+    for (int n = 0; n < 2000; ++n) group.push_back(numberedID(n));
+    std::sort(group.begin(), group.end());
+    SortedIDRuns runs;
+    for (int move = 0; move < 300; ++move) {
+        runs.add(std::vector<UUID>(group.begin() + move, group.end()));
+        ASSERT_LE(runs.heldIDs(), 2 * group.size()) << "after move " << move;
+    }
+    EXPECT_EQ(runs.take(), group);
+}

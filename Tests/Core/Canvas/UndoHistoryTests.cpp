@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "Canvas/UndoHistory.h"
 #include "Core/Persistence/StoreFixture.h"
 #include "Foundation/FNV1a.h"
@@ -22,6 +24,41 @@ CanvasItem scannedCard(int n, Rect frame, const UUID& parent) {
 CanvasItem with(CanvasItem item, const std::function<void(CanvasItem&)>& change) {
     change(item);
     return item;
+}
+
+// A change of one field of an item. The n-th change of a run gives a value
+// the item held at none of the run's earlier steps (n from 1).
+struct FieldChange {
+    const char* field;
+    std::function<void(CanvasItem&, int n)> change;
+};
+
+// One change for each of the item's fields but its origin; `parent` and
+// `other` are the regions an item is moved between.
+std::vector<FieldChange> fieldChanges(const UUID& parent, const UUID& other) {
+    auto numbered = [](const char* text, int n) { return text + std::to_string(n); };
+    return {
+        {"kind", [](CanvasItem& i, int) { i.kind = i.kind == ItemKind::note ? ItemKind::file : ItemKind::note; }},
+        {"frame size", [](CanvasItem& i, int n) { i.frame.size.width = 200 + 60.0 * n; }},
+        {"parentID", [=](CanvasItem& i, int) { i.parentID = i.parentID == other ? parent : other; }},
+        {"z", [](CanvasItem& i, int n) { i.z = 3 + n; }},
+        {"path", [=](CanvasItem& i, int n) { i.path = numbered("/files/elsewhere-", n); }},
+        {"bookmark", [=](CanvasItem& i, int n) { i.bookmark = numbered("other", n); }},
+        {"fileID", [](CanvasItem& i, int n) { i.fileID = std::uint64_t(6 + n); }},
+        {"sourceID", [](CanvasItem& i, int n) { i.sourceID = numberedID(900 + n); }},
+        {"text", [=](CanvasItem& i, int n) { i.text = numbered("Renamed ", n); }},
+        {"color", [](CanvasItem& i, int) { i.color = i.color == CanvasColor::red ? CanvasColor::green : CanvasColor::red; }},
+        {"subtitle", [=](CanvasItem& i, int n) { i.subtitle = numbered("files: ", n + 1); }},
+        {"isCollapsed", [](CanvasItem& i, int) { i.isCollapsed = !i.isCollapsed; }},
+        {"expandedSize", [](CanvasItem& i, int n) { i.expandedSize = Size{400, 400 + 100.0 * n}; }},
+        {"isGenerated", [](CanvasItem& i, int) { i.isGenerated = !i.isGenerated; }},
+        {"role", [](CanvasItem& i, int) {
+             i.role = i.role ? std::nullopt : std::optional<RegionRole>(RegionRole::row);
+         }},
+        {"excludesAISorting", [](CanvasItem& i, int) { i.excludesAISorting = !i.excludesAISorting.value_or(false); }},
+        {"fromID", [](CanvasItem& i, int n) { i.fromID = numberedID(901 + n); }},
+        {"toID", [](CanvasItem& i, int n) { i.toID = numberedID(902 + n); }},
+    };
 }
 
 // The whole board as one number, so that a long history can be checked step by step.
@@ -138,29 +175,7 @@ TEST(UndoHistory, EveryFieldComesBackThroughUndoAndRedoAloneAndWithAMove) {
     CanvasItem card = scannedCard(1, Rect(32, 72, 200, 214), group.id);
     card.color = CanvasColor::blue;
     card.expandedSize = Size{400, 300};
-    const struct {
-        const char* field;
-        std::function<void(CanvasItem&)> change;
-    } cases[] = {
-        {"kind", [](CanvasItem& i) { i.kind = ItemKind::note; }},
-        {"frame size", [](CanvasItem& i) { i.frame.size.width = 260; }},
-        {"parentID", [&](CanvasItem& i) { i.parentID = other.id; }},
-        {"z", [](CanvasItem& i) { i.z = 4; }},
-        {"path", [](CanvasItem& i) { i.path = "/files/elsewhere.txt"; }},
-        {"bookmark", [](CanvasItem& i) { i.bookmark = "other"; }},
-        {"fileID", [](CanvasItem& i) { i.fileID = 7; }},
-        {"sourceID", [](CanvasItem& i) { i.sourceID = numberedID(901); }},
-        {"text", [](CanvasItem& i) { i.text = "Renamed"; }},
-        {"color", [](CanvasItem& i) { i.color = CanvasColor::red; }},
-        {"subtitle", [](CanvasItem& i) { i.subtitle = "2 files"; }},
-        {"isCollapsed", [](CanvasItem& i) { i.isCollapsed = true; }},
-        {"expandedSize", [](CanvasItem& i) { i.expandedSize = Size{400, 500}; }},
-        {"isGenerated", [](CanvasItem& i) { i.isGenerated = true; }},
-        {"role", [](CanvasItem& i) { i.role = RegionRole::row; }},
-        {"excludesAISorting", [](CanvasItem& i) { i.excludesAISorting = true; }},
-        {"fromID", [](CanvasItem& i) { i.fromID = numberedID(902); }},
-        {"toID", [](CanvasItem& i) { i.toID = numberedID(903); }},
-    };
+    const std::vector<FieldChange> cases = fieldChanges(group.id, other.id);
     for (const auto& c : cases) {
         for (bool moved : {false, true}) {
             SCOPED_TRACE(std::string(c.field) + (moved ? ", with a move" : ", alone"));
@@ -170,7 +185,7 @@ TEST(UndoHistory, EveryFieldComesBackThroughUndoAndRedoAloneAndWithAMove) {
             states.push_back(document.items());
             document.perform("Change", [&](Transaction& t) {
                 t.update(card.id, [&](CanvasItem& i) {
-                    c.change(i);
+                    c.change(i, 1);
                     if (moved) i.frame.origin.y += 30;
                 });
             });
@@ -187,6 +202,188 @@ TEST(UndoHistory, EveryFieldComesBackThroughUndoAndRedoAloneAndWithAMove) {
                 EXPECT_TRUE(document.items() == states[step]) << "redo to step " << step;
             }
         }
+    }
+}
+
+// A change the history does not record (a sync renaming the file, a tidy)
+// between two recorded moves: undoing both puts back the first board, and
+// redoing both the last, that change included, for every field it may touch.
+TEST(UndoHistory, EveryFieldChangedOutsideTheHistoryBetweenTwoMovesComesBackOnRedo) {
+    const CanvasItem group = numberedRegion(3, Rect(0, 0, 900, 600));
+    const CanvasItem other = numberedRegion(4, Rect(1000, 0, 900, 600));
+    CanvasItem card = scannedCard(1, Rect(32, 72, 200, 214), group.id);
+    card.color = CanvasColor::blue;
+    card.expandedSize = Size{400, 300};
+    for (const FieldChange& c : fieldChanges(group.id, other.id)) {
+        for (bool moved : {false, true}) {
+            SCOPED_TRACE(std::string(c.field) + (moved ? ", with a move" : ", alone"));
+            BoardDocument document({group, other, card});
+            std::vector<ItemMap> states{document.items()};
+            document.perform("Move", moveBy(card.id, 10, 0));
+            states.push_back(document.items());
+            document.perform("Sync", false, [&](Transaction& t) {
+                t.update(card.id, [&](CanvasItem& i) {
+                    c.change(i, 1);
+                    if (moved) i.frame.origin.y += 30;
+                });
+            });
+            const ItemMap changed = document.items();
+            ASSERT_NE(changed, states[1]);
+            document.perform("Move", moveBy(card.id, 10, 0));
+            const ItemMap last = document.items();
+
+            document.undo();
+            EXPECT_TRUE(document.items() == changed) << "undone once";
+            document.undo();
+            EXPECT_TRUE(document.items() == states[0]) << "undone twice";
+            document.redo();
+            EXPECT_TRUE(document.items() == states[1]) << "redone once";
+            document.redo();
+            EXPECT_TRUE(document.items() == last) << "redone twice";
+        }
+    }
+}
+
+namespace {
+
+// The history as whole before and after states of every item an edit
+// changed: what undo and redo must give, however the history keeps them.
+class WholeStateHistory {
+public:
+    using Entry = std::map<UUID, std::pair<std::optional<CanvasItem>, std::optional<CanvasItem>>>;
+
+    void record(const ItemMap& before, const ItemMap& after) {
+        Entry entry;
+        for (const auto* side : {&before, &after})
+            for (const auto& [id, item] : *side) {
+                std::optional<CanvasItem> was = found(before, id), is = found(after, id);
+                if (was != is) entry[id] = {was, is};
+            }
+        if (entry.empty()) return;
+        undo_.push_back(std::move(entry));
+        redo_.clear();
+    }
+    void undo(ItemMap& items) { step(undo_, redo_, items, true); }
+    void redo(ItemMap& items) { step(redo_, undo_, items, false); }
+    std::size_t undoCount() const { return undo_.size(); }
+    std::size_t redoCount() const { return redo_.size(); }
+
+private:
+    static std::optional<CanvasItem> found(const ItemMap& items, const UUID& id) {
+        auto at = items.find(id);
+        return at == items.end() ? std::nullopt : std::optional<CanvasItem>(at->second);
+    }
+    static void step(std::vector<Entry>& from, std::vector<Entry>& to, ItemMap& items, bool backwards) {
+        for (const auto& [id, states] : from.back()) {
+            const std::optional<CanvasItem>& state = backwards ? states.first : states.second;
+            if (state)
+                items.insert_or_assign(id, *state);
+            else
+                items.erase(id);
+        }
+        to.push_back(std::move(from.back()));
+        from.pop_back();
+    }
+
+    std::vector<Entry> undo_, redo_;
+};
+
+}  // namespace
+
+// Seeded runs of recorded moves, recorded changes, changes outside the
+// history, undos and redos: every undo and redo gives what whole before and
+// after states give, and undoing all then redoing all ends where it began.
+TEST(UndoHistory, RandomRunsUndoAndRedoAsWholeStatesDo) {
+    const CanvasItem group = numberedRegion(3, Rect(0, 0, 900, 600));
+    const CanvasItem other = numberedRegion(4, Rect(1000, 0, 900, 600));
+    std::vector<CanvasItem> items{group, other};
+    for (int n = 0; n < 4; ++n) items.push_back(scannedCard(10 + n, Rect(32 + 220.0 * n, 72, 200, 214), group.id));
+    items.push_back(noteItem(Rect(32, 400, 200, 180), other.id));
+    const std::vector<FieldChange> changes = fieldChanges(group.id, other.id);
+    enum Step { recordedMove, recordedChange, outsideChange, undo, redo };
+    const std::vector<double> weights{4, 3, 3, 2, 2};
+
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+        BoardDocument document(items);
+        ItemMap expected = document.items();
+        WholeStateHistory reference;
+        int n = 0;
+        auto someCards = [&] {
+            std::vector<UUID> ids;
+            for (std::size_t count = 1 + pick(3); ids.size() < count;)
+                ids.push_back(items[2 + pick(items.size() - 2)].id);
+            return ids;
+        };
+        auto change = [&](bool alsoMoves) {
+            return [&, alsoMoves, id = items[2 + pick(items.size() - 2)].id, field = pick(changes.size()),
+                    number = ++n](Transaction& t) {
+                t.update(id, [&](CanvasItem& i) {
+                    changes[field].change(i, number);
+                    if (alsoMoves) i.frame.origin.x += 7;
+                });
+            };
+        };
+        auto recorded = [&](const BoardDocument::EditBody& body) {
+            const ItemMap before = document.items();
+            document.perform("Edit", body);
+            reference.record(before, document.items());
+        };
+        auto moveCards = [&] {
+            const std::vector<UUID> ids = someCards();
+            const double dx = 10.0 * double(1 + pick(5)), dy = 20.0 * double(pick(3));
+            recorded([&](Transaction& t) {
+                for (const UUID& id : ids) moveBy(id, dx, dy)(t);
+            });
+        };
+        // What undo or redo gave, against the reference; the other steps
+        // are taken as the board shows them.
+        auto same = [&](const char* what, int round) {
+            ASSERT_EQ(document.canUndo(), reference.undoCount() > 0) << what << " at step " << round;
+            ASSERT_EQ(document.canRedo(), reference.redoCount() > 0) << what << " at step " << round;
+            ASSERT_TRUE(document.items() == expected) << what << " at step " << round;
+        };
+        std::discrete_distribution<int> steps(weights.begin(), weights.end());
+        for (int round = 0; round < 80; ++round) {
+            switch (steps(random)) {
+            case recordedMove: moveCards(); break;
+            case recordedChange: recorded(change(pick(2) == 0)); break;
+            case outsideChange: document.perform("Sync", false, change(pick(2) == 0)); break;
+            case undo:
+                if (!document.canUndo()) break;
+                document.undo();
+                reference.undo(expected);
+                ASSERT_NO_FATAL_FAILURE(same("undo", round));
+                break;
+            case redo:
+                if (!document.canRedo()) break;
+                document.redo();
+                reference.redo(expected);
+                ASSERT_NO_FATAL_FAILURE(same("redo", round));
+                break;
+            }
+            expected = document.items();
+        }
+        // Ends on a recorded move of every card, so that redoing all gives
+        // back the board as it stands.
+        recorded([&](Transaction& t) {
+            for (std::size_t card = 2; card < items.size(); ++card) moveBy(items[card].id, 5, 0)(t);
+        });
+        const ItemMap last = document.items();
+        expected = last;
+        for (int round = 0; document.canUndo(); ++round) {
+            document.undo();
+            reference.undo(expected);
+            ASSERT_NO_FATAL_FAILURE(same("undoing all", round));
+        }
+        for (int round = 0; document.canRedo(); ++round) {
+            document.redo();
+            reference.redo(expected);
+            ASSERT_NO_FATAL_FAILURE(same("redoing all", round));
+        }
+        EXPECT_TRUE(document.items() == last);
     }
 }
 

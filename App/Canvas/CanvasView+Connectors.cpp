@@ -70,8 +70,9 @@ void CanvasView::updateConnectors(const std::vector<ChangedItem>& changed) {
         ids.push_back(id);
     }
     IDSet redraw = following_.connectors.touchedBy(ids);
-    for (const UUID& id : ids)
-        if (connectors_.contains(id)) redraw.insert(id);
+    if (!connectors_.empty())
+        for (const UUID& id : ids)
+            if (connectors_.contains(id)) redraw.insert(id);
     QuietTransaction quiet;
     for (const UUID& id : redraw) {
         const CanvasItem* item = document.find(id);

@@ -85,12 +85,21 @@ std::shared_ptr<BoardController> TesselwickMCPTools::openBoard() const {
 
 void TesselwickMCPTools::change(BoardController& board, const std::string& app, std::string_view label, bool animate,
                                 const ChangeEdit& edit) {
-    board.checkpoint(ToolTexts::before(app, label), app);
-    board.keepPreview();
-    if (animate) {
-        if (auto canvas = board.canvas()) canvas->animateNextChange(kChangeAnimation);
+    // The arrangement before the change is stored while the change is made.
+    board.beginCheckpoint(ToolTexts::before(app, label), app);
+    std::optional<std::string> notice;
+    try {
+        board.keepPreview();
+        if (animate) {
+            if (auto canvas = board.canvas()) canvas->animateNextChange(kChangeAnimation);
+        }
+        notice = edit();
+    } catch (...) {
+        board.finishCheckpoint();
+        throw;
     }
-    if (std::optional<std::string> notice = edit()) board.show(app + *notice + std::string(ToolTexts::undo));
+    board.finishCheckpoint();
+    if (notice) board.show(app + *notice + std::string(ToolTexts::undo));
 }
 
 }  // namespace tesselwick

@@ -151,6 +151,12 @@ public:
     void scheduleSave() { saving_.schedule(); }
     void flushSave() { saving_.flush(); }
     void checkpoint(const std::string& label, const std::string& author) { saving_.checkpoint(label, author); }
+    // checkpoint in two steps around an edit, which runs while the store
+    // keeps the arrangement taken before it.
+    void beginCheckpoint(const std::string& label, const std::string& author) {
+        saving_.beginCheckpoint(label, author);
+    }
+    void finishCheckpoint() { saving_.finishCheckpoint(); }
     // Brings a snapshot's arrangement back as one undoable edit, after a
     // checkpoint. False, with nothing changed, when it cannot be read.
     bool restore(const BoardSnapshot& snapshot, const std::string& author);

@@ -74,12 +74,36 @@ void BoardSaving::flush() {
 }
 
 void BoardSaving::checkpoint(const std::string& label, const std::string& author) {
-    lastCheckpoint_ = services_.loop->now();
-    if (document_.items().empty() || detached_) return;
+    if (!checkpointsNow()) return;
+    storeSnapshot([&] {
+        return store_->saveSnapshotOfItems(record_.get().id, label, author, document_.items(), services_.loop->date());
+    });
+}
+
+void BoardSaving::beginCheckpoint(const std::string& label, const std::string& author) {
+    if (!checkpointsNow()) return;
     try {
-        std::optional<BoardSnapshot> snapshot =
-            store_->saveSnapshotOfItems(record_.get().id, label, author, document_.items(), services_.loop->date());
-        if (snapshot) historyRevision.set(historyRevision.get() + 1);
+        store_->beginSnapshotOfItems(record_.get().id, label, author, document_.items(), services_.loop->date());
+        checkpointBegun_ = true;
+    } catch (const std::exception& error) {
+        logLine(BoardControllerTexts::historyFailed, error);
+    }
+}
+
+void BoardSaving::finishCheckpoint() {
+    if (!checkpointBegun_) return;
+    checkpointBegun_ = false;
+    storeSnapshot([&] { return store_->finishSnapshot(); });
+}
+
+bool BoardSaving::checkpointsNow() {
+    lastCheckpoint_ = services_.loop->now();
+    return !document_.items().empty() && !detached_;
+}
+
+void BoardSaving::storeSnapshot(const std::function<std::optional<BoardSnapshot>()>& step) {
+    try {
+        if (step()) historyRevision.set(historyRevision.get() + 1);
     } catch (const std::exception& error) {
         logLine(BoardControllerTexts::historyFailed, error);
     }

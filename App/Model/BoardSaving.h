@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,11 @@ public:
     void flush();
     // Stores the arrangement as a snapshot unless it equals the newest one.
     void checkpoint(const std::string& label, const std::string& author);
+    // checkpoint in two steps around an edit: the first takes the arrangement
+    // and the store keeps it while the edit runs; the second waits for the
+    // store and tells the history, as checkpoint does.
+    void beginCheckpoint(const std::string& label, const std::string& author);
+    void finishCheckpoint();
     double lastCheckpoint() const { return lastCheckpoint_; }
     // Writes the record unless detached. Throws the store's errors.
     void saveRecord(const BoardRecord& record);
@@ -55,6 +62,11 @@ public:
 
 private:
     void logLine(std::string_view prefix, const std::exception& error);
+    // Whether a checkpoint now has anything to store; either way it counts as taken.
+    bool checkpointsNow();
+    // Runs a step that stores a snapshot: a row stored is told to the history,
+    // a failure goes to the log.
+    void storeSnapshot(const std::function<std::optional<BoardSnapshot>()>& step);
 
     BoardDocument& document_;
     const Published<BoardRecord>& record_;
@@ -65,6 +77,7 @@ private:
     double lastCheckpoint_;
     bool held_ = false;
     bool detached_ = false;
+    bool checkpointBegun_ = false;
 };
 
 }  // namespace tesselwick

@@ -20,7 +20,8 @@ void BoardDocument::pushDown(const Rect& below, double newBottom, const std::opt
     std::vector<UUID> siblings;
     for (const auto& [id, item] : items_) {
         if (!item.isSpatial() || id == excluding || preserving.contains(id)) continue;
-        const CanvasItem* current = transaction.read(item);
+        // A repack staged most cards' origins alone; only their parents count here.
+        const CanvasItem* current = transaction.readApartFromOrigin(item);
         std::optional<UUID> currentParent = current ? current->parentID : std::nullopt;
         if (currentParent == parent) siblings.push_back(id);
     }

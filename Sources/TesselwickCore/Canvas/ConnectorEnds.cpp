@@ -26,7 +26,8 @@ void ConnectorEnds::drop(const UUID& connector) {
 }
 
 void ConnectorEnds::note(const UUID& id, const CanvasItem* item) {
-    drop(id);
+    // Most boards have no connectors, and a big change names thousands of ids.
+    if (!ends_.empty()) drop(id);
     if (!item || item->kind != ItemKind::connector || !item->fromID || !item->toID) return;
     ends_.emplace(id, std::make_pair(*item->fromID, *item->toID));
     byEnd_[*item->fromID].insert(id);
@@ -35,6 +36,7 @@ void ConnectorEnds::note(const UUID& id, const CanvasItem* item) {
 
 IDSet ConnectorEnds::touchedBy(const std::vector<UUID>& ids) const {
     IDSet touched;
+    if (ends_.empty()) return touched;
     for (const UUID& id : ids) {
         if (ends_.count(id)) touched.insert(id);
         if (auto found = byEnd_.find(id); found != byEnd_.end())

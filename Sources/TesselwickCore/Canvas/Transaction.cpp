@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <type_traits>
 #include <utility>
 
 #include "Canvas/AscendingLookup.h"
@@ -49,6 +48,33 @@ void sortByID(std::vector<Edit::Move>& moves) {
     moves.swap(sorted);
 }
 
+// Whether a staged state stays a whole change in the edit. One that only
+// moves its item is filed among `moves` instead; one that alters nothing goes.
+bool staysWhole(const UUID& id, const CanvasItem* before, const std::optional<CanvasItem>& after,
+                std::vector<Edit::Move>& moves) {
+    if (before && after && Edit::sameApartFromOrigin(*before, *after)) {
+        if (!(before->frame.origin == after->frame.origin))
+            moves.push_back({id, before->frame.origin, after->frame.origin});
+        return false;
+    }
+    return before || after;
+}
+
+// The base's item of a pending id, the ids asked for in ascending order.
+const CanvasItem* baseItem(AscendingLookup<const ItemMap>& seek, const ItemMap& base, const UUID& id) {
+    auto found = seek(id);
+    return found != base.end() && found->first == id ? &found->second : nullptr;
+}
+
+// Two lists of moves in ascending id order as one.
+std::vector<Edit::Move> joined(std::vector<Edit::Move> moves, std::vector<Edit::Move> more) {
+    if (more.empty()) return moves;
+    std::vector<Edit::Move> all;
+    all.reserve(moves.size() + more.size());
+    std::merge(moves.begin(), moves.end(), more.begin(), more.end(), std::back_inserter(all), idBefore);
+    return all;
+}
+
 }  // namespace
 
 Transaction::~Transaction() {
@@ -66,12 +92,16 @@ void Transaction::reserveOrigins(std::size_t count) {
 }
 
 const CanvasItem* Transaction::read(const CanvasItem& committed) const {
+    if (!moved_.empty())
+        if (auto staged = moved_.find(committed.id); staged != moved_.end()) return wholeStaged(staged);
+    return readApartFromOrigin(committed);
+}
+
+const CanvasItem* Transaction::readApartFromOrigin(const CanvasItem& committed) const {
     if (!pending_.empty()) {
         auto staged = pending_.find(committed.id);
         if (staged != pending_.end()) return staged->second.after ? &*staged->second.after : nullptr;
     }
-    if (!moved_.empty())
-        if (auto staged = moved_.find(committed.id); staged != moved_.end()) return wholeStaged(staged);
     return &committed;
 }
 
@@ -152,42 +182,36 @@ std::vector<Edit::Move> Transaction::movesMade() const {
 }
 
 // Pending ids come in ascending order, so each change goes in at the end.
-// A whole staged item that only moved becomes a move like the others.
-template <typename Self>
-Edit Transaction::made(Self& self, std::string name) {
-    constexpr bool kTakesItems = !std::is_const_v<Self>;
+Edit Transaction::makeEdit(std::string name) const& {
     Edit edit(std::move(name));
     std::vector<Edit::Move> wholeMoves;
-    AscendingLookup<const ItemMap> seek(*self.base_, self.pending_.size());
-    for (auto& [id, staged] : self.pending_) {
-        auto found = seek(id);
-        const CanvasItem* before = found != self.base_->end() && found->first == id ? &found->second : nullptr;
-        const std::optional<CanvasItem>& after = staged.after;
-        if (before && after && Edit::sameApartFromOrigin(*before, *after)) {
-            if (!(before->frame.origin == after->frame.origin))
-                wholeMoves.push_back({id, before->frame.origin, after->frame.origin});
-            continue;
-        }
-        if (!before && !after) continue;
+    AscendingLookup<const ItemMap> seek(*base_, pending_.size());
+    for (const auto& [id, staged] : pending_) {
+        const CanvasItem* before = baseItem(seek, *base_, id);
+        if (!staysWhole(id, before, staged.after, wholeMoves)) continue;
         std::optional<CanvasItem> previous = before ? std::optional<CanvasItem>(*before) : std::nullopt;
-        if constexpr (kTakesItems)
-            edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), std::move(staged.after)});
-        else
-            edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), staged.after});
+        edit.changes.emplace_hint(edit.changes.end(), id, Edit::Change{std::move(previous), staged.after});
     }
-    std::vector<Edit::Move> moves = self.movesMade();
-    if (wholeMoves.empty()) {
-        edit.moves = std::move(moves);
-    } else {
-        edit.moves.reserve(moves.size() + wholeMoves.size());
-        std::merge(moves.begin(), moves.end(), wholeMoves.begin(), wholeMoves.end(), std::back_inserter(edit.moves),
-                   [](const Edit::Move& a, const Edit::Move& b) { return a.id < b.id; });
-    }
+    edit.moves = joined(movesMade(), std::move(wholeMoves));
     return edit;
 }
 
-Edit Transaction::makeEdit(std::string name) const& { return made(*this, std::move(name)); }
-
-Edit Transaction::makeEdit(std::string name) && { return made(*this, std::move(name)); }
+// The staged entries that stay whole become the edit's changes in place, so
+// a big edit never holds its changes twice.
+Edit Transaction::makeEdit(std::string name) && {
+    std::vector<Edit::Move> wholeMoves;
+    AscendingLookup<const ItemMap> seek(*base_, pending_.size());
+    for (auto entry = pending_.begin(); entry != pending_.end();) {
+        const CanvasItem* before = baseItem(seek, *base_, entry->first);
+        if (!staysWhole(entry->first, before, entry->second.after, wholeMoves)) {
+            entry = pending_.erase(entry);
+            continue;
+        }
+        if (before) entry->second.before = *before;
+        ++entry;
+    }
+    std::vector<Edit::Move> moves = joined(movesMade(), std::move(wholeMoves));
+    return Edit(std::move(name), std::move(pending_), std::move(moves));
+}
 
 }  // namespace tesselwick

@@ -53,6 +53,9 @@ public:
     const CanvasItem* find(const UUID& id) const;
     // The same for an item of the base the caller holds, without looking it up.
     const CanvasItem* read(const CanvasItem& committed) const;
+    // The same for a caller that reads no origin: an item only given a new
+    // origin with setOrigin reads as in the base, and stays unstaged whole.
+    const CanvasItem* readApartFromOrigin(const CanvasItem& committed) const;
     std::optional<CanvasItem> operator[](const UUID& id) const;
 
     void set(CanvasItem item);
@@ -83,8 +86,6 @@ private:
     const CanvasItem* wholeStaged(StagedMoves::const_iterator staged) const;
     // The staged origins that move their items, in ascending id order.
     std::vector<Edit::Move> movesMade() const;
-    template <typename Self>
-    static Edit made(Self& self, std::string name);
 
     const CanvasItem* committed(const UUID& id) const;
 

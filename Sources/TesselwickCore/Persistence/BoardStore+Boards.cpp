@@ -39,6 +39,9 @@ void BoardStore::save(const BoardRecord& record) {
 }
 
 void BoardStore::deleteBoard(const UUID& board) {
+    // A snapshot row stored after its board went would outlive it.
+    std::lock_guard lock(snapshotLock_);
+    waitForSnapshot();
     db_.execute("DELETE FROM boards WHERE id = ?", {Value::text(board.text())});
 }
 

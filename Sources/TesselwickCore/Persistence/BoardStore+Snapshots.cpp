@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <system_error>
+
 #include "Canvas/Arrangement.h"
 #include "Persistence/BoardStore.h"
+#include "Runtime/ConcurrentPerform.h"
 
 namespace tesselwick {
 
@@ -51,6 +55,8 @@ std::optional<BoardSnapshot> snapshotFromRow(const SQLiteDatabase::Row& row, con
 std::optional<BoardSnapshot> BoardStore::saveSnapshot(const UUID& board, const std::string& label,
                                                       const std::string& author,
                                                       const std::vector<CanvasItem>& arrangement, Date at) {
+    std::lock_guard lock(snapshotLock_);
+    waitForSnapshot();
     std::string fingerprint = Arrangement::fingerprint(arrangement);
     if (isNewestSnapshot(board, fingerprint)) return std::nullopt;
 
@@ -70,10 +76,44 @@ std::optional<BoardSnapshot> BoardStore::saveSnapshot(const UUID& board, const s
 std::optional<BoardSnapshot> BoardStore::saveSnapshotOfItems(const UUID& board, const std::string& label,
                                                              const std::string& author, const ItemMap& items, Date at) {
     std::lock_guard lock(snapshotLock_);
-    std::string fingerprint = snapshotEncoder_.take(items);
-    if (isNewestSnapshot(board, fingerprint)) return std::nullopt;
+    waitForSnapshot();
+    snapshotEncoder_.takeItems(items);
+    return storeTaken(BoardSnapshot{UUID::random(), board, at, label, author, snapshotEncoder_.files(),
+                                    snapshotEncoder_.groups()},
+                      SnapshotEncoder::kMostThreads);
+}
+
+void BoardStore::beginSnapshotOfItems(const UUID& board, const std::string& label, const std::string& author,
+                                      const ItemMap& items, Date at) {
+    std::lock_guard lock(snapshotLock_);
+    waitForSnapshot();
+    snapshotEncoder_.takeItems(items);
     BoardSnapshot snapshot{UUID::random(), board, at, label, author, snapshotEncoder_.files(),
                            snapshotEncoder_.groups()};
+    // The caller goes on with a core of its own; the rest may help pack.
+    const unsigned threads = std::max(1u, defaultConcurrency() - 1);
+    auto store = [this, snapshot = std::move(snapshot), threads] { return storeTaken(snapshot, threads); };
+    try {
+        pendingSnapshot_ = std::async(std::launch::async, std::move(store));
+    } catch (const std::system_error&) {
+        // No thread to be had: stored when finished instead.
+        pendingSnapshot_ = std::async(std::launch::deferred, std::move(store));
+    }
+}
+
+std::optional<BoardSnapshot> BoardStore::finishSnapshot() {
+    std::lock_guard lock(snapshotLock_);
+    if (!pendingSnapshot_.valid()) return std::nullopt;
+    return pendingSnapshot_.get();
+}
+
+void BoardStore::waitForSnapshot() {
+    if (pendingSnapshot_.valid()) pendingSnapshot_.wait();
+}
+
+std::optional<BoardSnapshot> BoardStore::storeTaken(BoardSnapshot snapshot, unsigned threads) {
+    std::string fingerprint = snapshotEncoder_.fingerprintTaken(threads);
+    if (isNewestSnapshot(snapshot.boardID, fingerprint)) return std::nullopt;
     insertSnapshot(snapshot, fingerprint, snapshotEncoder_.data());
     return snapshot;
 }
@@ -103,6 +143,8 @@ void BoardStore::insertSnapshot(const BoardSnapshot& snapshot, const std::string
 }
 
 std::vector<BoardSnapshot> BoardStore::snapshots(const UUID& board) {
+    std::lock_guard lock(snapshotLock_);
+    waitForSnapshot();
     std::vector<BoardSnapshot> snapshots;
     for (const SQLiteDatabase::Row& row :
          db_.query("SELECT id, created, label, author, files, groups FROM snapshots WHERE board_id = ? ORDER BY created DESC",
@@ -113,6 +155,8 @@ std::vector<BoardSnapshot> BoardStore::snapshots(const UUID& board) {
 }
 
 std::optional<std::vector<CanvasItem>> BoardStore::arrangement(const UUID& snapshot) {
+    std::lock_guard lock(snapshotLock_);
+    waitForSnapshot();
     std::vector<SQLiteDatabase::Row> rows =
         db_.query("SELECT data FROM snapshots WHERE id = ?", {Value::text(snapshot.text())});
     if (rows.empty() || rows.front().empty()) return std::nullopt;

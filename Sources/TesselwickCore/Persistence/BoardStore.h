@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,6 +63,14 @@ public:
     // bookmark, in id order), costing what changed since the last call.
     std::optional<BoardSnapshot> saveSnapshotOfItems(const UUID& board, const std::string& label,
                                                      const std::string& author, const ItemMap& items, Date at);
+    // saveSnapshotOfItems in two steps around a change of the items: the
+    // first takes their arrangement and leaves its fingerprint, packing and
+    // row to a thread of its own; the second waits for that thread and
+    // answers, or throws, as saveSnapshotOfItems would have. Meanwhile the
+    // other snapshot calls wait for the thread first.
+    void beginSnapshotOfItems(const UUID& board, const std::string& label, const std::string& author,
+                              const ItemMap& items, Date at);
+    std::optional<BoardSnapshot> finishSnapshot();
     // Newest first.
     std::vector<BoardSnapshot> snapshots(const UUID& board);
     // Nothing when no such snapshot is stored; throws JSONDecodeError when its
@@ -74,13 +83,21 @@ private:
 
     std::int64_t userVersion();
     void migrate();
+    // The arrangement the encoder took, stored unless it is the newest one.
+    std::optional<BoardSnapshot> storeTaken(BoardSnapshot snapshot, unsigned threads);
+    // With snapshotLock_ held, before any use of the encoder or the snapshot
+    // rows: waits until a begun snapshot is stored.
+    void waitForSnapshot();
     bool isNewestSnapshot(const UUID& board, const std::string& fingerprint);
     void insertSnapshot(const BoardSnapshot& snapshot, const std::string& fingerprint, std::string data);
 
     SQLiteDatabase db_;
     std::shared_ptr<const SnapshotCodec> codec_;
-    std::mutex snapshotLock_;  // guards snapshotEncoder_
+    std::mutex snapshotLock_;  // guards snapshotEncoder_ and pendingSnapshot_
     SnapshotEncoder snapshotEncoder_;
+    // The begun snapshot's thread, which alone uses the encoder until it ends.
+    // Last, so that it ends before the members it uses go.
+    std::future<std::optional<BoardSnapshot>> pendingSnapshot_;
 };
 
 }  // namespace tesselwick

@@ -29,7 +29,6 @@ constexpr unsigned kMostBits = 16;
 // the call, so none sits idle holding its allocator's memory or its context.
 constexpr std::size_t kConcurrentRuns = 32;
 constexpr std::size_t kRunsPerThread = 8;
-constexpr std::size_t kMostThreads = 4;
 
 constexpr std::string_view kFrameKey = "\"frame\":";
 
@@ -50,6 +49,11 @@ void moveFrame(std::string& json, const Rect& frame) {
 }  // namespace
 
 std::string SnapshotEncoder::take(const ItemMap& items) {
+    takeItems(items);
+    return fingerprintTaken(kMostThreads);
+}
+
+void SnapshotEncoder::takeItems(const ItemMap& items) {
     fitRuns(items.size());
     for (Run& run : runs_) run.begin = run.end = 0;
     files_ = groups_ = 0;
@@ -64,13 +68,16 @@ std::string SnapshotEncoder::take(const ItemMap& items) {
         runs_.clear();
         throw;
     }
+}
+
+std::string SnapshotEncoder::fingerprintTaken(unsigned threads) {
     // Items that come, go or change mark their runs, so with none marked the
     // fingerprint is the last one.
     if (fingerprint_ && std::none_of(runs_.begin(), runs_.end(), [](const Run& run) { return run.stale; })) {
         return *fingerprint_;
     }
     fingerprint_.reset();  // none kept should this throw
-    fingerprint_ = hashAndPack();
+    fingerprint_ = hashAndPack(threads);
     return *fingerprint_;
 }
 
@@ -82,7 +89,7 @@ std::string SnapshotEncoder::data() {
     // Only what take() left unpacked: a failed run, or runs kept from a call
     // whose data was not asked for.
     const std::vector<Run*> unpacked = this->unpacked();
-    forEach(unpacked, threadsFor(unpacked.size()), [this](Run& run) { run.packed = pack(run); });
+    forEach(unpacked, threadsFor(unpacked.size(), kMostThreads), [this](Run& run) { run.packed = pack(run); });
     std::size_t size = 0;
     for (const Run& run : runs_) {
         if (run.begin == run.end) continue;
@@ -165,12 +172,12 @@ void SnapshotEncoder::takeItem(Entry& entry, const CanvasItem& item, std::size_t
 // The hash runs over all runs' bytes in order, so it cannot be split; the
 // stale runs are packed beside it, as data() would pack them next. A run that
 // fails to pack is left unpacked: data() packs it again and reports.
-std::string SnapshotEncoder::hashAndPack() {
+std::string SnapshotEncoder::hashAndPack(unsigned mostThreads) {
     std::vector<Run*> stale;
     for (Run& run : runs_) {
         if (run.begin != run.end && run.stale) stale.push_back(&run);
     }
-    forEach(stale, threadsFor(stale.size()), [this](Run& run) { refresh(run); });
+    forEach(stale, threadsFor(stale.size(), mostThreads), [this](Run& run) { refresh(run); });
     const std::vector<Run*> unpacked = this->unpacked();
     const auto packAll = [this, &unpacked](unsigned threads) {
         forEach(unpacked, threads, [this](Run& run) {
@@ -186,7 +193,7 @@ std::string SnapshotEncoder::hashAndPack() {
             if (run.begin != run.end) hash.add(run.fingerprintBytes);
         }
     };
-    const unsigned threads = threadsFor(unpacked.size());
+    const unsigned threads = threadsFor(unpacked.size(), mostThreads);
     if (threads == 1) {
         hashAll();
         packAll(1);
@@ -200,9 +207,10 @@ std::string SnapshotEncoder::hashAndPack() {
     return Arrangement::fingerprintText(hash.value());
 }
 
-unsigned SnapshotEncoder::threadsFor(std::size_t runs) {
+unsigned SnapshotEncoder::threadsFor(std::size_t runs, unsigned most) {
     if (runs < kConcurrentRuns) return 1;
-    return static_cast<unsigned>(std::min<std::size_t>({runs / kRunsPerThread, kMostThreads, defaultConcurrency()}));
+    const std::size_t wanted = std::min<std::size_t>({runs / kRunsPerThread, most, defaultConcurrency()});
+    return static_cast<unsigned>(std::max<std::size_t>(wanted, 1));
 }
 
 void SnapshotEncoder::forEach(const std::vector<Run*>& runs, unsigned threads, const std::function<void(Run&)>& body) {

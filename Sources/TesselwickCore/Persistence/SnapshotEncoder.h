@@ -19,6 +19,9 @@ namespace tesselwick {
 // since the last one. Not thread-safe: the store calls it under a lock.
 class SnapshotEncoder {
 public:
+    // The most threads take() packs on, its caller's among them.
+    static constexpr unsigned kMostThreads = 4;
+
     // Without a codec the bytes are the plain JSON.
     explicit SnapshotEncoder(std::shared_ptr<const SnapshotCodec> codec) : codec_(std::move(codec)) {}
 
@@ -26,6 +29,11 @@ public:
     // order) and returns its fingerprint. Packs the runs that changed on the
     // way, on a few threads for a change of thousands of items.
     std::string take(const ItemMap& items);
+    // take in two steps: the first reads the items, which may then change
+    // while the second, on any one thread at a time, hashes and packs what
+    // the first took, on at most `threads` threads, its own among them.
+    void takeItems(const ItemMap& items);
+    std::string fingerprintTaken(unsigned threads);
     std::int64_t files() const { return files_; }
     std::int64_t groups() const { return groups_; }
     // The taken arrangement's JSON array, as the codec packs it: each run of
@@ -58,15 +66,15 @@ private:
     void takeInPlace(const ItemMap& items, ItemMap::const_iterator& item, std::size_t& index);
     void takeMerging(const ItemMap& items, ItemMap::const_iterator item, std::size_t index);
     void takeItem(Entry& entry, const CanvasItem& item, std::size_t index);
-    // Threads worth using for this many runs to redo.
-    static unsigned threadsFor(std::size_t runs);
+    // Threads worth using for this many runs to redo, at most `most`.
+    static unsigned threadsFor(std::size_t runs, unsigned most);
     // Runs each run's body on up to `threads` threads. A body touches only its
     // run and the run's entries.
     static void forEach(const std::vector<Run*>& runs, unsigned threads, const std::function<void(Run&)>& body);
     // The taken runs whose packed bytes are missing or were packed as another
     // part of the array, marked for packing as they now stand.
     std::vector<Run*> unpacked();
-    std::string hashAndPack();
+    std::string hashAndPack(unsigned threads);
     void refresh(Run& run);
     static const std::string& json(Entry& entry);
     std::optional<std::string> pack(const Run& run);

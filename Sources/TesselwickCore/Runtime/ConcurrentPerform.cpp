@@ -1,5 +1,7 @@
 #include "Runtime/ConcurrentPerform.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -9,7 +11,14 @@
 
 namespace tesselwick {
 
-unsigned defaultConcurrency() { return std::max(1u, std::thread::hardware_concurrency()); }
+// The cores this process may run on: one pinned to a few cores of a big
+// machine gains nothing from a thread for each of the others.
+unsigned defaultConcurrency() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void concurrentPerform(std::size_t iterations, const std::function<void(std::size_t)>& body, unsigned threads) {
     if (iterations == 0) return;

@@ -13,7 +13,7 @@ namespace tesselwick {
 void concurrentPerform(std::size_t iterations, const std::function<void(std::size_t)>& body,
                        unsigned threads = 0);
 
-// The thread count that 0 stands for.
+// The thread count that 0 stands for: the cores this process may run on.
 unsigned defaultConcurrency();
 
 }  // namespace tesselwick

@@ -255,6 +255,58 @@ TEST_F(SnapshotOfItemsTest, OneRunFailingToPackAmongManyStoresThePlainJSON) {
     EXPECT_TRUE(Compression::isFrame(data));
 }
 
+// Begun, then the items change, then finished: what is stored is the items
+// as they were when begun, as a full encoding of them stores it, and a read
+// of the history in between waits for it.
+TEST_F(SnapshotOfItemsTest, ABegunSnapshotStoresTheItemsAsTheyWereWhenBegun) {
+    ItemMap items = everyKindBoard();
+    for (int n = 700; n < 8000; ++n) items[spreadID(n)] = card(n, spreadID(100000));
+    auto moveAll = [&] {
+        for (auto& [id, item] : items) item.frame.origin.y += 234;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> edit;  // before the snapshot is begun
+        bool stored;
+    };
+    const Step steps[] = {
+        {"first", [] {}, true},
+        {"all moved", moveAll, true},
+        {"unchanged", [] {}, false},
+        {"moved, one renamed, one gone", [&] {
+             moveAll();
+             items[spreadID(900)].path = "/tmp/renamed.pdf";
+             items.erase(spreadID(901));
+         }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        const ItemMap begun = items;
+        const std::size_t listed = store->snapshots(record.id).size();
+        store->beginSnapshotOfItems(record.id, "L", "You", items, Date{at += 1});
+        // The change the snapshot was taken before.
+        moveAll();
+        items[spreadID(1000)].text = "changed meanwhile";
+        items.erase(spreadID(1001));
+        EXPECT_EQ(store->snapshots(record.id).size(), listed + (step.stored ? 1 : 0));
+        std::optional<BoardSnapshot> snapshot = store->finishSnapshot();
+        ASSERT_EQ(snapshot.has_value(), step.stored);
+        std::optional<BoardSnapshot> full =
+            store->saveSnapshot(reference.id, "L", "You", Arrangement::of(begun), Date{at});
+        if (!snapshot) continue;
+        ASSERT_TRUE(full);
+        EXPECT_EQ(firstDifference(json(snapshot->id), json(full->id)), std::string::npos);
+        EXPECT_EQ(*column("fingerprint", snapshot->id).asText(), *column("fingerprint", full->id).asText());
+        EXPECT_EQ(snapshot->files, full->files);
+        items = begun;
+    }
+    items[spreadID(4000)].frame.origin.x = std::numeric_limits<double>::infinity();
+    store->beginSnapshotOfItems(record.id, "L", "You", items, Date{at += 1});
+    EXPECT_THROW(store->finishSnapshot(), JSONEncodeError);
+    EXPECT_EQ(store->finishSnapshot(), std::nullopt);
+}
+
 TEST_F(SnapshotOfItemsTest, UnchangedItemsStoreNoSecondSnapshotAlsoAfterReopening) {
     ItemMap items = everyKindBoard();
     ASSERT_TRUE(store->saveSnapshotOfItems(record.id, "A", "You", items, Date{1}));

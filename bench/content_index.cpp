@@ -26,6 +26,7 @@
 
 #include "Map/SeededGenerator.h"
 #include "Platform/ContentIndex.h"
+#include "Platform/ContentIndexer.h"
 #include "Platform/IndexedContentSearch.h"
 #include "Platform/Media/HelperSignalSources.h"
 #include "Platform/Media/MediaFixtures.h"
@@ -242,7 +243,8 @@ void indexedSearch(benchmark::State& state) {
     auto loop = std::make_shared<ManualLoop>(Date{0});
     auto workers = std::make_shared<ManualWorkers>();
     auto index = openIndex(1);
-    IndexedContentSearch search(loop, workers, index, helper());
+    IndexedContentSearch search(loop, workers,
+                                std::make_shared<ContentIndexer>(std::make_shared<ContentReader>(index, helper())));
     for (auto _ : state) {
         std::vector<std::string> found;
         search.run(query.word, {kBoard.string()}, [&](std::vector<std::string> paths) { found = std::move(paths); });

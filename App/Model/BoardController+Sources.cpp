@@ -162,6 +162,8 @@ void BoardController::restartWatcher() {
 }
 
 void BoardController::filesChanged(const std::vector<std::string>& paths) {
+    // Changed files are read again and removed ones leave the index at the next look.
+    if (services_.contentIndexer) services_.contentIndexer->due(paths);
     std::vector<UUID> affected;
     for (const SourceFolder& source : record.get().sources) {
         if (std::any_of(paths.begin(), paths.end(), [&](const std::string& p) { return isUnder(p, source.path); })) {

@@ -204,6 +204,13 @@ void BoardSearch::indexMeaning(const std::vector<FileRef>& refs) {
         if (stamp == indexedStamp_.end() || stamp->second != stampOf(ref.info)) run->files.push_back(ref);
     }
     if (run->files.empty()) return;
+    // Due at once, so a search before the reading gets there reads them itself.
+    if (services_.contentIndexer) {
+        std::vector<std::string> paths;
+        paths.reserve(run->files.size());
+        for (const FileRef& ref : run->files) paths.push_back(ref.info.path);
+        services_.contentIndexer->due(paths);
+    }
 
     semanticFlag_->cancel();
     semanticFlag_ = std::make_shared<CancelFlag>();

@@ -64,7 +64,7 @@ struct ControllerServices {
     // without it a search that walks the folders with `workers`.
     ContentSearchFactory contentSearch;
     // Keeps the content index in step with the files as they are read for
-    // meaning; without it nothing is indexed.
+    // meaning and as folder events name them; without it nothing is indexed.
     std::shared_ptr<ContentIndexer> contentIndexer;
     // The group namer the settings choose; without it groups keep keyword names.
     std::function<std::optional<NamingPlan>()> namingPlan;

@@ -127,8 +127,10 @@ int main(int argc, char** argv) {
     // The text of the boards' files for content search, kept as they are read for meaning.
     auto contentIndex = std::make_shared<ContentIndex>(ContentIndex::defaultPath(),
                                                        [log](std::string_view line) { log->write("index", line); });
-    auto contents = std::make_shared<IndexingSignalSources>(documents, contentIndex);
-    auto contentIndexer = std::make_shared<ContentIndexer>(contentIndex, documents);
+    // One reader for the board's reading, the indexer and every search, so each file is decoded once.
+    auto contentReader = std::make_shared<ContentReader>(contentIndex, documents);
+    auto contents = std::make_shared<IndexingSignalSources>(documents, contentReader);
+    auto contentIndexer = std::make_shared<ContentIndexer>(contentReader);
     auto defaults = std::make_shared<Defaults>(Defaults::defaultPath());
     auto settings = std::make_shared<AppSettings>(defaults, std::make_shared<SecretServiceStore>(std::string(kAppIdentifier)),
                                                   std::make_shared<BackgroundGroupNamers>(
@@ -198,8 +200,8 @@ int main(int argc, char** argv) {
         services.board.guide = guide;
         services.board.signalSources = contents;
         services.board.contentIndexer = contentIndexer;
-        services.board.contentSearch = [loop, workers, contentIndex, documents] {
-            return std::make_unique<IndexedContentSearch>(loop, workers, contentIndex, documents);
+        services.board.contentSearch = [loop, workers, contentIndexer] {
+            return std::make_unique<IndexedContentSearch>(loop, workers, contentIndexer);
         };
         services.defaults = defaults;
         services.settings = settings;

@@ -1,20 +1,44 @@
 #include "Platform/IndexedContentSearch.h"
 
-#include <unordered_set>
-
+#include "Files/FileInfo.h"
 #include "Foundation/Characters.h"
 #include "Foundation/SearchFolding.h"
 #include "Foundation/TextTrimming.h"
-#include "Platform/ContentText.h"
 #include "Platform/ScopeWalk.h"
 #include "Platform/WalkingContentSearch.h"
 
 namespace tesselwick {
 
+namespace {
+
+// The hits still as the index kept them, in walk order, at most kMaxResults;
+// `stale` gets the changed ones and `gone` those no longer there.
+std::vector<std::string> currentHits(const std::vector<ContentIndex::Hit>& hits, const std::vector<std::string>& roots,
+                                     std::vector<std::string>& stale, std::vector<std::string>& gone) {
+    std::vector<std::string_view> byteOrder;
+    byteOrder.reserve(hits.size());
+    for (const ContentIndex::Hit& hit : hits) byteOrder.push_back(hit.path);
+    std::vector<std::string> paths;
+    for (const std::size_t index : ScopeWalk::walkOrder(byteOrder, roots)) {
+        if (paths.size() == ContentSearch::kMaxResults) break;
+        const ContentIndex::Hit* hit = &hits[index];
+        const std::optional<struct stat> status = ContentReader::statusOf(hit->path);
+        if (!status) {
+            gone.push_back(hit->path);
+        } else if (ContentIndex::Stamp::of(*status) == hit->stamp) {
+            paths.push_back(hit->path);
+        } else {
+            stale.push_back(hit->path);
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
 IndexedContentSearch::IndexedContentSearch(std::shared_ptr<MainLoop> loop, std::shared_ptr<Workers> workers,
-                                           std::shared_ptr<ContentIndex> index,
-                                           std::shared_ptr<SignalSources> documents)
-    : loop_(std::move(loop)), workers_(std::move(workers)), index_(std::move(index)), documents_(std::move(documents)) {}
+                                           std::shared_ptr<ContentIndexer> indexer)
+    : loop_(std::move(loop)), workers_(std::move(workers)), indexer_(std::move(indexer)) {}
 
 void IndexedContentSearch::run(std::string_view text, std::vector<std::string> scopes, Completion completion) {
     cancel();
@@ -26,16 +50,13 @@ void IndexedContentSearch::run(std::string_view text, std::vector<std::string> s
     flag_ = std::make_shared<CancelFlag>();
     token_ = TaskToken::make();
     workers_->run(Workers::Priority::userInitiated,
-                  [loop = loop_, index = index_, documents = documents_, flag = flag_, token = token_,
-                   needle = foldedForSearch(trimmed), scopes = std::move(scopes),
-                   completion = std::move(completion)]() mutable {
-                      Result result = search(needle, scopes, *index, documents.get(), *flag);
+                  [loop = loop_, indexer = indexer_, flag = flag_, token = token_, needle = foldedForSearch(trimmed),
+                   scopes = std::move(scopes), completion = std::move(completion)]() mutable {
+                      std::vector<std::string> paths = search(needle, scopes, *indexer, *flag);
                       if (flag->isCancelled()) return;
-                      loop->post([token, paths = std::move(result.paths), completion = std::move(completion)]() mutable {
+                      loop->post([token, paths = std::move(paths), completion = std::move(completion)]() mutable {
                           if (!token->isCancelled()) completion(std::move(paths));
                       });
-                      // After the answer: the writer may be busy with the board's reading.
-                      remember(*index, result);
                   });
 }
 
@@ -46,45 +67,29 @@ void IndexedContentSearch::cancel() {
     token_.reset();
 }
 
-IndexedContentSearch::Result IndexedContentSearch::search(const std::string& needle,
-                                                          const std::vector<std::string>& scopes, ContentIndex& index,
-                                                          SignalSources* documents, const CancelFlag& flag) {
-    Result result;
-    std::optional<ContentIndex::Lookup> known = index.lookup(needle, scopes);
-    if (!known) {
-        result.paths = WalkingContentSearch::walk(needle, scopes, documents, flag);
-        return result;
-    }
-    std::unordered_set<std::string> seen;
-    ScopeWalk::files(scopes, flag, [&](const ScopeWalk::File& file) {
-        const ContentText::Kind kind = ContentText::kindOf(file.name);
-        if (kind == ContentText::Kind::none || !seen.insert(file.path).second) return true;
-        const ContentIndex::Stamp stamp = ContentIndex::Stamp::of(file.status);
-        bool found = false;
-        if (auto entry = known->entries.find(file.path); entry != known->entries.end() && entry->second.stamp == stamp) {
-            found = known->matching.contains(file.path);
-        } else {
-            std::optional<std::string> folded;
-            if (auto text = ContentText::read(file.folder, file.name, file.path, kind, documents))
-                folded = foldedForSearch(*text);
-            if (flag.isCancelled()) return false;
-            found = folded && folded->find(needle) != std::string::npos;
-            result.learnt.push_back({file.path, stamp, std::move(folded)});
+std::vector<std::string> IndexedContentSearch::search(const std::string& needle, const std::vector<std::string>& scopes,
+                                                      ContentIndexer& indexer, const CancelFlag& flag) {
+    ContentReader& reader = indexer.reader();
+    ContentIndex& index = reader.index();
+    if (!index.isWorking()) return WalkingContentSearch::walk(needle, scopes, reader.documents(), flag);
+    std::vector<std::string> roots;
+    for (const std::string& scope : scopes) roots.push_back(standardizedPath(scope));
+    indexer.updateDueUnder(roots, flag);
+    // A hit changed since it was kept is read again and the index asked once more.
+    for (int attempt = 0;; ++attempt) {
+        if (flag.isCancelled()) return {};
+        const std::optional<std::vector<ContentIndex::Hit>> hits = index.find(needle, roots, flag);
+        if (!hits) {
+            if (flag.isCancelled()) return {};
+            return WalkingContentSearch::walk(needle, scopes, reader.documents(), flag);
         }
-        if (found) result.paths.push_back(file.path);
-        return result.paths.size() < kMaxResults;
-    });
-    if (!flag.isCancelled() && result.paths.size() < kMaxResults) {
-        for (const auto& [path, entry] : known->entries) {
-            if (!seen.contains(path)) result.gone.push_back(path);
-        }
+        std::vector<std::string> stale;
+        std::vector<std::string> gone;
+        std::vector<std::string> paths = currentHits(*hits, roots, stale, gone);
+        index.remove(gone);
+        if (stale.empty() || attempt == 1) return paths;
+        indexer.update(stale, flag);
     }
-    return result;
-}
-
-void IndexedContentSearch::remember(ContentIndex& index, Result& result) {
-    for (Result::Learnt& learnt : result.learnt) index.storeFolded(learnt.path, learnt.stamp, std::move(learnt.folded));
-    index.remove(result.gone);
 }
 
 }  // namespace tesselwick

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <optional>
+#include <string>
+#include <vector>
 
-#include "Platform/ContentIndex.h"
+#include "Platform/ContentIndexer.h"
 #include "Platform/ContentSearch.h"
 #include "Runtime/CancelFlag.h"
 #include "Runtime/MainLoop.h"
@@ -12,45 +13,29 @@
 
 namespace tesselwick {
 
-class SignalSources;
-
-// A content search that answers from the content index. It still walks the
-// folders, but only to see which files are there and whether the index holds
-// each as it is now: a file the index does not hold yet, or holds out of
-// date, is read once (as WalkingContentSearch reads it) and kept for the next
-// search. Found paths come in walk order, at most kMaxResults. Without a
-// working index it is a WalkingContentSearch.
+// A content search that answers from the content index without listing the
+// folders: it first brings the files due under them up to date (through the
+// shared reader, so nothing is decoded twice), then asks the index and looks
+// at each hit once to see it is still the version whose text was kept (a
+// changed one is read again, a gone one leaves the index). Found paths come
+// in walk order, at most kMaxResults. Without a working index it walks as
+// WalkingContentSearch does.
 class IndexedContentSearch final : public ContentSearch {
 public:
-    // What one search found, and what it learnt for the index.
-    struct Result {
-        struct Learnt {
-            std::string path;
-            ContentIndex::Stamp stamp;
-            std::optional<std::string> folded;
-        };
-        std::vector<std::string> paths;
-        std::vector<Learnt> learnt;
-        std::vector<std::string> gone;  // kept, but no longer in the folders
-    };
-
     IndexedContentSearch(std::shared_ptr<MainLoop> loop, std::shared_ptr<Workers> workers,
-                         std::shared_ptr<ContentIndex> index, std::shared_ptr<SignalSources> documents);
+                         std::shared_ptr<ContentIndexer> indexer);
 
     void run(std::string_view text, std::vector<std::string> scopes, Completion completion) override;
     void cancel() override;
 
     // The search itself, on the calling thread, for the already folded `needle`.
-    static Result search(const std::string& needle, const std::vector<std::string>& scopes, ContentIndex& index,
-                         SignalSources* documents, const CancelFlag& flag);
-    // Writes what the search learnt into the index.
-    static void remember(ContentIndex& index, Result& result);
+    static std::vector<std::string> search(const std::string& needle, const std::vector<std::string>& scopes,
+                                           ContentIndexer& indexer, const CancelFlag& flag);
 
 private:
     std::shared_ptr<MainLoop> loop_;
     std::shared_ptr<Workers> workers_;
-    std::shared_ptr<ContentIndex> index_;
-    std::shared_ptr<SignalSources> documents_;
+    std::shared_ptr<ContentIndexer> indexer_;
     std::shared_ptr<CancelFlag> flag_;
     std::shared_ptr<TaskToken> token_;
 };

@@ -3,19 +3,20 @@
 #include <memory>
 
 #include "Map/SignalSources.h"
-#include "Platform/ContentIndex.h"
+#include "Platform/ContentReader.h"
+#include "Platform/ContentText.h"
 
 namespace tesselwick {
 
 // The board's file signals, read so that the content index fills in the same
 // pass: a PDF or word-processing document the index does not hold as it is
-// now is decoded once, whole; the index keeps its text and the excerpt is
-// taken from it. One that gave no text at its current stamp (it failed its
-// decoder) is not decoded again until it changes. Everything else goes to
-// `documents` as it is.
+// now is brought in through the shared reader (decoded once, whole) and the
+// excerpt is taken from that text. When the index held it already, or the
+// whole decode gave no text, the excerpt is asked of `documents`, as is
+// everything else.
 class IndexingSignalSources final : public SignalSources {
 public:
-    IndexingSignalSources(std::shared_ptr<SignalSources> documents, std::shared_ptr<ContentIndex> index);
+    IndexingSignalSources(std::shared_ptr<SignalSources> documents, std::shared_ptr<ContentReader> reader);
 
     std::optional<Bitmap> thumbnail(const std::string& path, int maxPixelSize) override;
     std::optional<PDFText> pdfText(const std::string& path) override;
@@ -26,12 +27,11 @@ public:
     std::optional<std::vector<RecognizedLine>> recognizeLines(const Bitmap& image) override;
 
 private:
-    enum class Need { excerpt, whole, nothing };
-    // What to ask `documents` for the file at `path`; the stamp to keep it under.
-    Need need(const std::string& path, bool indexable, std::optional<ContentIndex::Stamp>& stamp);
+    // The reader's reading of a file of that kind, or a skipped one for any other file.
+    ContentReader::Reading bring(const std::string& path, ContentText::Kind kind);
 
     std::shared_ptr<SignalSources> documents_;
-    std::shared_ptr<ContentIndex> index_;
+    std::shared_ptr<ContentReader> reader_;
 };
 
 }  // namespace tesselwick

@@ -79,7 +79,58 @@ private:
     const std::function<bool(const File&)>& visit_;
 };
 
+// A path below a root, split at its slashes.
+using Components = std::vector<std::string_view>;
+
+Components componentsOf(std::string_view relative) {
+    Components components;
+    for (std::size_t start = 0; start <= relative.size();) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        components.push_back(relative.substr(start, end - start));
+        start = end + 1;
+    }
+    return components;
+}
+
+// Whether the walk goes there: no hidden entry on the way, no build folder.
+bool isWalked(const Components& components) {
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (components[i].empty() || components[i].front() == '.') return false;
+        if (i + 1 < components.size() && isSkippedFolder(std::string(components[i]))) return false;
+    }
+    return true;
+}
+
+// The walk's order: names in plain text order at every level.
+bool walksBefore(const Components& a, const Components& b) {
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (const auto order = plainTextCompare(a[i], b[i]); order != 0) return order < 0;
+        if (const auto bytes = a[i] <=> b[i]; bytes != 0) return bytes < 0;
+    }
+    return a.size() < b.size();
+}
+
 }  // namespace
+
+std::vector<std::size_t> walkOrder(const std::vector<std::string_view>& paths, const std::vector<std::string>& roots) {
+    std::vector<bool> taken(paths.size());
+    std::vector<std::size_t> order;
+    for (const std::string& root : roots) {
+        const std::string prefix = root.ends_with('/') ? root : root + "/";
+        std::vector<std::pair<Components, std::size_t>> under;
+        for (auto at = std::lower_bound(paths.begin(), paths.end(), std::string_view(prefix));
+             at != paths.end() && at->starts_with(prefix); ++at) {
+            const auto index = static_cast<std::size_t>(at - paths.begin());
+            Components components = componentsOf(at->substr(prefix.size()));
+            if (taken[index] || !isWalked(components)) continue;
+            taken[index] = true;
+            under.emplace_back(std::move(components), index);
+        }
+        std::sort(under.begin(), under.end(), [](const auto& a, const auto& b) { return walksBefore(a.first, b.first); });
+        for (const auto& [components, index] : under) order.push_back(index);
+    }
+    return order;
+}
 
 void files(const std::vector<std::string>& scopes, const CancelFlag& flag, const std::function<bool(const File&)>& visit) {
     Walk walk(flag, visit);

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Runtime/CancelFlag.h"
@@ -23,5 +25,10 @@ struct File {
 // build folders and links inside left out. Ends early when `visit` returns
 // false or `flag` is raised.
 void files(const std::vector<std::string>& scopes, const CancelFlag& flag, const std::function<bool(const File&)>& visit);
+
+// Which of `paths` (in byte order) the walk of the standardized `roots` would
+// visit, as indices in the order it would visit them, each once; links are
+// not looked at.
+std::vector<std::size_t> walkOrder(const std::vector<std::string_view>& paths, const std::vector<std::string>& roots);
 
 }  // namespace tesselwick::ScopeWalk

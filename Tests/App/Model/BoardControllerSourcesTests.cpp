@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Model/BoardControllerTexts.h"
+#include "Platform/IndexedContentSearch.h"
 #include "SourcesFixture.h"
 
 namespace tesselwick {
@@ -98,6 +99,30 @@ TEST_F(BoardControllerSources, ChangedPathsRescanEachFolderTheyLieInOnceInBoardO
         EXPECT_EQ(readings, c.expected) << c.name;
         runScans();
     }
+}
+
+// The board names to the content index the files it is about to read and
+// those its folder events report, so a search reads them without listing
+// the folders: before the reading gets there, and after a change.
+TEST_F(BoardControllerSources, TheReadingAndFolderEventsNameFilesToTheContentIndex) {
+    testing::FixtureTree cache;
+    auto index = std::make_shared<ContentIndex>(cache.path("ContentIndex.sqlite"), nullptr);
+    contentIndexer = std::make_shared<ContentIndexer>(std::make_shared<ContentReader>(index, nullptr));
+    auto search = [&](const std::string& needle) {
+        return IndexedContentSearch::search(needle, {tree.path("Docs")}, *contentIndexer, CancelFlag());
+    };
+    tree.file("Docs/note.txt", "an alpenglow evening");
+    auto controller = openWatched();
+    controller->addSources({tree.path("Docs")}, false);
+    runScans();
+    loop->advance(1);  // the search index is built and the reading for meaning starts
+    EXPECT_EQ(search("alpenglow"), Paths{tree.path("Docs/note.txt")}) << "before the reading got there";
+    runScans();
+
+    tree.file("Docs/note.txt", "a bluebottle morning, longer now");
+    loop->advance(5);
+    events.send({tree.path("Docs/note.txt")});
+    EXPECT_EQ(search("bluebottle"), Paths{tree.path("Docs/note.txt")}) << "after a folder event, before a rescan";
 }
 
 struct RemovalCase {

@@ -35,6 +35,8 @@ public:
     FolderEventsFactory folderEvents;
     // The app's settings; none unless a test sets them.
     std::shared_ptr<const AppSettings> settings;
+    // The content index's keeper; none unless a test sets it.
+    std::shared_ptr<ContentIndexer> contentIndexer;
 
     ControllerFixture() {
         SQLiteDatabase db(path);
@@ -65,6 +67,7 @@ public:
         services.guide = guide;
         services.workspace = workspace;
         services.settings = settings;
+        services.contentIndexer = contentIndexer;
         return services;
     }
 

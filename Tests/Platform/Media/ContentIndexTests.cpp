@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "Core/Files/FixtureTree.h"
@@ -65,28 +66,41 @@ protected:
     std::vector<std::string> logged;
     std::shared_ptr<CountingSources> helper = std::make_shared<CountingSources>(
         std::make_shared<HelperSignalSources>(besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), 2));
-    std::shared_ptr<ContentIndex> index = openIndex();
+    std::shared_ptr<ContentIndex> index;
+    std::shared_ptr<ContentIndexer> indexer;
 
-    std::shared_ptr<ContentIndex> openIndex() {
-        return std::make_shared<ContentIndex>(indexPath, [this](std::string_view line) { logged.emplace_back(line); });
+    ContentIndexTest() { openIndex(); }
+
+    // The app's index, reader and indexer, as a start makes them.
+    void openIndex() {
+        index = std::make_shared<ContentIndex>(indexPath, [this](std::string_view line) { logged.emplace_back(line); });
+        indexer = std::make_shared<ContentIndexer>(std::make_shared<ContentReader>(index, helper));
     }
-    // The board's reading of these files: their excerpts, then the indexer.
+    // The board's reading of these files: due, their excerpts, then the indexer.
     void read(const Paths& relativePaths) {
-        IndexingSignalSources signals(helper, index);
+        IndexingSignalSources signals(helper, sharedReader());
         Paths paths;
-        for (const std::string& relative : relativePaths) {
-            paths.push_back(tree.path(relative));
-            if (relative.ends_with(".pdf")) signals.pdfText(paths.back());
-            if (relative.ends_with(".docx") || relative.ends_with(".odt")) signals.documentText(paths.back());
+        for (const std::string& relative : relativePaths) paths.push_back(tree.path(relative));
+        indexer->due(paths);
+        for (const std::string& path : paths) {
+            if (path.ends_with(".pdf")) signals.pdfText(path);
+            if (path.ends_with(".docx") || path.ends_with(".odt")) signals.documentText(path);
         }
-        ContentIndexer(index, helper).update(paths, CancelFlag());
+        indexer->update(paths, CancelFlag());
     }
-    // A search through the index, what it learnt written back as run() does.
+    // What folder events tell the indexer.
+    void tell(const Paths& relativePaths) {
+        Paths paths;
+        for (const std::string& relative : relativePaths) paths.push_back(tree.path(relative));
+        indexer->due(paths);
+    }
+    std::shared_ptr<ContentReader> sharedReader() {
+        return std::shared_ptr<ContentReader>(indexer, &indexer->reader());
+    }
     Paths find(const std::string& needle) {
-        auto result = IndexedContentSearch::search(needle, {tree.root()}, *index, helper.get(), CancelFlag());
-        IndexedContentSearch::remember(*index, result);
         Paths relative;
-        for (const std::string& path : result.paths) relative.push_back(path.substr(tree.root().size() + 1));
+        for (const std::string& path : IndexedContentSearch::search(needle, {tree.root()}, *indexer, CancelFlag()))
+            relative.push_back(path.substr(tree.root().size() + 1));
         return relative;
     }
     bool loggedLine(std::string_view part) const {
@@ -104,27 +118,26 @@ TEST_F(ContentIndexTest, ADocumentIsDecodedOnceAndARestartDecodesNothing) {
     tree.file("note.txt", "a plain wherewithal");
     // What the excerpt readers get when they ask for excerpts only.
     HelperSignalSources plain(besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), 1);
-    IndexingSignalSources signals(helper, index);
+    IndexingSignalSources signals(helper, sharedReader());
     EXPECT_EQ(signals.pdfText(tree.path("deep.pdf")), plain.pdfText(tree.path("deep.pdf")));
     EXPECT_EQ(signals.documentText(tree.path("letter.docx")), plain.documentText(tree.path("letter.docx")));
     EXPECT_EQ(helper->requests, 2);
-    ContentIndexer(index, helper).update({tree.path("deep.pdf"), tree.path("letter.docx"), tree.path("note.txt")},
-                                         CancelFlag());
+    indexer->update({tree.path("deep.pdf"), tree.path("letter.docx"), tree.path("note.txt")}, CancelFlag());
     EXPECT_EQ(helper->requests, 2) << "the indexer decoded again what the excerpts had read";
 
     // A restart: the board's signal cache holds the excerpts, so only the indexer looks.
-    index = openIndex();
-    ContentIndexer(index, helper).update({tree.path("deep.pdf"), tree.path("letter.docx"), tree.path("note.txt")},
-                                         CancelFlag());
+    openIndex();
+    indexer->update({tree.path("deep.pdf"), tree.path("letter.docx"), tree.path("note.txt")}, CancelFlag());
     for (const std::string word : {"marrowfat", "quillwort", "wherewithal"}) EXPECT_EQ(find(word).size(), 1u) << word;
     EXPECT_EQ(helper->requests, 2);
 }
 
 // Edited, removed, renamed and added files, found as they are now: whether
-// the board read them again before the search or the search met them first.
+// the board read them again before the search, or folder events only named
+// them and the search met them first.
 TEST_F(ContentIndexTest, TheIndexKeepsInStepWithEditedRemovedRenamedAndAddedFiles) {
     for (bool readFirst : {true, false}) {
-        SCOPED_TRACE(readFirst ? "read again first" : "searched first");
+        SCOPED_TRACE(readFirst ? "read again first" : "named by folder events");
         std::filesystem::remove_all(tree.path("board"));
         tree.file("board/edited.txt", "an alpenglow evening");
         writeTextPDF(tree.path("board/gone.pdf"), {"cover", "more", "the zebrafinch at the end"});
@@ -136,7 +149,11 @@ TEST_F(ContentIndexTest, TheIndexKeepsInStepWithEditedRemovedRenamedAndAddedFile
         std::filesystem::remove(tree.path("board/gone.pdf"));
         std::filesystem::rename(tree.path("board/old.docx"), tree.path("board/new.docx"));
         writeZip(tree.path("board/added.odt"), {{"content.xml", "<office:text><text:p>zebrafinch</text:p></office:text>"}});
-        if (readFirst) read({"board/edited.txt", "board/new.docx", "board/added.odt"});
+        if (readFirst) {
+            read({"board/edited.txt", "board/new.docx", "board/added.odt"});
+        } else {
+            tell({"board/edited.txt", "board/gone.pdf", "board/old.docx", "board/new.docx", "board/added.odt"});
+        }
 
         const int before = helper->requests;
         EXPECT_EQ(find("alpenglow"), Paths{});
@@ -148,23 +165,6 @@ TEST_F(ContentIndexTest, TheIndexKeepsInStepWithEditedRemovedRenamedAndAddedFile
         EXPECT_FALSE(index->entry(tree.path("board/old.docx"))) << "a renamed file leaves it under its old name";
         EXPECT_TRUE(index->entry(tree.path("board/new.docx")));
     }
-}
-
-// A document its decoder fails on is kept as giving no text, and not tried
-// again until it changes.
-TEST_F(ContentIndexTest, ADocumentThatFailsItsDecoderIsNotTriedAgainUntilItChanges) {
-    tree.file("broken.pdf", "%PDF-1.4 not really");
-    IndexingSignalSources signals(helper, index);
-    EXPECT_FALSE(signals.pdfText(tree.path("broken.pdf")));
-    EXPECT_EQ(helper->requests, 1);
-    EXPECT_FALSE(signals.pdfText(tree.path("broken.pdf")));
-    read({"broken.pdf"});
-    EXPECT_EQ(find("really"), Paths{});
-    EXPECT_EQ(helper->requests, 1);
-
-    tree.file("broken.pdf", "%PDF-1.4 still not a PDF");
-    read({"broken.pdf"});
-    EXPECT_EQ(helper->requests, 2);
 }
 
 // A damaged or foreign file where the index should be is set aside, with a
@@ -199,7 +199,7 @@ TEST_F(ContentIndexTest, ADamagedOrForeignIndexFileIsSetAsideAndBuiltAgain) {
         std::filesystem::create_directories(cache.path("Tesselwick"));
         c.write(indexPath);
         logged.clear();
-        index = openIndex();
+        openIndex();
         read({"note.txt"});
         EXPECT_EQ(find("heliotrope"), Paths{"note.txt"});
         EXPECT_TRUE(index->isWorking());
@@ -234,20 +234,20 @@ TEST_F(ContentIndexTest, ASearchWhileTheIndexFillsMissesNothing) {
     all.push_back(tree.path("deep.pdf"));
     const std::size_t expected = 101;
 
+    indexer->due(all);
     std::atomic<bool> indexing = true;
     std::thread reader([&] {
-        ContentIndexer(index, helper).update(all, CancelFlag());
+        indexer->update(all, CancelFlag());
         indexing = false;
     });
     int searches = 0;
     do {
-        auto result = IndexedContentSearch::search("quarrelsome", {tree.root()}, *index, helper.get(), CancelFlag());
-        ASSERT_EQ(result.paths.size(), expected) << "search " << searches;
-        EXPECT_EQ(std::set<std::string>(result.paths.begin(), result.paths.end()).size(), expected);
+        const Paths found = IndexedContentSearch::search("quarrelsome", {tree.root()}, *indexer, CancelFlag());
+        ASSERT_EQ(found.size(), expected) << "search " << searches;
+        EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), expected);
         ++searches;
     } while (indexing);
     reader.join();
     EXPECT_GE(searches, 1);
-    EXPECT_EQ(IndexedContentSearch::search("quarrelsome", {tree.root()}, *index, helper.get(), CancelFlag()).learnt.size(), 0u)
-        << "once filled, the index answers alone";
+    EXPECT_EQ(helper->requests, 1) << "the PDF was decoded once, by whoever came first";
 }

@@ -24,7 +24,8 @@ namespace {
 using Paths = std::vector<std::string>;
 
 // The same searches through the walk, and through the index before it holds
-// anything (it walks what it lacks) and once it holds every file.
+// anything (every file due, as at the board's first reading) and once it
+// holds every file.
 enum class Searcher { walking, indexedCold, indexedWarm };
 
 class ContentSearchTest : public ::testing::TestWithParam<Searcher> {
@@ -35,21 +36,24 @@ protected:
     std::shared_ptr<ManualWorkers> workers = std::make_shared<ManualWorkers>();
     std::shared_ptr<HelperSignalSources> helper = std::make_shared<HelperSignalSources>(tesselwick::testing::besideThisProgram(TESSELWICK_MEDIA_HELPER_PATH), 2);
     std::shared_ptr<ContentIndex> index = std::make_shared<ContentIndex>(cache.path("ContentIndex.sqlite"), nullptr);
+    std::shared_ptr<ContentIndexer> indexer =
+        std::make_shared<ContentIndexer>(std::make_shared<ContentReader>(index, helper));
     std::unique_ptr<ContentSearch> search = GetParam() == Searcher::walking
                                                 ? std::unique_ptr<ContentSearch>(std::make_unique<WalkingContentSearch>(loop, workers, helper))
-                                                : std::make_unique<IndexedContentSearch>(loop, workers, index, helper);
+                                                : std::make_unique<IndexedContentSearch>(loop, workers, indexer);
 
-    // Every regular file under the tree, as the board's reading would index it.
-    void indexEverything() {
-        std::vector<std::string> paths;
+    // Every regular file under the tree, links left out, as the board names them.
+    Paths everyFile() {
+        Paths paths;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root()))
-            if (entry.is_regular_file()) paths.push_back(entry.path().string());
-        ContentIndexer(index, helper).update(paths, CancelFlag());
+            if (entry.is_regular_file() && !entry.is_symlink()) paths.push_back(entry.path().string());
+        return paths;
     }
 
     // Runs a search to its end; none when it never completed.
     std::optional<Paths> find(const std::string& text, const Paths& scopes) {
-        if (GetParam() == Searcher::indexedWarm) indexEverything();
+        if (GetParam() != Searcher::walking) indexer->due(everyFile());
+        if (GetParam() == Searcher::indexedWarm) indexer->update(everyFile(), CancelFlag());
         std::optional<Paths> found;
         search->run(text, scopes, [&](Paths paths) { found = std::move(paths); });
         workers->runAll();
@@ -129,6 +133,18 @@ TEST_P(ContentSearchTest, StopsAtFiveHundredInWalkOrder) {
     ASSERT_EQ(found->size(), 500u);
     EXPECT_EQ(relative(*found).front(), "f000.txt");
     EXPECT_EQ(relative(*found).back(), "f499.txt");
+}
+
+// Roots in the order given, then depth first with names in plain text order
+// at every level, whatever the bytes of the whole paths say.
+TEST_P(ContentSearchTest, HitsComeInTheWalksOrder) {
+    for (const char* name : {"b/a b.txt", "b/a.txt", "b/a/z.txt", "b/Zed.txt", "b/apple.txt", "b/\u00e9t\u00e9.txt",
+                             "b/f10.txt", "b/f9.txt", "a/x.txt"})
+        tree.file(name, "needle");
+    auto found = find("needle", {tree.path("b"), tree.path("a")});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(relative(*found), (Paths{"b/Zed.txt", "b/a/z.txt", "b/a b.txt", "b/a.txt", "b/apple.txt", "b/f10.txt",
+                                       "b/f9.txt", "b/\u00e9t\u00e9.txt", "a/x.txt"}));
 }
 
 TEST_P(ContentSearchTest, OddEntriesNeitherHangNorFailTheWalk) {

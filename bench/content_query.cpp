@@ -1,0 +1,73 @@
+// What a content query costs as the board grows: the same queries on a tree
+// of notes at 1x and 10x its files, once the index holds them.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Map/SeededGenerator.h"
+#include "Platform/ContentIndexer.h"
+#include "Platform/IndexedContentSearch.h"
+#include "Runtime/CancelFlag.h"
+
+using namespace tesselwick;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRoot = fs::temp_directory_path() / "tesselwick-bench-content-query";
+constexpr int kNotes = 3000;
+constexpr const char* kRareWord = "quixazoril";
+constexpr const char* kNowhereWord = "xoqzumbrel";
+
+std::string words(SeededGenerator& random, int count) {
+    static const char* const kWords[] = {"river", "stone", "lantern", "harbour", "meadow", "copper", "willow",
+                                         "thunder", "saffron", "orchard", "quiet", "market", "velvet", "signal"};
+    std::string text;
+    for (int n = 0; n < count; ++n) text.append(kWords[random.next() % std::size(kWords)]).append(" ");
+    return text;
+}
+
+fs::path boardOf(int scale) { return kRoot / ("board-" + std::to_string(scale)); }
+
+// The notes of one scale, and an index that holds them all.
+std::shared_ptr<ContentIndexer> indexedTree(int scale) {
+    const fs::path board = boardOf(scale);
+    const fs::path index = kRoot / ("index-" + std::to_string(scale) + ".sqlite");
+    const bool made = fs::exists(board / "complete");
+    auto indexer = std::make_shared<ContentIndexer>(
+        std::make_shared<ContentReader>(std::make_shared<ContentIndex>(index.string(), nullptr), nullptr));
+    if (made) return indexer;
+    fs::remove_all(board);
+    fs::remove(index);
+    SeededGenerator random(7);
+    std::vector<std::string> paths;
+    for (int n = 0; n < kNotes * scale; ++n) {
+        const fs::path note = board / ("notes " + std::to_string(n % (30 * scale))) / ("note-" + std::to_string(n) + ".txt");
+        fs::create_directories(note.parent_path());
+        std::ofstream(note) << words(random, 80) << (n == kNotes / 2 ? kRareWord : "") << "\n";
+        paths.push_back(note.string());
+    }
+    indexer->update(paths, CancelFlag());
+    std::ofstream(board / "complete") << "made\n";
+    return indexer;
+}
+
+void indexedQuery(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const bool rare = state.range(1) == 0;
+    auto indexer = indexedTree(scale);
+    CancelFlag flag;
+    for (auto _ : state) {
+        auto found = IndexedContentSearch::search(rare ? kRareWord : kNowhereWord, {boardOf(scale).string()}, *indexer, flag);
+        if (found.size() != (rare ? 1u : 0u)) state.SkipWithError("wrong hit count");
+    }
+    state.SetLabel(std::to_string(scale * kNotes) + " notes, " + (rare ? "one hit" : "no hit"));
+}
+BENCHMARK(indexedQuery)->ArgsProduct({{1, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -413,30 +413,4 @@ std::optional<std::vector<ContentIndex::Hit>> ContentIndex::find(const std::stri
     return found ? *found : std::nullopt;
 }
 
-std::optional<ContentIndex::Lookup> ContentIndex::lookup(const std::string& needle,
-                                                          const std::vector<std::string>& folders) {
-    const std::vector<std::string> prefixes = prefixesOf(folders);
-    auto found = guarded("search", [&] {
-        return readers_.with([&](SQLiteDatabase& reader) {
-            return reading(reader, [&]() -> std::optional<Lookup> {
-                Lookup result;
-                for (const std::string& prefix : prefixes) {
-                    reader.forEachRow(sql("SELECT files.path, ", ", files.has_text FROM files "
-                                                                 "WHERE files.path >= ?1 AND files.path < ?2"),
-                                      {SQLiteValue::text(prefix), SQLiteValue::text(pastPrefix(prefix))},
-                                      [&](const SQLiteDatabase::RowView& row) {
-                                          result.entries[*row.value(0).asText()] =
-                                              Entry{stampAt(row, 1), row.integer(6) != 0};
-                                      });
-                }
-                auto hits = findIn(reader, needle, prefixes, CancelFlag());
-                if (!hits) return std::nullopt;
-                for (Hit& hit : *hits) result.matching.insert(std::move(hit.path));
-                return result;
-            });
-        });
-    });
-    return found ? *found : std::nullopt;
-}
-
 }  // namespace tesselwick

@@ -10,8 +10,6 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Platform/ReaderPool.h"
@@ -56,11 +54,6 @@ public:
         std::string path;
         Stamp stamp;  // the version whose text was kept
     };
-    // One look at the files under some folders, for one needle.
-    struct Lookup {
-        std::unordered_map<std::string, Entry> entries;  // by path
-        std::unordered_set<std::string> matching;        // paths whose text holds the needle
-    };
 
     // "$XDG_CACHE_HOME/Tesselwick/ContentIndex.sqlite".
     static std::string defaultPath();
@@ -79,9 +72,6 @@ public:
     // As store, with the text already folded as content search folds it.
     void storeFolded(const std::string& path, Stamp stamp, std::optional<std::string> folded);
     void remove(const std::vector<std::string>& paths);
-    // What is kept under the folders, and which of it holds `needle`, already
-    // folded; none when the index is not working or this query failed.
-    std::optional<Lookup> lookup(const std::string& needle, const std::vector<std::string>& folders);
     // The kept files under `folders` whose text holds `needle` (already
     // folded), in byte order of their paths; none when the index is not
     // working, this query failed or `flag` was raised. Reads only the rows of

@@ -220,10 +220,6 @@ TEST_F(ContentIndexStoreTest, OnlyFilesUnderTheFoldersAreAnswered) {
                   (Paths{"/r/a/b/deeper/y.txt", "/r/a/b/x.txt", "/r/other/v.txt"}))
             << "nested folders answer each file once";
         EXPECT_EQ(find(needle, {"/r/elsewhere"}), Paths{});
-        auto lookup = index->lookup(needle, {"/r/a/b"});
-        ASSERT_TRUE(lookup);
-        EXPECT_EQ(lookup->entries.size(), 2u);
-        EXPECT_EQ(lookup->matching, (std::unordered_set<std::string>{"/r/a/b/x.txt", "/r/a/b/deeper/y.txt"}));
     }
 }
 

@@ -413,4 +413,19 @@ std::optional<std::vector<ContentIndex::Hit>> ContentIndex::find(const std::stri
     return found ? *found : std::nullopt;
 }
 
+std::optional<bool> ContentIndex::holdsAnyUnder(const std::vector<std::string>& folders) {
+    const std::vector<std::string> prefixes = prefixesOf(folders);
+    return guarded("read", [&] {
+        return readers_.with([&](SQLiteDatabase& reader) {
+            for (const std::string& prefix : prefixes) {
+                if (!reader.query("SELECT 1 FROM files WHERE path >= ?1 AND path < ?2 LIMIT 1",
+                                  {SQLiteValue::text(prefix), SQLiteValue::text(pastPrefix(prefix))})
+                         .empty())
+                    return true;
+            }
+            return false;
+        });
+    });
+}
+
 }  // namespace tesselwick

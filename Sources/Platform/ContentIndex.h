@@ -79,6 +79,8 @@ public:
     // short for trigrams, the folders' rows.
     std::optional<std::vector<Hit>> find(const std::string& needle, const std::vector<std::string>& folders,
                                          const CancelFlag& flag);
+    // Whether any file under `folders` is kept; none when the index is not working.
+    std::optional<bool> holdsAnyUnder(const std::vector<std::string>& folders);
     // Checkpoints and closes the files, leaving no log beside them; the index
     // then answers as one that is not working. Destroying it does the same.
     void close();

@@ -23,8 +23,10 @@ void ContentIndexer::update(const std::vector<std::string>& paths, const CancelF
     });
 }
 
-void ContentIndexer::updateDueUnder(const std::vector<std::string>& folders, const CancelFlag& flag) {
-    update(dueUnder(folders), flag);
+bool ContentIndexer::updateDueUnder(const std::vector<std::string>& folders, const CancelFlag& flag) {
+    const std::vector<std::string> paths = dueUnder(folders);
+    update(paths, flag);
+    return !paths.empty();
 }
 
 std::vector<std::string> ContentIndexer::dueUnder(const std::vector<std::string>& folders) {

@@ -28,7 +28,8 @@ public:
     // Brings the files up to date; blocks until done or `flag` is raised.
     void update(const std::vector<std::string>& paths, const CancelFlag& flag);
     // As update, for the due files under the folders.
-    void updateDueUnder(const std::vector<std::string>& folders, const CancelFlag& flag);
+    // Brings the due files under `folders` up to date; false when none was due.
+    bool updateDueUnder(const std::vector<std::string>& folders, const CancelFlag& flag);
 
 private:
     std::vector<std::string> dueUnder(const std::vector<std::string>& folders);

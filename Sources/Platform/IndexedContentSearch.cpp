@@ -74,7 +74,10 @@ std::vector<std::string> IndexedContentSearch::search(const std::string& needle,
     if (!index.isWorking()) return WalkingContentSearch::walk(needle, scopes, reader.documents(), flag);
     std::vector<std::string> roots;
     for (const std::string& scope : scopes) roots.push_back(standardizedPath(scope));
-    indexer.updateDueUnder(roots, flag);
+    // Folders no board has named to the index yet (a search before the first
+    // reading starts) are walked, as before there was an index.
+    if (!indexer.updateDueUnder(roots, flag) && index.holdsAnyUnder(roots) == false)
+        return WalkingContentSearch::walk(needle, scopes, reader.documents(), flag);
     // A hit changed since it was kept is read again and the index asked once more.
     for (int attempt = 0;; ++attempt) {
         if (flag.isCancelled()) return {};

@@ -25,8 +25,8 @@ std::vector<Result> scoreAgainst(const SemanticIndex::Vectors& vectors, std::spa
                                  const UUID* excluded) {
     std::vector<Result> results;
     for (const auto& [id, vector] : vectors) {
-        if (vector.size() != query.size() || (excluded != nullptr && id == *excluded)) continue;
-        results.push_back({id, VectorMath::dot(vector, query)});
+        if (vector->size() != query.size() || (excluded != nullptr && id == *excluded)) continue;
+        results.push_back({id, VectorMath::dot(*vector, query)});
     }
     return results;
 }
@@ -40,11 +40,11 @@ void cut(std::vector<Result>& results, std::size_t limit) {
 void SemanticIndex::set(const UUID& id, const std::optional<std::vector<float>>& meaning,
                         std::span<const float> features) {
     if (meaning) {
-        meaning_[id] = VectorMath::normalized(*meaning);
+        meaning_[id] = std::make_shared<const std::vector<float>>(VectorMath::normalized(*meaning));
     } else {
         meaning_.erase(id);
     }
-    features_[id] = VectorMath::normalized(features);
+    features_[id] = std::make_shared<const std::vector<float>>(VectorMath::normalized(features));
     ++revision_;
 }
 
@@ -71,7 +71,7 @@ std::vector<Result> SemanticIndex::search(std::span<const float> query, std::siz
 std::vector<Result> SemanticIndex::similar(const UUID& id, std::size_t limit, float floor) const {
     const auto own = features_.find(id);
     if (own == features_.end()) return {};
-    std::vector<Result> results = scoreAgainst(features_, own->second, &id);
+    std::vector<Result> results = scoreAgainst(features_, *own->second, &id);
     std::erase_if(results, [&](const Result& result) { return !(result.score >= floor); });
     sortResults(results);
     cut(results, limit);

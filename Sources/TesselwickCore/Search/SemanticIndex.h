@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -21,7 +22,10 @@ public:
         friend bool operator==(const Result&, const Result&) = default;
     };
 
-    using Vectors = std::unordered_map<UUID, std::vector<float>>;
+    // Never changed once stored, so a copy of the index (a search's snapshot
+    // taken while the board reads) shares the vectors instead of doubling them.
+    using SharedVector = std::shared_ptr<const std::vector<float>>;
+    using Vectors = std::unordered_map<UUID, SharedVector>;
 
     bool contains(const UUID& id) const { return features_.contains(id); }
     // The number of cards with a feature vector.

@@ -112,14 +112,31 @@ TEST(SemanticIndexTest, SetReplacesAndRemoveDrops) {
     index.set(numberedID(1), Vector{1, 0}, Vector{0, 3});
     EXPECT_TRUE(index.contains(numberedID(1)));
     EXPECT_EQ(index.count(), 1u);
-    EXPECT_EQ(index.features().at(numberedID(1)), (Vector{0, 1}));
+    EXPECT_EQ(*index.features().at(numberedID(1)), (Vector{0, 1}));
 
     index.set(numberedID(1), std::nullopt, Vector{4, 0});  // drops the meaning vector
     EXPECT_TRUE(index.search(kQuery, 30, 0.1f, 0.5f).empty());
-    EXPECT_EQ(index.features().at(numberedID(1)), (Vector{1, 0}));
+    EXPECT_EQ(*index.features().at(numberedID(1)), (Vector{1, 0}));
 
     index.remove(numberedID(1));
     index.remove(numberedID(7));
     EXPECT_FALSE(index.contains(numberedID(1)));
     EXPECT_EQ(index.count(), 0u);
+}
+
+// A search's snapshot is a copy taken while the board still reads: it holds
+// the same vectors, not a second set, and keeps them when the index changes.
+TEST(SemanticIndexTest, ACopySharesItsVectorsAndKeepsThemWhenTheIndexChanges) {
+    SemanticIndex index;
+    index.set(numberedID(1), Vector{1, 0}, Vector{0, 3});
+    index.set(numberedID(2), Vector{0, 1}, Vector{2, 0});
+    const SemanticIndex snapshot = index;
+    for (const UUID& id : {numberedID(1), numberedID(2)})
+        EXPECT_EQ(snapshot.features().at(id).get(), index.features().at(id).get());
+
+    index.set(numberedID(1), std::nullopt, Vector{4, 0});
+    index.remove(numberedID(2));
+    EXPECT_EQ(*snapshot.features().at(numberedID(1)), (Vector{0, 1}));
+    EXPECT_EQ(idsOf(snapshot.search(Vector{0, 1}, 30, 0.1f, 0.5f)), std::vector<UUID>{numberedID(2)});
+    EXPECT_EQ(snapshot.count(), 2u);
 }

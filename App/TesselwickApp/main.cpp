@@ -1,5 +1,6 @@
 // The desktop app: one instance per data folder, the application over its
 // shared objects, and a quit path that writes the open board first.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -89,6 +90,9 @@ QStringList urlArguments(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each reading thread would get an allocator arena of its own and keep what
+    // it freed there: about 40 MB more at the peak of reading a 5,000-file board.
+    mallopt(M_ARENA_MAX, 2);
     preferXWayland();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tesselwick");

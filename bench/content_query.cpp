@@ -68,6 +68,26 @@ void indexedQuery(benchmark::State& state) {
 }
 BENCHMARK(indexedQuery)->ArgsProduct({{1, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// Filling a fresh index with the 3,000 notes from the board's reading threads,
+// as a first reading of the board does.
+void fillIndex(benchmark::State& state) {
+    indexedTree(1);
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(boardOf(1)))
+        if (entry.path().extension() == ".txt") paths.push_back(entry.path().string());
+    const fs::path index = kRoot / "fill.sqlite";
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(index.string() + suffix);
+        auto indexer = std::make_shared<ContentIndexer>(
+            std::make_shared<ContentReader>(std::make_shared<ContentIndex>(index.string(), nullptr), nullptr));
+        state.ResumeTiming();
+        indexer->update(paths, CancelFlag());
+    }
+    state.SetLabel(std::to_string(paths.size()) + " notes");
+}
+BENCHMARK(fillIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <thread>
 
 #include "Foundation/SearchFolding.h"
@@ -131,7 +132,10 @@ std::optional<ContentIndex::Stamp> ContentIndex::Stamp::of(const std::string& pa
 std::string ContentIndex::defaultPath() { return (xdgCacheHome() / "Tesselwick" / "ContentIndex.sqlite").string(); }
 
 ContentIndex::ContentIndex(std::string path, Log log)
-    : path_(std::move(path)), log_(std::move(log)), readers_(path_, readerCount()) {}
+    : path_(std::move(path)),
+      log_(std::move(log)),
+      readers_(path_, readerCount()),
+      stores_([this](const std::vector<const GroupCommit::Write*>& batch) { commitStores(batch); }) {}
 
 ContentIndex::~ContentIndex() { close(); }
 
@@ -297,32 +301,47 @@ void ContentIndex::store(const std::string& path, Stamp stamp, const std::option
 
 void ContentIndex::storeFolded(const std::string& path, Stamp stamp, std::optional<std::string> folded) {
     if (folded) cutAt(*folded, kMaxTextBytes);
-    guarded("store", [&] {
-        writer_->transaction([&] {
-            const SQLiteValue id =
-                writer_
-                    ->query("INSERT INTO files (path, size, modified, changed, inode, device, has_text) "
-                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-                            "ON CONFLICT (path) DO UPDATE SET size = excluded.size, modified = excluded.modified, "
-                            "changed = excluded.changed, inode = excluded.inode, device = excluded.device, "
-                            "has_text = excluded.has_text RETURNING id",
-                            {SQLiteValue::text(path), SQLiteValue::integer(stamp.size),
-                             SQLiteValue::integer(stamp.modified), SQLiteValue::integer(stamp.changed),
-                             SQLiteValue::integer(stamp.inode), SQLiteValue::integer(stamp.device),
-                             SQLiteValue::integer(folded ? 1 : 0)})
-                    .at(0)
-                    .at(0);
-            const auto kept = writer_->query("SELECT text FROM texts WHERE id = ?1", {id});
-            // A new stamp on the same text (a touch, a chmod) leaves the trigrams alone.
-            if (folded && !kept.empty() && kept[0][0].asBlob() && *kept[0][0].asBlob() == *folded) return;
-            forget(*id.asInteger());
-            if (!folded) return;
-            writer_->execute("INSERT INTO trigrams (rowid, text) VALUES (?1, ?2)",
-                             {id, SQLiteValue::text(TrigramNeedle::indexable(*folded))});
-            writer_->execute("INSERT INTO texts (id, text) VALUES (?1, ?2)", {id, SQLiteValue::blob(std::move(*folded))});
-        });
-        return true;
-    });
+    stores_.run([&] { storeOne(path, stamp, folded); });
+}
+
+// A batch in one transaction; when that fails, each store in its own, so
+// that one file's failure (a text too big for memory) costs that file only.
+void ContentIndex::commitStores(const std::vector<const GroupCommit::Write*>& batch) {
+    auto together = [&](std::span<const GroupCommit::Write* const> writes) {
+        return guarded("store", [&] {
+                   writer_->transaction([&] {
+                       for (const GroupCommit::Write* write : writes) (*write)();
+                   });
+                   return true;
+               })
+            .has_value();
+    };
+    if (together(batch) || batch.size() == 1) return;
+    for (const GroupCommit::Write* write : batch) together({&write, 1});
+}
+
+// Run inside a transaction, perhaps more than once: it leaves `folded` as it found it.
+void ContentIndex::storeOne(const std::string& path, Stamp stamp, const std::optional<std::string>& folded) {
+    const SQLiteValue id = writer_
+                               ->query("INSERT INTO files (path, size, modified, changed, inode, device, has_text) "
+                                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                                       "ON CONFLICT (path) DO UPDATE SET size = excluded.size, modified = excluded.modified, "
+                                       "changed = excluded.changed, inode = excluded.inode, device = excluded.device, "
+                                       "has_text = excluded.has_text RETURNING id",
+                                       {SQLiteValue::text(path), SQLiteValue::integer(stamp.size),
+                                        SQLiteValue::integer(stamp.modified), SQLiteValue::integer(stamp.changed),
+                                        SQLiteValue::integer(stamp.inode), SQLiteValue::integer(stamp.device),
+                                        SQLiteValue::integer(folded ? 1 : 0)})
+                               .at(0)
+                               .at(0);
+    const auto kept = writer_->query("SELECT text FROM texts WHERE id = ?1", {id});
+    // A new stamp on the same text (a touch, a chmod) leaves the trigrams alone.
+    if (folded && !kept.empty() && kept[0][0].asBlob() && *kept[0][0].asBlob() == *folded) return;
+    forget(*id.asInteger());
+    if (!folded) return;
+    writer_->execute("INSERT INTO trigrams (rowid, text) VALUES (?1, ?2)",
+                     {id, SQLiteValue::text(TrigramNeedle::indexable(*folded))});
+    writer_->execute("INSERT INTO texts (id, text) VALUES (?1, ?2)", {id, SQLiteValue::blob(*folded)});
 }
 
 // Drops a file's text and its trigrams; a contentless index is told the text it drops.

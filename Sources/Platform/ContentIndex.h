@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/GroupCommit.h"
 #include "Platform/ReaderPool.h"
 #include "Runtime/CancelFlag.h"
 
@@ -98,6 +99,8 @@ private:
     void closeDatabases();
     void replaceOlder();
     void forget(std::int64_t id);
+    void commitStores(const std::vector<const GroupCommit::Write*>& batch);
+    void storeOne(const std::string& path, Stamp stamp, const std::optional<std::string>& folded);
     std::optional<std::vector<Hit>> findIn(SQLiteDatabase& reader, const std::string& needle,
                                            const std::vector<std::string>& prefixes, const CancelFlag& flag);
 
@@ -107,6 +110,7 @@ private:
     State state_ = State::unopened;
     std::unique_ptr<SQLiteDatabase> writer_;
     ReaderPool readers_;
+    GroupCommit stores_;
 };
 
 }  // namespace tesselwick

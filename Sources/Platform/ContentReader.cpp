@@ -149,11 +149,7 @@ ContentReader::Reading ContentReader::keepPlain(const std::string& path, Content
 ContentReader::Reading ContentReader::keepPDF(const std::string& path, ContentIndex::Stamp stamp) {
     if (!documents_) return Reading{};
     SignalSources::TextRead<SignalSources::PDFText> read = documents_->readWholePDFText(path);
-    if (!read.text) {
-        if (read.failure == SignalSources::TextFailure::unavailable) return just(Outcome::unavailable);
-        index_->storeFolded(path, stamp, std::nullopt);
-        return just(Outcome::noText);
-    }
+    if (!read.text) return failed(path, stamp, read.failure);
     SignalSources::PDFText excerpt{read.text->pageCount, {}};
     for (std::size_t page = 0; page < std::min(kExcerptPages, read.text->pages.size()); ++page)
         excerpt.pages.push_back(read.text->pages[page]);
@@ -164,14 +160,19 @@ ContentReader::Reading ContentReader::keepPDF(const std::string& path, ContentIn
 ContentReader::Reading ContentReader::keepDocument(const std::string& path, ContentIndex::Stamp stamp) {
     if (!documents_) return Reading{};
     SignalSources::TextRead<std::string> read = documents_->readWholeDocumentText(path);
-    if (!read.text) {
-        if (read.failure == SignalSources::TextFailure::unavailable) return just(Outcome::unavailable);
-        index_->storeFolded(path, stamp, std::nullopt);
-        return just(Outcome::noText);
-    }
+    if (!read.text) return failed(path, stamp, read.failure);
     std::string excerpt = read.text->substr(0, cutPoint(*read.text, kExcerptBytes));
     keep(path, stamp, std::move(*read.text));
     return Reading{Outcome::stored, std::nullopt, std::move(excerpt)};
+}
+
+// Only the file's own failure is kept as "no text"; a helper that could not
+// read it now leaves it to be read again.
+ContentReader::Reading ContentReader::failed(const std::string& path, ContentIndex::Stamp stamp,
+                                             SignalSources::TextFailure failure) {
+    if (failure == SignalSources::TextFailure::unavailable) return just(Outcome::unavailable);
+    index_->storeFolded(path, stamp, std::nullopt);
+    return just(Outcome::noText);
 }
 
 void ContentReader::keep(const std::string& path, ContentIndex::Stamp stamp, std::string text) {

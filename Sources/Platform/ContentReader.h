@@ -66,6 +66,7 @@ private:
     Reading keepPlain(const std::string& path, ContentIndex::Stamp stamp);
     Reading keepPDF(const std::string& path, ContentIndex::Stamp stamp);
     Reading keepDocument(const std::string& path, ContentIndex::Stamp stamp);
+    Reading failed(const std::string& path, ContentIndex::Stamp stamp, SignalSources::TextFailure failure);
     void keep(const std::string& path, ContentIndex::Stamp stamp, std::string text);
 
     std::shared_ptr<ContentIndex> index_;

@@ -227,21 +227,28 @@ void BoardSearch::readMeaningBatch(std::shared_ptr<MeaningRun> run) {
     std::weak_ptr<BoardSearch> weak = self_;
     // The store stays open while the organizer, which does not own it, reads through it.
     services_.workers->run(Workers::Priority::utility, [weak, run, batch = std::move(batch), reader, store = store_,
-                                                        loop = services_.loop,
-                                                        indexer = services_.contentIndexer]() mutable {
+                                                        loop = services_.loop]() mutable {
         auto analysis = reader(*run->organizer, batch, [flag = run->flag] { return flag->isCancelled(); });
         if (!analysis) return;
-        std::vector<std::string> paths;
-        for (const FileRef& ref : batch) paths.push_back(ref.info.path);
         loop->post([weak, run, batch = std::move(batch), analysis = std::move(*analysis)] {
             auto self = weak.lock();
             if (!self || run->flag->isCancelled()) return;
             self->applyMeaningBatch(run, batch, analysis);
         });
-        // Documents read for meaning just now are indexed already; this reads
-        // what that reading left out (text files, files whose signals were cached).
-        if (indexer) indexer->update(paths, *run->flag);
     });
+}
+
+// Documents read for meaning are indexed as they are read; what that reading
+// left out (text files, files whose signals were cached) follows once the board
+// has read everything, so it does not slow the reading. A search meanwhile
+// reads what is still due itself.
+void BoardSearch::indexRemainingContents(const std::shared_ptr<MeaningRun>& run) {
+    if (!services_.contentIndexer) return;
+    std::vector<std::string> paths;
+    paths.reserve(run->files.size());
+    for (const FileRef& ref : run->files) paths.push_back(ref.info.path);
+    services_.workers->run(Workers::Priority::utility, [indexer = services_.contentIndexer, flag = run->flag,
+                                                        paths = std::move(paths)] { indexer->update(paths, *flag); });
 }
 
 void BoardSearch::applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, const std::vector<FileRef>& batch,
@@ -267,6 +274,7 @@ void BoardSearch::applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, cons
     }
     indexingStatus.set(std::nullopt);
     index_ = SearchIndex(currentFileRefs(), contents_);
+    indexRemainingContents(run);
     if (!similarSource.get()) update();
 }
 

@@ -117,6 +117,7 @@ private:
     void readMeaningBatch(std::shared_ptr<MeaningRun> run);
     void applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, const std::vector<FileRef>& batch,
                            const MapOrganizer::Analysis& analysis);
+    void indexRemainingContents(const std::shared_ptr<MeaningRun>& run);
     bool passesShownCardTest(const UUID& id, Date now) const;
     void scheduleContentSearch(const std::string& text);
     void contentAnswer(const std::string& text, const std::vector<std::string>& paths);

@@ -55,18 +55,25 @@ std::shared_ptr<ContentIndexer> indexedTree(int scale) {
     return indexer;
 }
 
+// A word in one note, in none, and in nearly every note (the answer is cut at 500).
 void indexedQuery(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
-    const bool rare = state.range(1) == 0;
+    struct Case {
+        const char* word;
+        std::size_t hits;
+        const char* label;
+    };
+    static const Case kCases[] = {{kRareWord, 1, "one hit"}, {kNowhereWord, 0, "no hit"}, {"harbour", 500, "500 hits"}};
+    const Case& query = kCases[state.range(1)];
     auto indexer = indexedTree(scale);
     CancelFlag flag;
     for (auto _ : state) {
-        auto found = IndexedContentSearch::search(rare ? kRareWord : kNowhereWord, {boardOf(scale).string()}, *indexer, flag);
-        if (found.size() != (rare ? 1u : 0u)) state.SkipWithError("wrong hit count");
+        auto found = IndexedContentSearch::search(query.word, {boardOf(scale).string()}, *indexer, flag);
+        if (found.size() != query.hits) state.SkipWithError("wrong hit count");
     }
-    state.SetLabel(std::to_string(scale * kNotes) + " notes, " + (rare ? "one hit" : "no hit"));
+    state.SetLabel(std::to_string(scale * kNotes) + " notes, " + query.label);
 }
-BENCHMARK(indexedQuery)->ArgsProduct({{1, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(indexedQuery)->ArgsProduct({{1, 10}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // Filling a fresh index with the 3,000 notes from the board's reading threads,
 // as a first reading of the board does.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "Foundation/TextTrimming.h"
 #include "Map/SentenceEmbedder.h"
@@ -154,6 +155,7 @@ std::vector<FileRef> BoardSearch::currentFileRefs() const {
 void BoardSearch::stop() {
     contentSearch_->cancel();
     semanticFlag_->cancel();
+    indexFlag_->cancel();
     relatedTask_.cancel();
     if (relatedRun_) relatedRun_->cancel();
 }
@@ -240,15 +242,15 @@ void BoardSearch::readMeaningBatch(std::shared_ptr<MeaningRun> run) {
 
 // Documents read for meaning are indexed as they are read; what that reading
 // left out (text files, files whose signals were cached) follows once the board
-// has read everything, so it does not slow the reading. A search meanwhile
-// reads what is still due itself.
-void BoardSearch::indexRemainingContents(const std::shared_ptr<MeaningRun>& run) {
-    if (!services_.contentIndexer) return;
-    std::vector<std::string> paths;
-    paths.reserve(run->files.size());
-    for (const FileRef& ref : run->files) paths.push_back(ref.info.path);
-    services_.workers->run(Workers::Priority::utility, [indexer = services_.contentIndexer, flag = run->flag,
-                                                        paths = std::move(paths)] { indexer->update(paths, *flag); });
+// has read everything, so it does not slow the reading; files of a reading that
+// was cut short go with the next one's. A search meanwhile reads what is still
+// due itself.
+void BoardSearch::indexRemainingContents() {
+    if (!services_.contentIndexer || unindexed_.empty()) return;
+    services_.workers->run(Workers::Priority::utility, [indexer = services_.contentIndexer, flag = indexFlag_,
+                                                        paths = std::exchange(unindexed_, {})] {
+        indexer->update(paths, *flag);
+    });
 }
 
 void BoardSearch::applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, const std::vector<FileRef>& batch,
@@ -264,7 +266,10 @@ void BoardSearch::applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, cons
             contents_.erase(point.id);
         }
     }
-    for (const FileRef& ref : batch) indexedStamp_[ref.id] = stampOf(ref.info);
+    for (const FileRef& ref : batch) {
+        indexedStamp_[ref.id] = stampOf(ref.info);
+        if (services_.contentIndexer) unindexed_.push_back(ref.info.path);
+    }
     run->done += batch.size();
     const std::size_t total = run->files.size();
     if (run->done < total) {
@@ -274,7 +279,7 @@ void BoardSearch::applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, cons
     }
     indexingStatus.set(std::nullopt);
     index_ = SearchIndex(currentFileRefs(), contents_);
-    indexRemainingContents(run);
+    indexRemainingContents();
     if (!similarSource.get()) update();
 }
 

@@ -117,7 +117,7 @@ private:
     void readMeaningBatch(std::shared_ptr<MeaningRun> run);
     void applyMeaningBatch(const std::shared_ptr<MeaningRun>& run, const std::vector<FileRef>& batch,
                            const MapOrganizer::Analysis& analysis);
-    void indexRemainingContents(const std::shared_ptr<MeaningRun>& run);
+    void indexRemainingContents();
     bool passesShownCardTest(const UUID& id, Date now) const;
     void scheduleContentSearch(const std::string& text);
     void contentAnswer(const std::string& text, const std::vector<std::string>& paths);
@@ -139,6 +139,10 @@ private:
     std::unordered_map<UUID, std::string> contents_;
     std::map<UUID, Date> indexedStamp_;
     std::shared_ptr<CancelFlag> semanticFlag_ = std::make_shared<CancelFlag>();
+    // Files read for meaning whose text has yet to reach the content index;
+    // kept when a run is cancelled, so the next run's end takes them along.
+    std::vector<std::string> unindexed_;
+    std::shared_ptr<CancelFlag> indexFlag_ = std::make_shared<CancelFlag>();
     SearchIndex index_;
     SemanticIndex semantic_;
     FeatureBuilder queryBuilder_;

@@ -125,6 +125,42 @@ TEST_F(BoardControllerSources, TheReadingAndFolderEventsNameFilesToTheContentInd
     EXPECT_EQ(search("bluebottle"), Paths{tree.path("Docs/note.txt")}) << "after a folder event, before a rescan";
 }
 
+// Text files reach the content index when the board has read everything,
+// without a search: those of a reading a change cut short as well.
+TEST_F(BoardControllerSources, TextFilesReadForMeaningReachTheContentIndexWhenTheReadingEnds) {
+    testing::FixtureTree cache;
+    auto index = std::make_shared<ContentIndex>(cache.path("ContentIndex.sqlite"), nullptr);
+    contentIndexer = std::make_shared<ContentIndexer>(std::make_shared<ContentReader>(index, nullptr));
+    Paths notes;
+    for (int n = 0; n < 150; ++n) {
+        notes.push_back(tree.path("Docs/note-" + std::to_string(n) + ".txt"));
+        tree.file("Docs/note-" + std::to_string(n) + ".txt", "note number " + std::to_string(n));
+    }
+    auto controller = openWatched();
+    controller->addSources({tree.path("Docs")}, false);
+    runScans();
+    loop->advance(1);  // the reading for meaning starts
+    runScans();        // its first batch is read and applied
+    ASSERT_TRUE(controller->indexingStatus.get()) << "the reading should still be under way";
+
+    tree.file("Docs/note-0.txt", "note number zero, changed");
+    loop->advance(5);
+    events.send({tree.path("Docs/note-0.txt")});
+    loop->advance(5);
+    // The change is taken in before the second batch is read: a new reading replaces the first.
+    ASSERT_GE(workers->pending(), 1u);
+    while (workers->pending() > 1) workers->runJob(1);
+    loop->runPending();
+    loop->advance(1);
+    for (int turn = 0; turn < 20 && (workers->pending() > 0 || controller->indexingStatus.get()); ++turn) {
+        runScans();
+        loop->advance(1);
+    }
+    ASSERT_FALSE(controller->indexingStatus.get());
+    runScans();
+    for (const std::string& note : notes) EXPECT_TRUE(index->entry(note).has_value()) << note;
+}
+
 struct RemovalCase {
     const char* name;
     Paths others;  // other source folders, relative to the tree

@@ -165,50 +165,12 @@ TEST(UndoHistory, KeepsEveryKindOfChangeExactly) {
     EXPECT_TRUE(history.takeUndo().inverse() == mixed.inverse());
 }
 
-// Every field of an item, changed alone and with a move, comes back through
-// undo and redo, also between moves that share one copy of the item. A field
-// the history left out when telling moves apart would make its change a move
-// over the copy taken before it: the old value would come back on redo.
-TEST(UndoHistory, EveryFieldComesBackThroughUndoAndRedoAloneAndWithAMove) {
-    const CanvasItem group = numberedRegion(3, Rect(0, 0, 900, 600));
-    const CanvasItem other = numberedRegion(4, Rect(1000, 0, 900, 600));
-    CanvasItem card = scannedCard(1, Rect(32, 72, 200, 214), group.id);
-    card.color = CanvasColor::blue;
-    card.expandedSize = Size{400, 300};
-    const std::vector<FieldChange> cases = fieldChanges(group.id, other.id);
-    for (const auto& c : cases) {
-        for (bool moved : {false, true}) {
-            SCOPED_TRACE(std::string(c.field) + (moved ? ", with a move" : ", alone"));
-            BoardDocument document({group, other, card});
-            std::vector<ItemMap> states{document.items()};
-            document.perform("Move", moveBy(card.id, 10, 0));
-            states.push_back(document.items());
-            document.perform("Change", [&](Transaction& t) {
-                t.update(card.id, [&](CanvasItem& i) {
-                    c.change(i, 1);
-                    if (moved) i.frame.origin.y += 30;
-                });
-            });
-            states.push_back(document.items());
-            ASSERT_NE(states[2], states[1]);
-            document.perform("Move", moveBy(card.id, 10, 0));
-            states.push_back(document.items());
-            for (int step = 2; step >= 0; --step) {
-                document.undo();
-                EXPECT_TRUE(document.items() == states[std::size_t(step)]) << "undo to step " << step;
-            }
-            for (std::size_t step = 1; step <= 3; ++step) {
-                document.redo();
-                EXPECT_TRUE(document.items() == states[step]) << "redo to step " << step;
-            }
-        }
-    }
-}
-
-// A change the history does not record (a sync renaming the file, a tidy)
-// between two recorded moves: undoing both puts back the first board, and
-// redoing both the last, that change included, for every field it may touch.
-TEST(UndoHistory, EveryFieldChangedOutsideTheHistoryBetweenTwoMovesComesBackOnRedo) {
+// The board after each step of: a recorded move of one card, a change to one
+// field of it (alone or with a move; recorded by the history or not), and
+// another recorded move; `check` gets the document and the four boards, for
+// every field the history keeps.
+void forEachFieldChangeBetweenTwoMoves(bool recorded,
+                                       const std::function<void(BoardDocument&, const std::vector<ItemMap>&)>& check) {
     const CanvasItem group = numberedRegion(3, Rect(0, 0, 900, 600));
     const CanvasItem other = numberedRegion(4, Rect(1000, 0, 900, 600));
     CanvasItem card = scannedCard(1, Rect(32, 72, 200, 214), group.id);
@@ -221,27 +183,52 @@ TEST(UndoHistory, EveryFieldChangedOutsideTheHistoryBetweenTwoMovesComesBackOnRe
             std::vector<ItemMap> states{document.items()};
             document.perform("Move", moveBy(card.id, 10, 0));
             states.push_back(document.items());
-            document.perform("Sync", false, [&](Transaction& t) {
+            document.perform(recorded ? "Change" : "Sync", recorded, [&](Transaction& t) {
                 t.update(card.id, [&](CanvasItem& i) {
                     c.change(i, 1);
                     if (moved) i.frame.origin.y += 30;
                 });
             });
-            const ItemMap changed = document.items();
-            ASSERT_NE(changed, states[1]);
+            states.push_back(document.items());
+            ASSERT_NE(states[2], states[1]);
             document.perform("Move", moveBy(card.id, 10, 0));
-            const ItemMap last = document.items();
-
-            document.undo();
-            EXPECT_TRUE(document.items() == changed) << "undone once";
-            document.undo();
-            EXPECT_TRUE(document.items() == states[0]) << "undone twice";
-            document.redo();
-            EXPECT_TRUE(document.items() == states[1]) << "redone once";
-            document.redo();
-            EXPECT_TRUE(document.items() == last) << "redone twice";
+            states.push_back(document.items());
+            check(document, states);
         }
     }
+}
+
+// Every field of an item, changed alone and with a move, comes back through
+// undo and redo, also between moves that share one copy of the item. A field
+// the history left out when telling moves apart would make its change a move
+// over the copy taken before it: the old value would come back on redo.
+TEST(UndoHistory, EveryFieldComesBackThroughUndoAndRedoAloneAndWithAMove) {
+    forEachFieldChangeBetweenTwoMoves(true, [](BoardDocument& document, const std::vector<ItemMap>& states) {
+        for (int step = 2; step >= 0; --step) {
+            document.undo();
+            EXPECT_TRUE(document.items() == states[std::size_t(step)]) << "undo to step " << step;
+        }
+        for (std::size_t step = 1; step <= 3; ++step) {
+            document.redo();
+            EXPECT_TRUE(document.items() == states[step]) << "redo to step " << step;
+        }
+    });
+}
+
+// A change the history does not record (a sync renaming the file, a tidy)
+// between two recorded moves: undoing both puts back the first board, and
+// redoing both the last, that change included, for every field it may touch.
+TEST(UndoHistory, EveryFieldChangedOutsideTheHistoryBetweenTwoMovesComesBackOnRedo) {
+    forEachFieldChangeBetweenTwoMoves(false, [](BoardDocument& document, const std::vector<ItemMap>& states) {
+        document.undo();
+        EXPECT_TRUE(document.items() == states[2]) << "undone once";
+        document.undo();
+        EXPECT_TRUE(document.items() == states[0]) << "undone twice";
+        document.redo();
+        EXPECT_TRUE(document.items() == states[1]) << "redone once";
+        document.redo();
+        EXPECT_TRUE(document.items() == states[3]) << "redone twice";
+    });
 }
 
 namespace {

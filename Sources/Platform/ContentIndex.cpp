@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <span>
-#include <thread>
 
 #include "Foundation/SearchFolding.h"
 #include "Foundation/XDGFolders.h"
 #include "Persistence/SQLiteDatabase.h"
 #include "Platform/TrigramNeedle.h"
+#include "Runtime/ConcurrentPerform.h"
 
 namespace tesselwick {
 
@@ -111,7 +111,8 @@ Failure kindOf(int code) {
     }
 }
 
-std::size_t readerCount() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8); }
+// One reader a core the app may use, so lookups run side by side.
+std::size_t readerCount() { return std::clamp<std::size_t>(defaultConcurrency(), 2, 8); }
 
 }  // namespace
 

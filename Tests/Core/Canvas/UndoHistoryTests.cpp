@@ -108,6 +108,18 @@ void saveChanges(BoardDocument& document, BoardStore& store, const UUID& board) 
     store.saveItems(board, upsert, removed);
 }
 
+// Undoes back to the first of `states` and redoes to the last, each step giving its board.
+void expectUndoAllThenRedoAll(BoardDocument& document, const std::vector<ItemMap>& states) {
+    for (std::size_t step = states.size() - 1; step-- > 0;) {
+        document.undo();
+        EXPECT_TRUE(document.items() == states[step]) << "undo to step " << step;
+    }
+    for (std::size_t step = 1; step < states.size(); ++step) {
+        document.redo();
+        EXPECT_TRUE(document.items() == states[step]) << "redo to step " << step;
+    }
+}
+
 ItemMap loaded(BoardStore& store, const UUID& board) {
     ItemMap items;
     for (CanvasItem& item : store.items(board)) items.emplace(item.id, std::move(item));
@@ -204,14 +216,7 @@ void forEachFieldChangeBetweenTwoMoves(bool recorded,
 // over the copy taken before it: the old value would come back on redo.
 TEST(UndoHistory, EveryFieldComesBackThroughUndoAndRedoAloneAndWithAMove) {
     forEachFieldChangeBetweenTwoMoves(true, [](BoardDocument& document, const std::vector<ItemMap>& states) {
-        for (int step = 2; step >= 0; --step) {
-            document.undo();
-            EXPECT_TRUE(document.items() == states[std::size_t(step)]) << "undo to step " << step;
-        }
-        for (std::size_t step = 1; step <= 3; ++step) {
-            document.redo();
-            EXPECT_TRUE(document.items() == states[step]) << "redo to step " << step;
-        }
+        expectUndoAllThenRedoAll(document, states);
     });
 }
 
@@ -396,14 +401,7 @@ TEST(UndoHistory, UndoRestoresEachRecordedStateWhole) {
         t.update(file.id, [](CanvasItem& i) { i.path = "/files/renamed.txt"; });
     });
 
-    for (int step = 2; step >= 0; --step) {
-        document.undo();
-        EXPECT_TRUE(document.items() == states[std::size_t(step)]) << "undo to step " << step;
-    }
-    for (std::size_t step = 1; step <= 3; ++step) {
-        document.redo();
-        EXPECT_TRUE(document.items() == states[step]) << "redo to step " << step;
-    }
+    expectUndoAllThenRedoAll(document, states);
 }
 
 // 200 one-card moves out of a 3,000-card grid group, each repacking the

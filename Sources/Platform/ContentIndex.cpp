@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <span>
 
 #include "Foundation/SearchFolding.h"
@@ -113,6 +114,43 @@ Failure kindOf(int code) {
 
 // One reader a core the app may use, so lookups run side by side.
 std::size_t readerCount() { return std::clamp<std::size_t>(defaultConcurrency(), 2, 8); }
+
+struct Candidate {
+    std::int64_t id;
+    ContentIndex::Hit hit;
+};
+
+// The files under the folders that may hold the needle, in byte order of their paths.
+std::optional<std::vector<Candidate>> candidatesFor(SQLiteDatabase& reader, const TrigramNeedle& query,
+                                                   const std::vector<std::string>& prefixes, const CancelFlag& flag) {
+    std::vector<Candidate> candidates;
+    auto keep = [&](const SQLiteDatabase::RowView& row) {
+        if (flag.isCancelled()) return false;
+        std::string path = *row.value(1).asText();
+        if (isUnder(prefixes, path)) candidates.push_back({row.integer(0), {std::move(path), stampAt(row, 2)}});
+        return true;
+    };
+    if (const std::optional<std::string>& match = query.matchExpression()) {
+        // The trigrams name candidates anywhere; only those under the folders are kept.
+        if (!reader.forEachRowWhile(sql("SELECT files.id, files.path, ",
+                                         " FROM trigrams CROSS JOIN files ON files.id = trigrams.rowid "
+                                         "WHERE trigrams MATCH ?1"),
+                                    {SQLiteValue::text(*match)}, keep))
+            return std::nullopt;
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.hit.path < b.hit.path; });
+        return candidates;
+    }
+    // Too short for trigrams: every file under the folders that gave text.
+    for (const std::string& prefix : prefixes) {
+        if (!reader.forEachRowWhile(sql("SELECT files.id, files.path, ",
+                                         " FROM files WHERE files.path >= ?1 AND files.path < ?2 "
+                                         "AND files.has_text ORDER BY files.path"),
+                                    {SQLiteValue::text(prefix), SQLiteValue::text(pastPrefix(prefix))}, keep))
+            return std::nullopt;
+    }
+    return candidates;
+}
 
 }  // namespace
 
@@ -373,61 +411,45 @@ void ContentIndex::remove(const std::vector<std::string>& paths) {
 
 std::optional<std::vector<ContentIndex::Hit>> ContentIndex::findIn(SQLiteDatabase& reader, const std::string& needle,
                                                                    const std::vector<std::string>& prefixes,
-                                                                   const CancelFlag& flag) {
+                                                                   const CancelFlag& flag, const Order& order,
+                                                                   std::size_t limit) {
     std::vector<Hit> hits;
     // No kept text is longer; such a needle is in none.
     if (needle.size() > kMaxTextBytes) return hits;
     const TrigramNeedle query(needle);
-    if (const std::optional<std::string>& match = query.matchExpression()) {
-        // The trigrams name candidates anywhere; only those under the folders are read.
-        struct Candidate {
-            std::int64_t id;
-            Hit hit;
-        };
-        std::vector<Candidate> candidates;
-        const bool whole = reader.forEachRowWhile(
-            sql("SELECT files.id, files.path, ", " FROM trigrams CROSS JOIN files ON files.id = trigrams.rowid "
-                                                 "WHERE trigrams MATCH ?1"),
-            {SQLiteValue::text(*match)}, [&](const SQLiteDatabase::RowView& row) {
-                if (flag.isCancelled()) return false;
-                std::string path = *row.value(1).asText();
-                if (isUnder(prefixes, path)) candidates.push_back({row.integer(0), {std::move(path), stampAt(row, 2)}});
-                return true;
-            });
-        if (!whole) return std::nullopt;
-        for (Candidate& candidate : candidates) {
-            if (flag.isCancelled()) return std::nullopt;
-            bool holds = false;
-            reader.forEachRow("SELECT text FROM texts WHERE id = ?1", {SQLiteValue::integer(candidate.id)},
-                              [&](const SQLiteDatabase::RowView& row) { holds = query.isIn(row.blob(0).value_or("")); });
-            if (holds) hits.push_back(std::move(candidate.hit));
-        }
+    std::optional<std::vector<Candidate>> candidates = candidatesFor(reader, query, prefixes, flag);
+    if (!candidates) return std::nullopt;
+    std::vector<std::string_view> paths;
+    paths.reserve(candidates->size());
+    for (const Candidate& candidate : *candidates) paths.push_back(candidate.hit.path);
+    std::vector<std::size_t> wanted;
+    if (order) {
+        wanted = order(paths);
     } else {
-        // Too short for trigrams: the folders' own texts, one row at a time.
-        for (const std::string& prefix : prefixes) {
-            const bool whole = reader.forEachRowWhile(
-                sql("SELECT files.path, ", ", texts.text FROM files CROSS JOIN texts ON texts.id = files.id "
-                                            "WHERE files.path >= ?1 AND files.path < ?2"),
-                {SQLiteValue::text(prefix), SQLiteValue::text(pastPrefix(prefix))},
-                [&](const SQLiteDatabase::RowView& row) {
-                    if (flag.isCancelled()) return false;
-                    if (query.isIn(row.blob(6).value_or(""))) hits.push_back({*row.value(0).asText(), stampAt(row, 1)});
-                    return true;
-                });
-            if (!whole) return std::nullopt;
-        }
+        wanted.resize(paths.size());
+        std::iota(wanted.begin(), wanted.end(), 0);
     }
-    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.path < b.path; });
+    // A common word names most of the board: only the texts up to the last hit answered are read.
+    for (const std::size_t index : wanted) {
+        if (hits.size() == limit) break;
+        if (flag.isCancelled()) return std::nullopt;
+        Candidate& candidate = (*candidates)[index];
+        bool holds = false;
+        reader.forEachRow("SELECT text FROM texts WHERE id = ?1", {SQLiteValue::integer(candidate.id)},
+                          [&](const SQLiteDatabase::RowView& row) { holds = query.isIn(row.blob(0).value_or("")); });
+        if (holds) hits.push_back(std::move(candidate.hit));
+    }
     return hits;
 }
 
 std::optional<std::vector<ContentIndex::Hit>> ContentIndex::find(const std::string& needle,
                                                                  const std::vector<std::string>& folders,
-                                                                 const CancelFlag& flag) {
+                                                                 const CancelFlag& flag, const Order& order,
+                                                                 std::size_t limit) {
     const std::vector<std::string> prefixes = prefixesOf(folders);
     auto found = guarded("search", [&] {
         return readers_.with([&](SQLiteDatabase& reader) {
-            return reading(reader, [&] { return findIn(reader, needle, prefixes, flag); });
+            return reading(reader, [&] { return findIn(reader, needle, prefixes, flag, order, limit); });
         });
     });
     return found ? *found : std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,13 +74,19 @@ public:
     // As store, with the text already folded as content search folds it.
     void storeFolded(const std::string& path, Stamp stamp, std::optional<std::string> folded);
     void remove(const std::vector<std::string>& paths);
-    // The kept files under `folders` whose text holds `needle` (already
-    // folded), in byte order of their paths; none when the index is not
-    // working, this query failed or `flag` was raised. Reads only the rows of
-    // those folders that the needle's trigrams name, or, for a needle too
-    // short for trigrams, the folders' rows.
+    // Puts candidate paths, given in byte order, in the order hits are wanted,
+    // as indices; a path left out is not wanted.
+    using Order = std::function<std::vector<std::size_t>(const std::vector<std::string_view>& paths)>;
+    // The first `limit` kept files under `folders` whose text holds `needle`
+    // (already folded), in the order `order` gives (byte order of their paths
+    // without one); none when the index is not working, this query failed or
+    // `flag` was raised. Reads only the rows of those folders that the
+    // needle's trigrams name (for a needle too short for trigrams, the
+    // folders' rows), and the texts of those candidates only up to the last
+    // hit it answers.
     std::optional<std::vector<Hit>> find(const std::string& needle, const std::vector<std::string>& folders,
-                                         const CancelFlag& flag);
+                                         const CancelFlag& flag, const Order& order = {},
+                                         std::size_t limit = SIZE_MAX);
     // Whether any file under `folders` is kept; none when the index is not working.
     std::optional<bool> holdsAnyUnder(const std::vector<std::string>& folders);
     // Checkpoints and closes the files, leaving no log beside them; the index
@@ -102,7 +109,8 @@ private:
     void commitStores(const std::vector<const GroupCommit::Write*>& batch);
     void storeOne(const std::string& path, Stamp stamp, const std::optional<std::string>& folded);
     std::optional<std::vector<Hit>> findIn(SQLiteDatabase& reader, const std::string& needle,
-                                           const std::vector<std::string>& prefixes, const CancelFlag& flag);
+                                           const std::vector<std::string>& prefixes, const CancelFlag& flag,
+                                           const Order& order, std::size_t limit);
 
     std::string path_;
     Log log_;

@@ -11,24 +11,19 @@ namespace tesselwick {
 
 namespace {
 
-// The hits still as the index kept them, in walk order, at most kMaxResults;
-// `stale` gets the changed ones and `gone` those no longer there.
-std::vector<std::string> currentHits(const std::vector<ContentIndex::Hit>& hits, const std::vector<std::string>& roots,
-                                     std::vector<std::string>& stale, std::vector<std::string>& gone) {
-    std::vector<std::string_view> byteOrder;
-    byteOrder.reserve(hits.size());
-    for (const ContentIndex::Hit& hit : hits) byteOrder.push_back(hit.path);
+// The hits still as the index kept them; `stale` gets the changed ones and
+// `gone` those no longer there.
+std::vector<std::string> currentHits(std::vector<ContentIndex::Hit>& hits, std::vector<std::string>& stale,
+                                     std::vector<std::string>& gone) {
     std::vector<std::string> paths;
-    for (const std::size_t index : ScopeWalk::walkOrder(byteOrder, roots)) {
-        if (paths.size() == ContentSearch::kMaxResults) break;
-        const ContentIndex::Hit* hit = &hits[index];
-        const std::optional<struct stat> status = ContentReader::statusOf(hit->path);
+    for (ContentIndex::Hit& hit : hits) {
+        const std::optional<struct stat> status = ContentReader::statusOf(hit.path);
         if (!status) {
-            gone.push_back(hit->path);
-        } else if (ContentIndex::Stamp::of(*status) == hit->stamp) {
-            paths.push_back(hit->path);
+            gone.push_back(std::move(hit.path));
+        } else if (ContentIndex::Stamp::of(*status) == hit.stamp) {
+            paths.push_back(std::move(hit.path));
         } else {
-            stale.push_back(hit->path);
+            stale.push_back(std::move(hit.path));
         }
     }
     return paths;
@@ -78,19 +73,23 @@ std::vector<std::string> IndexedContentSearch::search(const std::string& needle,
     // reading starts) are walked, as before there was an index.
     if (!indexer.updateDueUnder(roots, flag) && index.holdsAnyUnder(roots) == false)
         return WalkingContentSearch::walk(needle, scopes, reader.documents(), flag);
-    // A hit changed since it was kept is read again and the index asked once more.
+    const ContentIndex::Order walkOrder = [&](const std::vector<std::string_view>& paths) {
+        return ScopeWalk::walkOrder(paths, roots);
+    };
+    // A hit changed or gone since it was kept is read again or dropped, and
+    // the index asked once more, so the answer still holds the first hits.
     for (int attempt = 0;; ++attempt) {
         if (flag.isCancelled()) return {};
-        const std::optional<std::vector<ContentIndex::Hit>> hits = index.find(needle, roots, flag);
+        std::optional<std::vector<ContentIndex::Hit>> hits = index.find(needle, roots, flag, walkOrder, ContentSearch::kMaxResults);
         if (!hits) {
             if (flag.isCancelled()) return {};
             return WalkingContentSearch::walk(needle, scopes, reader.documents(), flag);
         }
         std::vector<std::string> stale;
         std::vector<std::string> gone;
-        std::vector<std::string> paths = currentHits(*hits, roots, stale, gone);
+        std::vector<std::string> paths = currentHits(*hits, stale, gone);
         index.remove(gone);
-        if (stale.empty() || attempt == 1) return paths;
+        if ((stale.empty() && gone.empty()) || attempt == 1) return paths;
         indexer.update(stale, flag);
     }
 }

@@ -135,6 +135,29 @@ TEST_P(ContentSearchTest, StopsAtFiveHundredInWalkOrder) {
     EXPECT_EQ(relative(*found).back(), "f499.txt");
 }
 
+// Hits whose files went after the index kept them make room for the next in
+// walk order, so the answer still holds five hundred.
+TEST_P(ContentSearchTest, FilesGoneSinceTheyWereKeptLeaveRoomForTheNext) {
+    for (int n = 0; n < 503; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.txt", n);
+        tree.file(name, "needle");
+    }
+    if (GetParam() != Searcher::walking) {
+        indexer->due(everyFile());
+        indexer->update(everyFile(), CancelFlag());
+    }
+    for (const char* name : {"f000.txt", "f001.txt", "f002.txt"}) std::filesystem::remove(tree.path(name));
+    std::optional<Paths> found;
+    search->run("needle", {tree.path("")}, [&](Paths paths) { found = std::move(paths); });
+    workers->runAll();
+    loop->runPending();
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 500u);
+    EXPECT_EQ(relative(*found).front(), "f003.txt");
+    EXPECT_EQ(relative(*found).back(), "f502.txt");
+}
+
 // Roots in the order given, then depth first with names in plain text order
 // at every level, whatever the bytes of the whole paths say.
 TEST_P(ContentSearchTest, HitsComeInTheWalksOrder) {

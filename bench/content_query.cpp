@@ -66,6 +66,8 @@ void indexedQuery(benchmark::State& state) {
     static const Case kCases[] = {{kRareWord, 1, "one hit"}, {kNowhereWord, 0, "no hit"}, {"harbour", 500, "500 hits"}};
     const Case& query = kCases[state.range(1)];
     auto indexer = indexedTree(scale);
+    // Opening the index checks its whole structure once: not part of a query.
+    indexer->reader().index().isWorking();
     CancelFlag flag;
     for (auto _ : state) {
         auto found = IndexedContentSearch::search(query.word, {boardOf(scale).string()}, *indexer, flag);

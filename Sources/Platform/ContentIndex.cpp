@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <numeric>
 #include <span>
 
 #include "Foundation/SearchFolding.h"
 #include "Foundation/XDGFolders.h"
 #include "Persistence/SQLiteDatabase.h"
+#include "Platform/ScopeWalk.h"
 #include "Platform/TrigramNeedle.h"
+#include "Platform/WalkKey.h"
 #include "Runtime/ConcurrentPerform.h"
 
 namespace tesselwick {
@@ -18,12 +19,13 @@ namespace tesselwick {
 namespace {
 
 constexpr std::int64_t kApplicationID = 0x54574358;  // "TWCX"
-constexpr std::int64_t kSchemaVersion = 2;
+constexpr std::int64_t kSchemaVersion = 3;
 // Past this the log is cut back once a checkpoint has copied it into the index.
 constexpr std::int64_t kJournalSizeLimit = 4 << 20;
 
 constexpr const char* kSchema[] = {
-    "CREATE TABLE files (id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, size INTEGER NOT NULL, "
+    // A file's path is kept as its walk key, so that its folders' files are read in walk order.
+    "CREATE TABLE files (id INTEGER PRIMARY KEY, walk BLOB NOT NULL UNIQUE, size INTEGER NOT NULL, "
     "modified INTEGER NOT NULL, changed INTEGER NOT NULL, inode INTEGER NOT NULL, device INTEGER NOT NULL, "
     "has_text INTEGER NOT NULL)",
     // The folded text, once, as bytes: NUL and all, it is what confirms a candidate.
@@ -33,6 +35,15 @@ constexpr const char* kSchema[] = {
     "CREATE VIRTUAL TABLE trigrams USING fts5(text, content = '', detail = none, "
     "tokenize = 'trigram case_sensitive 1')",
 };
+
+// Past this many candidates a needle is common: its hits are sought by
+// reading the folders' texts in walk order rather than by listing them all.
+constexpr std::size_t kFewCandidates = 1000;
+// A common needle's walk gives up once it has read this many texts for each
+// hit and for a few more, and its candidates are listed after all (words
+// common, phrase rare): it wastes at most a few hundred reads.
+constexpr std::size_t kTextsReadPerHit = 4;
+constexpr std::size_t kHitsGranted = 50;
 
 constexpr const char* kStampColumns = "files.size, files.modified, files.changed, files.inode, files.device";
 
@@ -53,28 +64,35 @@ ContentIndex::Stamp stampAt(const SQLiteDatabase::RowView& row, int first) {
 
 std::string sql(const std::string& before, const std::string& after) { return before + kStampColumns + after; }
 
-// The folders as path prefixes ending in '/', sorted, none inside another.
-std::vector<std::string> prefixesOf(const std::vector<std::string>& folders) {
-    std::vector<std::string> prefixes;
-    for (const std::string& folder : folders) prefixes.push_back(folder.ends_with('/') ? folder : folder + "/");
-    std::sort(prefixes.begin(), prefixes.end());
-    std::vector<std::string> outermost;
-    for (std::string& prefix : prefixes) {
-        if (outermost.empty() || !prefix.starts_with(outermost.back())) outermost.push_back(std::move(prefix));
+// A searched folder and the walk keys of what lies below it.
+struct Root {
+    std::string folder;  // without a trailing '/'
+    std::string first;
+    std::string past;
+    bool holds(std::string_view key) const { return key >= first && (past.empty() || key < past); }
+};
+
+std::vector<Root> rootsOf(const std::vector<std::string>& folders) {
+    std::vector<Root> roots;
+    for (const std::string& folder : folders) {
+        auto [first, past] = WalkKey::below(folder);
+        Root root{folder, std::move(first), std::move(past)};
+        while (root.folder.size() > 1 && root.folder.ends_with('/')) root.folder.pop_back();
+        roots.push_back(std::move(root));
     }
-    return outermost;
+    return roots;
 }
 
-// The first path past every path under `prefix`.
-std::string pastPrefix(const std::string& prefix) {
-    std::string past = prefix;
-    past.back() = '/' + 1;
-    return past;
-}
-
-bool isUnder(const std::vector<std::string>& prefixes, const std::string& path) {
-    auto after = std::upper_bound(prefixes.begin(), prefixes.end(), path);
-    return after != prefixes.begin() && path.starts_with(*std::prev(after));
+// Which root's walk meets the file first, if any does: the roots go in their
+// order, and a walk passes over hidden entries and build folders.
+std::optional<std::size_t> rootMeeting(const std::vector<Root>& roots, std::string_view key, const std::string& path) {
+    for (std::size_t index = 0; index < roots.size(); ++index) {
+        if (!roots[index].holds(key)) continue;
+        const std::size_t skipped = roots[index].folder == "/" ? 1 : roots[index].folder.size() + 1;
+        if (!ScopeWalk::isWalked(std::string_view(path).substr(skipped))) return std::nullopt;
+        return index;
+    }
+    return std::nullopt;
 }
 
 // Runs `body` in one read transaction, so all it reads is one version of the index.
@@ -115,41 +133,92 @@ Failure kindOf(int code) {
 // One reader a core the app may use, so lookups run side by side.
 std::size_t readerCount() { return std::clamp<std::size_t>(defaultConcurrency(), 2, 8); }
 
+// The texts under the roots in walk order, each confirmed, until `limit`
+// hits; none when cancelled, or when `mayGiveUp` and the texts read hold too
+// few hits.
+std::optional<std::vector<ContentIndex::Hit>> walkTexts(SQLiteDatabase& reader, const TrigramNeedle& query,
+                                                        const std::vector<Root>& roots, const CancelFlag& flag,
+                                                        std::size_t limit, bool mayGiveUp) {
+    std::vector<ContentIndex::Hit> hits;
+    std::size_t read = 0;
+    for (std::size_t index = 0; index < roots.size() && hits.size() < limit; ++index) {
+        bool pastRoot = false;
+        // Keys in order from the root's first: the first key outside it ends the root.
+        const bool whole = reader.forEachRowWhile(
+            sql("SELECT files.walk, ", ", texts.text FROM files CROSS JOIN texts ON texts.id = files.id "
+                                       "WHERE files.walk >= ?1 ORDER BY files.walk"),
+            {SQLiteValue::blob(roots[index].first)}, [&](const SQLiteDatabase::RowView& row) {
+                if (flag.isCancelled()) return false;
+                if (mayGiveUp && read >= kTextsReadPerHit * (hits.size() + kHitsGranted)) return false;
+                const std::string_view key = row.blob(0).value_or("");
+                if (!roots[index].holds(key)) {
+                    pastRoot = true;
+                    return false;
+                }
+                std::string path = WalkKey::pathOf(key);
+                if (rootMeeting(roots, key, path) != index) return true;
+                ++read;
+                if (query.isIn(row.blob(6).value_or(""))) hits.push_back({std::move(path), stampAt(row, 1)});
+                return hits.size() < limit;
+            });
+        if (!whole && !pastRoot && hits.size() < limit) return std::nullopt;
+    }
+    return hits;
+}
+
 struct Candidate {
+    std::size_t root;
+    std::string key;
     std::int64_t id;
-    ContentIndex::Hit hit;
 };
 
-// The files under the folders that may hold the needle, in byte order of their paths.
-std::optional<std::vector<Candidate>> candidatesFor(SQLiteDatabase& reader, const TrigramNeedle& query,
-                                                   const std::vector<std::string>& prefixes, const CancelFlag& flag) {
+// The files under the roots that the needle's trigrams name, in walk order;
+// none when cancelled, or when they name `most` files or more anywhere.
+std::optional<std::vector<Candidate>> candidatesFor(SQLiteDatabase& reader, const std::string& match,
+                                                   const std::vector<Root>& roots, const CancelFlag& flag,
+                                                   std::size_t most) {
+    // Ids alone first: telling a common needle costs little.
+    std::vector<std::int64_t> ids;
+    const bool whole = reader.forEachRowWhile(
+        "SELECT rowid FROM trigrams WHERE trigrams MATCH ?1", {SQLiteValue::text(match)},
+        [&](const SQLiteDatabase::RowView& row) {
+            if (flag.isCancelled()) return false;
+            ids.push_back(row.integer(0));
+            return ids.size() < most;
+        });
+    if (!whole) return std::nullopt;
     std::vector<Candidate> candidates;
-    auto keep = [&](const SQLiteDatabase::RowView& row) {
-        if (flag.isCancelled()) return false;
-        std::string path = *row.value(1).asText();
-        if (isUnder(prefixes, path)) candidates.push_back({row.integer(0), {std::move(path), stampAt(row, 2)}});
-        return true;
-    };
-    if (const std::optional<std::string>& match = query.matchExpression()) {
-        // The trigrams name candidates anywhere; only those under the folders are kept.
-        if (!reader.forEachRowWhile(sql("SELECT files.id, files.path, ",
-                                         " FROM trigrams CROSS JOIN files ON files.id = trigrams.rowid "
-                                         "WHERE trigrams MATCH ?1"),
-                                    {SQLiteValue::text(*match)}, keep))
-            return std::nullopt;
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const Candidate& a, const Candidate& b) { return a.hit.path < b.hit.path; });
-        return candidates;
+    for (const std::int64_t id : ids) {
+        if (flag.isCancelled()) return std::nullopt;
+        reader.forEachRow("SELECT walk FROM files WHERE id = ?1", {SQLiteValue::integer(id)},
+                          [&](const SQLiteDatabase::RowView& row) {
+                              std::string key(row.blob(0).value_or(""));
+                              if (auto root = rootMeeting(roots, key, WalkKey::pathOf(key)))
+                                  candidates.push_back({*root, std::move(key), id});
+                          });
     }
-    // Too short for trigrams: every file under the folders that gave text.
-    for (const std::string& prefix : prefixes) {
-        if (!reader.forEachRowWhile(sql("SELECT files.id, files.path, ",
-                                         " FROM files WHERE files.path >= ?1 AND files.path < ?2 "
-                                         "AND files.has_text ORDER BY files.path"),
-                                    {SQLiteValue::text(prefix), SQLiteValue::text(pastPrefix(prefix))}, keep))
-            return std::nullopt;
-    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return std::tie(a.root, a.key) < std::tie(b.root, b.key);
+    });
     return candidates;
+}
+
+// The candidates' texts in walk order, each confirmed, until `limit` hits.
+std::optional<std::vector<ContentIndex::Hit>> confirm(SQLiteDatabase& reader, const TrigramNeedle& query,
+                                                      const std::vector<Candidate>& candidates,
+                                                      const CancelFlag& flag, std::size_t limit) {
+    std::vector<ContentIndex::Hit> hits;
+    for (const Candidate& candidate : candidates) {
+        if (hits.size() == limit) break;
+        if (flag.isCancelled()) return std::nullopt;
+        reader.forEachRow(sql("SELECT ", ", texts.text FROM files CROSS JOIN texts ON texts.id = files.id "
+                                         "WHERE files.id = ?1"),
+                          {SQLiteValue::integer(candidate.id)}, [&](const SQLiteDatabase::RowView& row) {
+                              if (query.isIn(row.blob(5).value_or("")))
+                                  hits.push_back({WalkKey::pathOf(candidate.key), stampAt(row, 0)});
+                          });
+    }
+    return hits;
 }
 
 }  // namespace
@@ -321,7 +390,7 @@ std::optional<ContentIndex::Entry> ContentIndex::entry(const std::string& path) 
     auto found = guarded("read", [&] {
         return readers_.with([&](SQLiteDatabase& reader) {
             std::optional<Entry> result;
-            reader.forEachRow(sql("SELECT ", ", files.has_text FROM files WHERE path = ?1"), {SQLiteValue::text(path)},
+            reader.forEachRow(sql("SELECT ", ", files.has_text FROM files WHERE walk = ?1"), {SQLiteValue::blob(WalkKey::of(path))},
                               [&](const SQLiteDatabase::RowView& row) { result = Entry{stampAt(row, 0), row.integer(5) != 0}; });
             return result;
         });
@@ -362,12 +431,12 @@ void ContentIndex::commitStores(const std::vector<const GroupCommit::Write*>& ba
 // Run inside a transaction, perhaps more than once: it leaves `folded` as it found it.
 void ContentIndex::storeOne(const std::string& path, Stamp stamp, const std::optional<std::string>& folded) {
     const SQLiteValue id = writer_
-                               ->query("INSERT INTO files (path, size, modified, changed, inode, device, has_text) "
+                               ->query("INSERT INTO files (walk, size, modified, changed, inode, device, has_text) "
                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-                                       "ON CONFLICT (path) DO UPDATE SET size = excluded.size, modified = excluded.modified, "
+                                       "ON CONFLICT (walk) DO UPDATE SET size = excluded.size, modified = excluded.modified, "
                                        "changed = excluded.changed, inode = excluded.inode, device = excluded.device, "
                                        "has_text = excluded.has_text RETURNING id",
-                                       {SQLiteValue::text(path), SQLiteValue::integer(stamp.size),
+                                       {SQLiteValue::blob(WalkKey::of(path)), SQLiteValue::integer(stamp.size),
                                         SQLiteValue::integer(stamp.modified), SQLiteValue::integer(stamp.changed),
                                         SQLiteValue::integer(stamp.inode), SQLiteValue::integer(stamp.device),
                                         SQLiteValue::integer(folded ? 1 : 0)})
@@ -399,7 +468,7 @@ void ContentIndex::remove(const std::vector<std::string>& paths) {
     guarded("remove", [&] {
         writer_->transaction([&] {
             for (const std::string& path : paths) {
-                const auto found = writer_->query("SELECT id FROM files WHERE path = ?1", {SQLiteValue::text(path)});
+                const auto found = writer_->query("SELECT id FROM files WHERE walk = ?1", {SQLiteValue::blob(WalkKey::of(path))});
                 if (found.empty()) continue;
                 forget(*found[0][0].asInteger());
                 writer_->execute("DELETE FROM files WHERE id = ?1", {found[0][0]});
@@ -410,60 +479,47 @@ void ContentIndex::remove(const std::vector<std::string>& paths) {
 }
 
 std::optional<std::vector<ContentIndex::Hit>> ContentIndex::findIn(SQLiteDatabase& reader, const std::string& needle,
-                                                                   const std::vector<std::string>& prefixes,
-                                                                   const CancelFlag& flag, const Order& order,
-                                                                   std::size_t limit) {
-    std::vector<Hit> hits;
+                                                                   const std::vector<std::string>& folders,
+                                                                   const CancelFlag& flag, std::size_t limit) {
     // No kept text is longer; such a needle is in none.
-    if (needle.size() > kMaxTextBytes) return hits;
+    if (needle.size() > kMaxTextBytes) return std::vector<Hit>();
+    const std::vector<Root> roots = rootsOf(folders);
     const TrigramNeedle query(needle);
-    std::optional<std::vector<Candidate>> candidates = candidatesFor(reader, query, prefixes, flag);
+    const std::optional<std::string>& match = query.matchExpression();
+    // Too short for trigrams: every text under the folders, until the answer is whole.
+    if (!match) return walkTexts(reader, query, roots, flag, limit, false);
+    // A rare needle's candidates are few: listed, put in walk order and confirmed.
+    if (auto candidates = candidatesFor(reader, *match, roots, flag, kFewCandidates))
+        return confirm(reader, query, *candidates, flag, limit);
+    if (flag.isCancelled()) return std::nullopt;
+    // A common one is answered by the first texts of the walk, whatever the board's size...
+    if (auto hits = walkTexts(reader, query, roots, flag, limit, true)) return hits;
+    if (flag.isCancelled()) return std::nullopt;
+    // ...unless its words are common and it is not: then every candidate is listed.
+    const std::optional<std::vector<Candidate>> candidates = candidatesFor(reader, *match, roots, flag, SIZE_MAX);
     if (!candidates) return std::nullopt;
-    std::vector<std::string_view> paths;
-    paths.reserve(candidates->size());
-    for (const Candidate& candidate : *candidates) paths.push_back(candidate.hit.path);
-    std::vector<std::size_t> wanted;
-    if (order) {
-        wanted = order(paths);
-    } else {
-        wanted.resize(paths.size());
-        std::iota(wanted.begin(), wanted.end(), 0);
-    }
-    // A common word names most of the board: only the texts up to the last hit answered are read.
-    for (const std::size_t index : wanted) {
-        if (hits.size() == limit) break;
-        if (flag.isCancelled()) return std::nullopt;
-        Candidate& candidate = (*candidates)[index];
-        bool holds = false;
-        reader.forEachRow("SELECT text FROM texts WHERE id = ?1", {SQLiteValue::integer(candidate.id)},
-                          [&](const SQLiteDatabase::RowView& row) { holds = query.isIn(row.blob(0).value_or("")); });
-        if (holds) hits.push_back(std::move(candidate.hit));
-    }
-    return hits;
+    return confirm(reader, query, *candidates, flag, limit);
 }
 
 std::optional<std::vector<ContentIndex::Hit>> ContentIndex::find(const std::string& needle,
                                                                  const std::vector<std::string>& folders,
-                                                                 const CancelFlag& flag, const Order& order,
-                                                                 std::size_t limit) {
-    const std::vector<std::string> prefixes = prefixesOf(folders);
+                                                                 const CancelFlag& flag, std::size_t limit) {
     auto found = guarded("search", [&] {
         return readers_.with([&](SQLiteDatabase& reader) {
-            return reading(reader, [&] { return findIn(reader, needle, prefixes, flag, order, limit); });
+            return reading(reader, [&] { return findIn(reader, needle, folders, flag, limit); });
         });
     });
     return found ? *found : std::nullopt;
 }
 
 std::optional<bool> ContentIndex::holdsAnyUnder(const std::vector<std::string>& folders) {
-    const std::vector<std::string> prefixes = prefixesOf(folders);
+    const std::vector<Root> roots = rootsOf(folders);
     return guarded("read", [&] {
         return readers_.with([&](SQLiteDatabase& reader) {
-            for (const std::string& prefix : prefixes) {
-                if (!reader.query("SELECT 1 FROM files WHERE path >= ?1 AND path < ?2 LIMIT 1",
-                                  {SQLiteValue::text(prefix), SQLiteValue::text(pastPrefix(prefix))})
-                         .empty())
-                    return true;
+            for (const Root& root : roots) {
+                const auto next = reader.query("SELECT walk FROM files WHERE walk >= ?1 ORDER BY walk LIMIT 1",
+                                               {SQLiteValue::blob(root.first)});
+                if (!next.empty() && next[0][0].asBlob() && root.holds(*next[0][0].asBlob())) return true;
             }
             return false;
         });

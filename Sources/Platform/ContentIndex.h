@@ -74,19 +74,15 @@ public:
     // As store, with the text already folded as content search folds it.
     void storeFolded(const std::string& path, Stamp stamp, std::optional<std::string> folded);
     void remove(const std::vector<std::string>& paths);
-    // Puts candidate paths, given in byte order, in the order hits are wanted,
-    // as indices; a path left out is not wanted.
-    using Order = std::function<std::vector<std::size_t>(const std::vector<std::string_view>& paths)>;
     // The first `limit` kept files under `folders` whose text holds `needle`
-    // (already folded), in the order `order` gives (byte order of their paths
-    // without one); none when the index is not working, this query failed or
-    // `flag` was raised. Reads only the rows of those folders that the
-    // needle's trigrams name (for a needle too short for trigrams, the
-    // folders' rows), and the texts of those candidates only up to the last
-    // hit it answers.
+    // (already folded), in the order a walk of the folders meets them (the
+    // folders in their order; hidden entries and build folders passed over);
+    // none when the index is not working, this query failed or `flag` was
+    // raised. A needle the trigrams say is rare has its candidates listed; a
+    // common one (or one too short for trigrams) is sought through the
+    // folders' texts in walk order, so either reads about what it answers.
     std::optional<std::vector<Hit>> find(const std::string& needle, const std::vector<std::string>& folders,
-                                         const CancelFlag& flag, const Order& order = {},
-                                         std::size_t limit = SIZE_MAX);
+                                         const CancelFlag& flag, std::size_t limit = SIZE_MAX);
     // Whether any file under `folders` is kept; none when the index is not working.
     std::optional<bool> holdsAnyUnder(const std::vector<std::string>& folders);
     // Checkpoints and closes the files, leaving no log beside them; the index
@@ -109,8 +105,8 @@ private:
     void commitStores(const std::vector<const GroupCommit::Write*>& batch);
     void storeOne(const std::string& path, Stamp stamp, const std::optional<std::string>& folded);
     std::optional<std::vector<Hit>> findIn(SQLiteDatabase& reader, const std::string& needle,
-                                           const std::vector<std::string>& prefixes, const CancelFlag& flag,
-                                           const Order& order, std::size_t limit);
+                                           const std::vector<std::string>& folders, const CancelFlag& flag,
+                                           std::size_t limit);
 
     std::string path_;
     Log log_;

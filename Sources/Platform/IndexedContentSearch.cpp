@@ -4,7 +4,6 @@
 #include "Foundation/Characters.h"
 #include "Foundation/SearchFolding.h"
 #include "Foundation/TextTrimming.h"
-#include "Platform/ScopeWalk.h"
 #include "Platform/WalkingContentSearch.h"
 
 namespace tesselwick {
@@ -73,14 +72,11 @@ std::vector<std::string> IndexedContentSearch::search(const std::string& needle,
     // reading starts) are walked, as before there was an index.
     if (!indexer.updateDueUnder(roots, flag) && index.holdsAnyUnder(roots) == false)
         return WalkingContentSearch::walk(needle, scopes, reader.documents(), flag);
-    const ContentIndex::Order walkOrder = [&](const std::vector<std::string_view>& paths) {
-        return ScopeWalk::walkOrder(paths, roots);
-    };
     // A hit changed or gone since it was kept is read again or dropped, and
     // the index asked once more, so the answer still holds the first hits.
     for (int attempt = 0;; ++attempt) {
         if (flag.isCancelled()) return {};
-        std::optional<std::vector<ContentIndex::Hit>> hits = index.find(needle, roots, flag, walkOrder, ContentSearch::kMaxResults);
+        std::optional<std::vector<ContentIndex::Hit>> hits = index.find(needle, roots, flag, ContentSearch::kMaxResults);
         if (!hits) {
             if (flag.isCancelled()) return {};
             return WalkingContentSearch::walk(needle, scopes, reader.documents(), flag);

@@ -1,6 +1,7 @@
 #include "Platform/ReaderPool.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tesselwick {
 
@@ -15,7 +16,11 @@ SQLiteDatabase& ReaderPool::take() {
         idle_.pop_back();
         return *reader;
     }
-    readers_.push_back(std::make_unique<SQLiteDatabase>(path_));
+    auto reader = std::make_unique<SQLiteDatabase>(path_);
+    // Readers map the file rather than each copying its pages into a cache of
+    // its own: they share what the system caches, and a page costs no call.
+    reader->execute("PRAGMA mmap_size = " + std::to_string(kMappedBytes));
+    readers_.push_back(std::move(reader));
     return *readers_.back();
 }
 

@@ -40,7 +40,11 @@ std::vector<std::string> entryNames(DIR* folder) {
     while (dirent* entry = readdir(folder)) {
         if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
     }
-    std::sort(names.begin(), names.end(), plainTextLess);
+    // Canonically equal names (composed and decomposed accents) go by their bytes.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const auto order = plainTextCompare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
     return names;
 }
 
@@ -101,36 +105,9 @@ bool isWalked(const Components& components) {
     return true;
 }
 
-// The walk's order: names in plain text order at every level.
-bool walksBefore(const Components& a, const Components& b) {
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        if (const auto order = plainTextCompare(a[i], b[i]); order != 0) return order < 0;
-        if (const auto bytes = a[i] <=> b[i]; bytes != 0) return bytes < 0;
-    }
-    return a.size() < b.size();
-}
-
 }  // namespace
 
-std::vector<std::size_t> walkOrder(const std::vector<std::string_view>& paths, const std::vector<std::string>& roots) {
-    std::vector<bool> taken(paths.size());
-    std::vector<std::size_t> order;
-    for (const std::string& root : roots) {
-        const std::string prefix = root.ends_with('/') ? root : root + "/";
-        std::vector<std::pair<Components, std::size_t>> under;
-        for (auto at = std::lower_bound(paths.begin(), paths.end(), std::string_view(prefix));
-             at != paths.end() && at->starts_with(prefix); ++at) {
-            const auto index = static_cast<std::size_t>(at - paths.begin());
-            Components components = componentsOf(at->substr(prefix.size()));
-            if (taken[index] || !isWalked(components)) continue;
-            taken[index] = true;
-            under.emplace_back(std::move(components), index);
-        }
-        std::sort(under.begin(), under.end(), [](const auto& a, const auto& b) { return walksBefore(a.first, b.first); });
-        for (const auto& [components, index] : under) order.push_back(index);
-    }
-    return order;
-}
+bool isWalked(std::string_view relative) { return isWalked(componentsOf(relative)); }
 
 void files(const std::vector<std::string>& scopes, const CancelFlag& flag, const std::function<bool(const File&)>& visit) {
     Walk walk(flag, visit);

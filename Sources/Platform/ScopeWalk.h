@@ -26,9 +26,8 @@ struct File {
 // false or `flag` is raised.
 void files(const std::vector<std::string>& scopes, const CancelFlag& flag, const std::function<bool(const File&)>& visit);
 
-// Which of `paths` (in byte order) the walk of the standardized `roots` would
-// visit, as indices in the order it would visit them, each once; links are
-// not looked at.
-std::vector<std::size_t> walkOrder(const std::vector<std::string_view>& paths, const std::vector<std::string>& roots);
+// Whether the walk of a root goes to the path `relative` to it: no hidden
+// entry on the way, no build folder.
+bool isWalked(std::string_view relative);
 
 }  // namespace tesselwick::ScopeWalk

@@ -12,6 +12,7 @@
 #include "AppProgram/AppWindowFixture.h"
 #include "Foundation/JSONValue.h"
 #include "Platform/Media/MediaFixtures.h"
+#include "Platform/WalkKey.h"
 
 namespace tesselwick::testing {
 namespace {
@@ -171,8 +172,9 @@ bool indexHoldsText(const std::filesystem::path& index, const std::string& path)
     bool held = false;
     if (sqlite3_open_v2(index.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT has_text FROM files WHERE path = ?1", -1, &statement, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(statement, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_prepare_v2(db, "SELECT has_text FROM files WHERE walk = ?1", -1, &statement, nullptr) == SQLITE_OK) {
+            const std::string key = WalkKey::of(path);
+            sqlite3_bind_blob(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
             held = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 1;
         }
         sqlite3_finalize(statement);

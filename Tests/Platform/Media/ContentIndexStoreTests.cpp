@@ -223,6 +223,39 @@ TEST_F(ContentIndexStoreTest, OnlyFilesUnderTheFoldersAreAnswered) {
     }
 }
 
+// A needle nearly every text holds is answered from the first texts a walk of
+// the folders meets: the folders in their order, names in plain text order,
+// hidden entries and build folders passed over.
+TEST_F(ContentIndexStoreTest, ACommonNeedleAnswersTheFirstHitsOfTheWalk) {
+    Paths walked{"/w/b/a/x.txt", "/w/b/a b/x.txt"};
+    char name[32];
+    for (int n = 0; n < 700; ++n) walked.push_back((std::snprintf(name, sizeof name, "/w/b/n%04d.txt", n), name));
+    for (int n = 0; n < 600; ++n) walked.push_back((std::snprintf(name, sizeof name, "/w/a/m%04d.txt", n), name));
+    for (const std::string& path : walked) keep(path, "a needle in the hay");
+    for (const char* path : {"/w/b/.cache/x.txt", "/w/b/node_modules/y.txt", "/w/c/z.txt"}) keep(path, "needle");
+    for (const std::size_t limit : {std::size_t(500), std::size_t(1000), std::size_t(5000)}) {
+        const auto hits = index->find("needle", {"/w/b", "/w/a"}, CancelFlag(), limit);
+        ASSERT_TRUE(hits);
+        Paths paths;
+        for (const ContentIndex::Hit& hit : *hits) paths.push_back(hit.path);
+        EXPECT_EQ(paths, Paths(walked.begin(), walked.begin() + std::min(limit, walked.size()))) << limit;
+    }
+}
+
+// Words common everywhere, the phrase in two texts past what the walk reads
+// for it: its candidates are listed after all.
+TEST_F(ContentIndexStoreTest, ARarePhraseOfCommonWordsIsFoundPastTheWalksBudget) {
+    char name[32];
+    for (int n = 0; n < 1100; ++n) keep((std::snprintf(name, sizeof name, "/p/c/n%04d.txt", n), name), "abcd bcde");
+    keep("/p/z/one.txt", "an abcde");
+    keep("/p/z/two.txt", "abcde too");
+    const auto hits = index->find("abcde", {"/p"}, CancelFlag(), 500);
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(hits->size(), 2u);
+    EXPECT_EQ(hits->at(0).path, "/p/z/one.txt");
+    EXPECT_EQ(hits->at(1).path, "/p/z/two.txt");
+}
+
 // The trigram tokenizer stops at NUL; what follows one is found all the same,
 // a needle holding NUL matches only NUL, and dropping such a text drops all
 // its trigrams.

@@ -161,13 +161,15 @@ TEST_P(ContentSearchTest, FilesGoneSinceTheyWereKeptLeaveRoomForTheNext) {
 // Roots in the order given, then depth first with names in plain text order
 // at every level, whatever the bytes of the whole paths say.
 TEST_P(ContentSearchTest, HitsComeInTheWalksOrder) {
+    // Composed and decomposed accents sort as their composed forms, their bytes breaking ties.
     for (const char* name : {"b/a b.txt", "b/a.txt", "b/a/z.txt", "b/Zed.txt", "b/apple.txt", "b/\u00e9t\u00e9.txt",
-                             "b/f10.txt", "b/f9.txt", "a/x.txt"})
+                             "b/f10.txt", "b/f9.txt", "b/e\u0301b.txt", "b/\u00e9a.txt", "b/e\u0301a.txt", "a/x.txt"})
         tree.file(name, "needle");
     auto found = find("needle", {tree.path("b"), tree.path("a")});
     ASSERT_TRUE(found);
     EXPECT_EQ(relative(*found), (Paths{"b/Zed.txt", "b/a/z.txt", "b/a b.txt", "b/a.txt", "b/apple.txt", "b/f10.txt",
-                                       "b/f9.txt", "b/\u00e9t\u00e9.txt", "a/x.txt"}));
+                                       "b/f9.txt", "b/e\u0301a.txt", "b/\u00e9a.txt", "b/e\u0301b.txt",
+                                       "b/\u00e9t\u00e9.txt", "a/x.txt"}));
 }
 
 TEST_P(ContentSearchTest, OddEntriesNeitherHangNorFailTheWalk) {

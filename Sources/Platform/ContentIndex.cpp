@@ -44,6 +44,10 @@ constexpr std::size_t kFewCandidates = 1000;
 // common, phrase rare): it wastes at most a few hundred reads.
 constexpr std::size_t kTextsReadPerHit = 4;
 constexpr std::size_t kHitsGranted = 50;
+// The walk lists this many files at a time.
+constexpr std::size_t kWalkChunk = 256;
+// A common needle's walk reads a text this long only when the trigrams name it.
+constexpr std::int64_t kLongTextBytes = 64 << 10;
 
 constexpr const char* kStampColumns = "files.size, files.modified, files.changed, files.inode, files.device";
 
@@ -133,35 +137,82 @@ Failure kindOf(int code) {
 // One reader a core the app may use, so lookups run side by side.
 std::size_t readerCount() { return std::clamp<std::size_t>(defaultConcurrency(), 2, 8); }
 
+// A kept file as the walk meets it, its text not read yet.
+struct Met {
+    std::string key;
+    ContentIndex::Stamp stamp;
+    std::int64_t id;
+    std::int64_t textBytes;
+};
+
+// Up to `count` files with text from the key `from` on, in walk order, while under `root`.
+std::vector<Met> metFrom(SQLiteDatabase& reader, const Root& root, const std::string& from, std::size_t count) {
+    std::vector<Met> met;
+    reader.forEachRowWhile(
+        sql("SELECT files.walk, ", ", files.id, length(texts.text) FROM files CROSS JOIN texts ON texts.id = files.id "
+                                   "WHERE files.walk >= ?1 ORDER BY files.walk LIMIT ?2"),
+        {SQLiteValue::blob(from), SQLiteValue::integer(static_cast<std::int64_t>(count))},
+        [&](const SQLiteDatabase::RowView& row) {
+            std::string key(row.blob(0).value_or(""));
+            if (!root.holds(key)) return false;
+            met.push_back({std::move(key), stampAt(row, 1), row.integer(6), row.integer(7)});
+            return true;
+        });
+    return met;
+}
+
+bool textHolds(SQLiteDatabase& reader, const TrigramNeedle& query, std::int64_t id) {
+    bool holds = false;
+    reader.forEachRow("SELECT text FROM texts WHERE id = ?1", {SQLiteValue::integer(id)},
+                      [&](const SQLiteDatabase::RowView& row) { holds = query.isIn(row.blob(0).value_or("")); });
+    return holds;
+}
+
+// Every file the needle's trigrams name, sorted; none when cancelled.
+std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, const std::string& match,
+                                                 const CancelFlag& flag) {
+    std::vector<std::int64_t> ids;
+    if (!reader.forEachRowWhile("SELECT rowid FROM trigrams WHERE trigrams MATCH ?1", {SQLiteValue::text(match)},
+                                [&](const SQLiteDatabase::RowView& row) {
+                                    ids.push_back(row.integer(0));
+                                    return !flag.isCancelled();
+                                }))
+        return std::nullopt;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 // The texts under the roots in walk order, each confirmed, until `limit`
 // hits; none when cancelled, or when `mayGiveUp` and the texts read hold too
-// few hits.
+// few hits. A long text the trigrams do not name is not read.
 std::optional<std::vector<ContentIndex::Hit>> walkTexts(SQLiteDatabase& reader, const TrigramNeedle& query,
                                                         const std::vector<Root>& roots, const CancelFlag& flag,
                                                         std::size_t limit, bool mayGiveUp) {
+    const std::optional<std::string>& match = query.matchExpression();
+    std::optional<std::vector<std::int64_t>> named;
     std::vector<ContentIndex::Hit> hits;
     std::size_t read = 0;
-    for (std::size_t index = 0; index < roots.size() && hits.size() < limit; ++index) {
-        bool pastRoot = false;
-        // Keys in order from the root's first: the first key outside it ends the root.
-        const bool whole = reader.forEachRowWhile(
-            sql("SELECT files.walk, ", ", texts.text FROM files CROSS JOIN texts ON texts.id = files.id "
-                                       "WHERE files.walk >= ?1 ORDER BY files.walk"),
-            {SQLiteValue::blob(roots[index].first)}, [&](const SQLiteDatabase::RowView& row) {
-                if (flag.isCancelled()) return false;
-                if (mayGiveUp && read >= kTextsReadPerHit * (hits.size() + kHitsGranted)) return false;
-                const std::string_view key = row.blob(0).value_or("");
-                if (!roots[index].holds(key)) {
-                    pastRoot = true;
-                    return false;
-                }
-                std::string path = WalkKey::pathOf(key);
-                if (rootMeeting(roots, key, path) != index) return true;
+    for (std::size_t index = 0; index < roots.size(); ++index) {
+        for (std::string from = roots[index].first;;) {
+            // A chunk at a time: no statement runs while a text is read.
+            const std::vector<Met> met = metFrom(reader, roots[index], from, kWalkChunk);
+            for (const Met& file : met) {
+                if (flag.isCancelled()) return std::nullopt;
+                if (mayGiveUp && read >= kTextsReadPerHit * (hits.size() + kHitsGranted)) return std::nullopt;
+                std::string path = WalkKey::pathOf(file.key);
+                if (rootMeeting(roots, file.key, path) != index) continue;
                 ++read;
-                if (query.isIn(row.blob(6).value_or(""))) hits.push_back({std::move(path), stampAt(row, 1)});
-                return hits.size() < limit;
-            });
-        if (!whole && !pastRoot && hits.size() < limit) return std::nullopt;
+                if (match && file.textBytes > kLongTextBytes) {
+                    if (!named && !(named = namedBy(reader, *match, flag))) return std::nullopt;
+                    if (!std::binary_search(named->begin(), named->end(), file.id)) continue;
+                }
+                if (!textHolds(reader, query, file.id)) continue;
+                hits.push_back({std::move(path), file.stamp});
+                if (hits.size() == limit) return hits;
+            }
+            if (met.size() < kWalkChunk) break;
+            from = met.back().key + '\0';  // the first key past the last one met
+        }
     }
     return hits;
 }

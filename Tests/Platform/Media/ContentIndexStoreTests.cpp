@@ -227,11 +227,16 @@ TEST_F(ContentIndexStoreTest, OnlyFilesUnderTheFoldersAreAnswered) {
 // the folders meets: the folders in their order, names in plain text order,
 // hidden entries and build folders passed over.
 TEST_F(ContentIndexStoreTest, ACommonNeedleAnswersTheFirstHitsOfTheWalk) {
-    Paths walked{"/w/b/a/x.txt", "/w/b/a b/x.txt"};
+    Paths walked{"/w/b/a/long.txt", "/w/b/a/x.txt", "/w/b/a b/x.txt"};
     char name[32];
     for (int n = 0; n < 700; ++n) walked.push_back((std::snprintf(name, sizeof name, "/w/b/n%04d.txt", n), name));
     for (int n = 0; n < 600; ++n) walked.push_back((std::snprintf(name, sizeof name, "/w/a/m%04d.txt", n), name));
     for (const std::string& path : walked) keep(path, "a needle in the hay");
+    // Long texts, which the walk reads only when the trigrams name them.
+    std::string hay;
+    while (hay.size() < (100 << 10)) hay += "hay and straw ";
+    keep("/w/b/a/long.txt", hay + "a needle");
+    keep("/w/b/a/longer.txt", hay + hay);
     for (const char* path : {"/w/b/.cache/x.txt", "/w/b/node_modules/y.txt", "/w/c/z.txt"}) keep(path, "needle");
     for (const std::size_t limit : {std::size_t(500), std::size_t(1000), std::size_t(5000)}) {
         const auto hits = index->find("needle", {"/w/b", "/w/a"}, CancelFlag(), limit);

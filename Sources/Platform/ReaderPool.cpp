@@ -1,7 +1,6 @@
 #include "Platform/ReaderPool.h"
 
 #include <algorithm>
-#include <string>
 
 namespace tesselwick {
 
@@ -16,11 +15,7 @@ SQLiteDatabase& ReaderPool::take() {
         idle_.pop_back();
         return *reader;
     }
-    auto reader = std::make_unique<SQLiteDatabase>(path_);
-    // Readers map the file rather than each copying its pages into a cache of
-    // its own: they share what the system caches, and a page costs no call.
-    reader->execute("PRAGMA mmap_size = " + std::to_string(kMappedBytes));
-    readers_.push_back(std::move(reader));
+    readers_.push_back(std::make_unique<SQLiteDatabase>(path_));
     return *readers_.back();
 }
 

@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,9 +29,6 @@ public:
     void clear();
 
 private:
-    // Each reader maps at most this much of the file; past it, pages are read.
-    static constexpr std::int64_t kMappedBytes = 256 << 20;
-
     struct Lease {
         explicit Lease(ReaderPool& pool) : pool(pool), reader(pool.take()) {}
         ~Lease() { pool.giveBack(reader); }

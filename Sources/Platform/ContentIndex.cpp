@@ -24,10 +24,11 @@ constexpr std::int64_t kSchemaVersion = 3;
 constexpr std::int64_t kJournalSizeLimit = 4 << 20;
 
 constexpr const char* kSchema[] = {
-    // A file's path is kept as its walk key, so that its folders' files are read in walk order.
-    "CREATE TABLE files (id INTEGER PRIMARY KEY, walk BLOB NOT NULL UNIQUE, size INTEGER NOT NULL, "
+    // A file's path is kept as its walk key, the rows in its order, so that a
+    // walk of a folder reads its files side by side.
+    "CREATE TABLE files (walk BLOB PRIMARY KEY, id INTEGER NOT NULL UNIQUE, size INTEGER NOT NULL, "
     "modified INTEGER NOT NULL, changed INTEGER NOT NULL, inode INTEGER NOT NULL, device INTEGER NOT NULL, "
-    "has_text INTEGER NOT NULL)",
+    "has_text INTEGER NOT NULL) WITHOUT ROWID",
     // The folded text, once, as bytes: NUL and all, it is what confirms a candidate.
     "CREATE TABLE texts (id INTEGER PRIMARY KEY, text BLOB NOT NULL)",
     // Which trigrams each text holds, no text and no positions: it only names candidates.
@@ -482,8 +483,8 @@ void ContentIndex::commitStores(const std::vector<const GroupCommit::Write*>& ba
 // Run inside a transaction, perhaps more than once: it leaves `folded` as it found it.
 void ContentIndex::storeOne(const std::string& path, Stamp stamp, const std::optional<std::string>& folded) {
     const SQLiteValue id = writer_
-                               ->query("INSERT INTO files (walk, size, modified, changed, inode, device, has_text) "
-                                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+                               ->query("INSERT INTO files (walk, id, size, modified, changed, inode, device, has_text) "
+                                       "VALUES (?1, (SELECT coalesce(max(id), 0) + 1 FROM files), ?2, ?3, ?4, ?5, ?6, ?7) "
                                        "ON CONFLICT (walk) DO UPDATE SET size = excluded.size, modified = excluded.modified, "
                                        "changed = excluded.changed, inode = excluded.inode, device = excluded.device, "
                                        "has_text = excluded.has_text RETURNING id",
@@ -522,7 +523,7 @@ void ContentIndex::remove(const std::vector<std::string>& paths) {
                 const auto found = writer_->query("SELECT id FROM files WHERE walk = ?1", {SQLiteValue::blob(WalkKey::of(path))});
                 if (found.empty()) continue;
                 forget(*found[0][0].asInteger());
-                writer_->execute("DELETE FROM files WHERE id = ?1", {found[0][0]});
+                writer_->execute("DELETE FROM files WHERE walk = ?1", {SQLiteValue::blob(WalkKey::of(path))});
             }
         });
         return true;

@@ -40,9 +40,9 @@ constexpr const char* kSchema[] = {
 // Past this many candidates a needle is common: its hits are sought by
 // reading the folders' texts in walk order rather than by listing them all.
 constexpr std::size_t kFewCandidates = 1000;
-// A common needle's walk gives up once it has read this many texts for each
-// hit and for a few more, and its candidates are listed after all (words
-// common, phrase rare): it wastes at most a few hundred reads.
+// Once a common needle's walk has read this many texts for each hit and for a
+// few more (words common, phrase rare), it reads only the texts the trigrams
+// name: it wastes at most a few hundred reads.
 constexpr std::size_t kTextsReadPerHit = 4;
 constexpr std::size_t kHitsGranted = 50;
 // The walk lists this many files at a time.
@@ -184,13 +184,14 @@ std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, const s
 }
 
 // The texts under the roots in walk order, each confirmed, until `limit`
-// hits; none when cancelled, or when `mayGiveUp` and the texts read hold too
-// few hits. A long text the trigrams do not name is not read.
+// hits; none when cancelled. A long text is read only when the needle's
+// trigrams name it, and so is every text once those read hold too few hits.
 std::optional<std::vector<ContentIndex::Hit>> walkTexts(SQLiteDatabase& reader, const TrigramNeedle& query,
                                                         const std::vector<Root>& roots, const CancelFlag& flag,
-                                                        std::size_t limit, bool mayGiveUp) {
+                                                        std::size_t limit) {
     const std::optional<std::string>& match = query.matchExpression();
     std::optional<std::vector<std::int64_t>> named;
+    bool onlyNamed = false;
     std::vector<ContentIndex::Hit> hits;
     std::size_t read = 0;
     for (std::size_t index = 0; index < roots.size(); ++index) {
@@ -199,11 +200,11 @@ std::optional<std::vector<ContentIndex::Hit>> walkTexts(SQLiteDatabase& reader, 
             const std::vector<Met> met = metFrom(reader, roots[index], from, kWalkChunk);
             for (const Met& file : met) {
                 if (flag.isCancelled()) return std::nullopt;
-                if (mayGiveUp && read >= kTextsReadPerHit * (hits.size() + kHitsGranted)) return std::nullopt;
                 std::string path = WalkKey::pathOf(file.key);
                 if (rootMeeting(roots, file.key, path) != index) continue;
+                onlyNamed = onlyNamed || read >= kTextsReadPerHit * (hits.size() + kHitsGranted);
                 ++read;
-                if (match && file.textBytes > kLongTextBytes) {
+                if (match && (onlyNamed || file.textBytes > kLongTextBytes)) {
                     if (!named && !(named = namedBy(reader, *match, flag))) return std::nullopt;
                     if (!std::binary_search(named->begin(), named->end(), file.id)) continue;
                 }
@@ -539,18 +540,13 @@ std::optional<std::vector<ContentIndex::Hit>> ContentIndex::findIn(SQLiteDatabas
     const TrigramNeedle query(needle);
     const std::optional<std::string>& match = query.matchExpression();
     // Too short for trigrams: every text under the folders, until the answer is whole.
-    if (!match) return walkTexts(reader, query, roots, flag, limit, false);
+    if (!match) return walkTexts(reader, query, roots, flag, limit);
     // A rare needle's candidates are few: listed, put in walk order and confirmed.
     if (auto candidates = candidatesFor(reader, *match, roots, flag, kFewCandidates))
         return confirm(reader, query, *candidates, flag, limit);
     if (flag.isCancelled()) return std::nullopt;
-    // A common one is answered by the first texts of the walk, whatever the board's size...
-    if (auto hits = walkTexts(reader, query, roots, flag, limit, true)) return hits;
-    if (flag.isCancelled()) return std::nullopt;
-    // ...unless its words are common and it is not: then every candidate is listed.
-    const std::optional<std::vector<Candidate>> candidates = candidatesFor(reader, *match, roots, flag, SIZE_MAX);
-    if (!candidates) return std::nullopt;
-    return confirm(reader, query, *candidates, flag, limit);
+    // A common one is answered by the first texts of the walk, whatever the board's size.
+    return walkTexts(reader, query, roots, flag, limit);
 }
 
 std::optional<std::vector<ContentIndex::Hit>> ContentIndex::find(const std::string& needle,

@@ -247,9 +247,9 @@ TEST_F(ContentIndexStoreTest, ACommonNeedleAnswersTheFirstHitsOfTheWalk) {
     }
 }
 
-// Words common everywhere, the phrase in two texts past what the walk reads
-// for it: its candidates are listed after all.
-TEST_F(ContentIndexStoreTest, ARarePhraseOfCommonWordsIsFoundPastTheWalksBudget) {
+// Words common everywhere, the phrase in two texts far down the walk: found
+// all the same once the walk reads only the texts the trigrams name.
+TEST_F(ContentIndexStoreTest, ARarePhraseOfCommonWordsIsFoundFarDownTheWalk) {
     char name[32];
     for (int n = 0; n < 1100; ++n) keep((std::snprintf(name, sizeof name, "/p/c/n%04d.txt", n), name), "abcd bcde");
     keep("/p/z/one.txt", "an abcde");

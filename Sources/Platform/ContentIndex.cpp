@@ -19,7 +19,7 @@ namespace tesselwick {
 namespace {
 
 constexpr std::int64_t kApplicationID = 0x54574358;  // "TWCX"
-constexpr std::int64_t kSchemaVersion = 3;
+constexpr std::int64_t kSchemaVersion = 4;
 // Past this the log is cut back once a checkpoint has copied it into the index.
 constexpr std::int64_t kJournalSizeLimit = 4 << 20;
 

@@ -169,14 +169,15 @@ bool textHolds(SQLiteDatabase& reader, const TrigramNeedle& query, std::int64_t 
     return holds;
 }
 
-// Every file the needle's trigrams name, sorted; none when cancelled.
+// The ids of every file the needle's trigrams name, anywhere, sorted; none
+// when cancelled, or when they name `most` files or more.
 std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, const std::string& match,
-                                                 const CancelFlag& flag) {
+                                                 const CancelFlag& flag, std::size_t most = SIZE_MAX) {
     std::vector<std::int64_t> ids;
     if (!reader.forEachRowWhile("SELECT rowid FROM trigrams WHERE trigrams MATCH ?1", {SQLiteValue::text(match)},
                                 [&](const SQLiteDatabase::RowView& row) {
                                     ids.push_back(row.integer(0));
-                                    return !flag.isCancelled();
+                                    return !flag.isCancelled() && ids.size() < most;
                                 }))
         return std::nullopt;
     std::sort(ids.begin(), ids.end());
@@ -231,17 +232,10 @@ std::optional<std::vector<Candidate>> candidatesFor(SQLiteDatabase& reader, cons
                                                    const std::vector<Root>& roots, const CancelFlag& flag,
                                                    std::size_t most) {
     // Ids alone first: telling a common needle costs little.
-    std::vector<std::int64_t> ids;
-    const bool whole = reader.forEachRowWhile(
-        "SELECT rowid FROM trigrams WHERE trigrams MATCH ?1", {SQLiteValue::text(match)},
-        [&](const SQLiteDatabase::RowView& row) {
-            if (flag.isCancelled()) return false;
-            ids.push_back(row.integer(0));
-            return ids.size() < most;
-        });
-    if (!whole) return std::nullopt;
+    const std::optional<std::vector<std::int64_t>> ids = namedBy(reader, match, flag, most);
+    if (!ids) return std::nullopt;
     std::vector<Candidate> candidates;
-    for (const std::int64_t id : ids) {
+    for (const std::int64_t id : *ids) {
         if (flag.isCancelled()) return std::nullopt;
         reader.forEachRow("SELECT walk FROM files WHERE id = ?1", {SQLiteValue::integer(id)},
                           [&](const SQLiteDatabase::RowView& row) {
@@ -521,10 +515,11 @@ void ContentIndex::remove(const std::vector<std::string>& paths) {
     guarded("remove", [&] {
         writer_->transaction([&] {
             for (const std::string& path : paths) {
-                const auto found = writer_->query("SELECT id FROM files WHERE walk = ?1", {SQLiteValue::blob(WalkKey::of(path))});
+                const SQLiteValue key = SQLiteValue::blob(WalkKey::of(path));
+                const auto found = writer_->query("SELECT id FROM files WHERE walk = ?1", {key});
                 if (found.empty()) continue;
                 forget(*found[0][0].asInteger());
-                writer_->execute("DELETE FROM files WHERE walk = ?1", {SQLiteValue::blob(WalkKey::of(path))});
+                writer_->execute("DELETE FROM files WHERE walk = ?1", {key});
             }
         });
         return true;

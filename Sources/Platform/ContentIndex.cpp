@@ -11,6 +11,7 @@
 #include "Persistence/SQLiteDatabase.h"
 #include "Platform/ScopeWalk.h"
 #include "Platform/TrigramNeedle.h"
+#include "Platform/TrigramRows.h"
 #include "Platform/WalkKey.h"
 #include "Runtime/ConcurrentPerform.h"
 
@@ -19,7 +20,7 @@ namespace tesselwick {
 namespace {
 
 constexpr std::int64_t kApplicationID = 0x54574358;  // "TWCX"
-constexpr std::int64_t kSchemaVersion = 4;
+constexpr std::int64_t kSchemaVersion = 5;
 // Past this the log is cut back once a checkpoint has copied it into the index.
 constexpr std::int64_t kJournalSizeLimit = 4 << 20;
 
@@ -31,8 +32,9 @@ constexpr const char* kSchema[] = {
     "has_text INTEGER NOT NULL) WITHOUT ROWID",
     // The folded text, once, as bytes: NUL and all, it is what confirms a candidate.
     "CREATE TABLE texts (id INTEGER PRIMARY KEY, text BLOB NOT NULL)",
-    // Which trigrams each text holds, no text and no positions: it only names candidates.
-    // The text is folded before it is stored, so the tokenizer need not fold again.
+    // Which trigrams each text holds, a few pages to a row (TrigramRows), no
+    // text and no positions: it only names candidates. The text is folded
+    // before it is stored, so the tokenizer need not fold again.
     "CREATE VIRTUAL TABLE trigrams USING fts5(text, content = '', detail = none, "
     "tokenize = 'trigram case_sensitive 1')",
 };
@@ -49,6 +51,9 @@ constexpr std::size_t kHitsGranted = 50;
 constexpr std::size_t kWalkChunk = 256;
 // A common needle's walk reads a text this long only when the trigrams name it.
 constexpr std::int64_t kLongTextBytes = 64 << 10;
+
+static_assert(ContentIndex::kMaxTextBytes <= TrigramRows::kMaxRows * TrigramRows::kRowBytes,
+              "every kept text fits its rows");
 
 constexpr const char* kStampColumns = "files.size, files.modified, files.changed, files.inode, files.device";
 
@@ -173,14 +178,23 @@ bool textHolds(SQLiteDatabase& reader, const TrigramNeedle& query, std::int64_t 
 // when cancelled, or when they name `most` files or more.
 std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, const std::string& match,
                                                  const CancelFlag& flag, std::size_t most = SIZE_MAX) {
+    // Rows come in row id order: every text's first row, then the later rows
+    // of long texts, each text's together.
     std::vector<std::int64_t> ids;
-    if (!reader.forEachRowWhile("SELECT rowid FROM trigrams WHERE trigrams MATCH ?1", {SQLiteValue::text(match)},
-                                [&](const SQLiteDatabase::RowView& row) {
-                                    ids.push_back(row.integer(0));
-                                    return !flag.isCancelled() && ids.size() < most;
-                                }))
+    std::vector<std::int64_t> laterOnly;
+    if (!reader.forEachRowWhile(
+            "SELECT rowid FROM trigrams WHERE trigrams MATCH ?1 ORDER BY rowid", {SQLiteValue::text(match)},
+            [&](const SQLiteDatabase::RowView& row) {
+                const std::int64_t id = TrigramRows::idOf(row.integer(0));
+                if (TrigramRows::isFirst(row.integer(0)))
+                    ids.push_back(id);
+                else if ((laterOnly.empty() || laterOnly.back() != id) && !std::binary_search(ids.begin(), ids.end(), id))
+                    laterOnly.push_back(id);
+                return !flag.isCancelled() && ids.size() + laterOnly.size() < most;
+            }))
         return std::nullopt;
-    std::sort(ids.begin(), ids.end());
+    const auto middle = ids.insert(ids.end(), laterOnly.begin(), laterOnly.end());
+    std::inplace_merge(ids.begin(), middle, ids.end());
     return ids;
 }
 
@@ -494,8 +508,10 @@ void ContentIndex::storeOne(const std::string& path, Stamp stamp, const std::opt
     if (folded && !kept.empty() && kept[0][0].asBlob() && *kept[0][0].asBlob() == *folded) return;
     forget(*id.asInteger());
     if (!folded) return;
-    writer_->execute("INSERT INTO trigrams (rowid, text) VALUES (?1, ?2)",
-                     {id, SQLiteValue::text(TrigramNeedle::indexable(*folded))});
+    TrigramRows::forEach(*id.asInteger(), *folded, [&](std::int64_t row, std::string_view part) {
+        writer_->execute("INSERT INTO trigrams (rowid, text) VALUES (?1, ?2)",
+                         {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
+    });
     writer_->execute("INSERT INTO texts (id, text) VALUES (?1, ?2)", {id, SQLiteValue::blob(*folded)});
 }
 
@@ -505,8 +521,10 @@ void ContentIndex::forget(std::int64_t id) {
     const auto kept = writer_->query("SELECT text FROM texts WHERE id = ?1", {key});
     if (kept.empty()) return;
     const std::string* text = kept[0][0].asBlob();
-    writer_->execute("INSERT INTO trigrams (trigrams, rowid, text) VALUES ('delete', ?1, ?2)",
-                     {key, SQLiteValue::text(TrigramNeedle::indexable(text ? *text : std::string()))});
+    TrigramRows::forEach(id, text ? *text : std::string(), [&](std::int64_t row, std::string_view part) {
+        writer_->execute("INSERT INTO trigrams (trigrams, rowid, text) VALUES ('delete', ?1, ?2)",
+                         {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
+    });
     writer_->execute("DELETE FROM texts WHERE id = ?1", {key});
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+#include "Platform/TrigramRows.h"
+
 namespace tesselwick {
 
 namespace {
@@ -54,7 +56,7 @@ std::string quoted(std::string_view trigram) {
     return text + "\"";
 }
 
-// Up to kMaxTrigrams distinct trigrams, taken at even steps over the whole needle.
+// Up to kMaxTrigrams distinct trigrams, taken at even steps over the whole of `needle`.
 std::set<std::string_view> spreadTrigrams(std::string_view needle) {
     std::set<std::string_view> chosen;
     const std::size_t characters = characterCount(needle);
@@ -84,7 +86,8 @@ std::set<std::string_view> spreadTrigrams(std::string_view needle) {
 TrigramNeedle::TrigramNeedle(std::string_view needle) : needle_(needle) {
     if (!isWellFormed(needle)) return;
     std::string expression;
-    for (std::string_view trigram : spreadTrigrams(needle)) {
+    // From the needle's start alone: the index names the rows such a window lies in.
+    for (std::string_view trigram : spreadTrigrams(needle.substr(0, TrigramRows::windowEnd(needle)))) {
         if (!expression.empty()) expression += " AND ";
         expression += quoted(trigram);
     }

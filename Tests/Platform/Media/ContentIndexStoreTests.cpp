@@ -13,6 +13,7 @@
 #include "Core/Files/FixtureTree.h"
 #include "Map/SeededGenerator.h"
 #include "Platform/ContentIndex.h"
+#include "Platform/TrigramRows.h"
 
 using namespace tesselwick;
 using namespace tesselwick::testing;
@@ -312,6 +313,32 @@ TEST_F(ContentIndexStoreTest, LongNeedlesAreAnsweredRight) {
     EXPECT_EQ(find(std::string(ContentIndex::kMaxTextBytes + 1, 'a')), Paths{});
     EXPECT_EQ(find("herons stood"), Paths{"/board/other.txt"});
     EXPECT_TRUE(index->isWorking());
+}
+
+// A long text is kept over several rows of trigrams: a needle is found
+// wherever it starts against the rows' edges, however long it is, and
+// dropping the text drops every row.
+TEST_F(ContentIndexStoreTest, ANeedleIsFoundAcrossTheRowsOfALongText) {
+    SeededGenerator random(11);
+    std::string text;
+    while (text.size() < 3 * TrigramRows::kRowBytes + 500) text += randomWords(random, 40) + "\u00e9\U0001F600 ";
+    keep("/board/long.txt", text);
+    keep("/board/other.txt", randomWords(random, 5000));
+    const std::size_t window = TrigramRows::kWindowBytes;
+    int asked = 0;
+    for (std::size_t edge = TrigramRows::kRowBytes; edge < text.size(); edge += TrigramRows::kRowBytes) {
+        for (std::size_t start = edge - window - 3; start <= edge + 3; start += window / 8 + 1) {
+            if ((static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) continue;
+            for (const std::size_t length : {window / 2, window, 4 * window}) {
+                const std::string needle = text.substr(start, length);
+                ++asked;
+                EXPECT_EQ(find(needle), Paths{"/board/long.txt"}) << start << " +" << length;
+            }
+        }
+    }
+    EXPECT_GT(asked, 60);
+    index->remove({"/board/long.txt", "/board/other.txt"});
+    EXPECT_EQ(trigramsLeft(), 0) << "what was dropped left trigrams behind";
 }
 
 // An index whose trigram blocks were damaged while closed is set aside at

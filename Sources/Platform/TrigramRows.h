@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace tesselwick {
+
+// The rows of the trigram index one kept text is spread over. A long text
+// holds nearly every trigram somewhere, so a row for the whole of it would
+// name it for any needle; rows of a few pages each name it only where all of
+// a needle's trigrams meet. Rows overlap by a needle's window, so any stretch
+// of the text that long lies whole in one of them.
+class TrigramRows {
+public:
+    // A needle's trigrams are taken from at most this much of its start.
+    static constexpr std::size_t kWindowBytes = 1 << 10;
+    // How far apart the rows of one text start.
+    static constexpr std::size_t kRowBytes = 16 << 10;
+    static constexpr int kRowBits = 10;
+    static constexpr std::size_t kMaxRows = std::size_t(1) << kRowBits;
+    // A text's first row is its own id, so the rows of short texts (nearly
+    // all) stay dense and cheap to list; its later rows sit past every id.
+    static constexpr std::int64_t kLaterRows = std::int64_t(1) << 52;
+
+    static bool isFirst(std::int64_t row) { return row < kLaterRows; }
+    static std::int64_t idOf(std::int64_t row) { return isFirst(row) ? row : (row - kLaterRows) >> kRowBits; }
+    // The end of a needle's window: at most kWindowBytes, never inside a character.
+    static std::size_t windowEnd(std::string_view needle);
+    // Each row of the text kept for `id` (below kLaterRows >> kRowBits), in
+    // order: its row id and the part of the text it holds. An empty text has
+    // none. The text is at most kMaxRows * kRowBytes long.
+    static void forEach(std::int64_t id, std::string_view text,
+                        const std::function<void(std::int64_t row, std::string_view part)>& each);
+};
+
+}  // namespace tesselwick

@@ -69,7 +69,10 @@ private:
     std::list<std::uint64_t> ages_;  // most recent first
     std::int64_t bytes_ = 0;
     std::uint64_t generation_ = 0;
-    std::int64_t limit_ = 128ll << 20;
+    // A frame's looks and copies fit several times over; a zoom's looks at
+    // scales passed once are what fills the rest, and at the peak of reading a
+    // large board, what the app holds most.
+    std::int64_t limit_ = 64ll << 20;
     std::unordered_set<std::uint64_t> asked_;
 };
 

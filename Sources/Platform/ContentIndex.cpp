@@ -32,11 +32,18 @@ constexpr const char* kSchema[] = {
     "has_text INTEGER NOT NULL) WITHOUT ROWID",
     // The folded text, once, as bytes: NUL and all, it is what confirms a candidate.
     "CREATE TABLE texts (id INTEGER PRIMARY KEY, text BLOB NOT NULL)",
-    // Which trigrams each text holds, a few pages to a row (TrigramRows), no
-    // text and no positions: it only names candidates. The text is folded
-    // before it is stored, so the tokenizer need not fold again.
+    // Which trigrams each text holds, no text and no positions: it only names candidates.
+    // The text is folded before it is stored, so the tokenizer need not fold again.
     "CREATE VIRTUAL TABLE trigrams USING fts5(text, content = '', detail = none, "
     "tokenize = 'trigram case_sensitive 1')",
+    // The same for each text longer than a row, a few pages to a row
+    // (TrigramRows): a long document holds nearly every trigram somewhere,
+    // seldom all of a long needle's within a few pages. Kept apart, so a
+    // word's trigrams list each document once.
+    "CREATE VIRTUAL TABLE trigram_rows USING fts5(text, content = '', detail = none, "
+    "tokenize = 'trigram case_sensitive 1')",
+    // The texts that have rows.
+    "CREATE TABLE rowed_texts (id INTEGER PRIMARY KEY)",
 };
 
 // Past this many candidates a needle is common: its hits are sought by
@@ -51,6 +58,11 @@ constexpr std::size_t kHitsGranted = 50;
 constexpr std::size_t kWalkChunk = 256;
 // A common needle's walk reads a text this long only when the trigrams name it.
 constexpr std::int64_t kLongTextBytes = 64 << 10;
+// A needle this long is looked up in the long texts' rows too: its trigrams
+// are many, and a long document holds them all somewhere.
+constexpr std::size_t kLongNeedleBytes = 32;
+// A text longer than this has rows of its own.
+constexpr std::int64_t kRowedTextBytes = TrigramRows::kRowBytes;
 
 static_assert(ContentIndex::kMaxTextBytes <= TrigramRows::kMaxRows * TrigramRows::kRowBytes,
               "every kept text fits its rows");
@@ -174,16 +186,20 @@ bool textHolds(SQLiteDatabase& reader, const TrigramNeedle& query, std::int64_t 
     return holds;
 }
 
-// The ids of every file the needle's trigrams name, anywhere, sorted; none
-// when cancelled, or when they name `most` files or more.
-std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, const std::string& match,
+enum class TrigramTable { texts, rows };
+
+// The ids of every file the needle's trigrams name in `table`, anywhere,
+// sorted; none when cancelled, or when they name `most` files or more.
+std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, TrigramTable table, const std::string& match,
                                                  const CancelFlag& flag, std::size_t most = SIZE_MAX) {
     // Rows come in row id order: every text's first row, then the later rows
     // of long texts, each text's together.
     std::vector<std::int64_t> ids;
     std::vector<std::int64_t> laterOnly;
     if (!reader.forEachRowWhile(
-            "SELECT rowid FROM trigrams WHERE trigrams MATCH ?1 ORDER BY rowid", {SQLiteValue::text(match)},
+            table == TrigramTable::texts ? "SELECT rowid FROM trigrams WHERE trigrams MATCH ?1 ORDER BY rowid"
+                                         : "SELECT rowid FROM trigram_rows WHERE trigram_rows MATCH ?1 ORDER BY rowid",
+            {SQLiteValue::text(match)},
             [&](const SQLiteDatabase::RowView& row) {
                 const std::int64_t id = TrigramRows::idOf(row.integer(0));
                 if (TrigramRows::isFirst(row.integer(0)))
@@ -198,12 +214,34 @@ std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, const s
     return ids;
 }
 
+// For a long needle, the texts with rows, and those whose rows its trigrams
+// name: a text with rows they do not name cannot hold it. Passes every text
+// for a short needle.
+struct RowsNamed {
+    std::vector<std::int64_t> rowed;
+    std::vector<std::int64_t> named;
+    bool mayHold(std::int64_t id) const {
+        return !std::binary_search(rowed.begin(), rowed.end(), id) || std::binary_search(named.begin(), named.end(), id);
+    }
+};
+
+// None when cancelled.
+std::optional<RowsNamed> rowsNamedBy(SQLiteDatabase& reader, const std::string& match, const CancelFlag& flag) {
+    RowsNamed rows;
+    auto named = namedBy(reader, TrigramTable::rows, match, flag);
+    if (!named) return std::nullopt;
+    rows.named = std::move(*named);
+    reader.forEachRow("SELECT id FROM rowed_texts ORDER BY id", {},
+                      [&](const SQLiteDatabase::RowView& row) { rows.rowed.push_back(row.integer(0)); });
+    return rows;
+}
+
 // The texts under the roots in walk order, each confirmed, until `limit`
 // hits; none when cancelled. A long text is read only when the needle's
 // trigrams name it, and so is every text once those read hold too few hits.
 std::optional<std::vector<ContentIndex::Hit>> walkTexts(SQLiteDatabase& reader, const TrigramNeedle& query,
-                                                        const std::vector<Root>& roots, const CancelFlag& flag,
-                                                        std::size_t limit) {
+                                                        const std::vector<Root>& roots, const RowsNamed& rowsNamed,
+                                                        const CancelFlag& flag, std::size_t limit) {
     const std::optional<std::string>& match = query.matchExpression();
     std::optional<std::vector<std::int64_t>> named;
     bool onlyNamed = false;
@@ -217,10 +255,11 @@ std::optional<std::vector<ContentIndex::Hit>> walkTexts(SQLiteDatabase& reader, 
                 if (flag.isCancelled()) return std::nullopt;
                 std::string path = WalkKey::pathOf(file.key);
                 if (rootMeeting(roots, file.key, path) != index) continue;
+                if (!rowsNamed.mayHold(file.id)) continue;
                 onlyNamed = onlyNamed || read >= kTextsReadPerHit * (hits.size() + kHitsGranted);
                 ++read;
                 if (match && (onlyNamed || file.textBytes > kLongTextBytes)) {
-                    if (!named && !(named = namedBy(reader, *match, flag))) return std::nullopt;
+                    if (!named && !(named = namedBy(reader, TrigramTable::texts, *match, flag))) return std::nullopt;
                     if (!std::binary_search(named->begin(), named->end(), file.id)) continue;
                 }
                 if (!textHolds(reader, query, file.id)) continue;
@@ -243,14 +282,15 @@ struct Candidate {
 // The files under the roots that the needle's trigrams name, in walk order;
 // none when cancelled, or when they name `most` files or more anywhere.
 std::optional<std::vector<Candidate>> candidatesFor(SQLiteDatabase& reader, const std::string& match,
-                                                   const std::vector<Root>& roots, const CancelFlag& flag,
-                                                   std::size_t most) {
+                                                   const std::vector<Root>& roots, const RowsNamed& rowsNamed,
+                                                   const CancelFlag& flag, std::size_t most) {
     // Ids alone first: telling a common needle costs little.
-    const std::optional<std::vector<std::int64_t>> ids = namedBy(reader, match, flag, most);
+    const std::optional<std::vector<std::int64_t>> ids = namedBy(reader, TrigramTable::texts, match, flag, most);
     if (!ids) return std::nullopt;
     std::vector<Candidate> candidates;
     for (const std::int64_t id : *ids) {
         if (flag.isCancelled()) return std::nullopt;
+        if (!rowsNamed.mayHold(id)) continue;
         reader.forEachRow("SELECT walk FROM files WHERE id = ?1", {SQLiteValue::integer(id)},
                           [&](const SQLiteDatabase::RowView& row) {
                               std::string key(row.blob(0).value_or(""));
@@ -400,6 +440,7 @@ void ContentIndex::openDatabases() {
     } else {
         // SQLite's own check passes a trigram index with damaged blocks; FTS5's does not.
         writer_->execute("INSERT INTO trigrams (trigrams) VALUES ('integrity-check')");
+        writer_->execute("INSERT INTO trigram_rows (trigram_rows) VALUES ('integrity-check')");
     }
 }
 
@@ -508,10 +549,15 @@ void ContentIndex::storeOne(const std::string& path, Stamp stamp, const std::opt
     if (folded && !kept.empty() && kept[0][0].asBlob() && *kept[0][0].asBlob() == *folded) return;
     forget(*id.asInteger());
     if (!folded) return;
-    TrigramRows::forEach(*id.asInteger(), *folded, [&](std::int64_t row, std::string_view part) {
-        writer_->execute("INSERT INTO trigrams (rowid, text) VALUES (?1, ?2)",
-                         {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
-    });
+    writer_->execute("INSERT INTO trigrams (rowid, text) VALUES (?1, ?2)",
+                     {id, SQLiteValue::text(TrigramNeedle::indexable(*folded))});
+    if (static_cast<std::int64_t>(folded->size()) > kRowedTextBytes) {
+        writer_->execute("INSERT INTO rowed_texts (id) VALUES (?1)", {id});
+        TrigramRows::forEach(*id.asInteger(), *folded, [&](std::int64_t row, std::string_view part) {
+            writer_->execute("INSERT INTO trigram_rows (rowid, text) VALUES (?1, ?2)",
+                             {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
+        });
+    }
     writer_->execute("INSERT INTO texts (id, text) VALUES (?1, ?2)", {id, SQLiteValue::blob(*folded)});
 }
 
@@ -520,11 +566,16 @@ void ContentIndex::forget(std::int64_t id) {
     const SQLiteValue key = SQLiteValue::integer(id);
     const auto kept = writer_->query("SELECT text FROM texts WHERE id = ?1", {key});
     if (kept.empty()) return;
-    const std::string* text = kept[0][0].asBlob();
-    TrigramRows::forEach(id, text ? *text : std::string(), [&](std::int64_t row, std::string_view part) {
-        writer_->execute("INSERT INTO trigrams (trigrams, rowid, text) VALUES ('delete', ?1, ?2)",
-                         {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
-    });
+    const std::string text = kept[0][0].asBlob() ? *kept[0][0].asBlob() : std::string();
+    writer_->execute("INSERT INTO trigrams (trigrams, rowid, text) VALUES ('delete', ?1, ?2)",
+                     {key, SQLiteValue::text(TrigramNeedle::indexable(text))});
+    if (static_cast<std::int64_t>(text.size()) > kRowedTextBytes) {
+        writer_->execute("DELETE FROM rowed_texts WHERE id = ?1", {key});
+        TrigramRows::forEach(id, text, [&](std::int64_t row, std::string_view part) {
+            writer_->execute("INSERT INTO trigram_rows (trigram_rows, rowid, text) VALUES ('delete', ?1, ?2)",
+                             {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
+        });
+    }
     writer_->execute("DELETE FROM texts WHERE id = ?1", {key});
 }
 
@@ -553,13 +604,15 @@ std::optional<std::vector<ContentIndex::Hit>> ContentIndex::findIn(SQLiteDatabas
     const TrigramNeedle query(needle);
     const std::optional<std::string>& match = query.matchExpression();
     // Too short for trigrams: every text under the folders, until the answer is whole.
-    if (!match) return walkTexts(reader, query, roots, flag, limit);
+    if (!match) return walkTexts(reader, query, roots, RowsNamed(), flag, limit);
+    std::optional<RowsNamed> rowsNamed = RowsNamed();
+    if (needle.size() >= kLongNeedleBytes && !(rowsNamed = rowsNamedBy(reader, *match, flag))) return std::nullopt;
     // A rare needle's candidates are few: listed, put in walk order and confirmed.
-    if (auto candidates = candidatesFor(reader, *match, roots, flag, kFewCandidates))
+    if (auto candidates = candidatesFor(reader, *match, roots, *rowsNamed, flag, kFewCandidates))
         return confirm(reader, query, *candidates, flag, limit);
     if (flag.isCancelled()) return std::nullopt;
     // A common one is answered by the first texts of the walk, whatever the board's size.
-    return walkTexts(reader, query, roots, flag, limit);
+    return walkTexts(reader, query, roots, *rowsNamed, flag, limit);
 }
 
 std::optional<std::vector<ContentIndex::Hit>> ContentIndex::find(const std::string& needle,

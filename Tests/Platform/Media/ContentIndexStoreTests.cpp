@@ -46,15 +46,20 @@ protected:
         for (const ContentIndex::Hit& hit : *hits) paths.push_back(hit.path);
         return paths;
     }
-    // How many trigrams the index file holds, read while it is closed.
+    // How many trigrams the index file holds, of whole texts and of long texts' rows, read while it is closed.
     int trigramsLeft() {
         index.reset();
         sqlite3* db = nullptr;
         sqlite3_open(indexPath.c_str(), &db);
-        sqlite3_exec(db, "CREATE VIRTUAL TABLE temp.vocabulary USING fts5vocab(main, trigrams, row)", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(db,
+                     "CREATE VIRTUAL TABLE temp.texts_vocabulary USING fts5vocab(main, trigrams, row);"
+                     "CREATE VIRTUAL TABLE temp.rows_vocabulary USING fts5vocab(main, trigram_rows, row)",
+                     nullptr, nullptr, nullptr);
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM temp.vocabulary", -1, &statement, nullptr);
+        sqlite3_prepare_v2(db,
+                           "SELECT (SELECT count(*) FROM temp.texts_vocabulary) + "
+                           "(SELECT count(*) FROM temp.rows_vocabulary)",
+                           -1, &statement, nullptr);
         const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
         sqlite3_finalize(statement);
         sqlite3_close(db);

@@ -566,7 +566,7 @@ void ContentIndex::forget(std::int64_t id) {
     const SQLiteValue key = SQLiteValue::integer(id);
     const auto kept = writer_->query("SELECT text FROM texts WHERE id = ?1", {key});
     if (kept.empty()) return;
-    const std::string text = kept[0][0].asBlob() ? *kept[0][0].asBlob() : std::string();
+    const std::string_view text = kept[0][0].asBlob() ? std::string_view(*kept[0][0].asBlob()) : std::string_view();
     writer_->execute("INSERT INTO trigrams (trigrams, rowid, text) VALUES ('delete', ?1, ?2)",
                      {key, SQLiteValue::text(TrigramNeedle::indexable(text))});
     if (static_cast<std::int64_t>(text.size()) > kRowedTextBytes) {

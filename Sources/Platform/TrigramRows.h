@@ -20,8 +20,8 @@ public:
     static constexpr std::size_t kRowBytes = 16 << 10;
     static constexpr int kRowBits = 10;
     static constexpr std::size_t kMaxRows = std::size_t(1) << kRowBits;
-    // A text's first row is its own id, so the rows of short texts (nearly
-    // all) stay dense and cheap to list; its later rows sit past every id.
+    // A text's first row is its own id, as its row in a whole-text index is,
+    // so one mapping reads both; its later rows sit past every id.
     static constexpr std::int64_t kLaterRows = std::int64_t(1) << 52;
 
     static bool isFirst(std::int64_t row) { return row < kLaterRows; }

@@ -349,18 +349,26 @@ TEST_F(ContentIndexStoreTest, ANeedleIsFoundAcrossTheRowsOfALongText) {
 // An index whose trigram blocks were damaged while closed is set aside at
 // open, with a line in the log, and works again once files are read anew.
 TEST_F(ContentIndexStoreTest, DamagedTrigramsAreFoundAtOpen) {
-    SeededGenerator random(3);
-    for (int n = 0; n < 40; ++n) keep("/board/note-" + std::to_string(n) + ".txt", prose(random, 4000));
-    keep("/board/heron.txt", "a grey heronry");
-    onClosedFile("UPDATE trigrams_data SET block = zeroblob(length(block)) WHERE id > 10");
-    logged.clear();
-    index = openIndex();
-    EXPECT_TRUE(index->isWorking());
-    EXPECT_TRUE(loggedLine("set aside")) << ::testing::PrintToString(logged);
-    EXPECT_TRUE(std::filesystem::exists(indexPath + ".damaged"));
-    EXPECT_FALSE(index->entry("/board/heron.txt"));
-    keep("/board/heron.txt", "a grey heronry");
-    EXPECT_EQ(find("heronry"), Paths{"/board/heron.txt"});
+    // The whole texts' trigrams, and the long texts' rows.
+    for (const char* blocks : {"trigrams_data", "trigram_rows_data"}) {
+        SCOPED_TRACE(blocks);
+        SeededGenerator random(3);
+        for (int n = 0; n < 40; ++n) keep("/board/note-" + std::to_string(n) + ".txt", prose(random, 4000));
+        keep("/board/long.txt", prose(random, 3 * TrigramRows::kRowBytes));
+        keep("/board/heron.txt", "a grey heronry");
+        onClosedFile(("UPDATE " + std::string(blocks) + " SET block = zeroblob(length(block)) WHERE id > 10").c_str());
+        logged.clear();
+        index = openIndex();
+        EXPECT_TRUE(index->isWorking());
+        EXPECT_TRUE(loggedLine("set aside")) << ::testing::PrintToString(logged);
+        EXPECT_TRUE(std::filesystem::exists(indexPath + ".damaged"));
+        EXPECT_FALSE(index->entry("/board/heron.txt"));
+        keep("/board/heron.txt", "a grey heronry");
+        EXPECT_EQ(find("heronry"), Paths{"/board/heron.txt"});
+        index.reset();
+        std::filesystem::remove_all(std::filesystem::path(indexPath).parent_path());
+        index = openIndex();
+    }
 }
 
 // An index an older version made is a cache: replaced, with a line in the log.

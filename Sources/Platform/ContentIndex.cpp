@@ -10,6 +10,7 @@
 #include "Foundation/XDGFolders.h"
 #include "Persistence/SQLiteDatabase.h"
 #include "Platform/ScopeWalk.h"
+#include "Platform/TextFingerprints.h"
 #include "Platform/TrigramNeedle.h"
 #include "Platform/TrigramRows.h"
 #include "Platform/WalkKey.h"
@@ -20,7 +21,7 @@ namespace tesselwick {
 namespace {
 
 constexpr std::int64_t kApplicationID = 0x54574358;  // "TWCX"
-constexpr std::int64_t kSchemaVersion = 5;
+constexpr std::int64_t kSchemaVersion = 6;
 // Past this the log is cut back once a checkpoint has copied it into the index.
 constexpr std::int64_t kJournalSizeLimit = 4 << 20;
 
@@ -44,6 +45,10 @@ constexpr const char* kSchema[] = {
     "tokenize = 'trigram case_sensitive 1')",
     // The texts that have rows.
     "CREATE TABLE rowed_texts (id INTEGER PRIMARY KEY)",
+    // Each text's fingerprints (TextFingerprints): a long needle's are rare
+    // where its trigrams are in every long document.
+    "CREATE VIRTUAL TABLE fingerprints USING fts5(text, content = '', detail = none, columnsize = 0, "
+    "tokenize = 'ascii')",
 };
 
 // Past this many candidates a needle is common: its hits are sought by
@@ -56,10 +61,11 @@ constexpr std::size_t kTextsReadPerHit = 4;
 constexpr std::size_t kHitsGranted = 50;
 // The walk lists this many files at a time.
 constexpr std::size_t kWalkChunk = 256;
-// A common needle's walk reads a text this long only when the trigrams name it.
+// A common needle's walk reads a text this long only when its naming names it.
 constexpr std::int64_t kLongTextBytes = 64 << 10;
-// A needle this long is looked up in the long texts' rows too: its trigrams
-// are many, and a long document holds them all somewhere.
+// A needle this long, yet too short for fingerprints, is looked up in the
+// long texts' rows too: its trigrams are many, and a long document holds them
+// all somewhere.
 constexpr std::size_t kLongNeedleBytes = 32;
 // A text longer than this has rows of its own.
 constexpr std::int64_t kRowedTextBytes = TrigramRows::kRowBytes;
@@ -186,20 +192,33 @@ bool textHolds(SQLiteDatabase& reader, const TrigramNeedle& query, std::int64_t 
     return holds;
 }
 
-enum class TrigramTable { texts, rows };
+enum class NamingTable { trigrams, trigramRows, fingerprints };
 
-// The ids of every file the needle's trigrams name in `table`, anywhere,
-// sorted; none when cancelled, or when they name `most` files or more.
-std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, TrigramTable table, const std::string& match,
-                                                 const CancelFlag& flag, std::size_t most = SIZE_MAX) {
+// What names a needle's candidates: a table and its query.
+struct Naming {
+    NamingTable table;
+    std::string match;
+};
+
+const char* namingQuery(NamingTable table) {
+    constexpr const char* kQueries[] = {
+        "SELECT rowid FROM trigrams WHERE trigrams MATCH ?1 ORDER BY rowid",
+        "SELECT rowid FROM trigram_rows WHERE trigram_rows MATCH ?1 ORDER BY rowid",
+        "SELECT rowid FROM fingerprints WHERE fingerprints MATCH ?1 ORDER BY rowid",
+    };
+    return kQueries[static_cast<int>(table)];
+}
+
+// The ids of every file the naming's query names, anywhere, sorted; none
+// when cancelled, or when it names `most` files or more.
+std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, const Naming& naming, const CancelFlag& flag,
+                                                 std::size_t most = SIZE_MAX) {
     // Rows come in row id order: every text's first row, then the later rows
     // of long texts, each text's together.
     std::vector<std::int64_t> ids;
     std::vector<std::int64_t> laterOnly;
     if (!reader.forEachRowWhile(
-            table == TrigramTable::texts ? "SELECT rowid FROM trigrams WHERE trigrams MATCH ?1 ORDER BY rowid"
-                                         : "SELECT rowid FROM trigram_rows WHERE trigram_rows MATCH ?1 ORDER BY rowid",
-            {SQLiteValue::text(match)},
+            namingQuery(naming.table), {SQLiteValue::text(naming.match)},
             [&](const SQLiteDatabase::RowView& row) {
                 const std::int64_t id = TrigramRows::idOf(row.integer(0));
                 if (TrigramRows::isFirst(row.integer(0)))
@@ -228,7 +247,7 @@ struct RowsNamed {
 // None when cancelled.
 std::optional<RowsNamed> rowsNamedBy(SQLiteDatabase& reader, const std::string& match, const CancelFlag& flag) {
     RowsNamed rows;
-    auto named = namedBy(reader, TrigramTable::rows, match, flag);
+    auto named = namedBy(reader, {NamingTable::trigramRows, match}, flag);
     if (!named) return std::nullopt;
     rows.named = std::move(*named);
     reader.forEachRow("SELECT id FROM rowed_texts ORDER BY id", {},
@@ -237,12 +256,13 @@ std::optional<RowsNamed> rowsNamedBy(SQLiteDatabase& reader, const std::string& 
 }
 
 // The texts under the roots in walk order, each confirmed, until `limit`
-// hits; none when cancelled. A long text is read only when the needle's
-// trigrams name it, and so is every text once those read hold too few hits.
+// hits; none when cancelled. A long text is read only when the naming names
+// it, and so is every text once those read hold too few hits; with no naming
+// (a needle too short) every text is read.
 std::optional<std::vector<ContentIndex::Hit>> walkTexts(SQLiteDatabase& reader, const TrigramNeedle& query,
+                                                        const std::optional<Naming>& naming,
                                                         const std::vector<Root>& roots, const RowsNamed& rowsNamed,
                                                         const CancelFlag& flag, std::size_t limit) {
-    const std::optional<std::string>& match = query.matchExpression();
     std::optional<std::vector<std::int64_t>> named;
     bool onlyNamed = false;
     std::vector<ContentIndex::Hit> hits;
@@ -258,8 +278,8 @@ std::optional<std::vector<ContentIndex::Hit>> walkTexts(SQLiteDatabase& reader, 
                 if (!rowsNamed.mayHold(file.id)) continue;
                 onlyNamed = onlyNamed || read >= kTextsReadPerHit * (hits.size() + kHitsGranted);
                 ++read;
-                if (match && (onlyNamed || file.textBytes > kLongTextBytes)) {
-                    if (!named && !(named = namedBy(reader, TrigramTable::texts, *match, flag))) return std::nullopt;
+                if (naming && (onlyNamed || file.textBytes > kLongTextBytes)) {
+                    if (!named && !(named = namedBy(reader, *naming, flag))) return std::nullopt;
                     if (!std::binary_search(named->begin(), named->end(), file.id)) continue;
                 }
                 if (!textHolds(reader, query, file.id)) continue;
@@ -279,13 +299,13 @@ struct Candidate {
     std::int64_t id;
 };
 
-// The files under the roots that the needle's trigrams name, in walk order;
-// none when cancelled, or when they name `most` files or more anywhere.
-std::optional<std::vector<Candidate>> candidatesFor(SQLiteDatabase& reader, const std::string& match,
+// The files under the roots that the naming names, in walk order; none when
+// cancelled, or when it names `most` files or more anywhere.
+std::optional<std::vector<Candidate>> candidatesFor(SQLiteDatabase& reader, const Naming& naming,
                                                    const std::vector<Root>& roots, const RowsNamed& rowsNamed,
                                                    const CancelFlag& flag, std::size_t most) {
     // Ids alone first: telling a common needle costs little.
-    const std::optional<std::vector<std::int64_t>> ids = namedBy(reader, TrigramTable::texts, match, flag, most);
+    const std::optional<std::vector<std::int64_t>> ids = namedBy(reader, naming, flag, most);
     if (!ids) return std::nullopt;
     std::vector<Candidate> candidates;
     for (const std::int64_t id : *ids) {
@@ -441,6 +461,7 @@ void ContentIndex::openDatabases() {
         // SQLite's own check passes a trigram index with damaged blocks; FTS5's does not.
         writer_->execute("INSERT INTO trigrams (trigrams) VALUES ('integrity-check')");
         writer_->execute("INSERT INTO trigram_rows (trigram_rows) VALUES ('integrity-check')");
+        writer_->execute("INSERT INTO fingerprints (fingerprints) VALUES ('integrity-check')");
     }
 }
 
@@ -558,6 +579,10 @@ void ContentIndex::storeOne(const std::string& path, Stamp stamp, const std::opt
                              {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
         });
     }
+    if (folded->size() >= TextFingerprints::kNeedleBytes) {
+        writer_->execute("INSERT INTO fingerprints (rowid, text) VALUES (?1, ?2)",
+                         {id, SQLiteValue::text(TextFingerprints::indexable(*folded))});
+    }
     writer_->execute("INSERT INTO texts (id, text) VALUES (?1, ?2)", {id, SQLiteValue::blob(*folded)});
 }
 
@@ -575,6 +600,10 @@ void ContentIndex::forget(std::int64_t id) {
             writer_->execute("INSERT INTO trigram_rows (trigram_rows, rowid, text) VALUES ('delete', ?1, ?2)",
                              {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
         });
+    }
+    if (text.size() >= TextFingerprints::kNeedleBytes) {
+        writer_->execute("INSERT INTO fingerprints (fingerprints, rowid, text) VALUES ('delete', ?1, ?2)",
+                         {key, SQLiteValue::text(TextFingerprints::indexable(text))});
     }
     writer_->execute("DELETE FROM texts WHERE id = ?1", {key});
 }
@@ -602,17 +631,24 @@ std::optional<std::vector<ContentIndex::Hit>> ContentIndex::findIn(SQLiteDatabas
     if (needle.size() > kMaxTextBytes) return std::vector<Hit>();
     const std::vector<Root> roots = rootsOf(folders);
     const TrigramNeedle query(needle);
-    const std::optional<std::string>& match = query.matchExpression();
-    // Too short for trigrams: every text under the folders, until the answer is whole.
-    if (!match) return walkTexts(reader, query, roots, RowsNamed(), flag, limit);
+    std::optional<Naming> naming;
     std::optional<RowsNamed> rowsNamed = RowsNamed();
-    if (needle.size() >= kLongNeedleBytes && !(rowsNamed = rowsNamedBy(reader, *match, flag))) return std::nullopt;
+    if (auto fingerprints = TextFingerprints::matchExpression(needle)) {
+        // A long needle's fingerprints name few texts where its trigrams name every long one.
+        naming = Naming{NamingTable::fingerprints, std::move(*fingerprints)};
+    } else if (const std::optional<std::string>& match = query.matchExpression()) {
+        naming = Naming{NamingTable::trigrams, *match};
+        if (needle.size() >= kLongNeedleBytes && !(rowsNamed = rowsNamedBy(reader, *match, flag))) return std::nullopt;
+    } else {
+        // Too short for trigrams: every text under the folders, until the answer is whole.
+        return walkTexts(reader, query, std::nullopt, roots, RowsNamed(), flag, limit);
+    }
     // A rare needle's candidates are few: listed, put in walk order and confirmed.
-    if (auto candidates = candidatesFor(reader, *match, roots, *rowsNamed, flag, kFewCandidates))
+    if (auto candidates = candidatesFor(reader, *naming, roots, *rowsNamed, flag, kFewCandidates))
         return confirm(reader, query, *candidates, flag, limit);
     if (flag.isCancelled()) return std::nullopt;
     // A common one is answered by the first texts of the walk, whatever the board's size.
-    return walkTexts(reader, query, roots, *rowsNamed, flag, limit);
+    return walkTexts(reader, query, naming, roots, *rowsNamed, flag, limit);
 }
 
 std::optional<std::vector<ContentIndex::Hit>> ContentIndex::find(const std::string& needle,

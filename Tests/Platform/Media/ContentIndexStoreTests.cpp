@@ -46,19 +46,22 @@ protected:
         for (const ContentIndex::Hit& hit : *hits) paths.push_back(hit.path);
         return paths;
     }
-    // How many trigrams the index file holds, of whole texts and of long texts' rows, read while it is closed.
+    // How many trigrams the index file holds, of whole texts and of long texts' rows, and how many
+    // fingerprints, read while it is closed.
     int trigramsLeft() {
         index.reset();
         sqlite3* db = nullptr;
         sqlite3_open(indexPath.c_str(), &db);
         sqlite3_exec(db,
                      "CREATE VIRTUAL TABLE temp.texts_vocabulary USING fts5vocab(main, trigrams, row);"
-                     "CREATE VIRTUAL TABLE temp.rows_vocabulary USING fts5vocab(main, trigram_rows, row)",
+                     "CREATE VIRTUAL TABLE temp.rows_vocabulary USING fts5vocab(main, trigram_rows, row);"
+                     "CREATE VIRTUAL TABLE temp.fingerprints_vocabulary USING fts5vocab(main, fingerprints, row)",
                      nullptr, nullptr, nullptr);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db,
                            "SELECT (SELECT count(*) FROM temp.texts_vocabulary) + "
-                           "(SELECT count(*) FROM temp.rows_vocabulary)",
+                           "(SELECT count(*) FROM temp.rows_vocabulary) + "
+                           "(SELECT count(*) FROM temp.fingerprints_vocabulary)",
                            -1, &statement, nullptr);
         const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
         sqlite3_finalize(statement);
@@ -349,8 +352,8 @@ TEST_F(ContentIndexStoreTest, ANeedleIsFoundAcrossTheRowsOfALongText) {
 // An index whose trigram blocks were damaged while closed is set aside at
 // open, with a line in the log, and works again once files are read anew.
 TEST_F(ContentIndexStoreTest, DamagedTrigramsAreFoundAtOpen) {
-    // The whole texts' trigrams, and the long texts' rows.
-    for (const char* blocks : {"trigrams_data", "trigram_rows_data"}) {
+    // The whole texts' trigrams, the long texts' rows, and the fingerprints.
+    for (const char* blocks : {"trigrams_data", "trigram_rows_data", "fingerprints_data"}) {
         SCOPED_TRACE(blocks);
         SeededGenerator random(3);
         for (int n = 0; n < 40; ++n) keep("/board/note-" + std::to_string(n) + ".txt", prose(random, 4000));

@@ -21,7 +21,7 @@ namespace tesselwick {
 namespace {
 
 constexpr std::int64_t kApplicationID = 0x54574358;  // "TWCX"
-constexpr std::int64_t kSchemaVersion = 6;
+constexpr std::int64_t kSchemaVersion = 7;
 // Past this the log is cut back once a checkpoint has copied it into the index.
 constexpr std::int64_t kJournalSizeLimit = 4 << 20;
 
@@ -45,10 +45,14 @@ constexpr const char* kSchema[] = {
     "tokenize = 'trigram case_sensitive 1')",
     // The texts that have rows.
     "CREATE TABLE rowed_texts (id INTEGER PRIMARY KEY)",
-    // Each text's fingerprints (TextFingerprints): a long needle's are rare
-    // where its trigrams are in every long document.
+    // Each text's fingerprints (TextFingerprints), in the rows its trigrams
+    // have: a long needle's are rare where its trigrams are in every long
+    // document. FTS5's table of terms pending a write never shrinks, and
+    // each commit reads all of it: pending terms are written out past 64 KB,
+    // looked at between rows, and a row holds a few pages' fingerprints.
     "CREATE VIRTUAL TABLE fingerprints USING fts5(text, content = '', detail = none, columnsize = 0, "
     "tokenize = 'ascii')",
+    "INSERT INTO fingerprints (fingerprints, rank) VALUES ('hashsize', 65536)",
 };
 
 // Past this many candidates a needle is common: its hits are sought by
@@ -579,10 +583,11 @@ void ContentIndex::storeOne(const std::string& path, Stamp stamp, const std::opt
                              {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
         });
     }
-    if (folded->size() >= TextFingerprints::kNeedleBytes) {
+    TrigramRows::forEach(*id.asInteger(), *folded, [&](std::int64_t row, std::string_view part) {
+        if (part.size() < TextFingerprints::kNeedleBytes) return;
         writer_->execute("INSERT INTO fingerprints (rowid, text) VALUES (?1, ?2)",
-                         {id, SQLiteValue::text(TextFingerprints::indexable(*folded))});
-    }
+                         {SQLiteValue::integer(row), SQLiteValue::text(TextFingerprints::indexable(part))});
+    });
     writer_->execute("INSERT INTO texts (id, text) VALUES (?1, ?2)", {id, SQLiteValue::blob(*folded)});
 }
 
@@ -601,10 +606,11 @@ void ContentIndex::forget(std::int64_t id) {
                              {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
         });
     }
-    if (text.size() >= TextFingerprints::kNeedleBytes) {
+    TrigramRows::forEach(id, text, [&](std::int64_t row, std::string_view part) {
+        if (part.size() < TextFingerprints::kNeedleBytes) return;
         writer_->execute("INSERT INTO fingerprints (fingerprints, rowid, text) VALUES ('delete', ?1, ?2)",
-                         {key, SQLiteValue::text(TextFingerprints::indexable(text))});
-    }
+                         {SQLiteValue::integer(row), SQLiteValue::text(TextFingerprints::indexable(part))});
+    });
     writer_->execute("DELETE FROM texts WHERE id = ?1", {key});
 }
 
@@ -633,7 +639,9 @@ std::optional<std::vector<ContentIndex::Hit>> ContentIndex::findIn(SQLiteDatabas
     const TrigramNeedle query(needle);
     std::optional<Naming> naming;
     std::optional<RowsNamed> rowsNamed = RowsNamed();
-    if (auto fingerprints = TextFingerprints::matchExpression(needle)) {
+    // From the needle's window alone: it lies whole in one of a text's rows.
+    const std::string_view window = std::string_view(needle).substr(0, TrigramRows::windowEnd(needle));
+    if (auto fingerprints = TextFingerprints::matchExpression(window)) {
         // A long needle's fingerprints name few texts where its trigrams name every long one.
         naming = Naming{NamingTable::fingerprints, std::move(*fingerprints)};
     } else if (const std::optional<std::string>& match = query.matchExpression()) {

@@ -12,8 +12,6 @@ namespace {
 // 40 bits: collisions among a board's millions of fingerprints stay rare,
 // and a rare one costs a candidate that its text then rejects.
 constexpr std::size_t kTokenCharacters = 8;
-// A needle's fingerprints are taken from this much of its start.
-constexpr std::size_t kNeedleScanBytes = 16 << 10;
 
 std::uint64_t load(const char* bytes) {
     std::uint64_t value;
@@ -21,17 +19,13 @@ std::uint64_t load(const char* bytes) {
     return value;
 }
 
-std::uint64_t mixed(std::uint64_t value) {
-    value ^= value >> 33;
-    value *= 0xff51afd7ed558ccdULL;
-    value ^= value >> 33;
-    value *= 0xc4ceb9fe1a85ec53ULL;
-    value ^= value >> 33;
-    return value;
-}
-
 static_assert(TextFingerprints::kStretchBytes == 16, "a stretch is two words");
-std::uint64_t stretchHash(const char* bytes) { return mixed(load(bytes) ^ mixed(load(bytes + 8) + 0x9e3779b97f4a7c15ULL)); }
+// One wide multiply mixes both words: every stretch of a text is hashed.
+std::uint64_t stretchHash(const char* bytes) {
+    const unsigned __int128 product = static_cast<unsigned __int128>(load(bytes) ^ 0xa0761d6478bd642fULL) *
+                                      (load(bytes + 8) ^ 0xe7037ed1a0b428dbULL);
+    return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
+}
 
 std::string token(std::uint64_t fingerprint) {
     static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz234567";
@@ -48,6 +42,7 @@ std::string token(std::uint64_t fingerprint) {
 std::vector<std::uint64_t> TextFingerprints::of(std::string_view text) {
     std::vector<std::uint64_t> chosen;
     if (text.size() < kNeedleBytes) return chosen;
+    chosen.reserve(2 * text.size() / kWindow);
     // The window's candidates for its smallest hash, rising, the last of equals kept:
     // which one a window chooses depends on its own stretches alone.
     struct Stretch {
@@ -87,8 +82,7 @@ std::string TextFingerprints::indexable(std::string_view text) {
 }
 
 std::optional<std::string> TextFingerprints::matchExpression(std::string_view needle) {
-    // The needle's start is as much a part of the text as the whole needle.
-    const std::vector<std::uint64_t> fingerprints = of(needle.substr(0, kNeedleScanBytes));
+    const std::vector<std::uint64_t> fingerprints = of(needle);
     if (fingerprints.empty()) return std::nullopt;
     const std::size_t step = (fingerprints.size() + kMaxNeedleFingerprints - 1) / kMaxNeedleFingerprints;
     std::set<std::uint64_t> taken;

@@ -18,7 +18,7 @@ namespace tesselwick {
 class TextFingerprints {
 public:
     static constexpr std::size_t kStretchBytes = 16;
-    static constexpr std::size_t kWindow = 64;
+    static constexpr std::size_t kWindow = 128;
     // The shortest needle sure to choose a fingerprint.
     static constexpr std::size_t kNeedleBytes = kWindow + kStretchBytes - 1;
     // A needle's lookup ANDs at most this many: each is seldom in more than
@@ -31,7 +31,7 @@ public:
     // The text's distinct fingerprints as the index's tokenizer is given them.
     static std::string indexable(std::string_view text);
     // An FTS5 query ANDing up to kMaxNeedleFingerprints of the needle's,
-    // spread over its start; none when it is shorter than kNeedleBytes.
+    // spread over it; none when it is shorter than kNeedleBytes.
     static std::optional<std::string> matchExpression(std::string_view needle);
 };
 

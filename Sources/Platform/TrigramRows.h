@@ -21,8 +21,10 @@ public:
     static constexpr int kRowBits = 10;
     static constexpr std::size_t kMaxRows = std::size_t(1) << kRowBits;
     // A text's first row is its own id, as its row in a whole-text index is,
-    // so one mapping reads both; its later rows sit past every id.
-    static constexpr std::int64_t kLaterRows = std::int64_t(1) << 52;
+    // so one mapping reads both; its later rows sit past every id, low
+    // enough that a row id takes six bytes where it stands alone in the
+    // index (a rare fingerprint's), with room for 2^30 texts.
+    static constexpr std::int64_t kLaterRows = std::int64_t(1) << 40;
 
     static bool isFirst(std::int64_t row) { return row < kLaterRows; }
     static std::int64_t idOf(std::int64_t row) { return isFirst(row) ? row : (row - kLaterRows) >> kRowBits; }

@@ -323,9 +323,10 @@ TEST_F(ContentIndexStoreTest, LongNeedlesAreAnsweredRight) {
     EXPECT_TRUE(index->isWorking());
 }
 
-// A long text is kept over several rows of trigrams: a needle is found
-// wherever it starts against the rows' edges, however long it is, and
-// dropping the text drops every row.
+// A long text is kept over several rows of trigrams and of fingerprints: a
+// needle is found wherever it starts against the rows' edges, however long it
+// is (a short one through the trigrams, a long one through the fingerprints),
+// and dropping the text drops every row.
 TEST_F(ContentIndexStoreTest, ANeedleIsFoundAcrossTheRowsOfALongText) {
     SeededGenerator random(11);
     std::string text;
@@ -337,7 +338,7 @@ TEST_F(ContentIndexStoreTest, ANeedleIsFoundAcrossTheRowsOfALongText) {
     for (std::size_t edge = TrigramRows::kRowBytes; edge < text.size(); edge += TrigramRows::kRowBytes) {
         for (std::size_t start = edge - window - 3; start <= edge + 3; start += window / 8 + 1) {
             if ((static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) continue;
-            for (const std::size_t length : {window / 2, window, 4 * window}) {
+            for (const std::size_t length : {std::size_t(48), window / 2, window, 4 * window}) {
                 const std::string needle = text.substr(start, length);
                 ++asked;
                 EXPECT_EQ(find(needle), Paths{"/board/long.txt"}) << start << " +" << length;

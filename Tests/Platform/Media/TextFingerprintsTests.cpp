@@ -68,7 +68,8 @@ TEST(TextFingerprintsTest, APartOfATextAsksOnlyForTheWholesFingerprints) {
     for (const std::string& text : texts) {
         const Tokens indexed = indexedTokens(text);
         ASSERT_FALSE(indexed.empty());
-        for (const std::size_t length : {shortest, shortest + 1, std::size_t(200), std::size_t(5'000), std::size_t(20'000)}) {
+        for (const std::size_t length :
+             {shortest, shortest + 1, std::size_t(200), std::size_t(5'000), std::size_t(20'000)}) {
             if (length > text.size()) continue;
             for (std::size_t start = 0; start + length <= text.size(); start += 97 + length / 16) {
                 const auto expression = TextFingerprints::matchExpression(std::string_view(text).substr(start, length));

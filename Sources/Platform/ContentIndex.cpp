@@ -48,11 +48,11 @@ constexpr const char* kSchema[] = {
     // Each text's fingerprints (TextFingerprints), in the rows its trigrams
     // have: a long needle's are rare where its trigrams are in every long
     // document. FTS5's table of terms pending a write never shrinks, and
-    // each commit reads all of it: pending terms are written out past 64 KB,
+    // each commit reads all of it: pending terms are written out past 256 KB,
     // looked at between rows, and a row holds a few pages' fingerprints.
     "CREATE VIRTUAL TABLE fingerprints USING fts5(text, content = '', detail = none, columnsize = 0, "
     "tokenize = 'ascii')",
-    "INSERT INTO fingerprints (fingerprints, rank) VALUES ('hashsize', 65536)",
+    "INSERT INTO fingerprints (fingerprints, rank) VALUES ('hashsize', 262144)",
 };
 
 // Past this many candidates a needle is common: its hits are sought by

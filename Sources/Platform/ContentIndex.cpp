@@ -576,14 +576,13 @@ void ContentIndex::storeOne(const std::string& path, Stamp stamp, const std::opt
     if (!folded) return;
     writer_->execute("INSERT INTO trigrams (rowid, text) VALUES (?1, ?2)",
                      {id, SQLiteValue::text(TrigramNeedle::indexable(*folded))});
-    if (static_cast<std::int64_t>(folded->size()) > kRowedTextBytes) {
-        writer_->execute("INSERT INTO rowed_texts (id) VALUES (?1)", {id});
-        TrigramRows::forEach(*id.asInteger(), *folded, [&](std::int64_t row, std::string_view part) {
+    const bool rowed = static_cast<std::int64_t>(folded->size()) > kRowedTextBytes;
+    if (rowed) writer_->execute("INSERT INTO rowed_texts (id) VALUES (?1)", {id});
+    TrigramRows::forEach(*id.asInteger(), *folded, [&](std::int64_t row, std::string_view part) {
+        if (rowed) {
             writer_->execute("INSERT INTO trigram_rows (rowid, text) VALUES (?1, ?2)",
                              {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
-        });
-    }
-    TrigramRows::forEach(*id.asInteger(), *folded, [&](std::int64_t row, std::string_view part) {
+        }
         if (part.size() < TextFingerprints::kNeedleBytes) return;
         writer_->execute("INSERT INTO fingerprints (rowid, text) VALUES (?1, ?2)",
                          {SQLiteValue::integer(row), SQLiteValue::text(TextFingerprints::indexable(part))});
@@ -599,14 +598,13 @@ void ContentIndex::forget(std::int64_t id) {
     const std::string_view text = kept[0][0].asBlob() ? std::string_view(*kept[0][0].asBlob()) : std::string_view();
     writer_->execute("INSERT INTO trigrams (trigrams, rowid, text) VALUES ('delete', ?1, ?2)",
                      {key, SQLiteValue::text(TrigramNeedle::indexable(text))});
-    if (static_cast<std::int64_t>(text.size()) > kRowedTextBytes) {
-        writer_->execute("DELETE FROM rowed_texts WHERE id = ?1", {key});
-        TrigramRows::forEach(id, text, [&](std::int64_t row, std::string_view part) {
+    const bool rowed = static_cast<std::int64_t>(text.size()) > kRowedTextBytes;
+    if (rowed) writer_->execute("DELETE FROM rowed_texts WHERE id = ?1", {key});
+    TrigramRows::forEach(id, text, [&](std::int64_t row, std::string_view part) {
+        if (rowed) {
             writer_->execute("INSERT INTO trigram_rows (trigram_rows, rowid, text) VALUES ('delete', ?1, ?2)",
                              {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
-        });
-    }
-    TrigramRows::forEach(id, text, [&](std::int64_t row, std::string_view part) {
+        }
         if (part.size() < TextFingerprints::kNeedleBytes) return;
         writer_->execute("INSERT INTO fingerprints (fingerprints, rowid, text) VALUES ('delete', ?1, ?2)",
                          {SQLiteValue::integer(row), SQLiteValue::text(TextFingerprints::indexable(part))});

@@ -52,7 +52,6 @@ std::vector<std::uint64_t> TextFingerprints::of(std::string_view text) {
     std::array<Stretch, kWindow> rising{};
     std::size_t head = 0;
     std::size_t tail = 0;
-    std::size_t lastAt = SIZE_MAX;
     const std::size_t stretches = text.size() - kStretchBytes + 1;
     for (std::size_t at = 0; at < stretches; ++at) {
         if (tail > head && rising[head % kWindow].at + kWindow <= at) ++head;
@@ -60,10 +59,9 @@ std::vector<std::uint64_t> TextFingerprints::of(std::string_view text) {
         while (tail > head && rising[(tail - 1) % kWindow].hash >= hash) --tail;
         rising[tail++ % kWindow] = {at, hash};
         if (at + 1 < kWindow) continue;
-        const Stretch& smallest = rising[head % kWindow];
-        if (smallest.at == lastAt) continue;
-        lastAt = smallest.at;
-        if (chosen.empty() || chosen.back() != smallest.hash) chosen.push_back(smallest.hash);
+        // A window that keeps its predecessor's choice chooses the same hash.
+        const std::uint64_t smallest = rising[head % kWindow].hash;
+        if (chosen.empty() || chosen.back() != smallest) chosen.push_back(smallest);
     }
     return chosen;
 }

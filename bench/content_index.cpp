@@ -4,7 +4,7 @@
 // (target: at most 50 ms median each). Beside them, the walk that reads
 // every file per search, and `grep -rlF` over the same text already
 // extracted to files. Then the index's own query: those words and longer
-// needles (1 KB, 64 KB and 48 bytes of one PDF's text) on the board, and on
+// needles (1 KB, 64 KB, 48 and 20 bytes of one PDF's text) on the board, and on
 // the board with one and nine more copies of its files holding other words (the
 // growth), alone and from eight threads at once; the index's size against
 // the text it holds, and what its check at open costs. The tree, its
@@ -282,13 +282,15 @@ void grepExtractedText(benchmark::State& state) {
 BENCHMARK(grepExtractedText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The short words, then the end of the PDF that holds the last-page word:
-// 1 KB and 64 KB of it, and a sentence's 48 bytes.
+// 1 KB and 64 KB of it, and a sentence's 48 bytes; then 48 and 20 bytes from
+// its middle, where every trigram is common.
 std::string needle(int which) {
     if (which < 3) return kQueries[which].word;
     static const std::string text =
         readText(kExtracted / "papers" / ("paper-" + std::to_string(kWordPDF) + ".pdf.txt"));
-    const std::size_t length = which == 3 ? 1024 : which == 4 ? 64 * 1024 : 48;
-    return text.substr(text.size() - 1 - length, length);
+    constexpr std::size_t kLengths[] = {1024, 64 * 1024, 48, 48, 20};
+    const std::size_t length = kLengths[which - 3];
+    return which < 6 ? text.substr(text.size() - 1 - length, length) : text.substr(text.size() / 2, length);
 }
 std::size_t hitsOf(int which) { return which < 3 ? kQueries[which].hits : 1; }
 
@@ -305,7 +307,7 @@ void indexFind(benchmark::State& state) {
     }
     state.SetLabel(which < 3 ? text : std::to_string(text.size()) + " bytes");
 }
-BENCHMARK(indexFind)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2, 10}})->Unit(benchmark::kMillisecond);
+BENCHMARK(indexFind)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1, 2, 10}})->Unit(benchmark::kMillisecond);
 
 // Eight threads asking at once: the time is each one's.
 void indexFindSideBySide(benchmark::State& state) {

@@ -12,7 +12,7 @@
 #include "Platform/ScopeWalk.h"
 #include "Platform/TextFingerprints.h"
 #include "Platform/TrigramNeedle.h"
-#include "Platform/TrigramRows.h"
+#include "Platform/TextRows.h"
 #include "Platform/WalkKey.h"
 #include "Runtime/ConcurrentPerform.h"
 
@@ -21,7 +21,7 @@ namespace tesselwick {
 namespace {
 
 constexpr std::int64_t kApplicationID = 0x54574358;  // "TWCX"
-constexpr std::int64_t kSchemaVersion = 7;
+constexpr std::int64_t kSchemaVersion = 8;
 // Past this the log is cut back once a checkpoint has copied it into the index.
 constexpr std::int64_t kJournalSizeLimit = 4 << 20;
 
@@ -37,16 +37,8 @@ constexpr const char* kSchema[] = {
     // The text is folded before it is stored, so the tokenizer need not fold again.
     "CREATE VIRTUAL TABLE trigrams USING fts5(text, content = '', detail = none, "
     "tokenize = 'trigram case_sensitive 1')",
-    // The same for each text longer than a row, a few pages to a row
-    // (TrigramRows): a long document holds nearly every trigram somewhere,
-    // seldom all of a long needle's within a few pages. Kept apart, so a
-    // word's trigrams list each document once.
-    "CREATE VIRTUAL TABLE trigram_rows USING fts5(text, content = '', detail = none, "
-    "tokenize = 'trigram case_sensitive 1')",
-    // The texts that have rows.
-    "CREATE TABLE rowed_texts (id INTEGER PRIMARY KEY)",
-    // Each text's fingerprints (TextFingerprints), in the rows its trigrams
-    // have: a long needle's are rare where its trigrams are in every long
+    // Each text's fingerprints (TextFingerprints), a few pages to a row
+    // (TextRows): a needle's are rare where its trigrams are in every long
     // document. FTS5's table of terms pending a write never shrinks, and
     // each commit reads all of it: pending terms are written out past 256 KB,
     // looked at between rows, and a row holds a few pages' fingerprints.
@@ -67,14 +59,8 @@ constexpr std::size_t kHitsGranted = 50;
 constexpr std::size_t kWalkChunk = 256;
 // A common needle's walk reads a text this long only when its naming names it.
 constexpr std::int64_t kLongTextBytes = 64 << 10;
-// A needle this long, yet too short for fingerprints, is looked up in the
-// long texts' rows too: its trigrams are many, and a long document holds them
-// all somewhere.
-constexpr std::size_t kLongNeedleBytes = 32;
-// A text longer than this has rows of its own.
-constexpr std::int64_t kRowedTextBytes = TrigramRows::kRowBytes;
 
-static_assert(ContentIndex::kMaxTextBytes <= TrigramRows::kMaxRows * TrigramRows::kRowBytes,
+static_assert(ContentIndex::kMaxTextBytes <= TextRows::kMaxRows * TextRows::kRowBytes,
               "every kept text fits its rows");
 
 constexpr const char* kStampColumns = "files.size, files.modified, files.changed, files.inode, files.device";
@@ -196,7 +182,7 @@ bool textHolds(SQLiteDatabase& reader, const TrigramNeedle& query, std::int64_t 
     return holds;
 }
 
-enum class NamingTable { trigrams, trigramRows, fingerprints };
+enum class NamingTable { trigrams, fingerprints };
 
 // What names a needle's candidates: a table and its query.
 struct Naming {
@@ -207,7 +193,6 @@ struct Naming {
 const char* namingQuery(NamingTable table) {
     constexpr const char* kQueries[] = {
         "SELECT rowid FROM trigrams WHERE trigrams MATCH ?1 ORDER BY rowid",
-        "SELECT rowid FROM trigram_rows WHERE trigram_rows MATCH ?1 ORDER BY rowid",
         "SELECT rowid FROM fingerprints WHERE fingerprints MATCH ?1 ORDER BY rowid",
     };
     return kQueries[static_cast<int>(table)];
@@ -217,15 +202,15 @@ const char* namingQuery(NamingTable table) {
 // when cancelled, or when it names `most` files or more.
 std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, const Naming& naming, const CancelFlag& flag,
                                                  std::size_t most = SIZE_MAX) {
-    // Rows come in row id order: every text's first row, then the later rows
-    // of long texts, each text's together.
+    // Fingerprints' rows come in row id order: every text's first row, then
+    // the later rows of long texts, each text's together.
     std::vector<std::int64_t> ids;
     std::vector<std::int64_t> laterOnly;
     if (!reader.forEachRowWhile(
             namingQuery(naming.table), {SQLiteValue::text(naming.match)},
             [&](const SQLiteDatabase::RowView& row) {
-                const std::int64_t id = TrigramRows::idOf(row.integer(0));
-                if (TrigramRows::isFirst(row.integer(0)))
+                const std::int64_t id = TextRows::idOf(row.integer(0));
+                if (TextRows::isFirst(row.integer(0)))
                     ids.push_back(id);
                 else if ((laterOnly.empty() || laterOnly.back() != id) && !std::binary_search(ids.begin(), ids.end(), id))
                     laterOnly.push_back(id);
@@ -237,36 +222,14 @@ std::optional<std::vector<std::int64_t>> namedBy(SQLiteDatabase& reader, const N
     return ids;
 }
 
-// For a long needle, the texts with rows, and those whose rows its trigrams
-// name: a text with rows they do not name cannot hold it. Passes every text
-// for a short needle.
-struct RowsNamed {
-    std::vector<std::int64_t> rowed;
-    std::vector<std::int64_t> named;
-    bool mayHold(std::int64_t id) const {
-        return !std::binary_search(rowed.begin(), rowed.end(), id) || std::binary_search(named.begin(), named.end(), id);
-    }
-};
-
-// None when cancelled.
-std::optional<RowsNamed> rowsNamedBy(SQLiteDatabase& reader, const std::string& match, const CancelFlag& flag) {
-    RowsNamed rows;
-    auto named = namedBy(reader, {NamingTable::trigramRows, match}, flag);
-    if (!named) return std::nullopt;
-    rows.named = std::move(*named);
-    reader.forEachRow("SELECT id FROM rowed_texts ORDER BY id", {},
-                      [&](const SQLiteDatabase::RowView& row) { rows.rowed.push_back(row.integer(0)); });
-    return rows;
-}
-
 // The texts under the roots in walk order, each confirmed, until `limit`
 // hits; none when cancelled. A long text is read only when the naming names
 // it, and so is every text once those read hold too few hits; with no naming
 // (a needle too short) every text is read.
 std::optional<std::vector<ContentIndex::Hit>> walkTexts(SQLiteDatabase& reader, const TrigramNeedle& query,
                                                         const std::optional<Naming>& naming,
-                                                        const std::vector<Root>& roots, const RowsNamed& rowsNamed,
-                                                        const CancelFlag& flag, std::size_t limit) {
+                                                        const std::vector<Root>& roots, const CancelFlag& flag,
+                                                        std::size_t limit) {
     std::optional<std::vector<std::int64_t>> named;
     bool onlyNamed = false;
     std::vector<ContentIndex::Hit> hits;
@@ -279,7 +242,6 @@ std::optional<std::vector<ContentIndex::Hit>> walkTexts(SQLiteDatabase& reader, 
                 if (flag.isCancelled()) return std::nullopt;
                 std::string path = WalkKey::pathOf(file.key);
                 if (rootMeeting(roots, file.key, path) != index) continue;
-                if (!rowsNamed.mayHold(file.id)) continue;
                 onlyNamed = onlyNamed || read >= kTextsReadPerHit * (hits.size() + kHitsGranted);
                 ++read;
                 if (naming && (onlyNamed || file.textBytes > kLongTextBytes)) {
@@ -306,15 +268,14 @@ struct Candidate {
 // The files under the roots that the naming names, in walk order; none when
 // cancelled, or when it names `most` files or more anywhere.
 std::optional<std::vector<Candidate>> candidatesFor(SQLiteDatabase& reader, const Naming& naming,
-                                                   const std::vector<Root>& roots, const RowsNamed& rowsNamed,
-                                                   const CancelFlag& flag, std::size_t most) {
+                                                   const std::vector<Root>& roots, const CancelFlag& flag,
+                                                   std::size_t most) {
     // Ids alone first: telling a common needle costs little.
     const std::optional<std::vector<std::int64_t>> ids = namedBy(reader, naming, flag, most);
     if (!ids) return std::nullopt;
     std::vector<Candidate> candidates;
     for (const std::int64_t id : *ids) {
         if (flag.isCancelled()) return std::nullopt;
-        if (!rowsNamed.mayHold(id)) continue;
         reader.forEachRow("SELECT walk FROM files WHERE id = ?1", {SQLiteValue::integer(id)},
                           [&](const SQLiteDatabase::RowView& row) {
                               std::string key(row.blob(0).value_or(""));
@@ -464,7 +425,6 @@ void ContentIndex::openDatabases() {
     } else {
         // SQLite's own check passes a trigram index with damaged blocks; FTS5's does not.
         writer_->execute("INSERT INTO trigrams (trigrams) VALUES ('integrity-check')");
-        writer_->execute("INSERT INTO trigram_rows (trigram_rows) VALUES ('integrity-check')");
         writer_->execute("INSERT INTO fingerprints (fingerprints) VALUES ('integrity-check')");
     }
 }
@@ -534,9 +494,28 @@ void ContentIndex::store(const std::string& path, Stamp stamp, const std::option
     storeFolded(path, stamp, std::move(folded));
 }
 
+// A text as the index's tables are given it. Made on the caller's thread:
+// the writer's work is one thread's for the whole board.
+struct ContentIndex::Indexed {
+    std::string folded;
+    std::string trigrams;
+    // Each row's, in order; empty for a row too short for any.
+    std::vector<std::string> fingerprints;
+
+    explicit Indexed(std::string text) : folded(std::move(text)), trigrams(TrigramNeedle::indexable(folded)) {
+        TextRows::forEach(0, folded, [&](std::int64_t, std::string_view part) {
+            fingerprints.push_back(TextFingerprints::indexable(part));
+        });
+    }
+};
+
 void ContentIndex::storeFolded(const std::string& path, Stamp stamp, std::optional<std::string> folded) {
-    if (folded) cutAt(*folded, kMaxTextBytes);
-    stores_.run([&] { storeOne(path, stamp, folded); });
+    std::optional<Indexed> indexed;
+    if (folded) {
+        cutAt(*folded, kMaxTextBytes);
+        indexed.emplace(std::move(*folded));
+    }
+    stores_.run([&] { storeOne(path, stamp, indexed ? &*indexed : nullptr); });
 }
 
 // A batch in one transaction; when that fails, each store in its own, so
@@ -555,8 +534,8 @@ void ContentIndex::commitStores(const std::vector<const GroupCommit::Write*>& ba
     for (const GroupCommit::Write* write : batch) together({&write, 1});
 }
 
-// Run inside a transaction, perhaps more than once: it leaves `folded` as it found it.
-void ContentIndex::storeOne(const std::string& path, Stamp stamp, const std::optional<std::string>& folded) {
+// Run inside a transaction, perhaps more than once: it leaves `indexed` as it found it.
+void ContentIndex::storeOne(const std::string& path, Stamp stamp, const Indexed* indexed) {
     const SQLiteValue id = writer_
                                ->query("INSERT INTO files (walk, id, size, modified, changed, inode, device, has_text) "
                                        "VALUES (?1, (SELECT coalesce(max(id), 0) + 1 FROM files), ?2, ?3, ?4, ?5, ?6, ?7) "
@@ -566,28 +545,22 @@ void ContentIndex::storeOne(const std::string& path, Stamp stamp, const std::opt
                                        {SQLiteValue::blob(WalkKey::of(path)), SQLiteValue::integer(stamp.size),
                                         SQLiteValue::integer(stamp.modified), SQLiteValue::integer(stamp.changed),
                                         SQLiteValue::integer(stamp.inode), SQLiteValue::integer(stamp.device),
-                                        SQLiteValue::integer(folded ? 1 : 0)})
+                                        SQLiteValue::integer(indexed ? 1 : 0)})
                                .at(0)
                                .at(0);
     const auto kept = writer_->query("SELECT text FROM texts WHERE id = ?1", {id});
     // A new stamp on the same text (a touch, a chmod) leaves the trigrams alone.
-    if (folded && !kept.empty() && kept[0][0].asBlob() && *kept[0][0].asBlob() == *folded) return;
+    if (indexed && !kept.empty() && kept[0][0].asBlob() && *kept[0][0].asBlob() == indexed->folded) return;
     forget(*id.asInteger());
-    if (!folded) return;
-    writer_->execute("INSERT INTO trigrams (rowid, text) VALUES (?1, ?2)",
-                     {id, SQLiteValue::text(TrigramNeedle::indexable(*folded))});
-    const bool rowed = static_cast<std::int64_t>(folded->size()) > kRowedTextBytes;
-    if (rowed) writer_->execute("INSERT INTO rowed_texts (id) VALUES (?1)", {id});
-    TrigramRows::forEach(*id.asInteger(), *folded, [&](std::int64_t row, std::string_view part) {
-        if (rowed) {
-            writer_->execute("INSERT INTO trigram_rows (rowid, text) VALUES (?1, ?2)",
-                             {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
-        }
-        if (part.size() < TextFingerprints::kNeedleBytes) return;
+    if (!indexed) return;
+    writer_->execute("INSERT INTO trigrams (rowid, text) VALUES (?1, ?2)", {id, SQLiteValue::text(indexed->trigrams)});
+    for (std::size_t part = 0; part < indexed->fingerprints.size(); ++part) {
+        if (indexed->fingerprints[part].empty()) continue;
         writer_->execute("INSERT INTO fingerprints (rowid, text) VALUES (?1, ?2)",
-                         {SQLiteValue::integer(row), SQLiteValue::text(TextFingerprints::indexable(part))});
-    });
-    writer_->execute("INSERT INTO texts (id, text) VALUES (?1, ?2)", {id, SQLiteValue::blob(*folded)});
+                         {SQLiteValue::integer(TextRows::rowOf(*id.asInteger(), part)),
+                          SQLiteValue::text(indexed->fingerprints[part])});
+    }
+    writer_->execute("INSERT INTO texts (id, text) VALUES (?1, ?2)", {id, SQLiteValue::blob(indexed->folded)});
 }
 
 // Drops a file's text and its trigrams; a contentless index is told the text it drops.
@@ -598,13 +571,7 @@ void ContentIndex::forget(std::int64_t id) {
     const std::string_view text = kept[0][0].asBlob() ? std::string_view(*kept[0][0].asBlob()) : std::string_view();
     writer_->execute("INSERT INTO trigrams (trigrams, rowid, text) VALUES ('delete', ?1, ?2)",
                      {key, SQLiteValue::text(TrigramNeedle::indexable(text))});
-    const bool rowed = static_cast<std::int64_t>(text.size()) > kRowedTextBytes;
-    if (rowed) writer_->execute("DELETE FROM rowed_texts WHERE id = ?1", {key});
-    TrigramRows::forEach(id, text, [&](std::int64_t row, std::string_view part) {
-        if (rowed) {
-            writer_->execute("INSERT INTO trigram_rows (trigram_rows, rowid, text) VALUES ('delete', ?1, ?2)",
-                             {SQLiteValue::integer(row), SQLiteValue::text(TrigramNeedle::indexable(part))});
-        }
+    TextRows::forEach(id, text, [&](std::int64_t row, std::string_view part) {
         if (part.size() < TextFingerprints::kNeedleBytes) return;
         writer_->execute("INSERT INTO fingerprints (fingerprints, rowid, text) VALUES ('delete', ?1, ?2)",
                          {SQLiteValue::integer(row), SQLiteValue::text(TextFingerprints::indexable(part))});
@@ -636,25 +603,23 @@ std::optional<std::vector<ContentIndex::Hit>> ContentIndex::findIn(SQLiteDatabas
     const std::vector<Root> roots = rootsOf(folders);
     const TrigramNeedle query(needle);
     std::optional<Naming> naming;
-    std::optional<RowsNamed> rowsNamed = RowsNamed();
     // From the needle's window alone: it lies whole in one of a text's rows.
-    const std::string_view window = std::string_view(needle).substr(0, TrigramRows::windowEnd(needle));
+    const std::string_view window = std::string_view(needle).substr(0, TextRows::windowEnd(needle));
     if (auto fingerprints = TextFingerprints::matchExpression(window)) {
-        // A long needle's fingerprints name few texts where its trigrams name every long one.
+        // A sentence's fingerprints name few texts where its trigrams name every long one.
         naming = Naming{NamingTable::fingerprints, std::move(*fingerprints)};
     } else if (const std::optional<std::string>& match = query.matchExpression()) {
         naming = Naming{NamingTable::trigrams, *match};
-        if (needle.size() >= kLongNeedleBytes && !(rowsNamed = rowsNamedBy(reader, *match, flag))) return std::nullopt;
     } else {
         // Too short for trigrams: every text under the folders, until the answer is whole.
-        return walkTexts(reader, query, std::nullopt, roots, RowsNamed(), flag, limit);
+        return walkTexts(reader, query, std::nullopt, roots, flag, limit);
     }
     // A rare needle's candidates are few: listed, put in walk order and confirmed.
-    if (auto candidates = candidatesFor(reader, *naming, roots, *rowsNamed, flag, kFewCandidates))
+    if (auto candidates = candidatesFor(reader, *naming, roots, flag, kFewCandidates))
         return confirm(reader, query, *candidates, flag, limit);
     if (flag.isCancelled()) return std::nullopt;
     // A common one is answered by the first texts of the walk, whatever the board's size.
-    return walkTexts(reader, query, naming, roots, *rowsNamed, flag, limit);
+    return walkTexts(reader, query, naming, roots, flag, limit);
 }
 
 std::optional<std::vector<ContentIndex::Hit>> ContentIndex::find(const std::string& needle,

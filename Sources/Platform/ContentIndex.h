@@ -91,6 +91,7 @@ public:
 
 private:
     enum class State { unopened, working, stopped, closed };
+    struct Indexed;
 
     // Runs `body` on the open databases, mending or stopping on failure.
     template <typename Body>
@@ -103,7 +104,7 @@ private:
     void replaceOlder();
     void forget(std::int64_t id);
     void commitStores(const std::vector<const GroupCommit::Write*>& batch);
-    void storeOne(const std::string& path, Stamp stamp, const std::optional<std::string>& folded);
+    void storeOne(const std::string& path, Stamp stamp, const Indexed* indexed);
     std::optional<std::vector<Hit>> findIn(SQLiteDatabase& reader, const std::string& needle,
                                            const std::vector<std::string>& folders, const CancelFlag& flag,
                                            std::size_t limit);

@@ -19,11 +19,11 @@ std::uint64_t load(const char* bytes) {
     return value;
 }
 
-static_assert(TextFingerprints::kStretchBytes == 16, "a stretch is two words");
-// One wide multiply mixes both words: every stretch of a text is hashed.
+static_assert(TextFingerprints::kStretchBytes == 8, "a stretch is a word");
+// One wide multiply mixes it: every stretch of a text is hashed.
 std::uint64_t stretchHash(const char* bytes) {
     const unsigned __int128 product = static_cast<unsigned __int128>(load(bytes) ^ 0xa0761d6478bd642fULL) *
-                                      (load(bytes + 8) ^ 0xe7037ed1a0b428dbULL);
+                                      0xe7037ed1a0b428dbULL;
     return static_cast<std::uint64_t>(product >> 64) ^ static_cast<std::uint64_t>(product);
 }
 

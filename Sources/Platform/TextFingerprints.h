@@ -11,14 +11,16 @@ namespace tesselwick {
 
 // A few hashed stretches of a text, chosen by what they hold (winnowing):
 // the smallest hash of every run of kWindow stretches of kStretchBytes. Any
-// part of a text at least kNeedleBytes long chooses some of them, and every
-// one it chooses the whole text chose too. A stretch that long is rare where
-// a trigram is everywhere, so a long needle's few fingerprints name the texts
-// that may hold it however large the board.
+// part of a text at least kNeedleBytes long (a sentence) chooses some of
+// them, and every one it chooses the whole text chose too. A stretch that
+// long is rare where a trigram is everywhere, so a needle's few fingerprints
+// name the texts that may hold it however large the board.
 class TextFingerprints {
 public:
-    static constexpr std::size_t kStretchBytes = 16;
-    static constexpr std::size_t kWindow = 128;
+    // About one fingerprint every thirteen bytes: the index holds about as
+    // many bytes of fingerprints as of text.
+    static constexpr std::size_t kStretchBytes = 8;
+    static constexpr std::size_t kWindow = 25;
     // The shortest needle sure to choose a fingerprint.
     static constexpr std::size_t kNeedleBytes = kWindow + kStretchBytes - 1;
     // A needle's lookup ANDs at most this many: each is seldom in more than

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "Platform/TrigramRows.h"
+#include "Platform/TextRows.h"
 
 namespace tesselwick {
 
@@ -87,7 +87,7 @@ TrigramNeedle::TrigramNeedle(std::string_view needle) : needle_(needle) {
     if (!isWellFormed(needle)) return;
     std::string expression;
     // From the needle's start alone: the index names the rows such a window lies in.
-    for (std::string_view trigram : spreadTrigrams(needle.substr(0, TrigramRows::windowEnd(needle)))) {
+    for (std::string_view trigram : spreadTrigrams(needle.substr(0, TextRows::windowEnd(needle)))) {
         if (!expression.empty()) expression += " AND ";
         expression += quoted(trigram);
     }

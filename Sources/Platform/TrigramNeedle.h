@@ -18,7 +18,7 @@ public:
     explicit TrigramNeedle(std::string_view needle);
 
     // An FTS5 query ANDing up to kMaxTrigrams distinct trigrams spread over
-    // the needle's window (TrigramRows), each an FTS5 string; none when the
+    // the needle's window (TextRows), each an FTS5 string; none when the
     // needle has fewer than three characters or no trigram the tokenizer keeps.
     const std::optional<std::string>& matchExpression() const { return expression_; }
     // Whether `text` holds the needle; linear in the text whatever the needle.

@@ -13,7 +13,8 @@
 #include "Core/Files/FixtureTree.h"
 #include "Map/SeededGenerator.h"
 #include "Platform/ContentIndex.h"
-#include "Platform/TrigramRows.h"
+#include "Platform/TextFingerprints.h"
+#include "Platform/TextRows.h"
 
 using namespace tesselwick;
 using namespace tesselwick::testing;
@@ -46,21 +47,18 @@ protected:
         for (const ContentIndex::Hit& hit : *hits) paths.push_back(hit.path);
         return paths;
     }
-    // How many trigrams the index file holds, of whole texts and of long texts' rows, and how many
-    // fingerprints, read while it is closed.
+    // How many trigrams and fingerprints the index file holds, read while it is closed.
     int trigramsLeft() {
         index.reset();
         sqlite3* db = nullptr;
         sqlite3_open(indexPath.c_str(), &db);
         sqlite3_exec(db,
                      "CREATE VIRTUAL TABLE temp.texts_vocabulary USING fts5vocab(main, trigrams, row);"
-                     "CREATE VIRTUAL TABLE temp.rows_vocabulary USING fts5vocab(main, trigram_rows, row);"
                      "CREATE VIRTUAL TABLE temp.fingerprints_vocabulary USING fts5vocab(main, fingerprints, row)",
                      nullptr, nullptr, nullptr);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db,
                            "SELECT (SELECT count(*) FROM temp.texts_vocabulary) + "
-                           "(SELECT count(*) FROM temp.rows_vocabulary) + "
                            "(SELECT count(*) FROM temp.fingerprints_vocabulary)",
                            -1, &statement, nullptr);
         const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
@@ -323,22 +321,23 @@ TEST_F(ContentIndexStoreTest, LongNeedlesAreAnsweredRight) {
     EXPECT_TRUE(index->isWorking());
 }
 
-// A long text is kept over several rows of trigrams and of fingerprints: a
-// needle is found wherever it starts against the rows' edges, however long it
-// is (a short one through the trigrams, a long one through the fingerprints),
-// and dropping the text drops every row.
+// A long text is kept over several rows of fingerprints: a needle is found
+// wherever it starts against the rows' edges, however long it is (one too
+// short for fingerprints through the trigrams), and dropping the text drops
+// every row.
 TEST_F(ContentIndexStoreTest, ANeedleIsFoundAcrossTheRowsOfALongText) {
     SeededGenerator random(11);
     std::string text;
-    while (text.size() < 3 * TrigramRows::kRowBytes + 500) text += randomWords(random, 40) + "\u00e9\U0001F600 ";
+    while (text.size() < 3 * TextRows::kRowBytes + 500) text += randomWords(random, 40) + "\u00e9\U0001F600 ";
     keep("/board/long.txt", text);
     keep("/board/other.txt", randomWords(random, 5000));
-    const std::size_t window = TrigramRows::kWindowBytes;
+    const std::size_t window = TextRows::kWindowBytes;
     int asked = 0;
-    for (std::size_t edge = TrigramRows::kRowBytes; edge < text.size(); edge += TrigramRows::kRowBytes) {
+    for (std::size_t edge = TextRows::kRowBytes; edge < text.size(); edge += TextRows::kRowBytes) {
         for (std::size_t start = edge - window - 3; start <= edge + 3; start += window / 8 + 1) {
             if ((static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) continue;
-            for (const std::size_t length : {std::size_t(48), window / 2, window, 4 * window}) {
+            for (const std::size_t length : {TextFingerprints::kNeedleBytes - 1, TextFingerprints::kNeedleBytes,
+                                             std::size_t(48), window / 2, window, 4 * window}) {
                 const std::string needle = text.substr(start, length);
                 ++asked;
                 EXPECT_EQ(find(needle), Paths{"/board/long.txt"}) << start << " +" << length;
@@ -353,12 +352,11 @@ TEST_F(ContentIndexStoreTest, ANeedleIsFoundAcrossTheRowsOfALongText) {
 // An index whose trigram blocks were damaged while closed is set aside at
 // open, with a line in the log, and works again once files are read anew.
 TEST_F(ContentIndexStoreTest, DamagedTrigramsAreFoundAtOpen) {
-    // The whole texts' trigrams, the long texts' rows, and the fingerprints.
-    for (const char* blocks : {"trigrams_data", "trigram_rows_data", "fingerprints_data"}) {
+    for (const char* blocks : {"trigrams_data", "fingerprints_data"}) {
         SCOPED_TRACE(blocks);
         SeededGenerator random(3);
         for (int n = 0; n < 40; ++n) keep("/board/note-" + std::to_string(n) + ".txt", prose(random, 4000));
-        keep("/board/long.txt", prose(random, 3 * TrigramRows::kRowBytes));
+        keep("/board/long.txt", prose(random, 3 * TextRows::kRowBytes));
         keep("/board/heron.txt", "a grey heronry");
         onClosedFile(("UPDATE " + std::string(blocks) + " SET block = zeroblob(length(block)) WHERE id > 10").c_str());
         logged.clear();

@@ -1,4 +1,4 @@
-#include "Platform/TrigramRows.h"
+#include "Platform/TextRows.h"
 
 namespace tesselwick {
 
@@ -26,11 +26,11 @@ std::size_t characterStartAtOrAfter(std::string_view text, std::size_t offset) {
 
 }  // namespace
 
-std::size_t TrigramRows::windowEnd(std::string_view needle) {
+std::size_t TextRows::windowEnd(std::string_view needle) {
     return needle.size() <= kWindowBytes ? needle.size() : characterStartAtOrBefore(needle, kWindowBytes);
 }
 
-void TrigramRows::forEach(std::int64_t id, std::string_view text,
+void TextRows::forEach(std::int64_t id, std::string_view text,
                           const std::function<void(std::int64_t row, std::string_view part)>& each) {
     std::size_t start = 0;
     for (std::size_t part = 0; start < text.size() && part < kMaxRows; ++part) {
@@ -38,8 +38,7 @@ void TrigramRows::forEach(std::int64_t id, std::string_view text,
         // Past the next row's start by a window, so a window starting before it ends here.
         const bool last = next >= text.size() || part + 1 == kMaxRows;
         const std::size_t end = last ? text.size() : characterStartAtOrAfter(text, next + kWindowBytes);
-        const std::int64_t row = part == 0 ? id : kLaterRows + (id << kRowBits) + static_cast<std::int64_t>(part);
-        each(row, text.substr(start, end - start));
+        each(rowOf(id, part), text.substr(start, end - start));
         start = next;
     }
 }

@@ -7,14 +7,13 @@
 
 namespace tesselwick {
 
-// The rows of the trigram index one kept text is spread over. A long text
-// holds nearly every trigram somewhere, so a row for the whole of it would
-// name it for any needle; rows of a few pages each name it only where all of
-// a needle's trigrams meet. Rows overlap by a needle's window, so any stretch
-// of the text that long lies whole in one of them.
-class TrigramRows {
+// The rows of the fingerprint index one kept text is spread over: a few
+// pages each, so a row's fingerprints are few enough for a commit to write
+// out. Rows overlap by a needle's window, so any stretch of the text that
+// long lies whole in one of them.
+class TextRows {
 public:
-    // A needle's trigrams are taken from at most this much of its start.
+    // A needle's fingerprints are taken from at most this much of its start.
     static constexpr std::size_t kWindowBytes = 1 << 10;
     // How far apart the rows of one text start.
     static constexpr std::size_t kRowBytes = 16 << 10;
@@ -28,6 +27,10 @@ public:
 
     static bool isFirst(std::int64_t row) { return row < kLaterRows; }
     static std::int64_t idOf(std::int64_t row) { return isFirst(row) ? row : (row - kLaterRows) >> kRowBits; }
+    // The id of the text's row that starts `part` rows in.
+    static std::int64_t rowOf(std::int64_t id, std::size_t part) {
+        return part == 0 ? id : kLaterRows + (id << kRowBits) + static_cast<std::int64_t>(part);
+    }
     // The end of a needle's window: at most kWindowBytes, never inside a character.
     static std::size_t windowEnd(std::string_view needle);
     // Each row of the text kept for `id` (below kLaterRows >> kRowBits), in

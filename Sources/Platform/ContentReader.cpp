@@ -81,7 +81,8 @@ std::optional<struct stat> ContentReader::statusOf(const std::string& path) {
     return status;
 }
 
-std::optional<ContentReader::Reading> ContentReader::bring(const std::string& path, const CancelFlag& flag) {
+std::optional<ContentReader::Reading> ContentReader::bring(const std::string& path, const CancelFlag& flag,
+                                                          Asker asker) {
     if (ContentText::kindOf(path) == ContentText::Kind::none || !index_->isWorking()) return Reading{};
     std::promise<Reading> promise;
     {
@@ -89,13 +90,16 @@ std::optional<ContentReader::Reading> ContentReader::bring(const std::string& pa
         if (auto flight = inFlight_.find(path); flight != inFlight_.end()) {
             std::shared_future<Reading> shared = flight->second;
             guard.unlock();
-            return awaitFlight(std::move(shared), flag);
+            std::optional<Reading> sharedReading = awaitFlight(std::move(shared), flag);
+            // The board has the excerpt from the read it waited for.
+            if (sharedReading && asker == Asker::board) excerpts_.drop(path);
+            return sharedReading;
         }
         // Taken before the index is looked at, so a read that lands meanwhile is seen.
         inFlight_.emplace(path, promise.get_future().share());
     }
     Landing landing(lock_, inFlight_, path, promise);
-    landing.reading = readNow(path);
+    landing.reading = readNow(path, asker);
     return landing.reading;
 }
 
@@ -107,7 +111,7 @@ std::optional<ContentReader::Reading> ContentReader::awaitFlight(std::shared_fut
     return flight.get();
 }
 
-ContentReader::Reading ContentReader::readNow(const std::string& path) {
+ContentReader::Reading ContentReader::readNow(const std::string& path, Asker asker) {
     const std::optional<struct stat> status = statusOf(path);
     if (!status) {
         // Gone, or a link: nothing of it stays in the index.
@@ -115,8 +119,18 @@ ContentReader::Reading ContentReader::readNow(const std::string& path) {
         return Reading{};
     }
     const ContentIndex::Stamp stamp = ContentIndex::Stamp::of(*status);
-    if (const auto entry = index_->entry(path); entry && entry->stamp == stamp) return just(Outcome::held);
-    return decode(path, stamp);
+    if (const auto entry = index_->entry(path); entry && entry->stamp == stamp) {
+        Reading held = just(Outcome::held);
+        if (asker != Asker::board) return held;
+        if (std::optional<ExcerptShelf::Excerpt> excerpt = excerpts_.take(path, stamp)) {
+            held.pdfExcerpt = std::move(excerpt->pdf);
+            held.documentExcerpt = std::move(excerpt->document);
+        }
+        return held;
+    }
+    Reading reading = decode(path, stamp);
+    if (asker == Asker::search) excerpts_.put(path, stamp, {reading.pdfExcerpt, reading.documentExcerpt});
+    return reading;
 }
 
 ContentReader::Reading ContentReader::decode(const std::string& path, ContentIndex::Stamp stamp) {

@@ -12,6 +12,7 @@
 
 #include "Map/SignalSources.h"
 #include "Platform/ContentIndex.h"
+#include "Platform/ExcerptShelf.h"
 #include "Runtime/CancelFlag.h"
 
 namespace tesselwick {
@@ -42,6 +43,10 @@ public:
         std::optional<std::string> documentExcerpt;
     };
 
+    // Who asks: the board wants a document's excerpt even when the index
+    // holds its text; a search wants the text kept.
+    enum class Asker { board, search };
+
     static constexpr std::size_t kExcerptPages = 2;
     static constexpr std::size_t kExcerptBytes = 64u << 10;
 
@@ -56,12 +61,13 @@ public:
     static std::optional<struct stat> statusOf(const std::string& path);
 
     // Brings the file at `path` up to date in the index. None when `flag` was
-    // raised while waiting for another thread's read of it.
-    std::optional<Reading> bring(const std::string& path, const CancelFlag& flag);
+    // raised while waiting for another thread's read of it. The board is
+    // given the excerpt of a document a search read before it, if kept.
+    std::optional<Reading> bring(const std::string& path, const CancelFlag& flag, Asker asker = Asker::search);
 
 private:
     std::optional<Reading> awaitFlight(std::shared_future<Reading> flight, const CancelFlag& flag);
-    Reading readNow(const std::string& path);
+    Reading readNow(const std::string& path, Asker asker);
     Reading decode(const std::string& path, ContentIndex::Stamp stamp);
     Reading keepPlain(const std::string& path, ContentIndex::Stamp stamp);
     Reading keepPDF(const std::string& path, ContentIndex::Stamp stamp);
@@ -73,6 +79,7 @@ private:
     std::shared_ptr<SignalSources> documents_;
     std::mutex lock_;
     std::unordered_map<std::string, std::shared_future<Reading>> inFlight_;
+    ExcerptShelf excerpts_;
     // Whole texts held at once (read, folded, waiting for the writer): up to
     // three copies of 8 MiB each, so their number is bounded, not the threads'.
     std::counting_semaphore<> texts_{4};

@@ -12,7 +12,7 @@ ContentReader::Reading IndexingSignalSources::bring(const std::string& path, Con
     // The board's reading is not stopped half way through a file.
     static const CancelFlag never;
     if (ContentText::kindOf(path) != kind) return {};
-    return reader_->bring(path, never).value_or(ContentReader::Reading{});
+    return reader_->bring(path, never, ContentReader::Asker::board).value_or(ContentReader::Reading{});
 }
 
 std::optional<SignalSources::PDFText> IndexingSignalSources::pdfText(const std::string& path) {

@@ -238,6 +238,29 @@ TEST_F(ContentReaderTest, SearchesAndTheBoardsReadingShareOneDecode) {
     }
 }
 
+// A search that reads documents before the board's reading comes to them
+// keeps their excerpts for the board: no helper opens them again, unless a
+// document changed meanwhile.
+TEST_F(ContentReaderTest, TheBoardTakesTheExcerptOfADocumentASearchReadFirst) {
+    const Paths paths = {document("board/paper.pdf", {"the paper's cover", "a gentian"}),
+                         document("board/letter.docx", {"dear reader", "a gentian"}),
+                         document("board/later.pdf", {"first cover", "a gentian"})};
+    indexer->due(paths);  // as the board does before it reads
+    EXPECT_EQ(search("gentian", "board"), (Paths{"board/later.pdf", "board/letter.docx", "board/paper.pdf"}));
+    tree.file("board/later.pdf", "a second version");
+    documents->give(paths[2], {"second cover", "a gentian"});
+
+    EXPECT_EQ(excerptOf(paths[0]), "the paper's cover");
+    EXPECT_EQ(excerptOf(paths[1]), "dear reader\na gentian\n");
+    EXPECT_EQ(excerptOf(paths[2]), "second cover");
+    for (const std::string& path : paths) EXPECT_EQ(documents->excerpts(path), 0) << path;
+    EXPECT_EQ(documents->whole(paths[0]) + documents->whole(paths[1]), 2);
+    EXPECT_EQ(documents->whole(paths[2]), 2) << "the changed one is read again";
+    // Taken once: a later reading of the board asks the helper as before.
+    EXPECT_EQ(excerptOf(paths[0]), "the paper's cover");
+    EXPECT_EQ(documents->excerpts(paths[0]), 1);
+}
+
 // A search stopped while it reads keeps what it read: the next one decodes nothing.
 TEST_F(ContentReaderTest, ACancelledSearchKeepsWhatItRead) {
     const std::string path = document("paper.pdf", {"cover", "the zinnia"});
